@@ -1,0 +1,106 @@
+#include "core/app/WorkingDir.h"
+
+#include "core/app/Switches.h"
+#include "platform/files/IniFile.h"
+#include "platform/files/Paths.h"
+#include "platform/os/Environment.h"
+#include "platform/os/Registry.h"
+#include "platform/ui/UserInterface.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace cordavo {
+
+QString WorkDirCache;
+QString WorkDir;
+QString ProfileDir;
+QString BatchDir;
+QString TraceLogFile;
+
+namespace {
+void showStartupMessage(const QString& text) {
+    MessageRequest r;
+    r.kind = MessageKind::Plain;
+    r.caption = kStartupCaption;
+    r.text = text;
+    Ui().ShowMessage(r);
+}
+
+QString profileAdvice(const QString& folder) {
+    if (!ProfileDir.isEmpty() && folder.toUpper().startsWith(ProfileDir.toUpper()))
+        return "\nIt's advisable to change the working directory "
+               "from PROFILE to any special Cordavo working directory.\n"
+               "(in Cordavo's menu 'Einstellungen' (engl.:'Settings')";
+    return QString();
+}
+} // namespace
+
+QString GetProgramDir() { return ProgramFolder(); }
+
+QString GetWorkingDir() {
+    if (ProfileDir.isEmpty()) ProfileDir = ExpandEnvVars("%USERPROFILE%/");
+
+    const bool wts = IsSwitchSet(2);
+    if (WorkDirCache.isEmpty() || (wts && WorkDirCache == GetProgramDir())) {
+        const QString def = wts ? QStringLiteral("%USERPROFILE%/Cordavo/") : GetProgramDir();
+        QString folder;
+        if (Registry::KeyExists(kSettingsKey)) {
+            const QString old = Registry::ReadString(kSettingsKey, kWorkDirValue);
+            const QString expanded = ExpandEnvVars(old);
+            if (!expanded.isEmpty() && QDir(expanded).exists()) {
+                folder = expanded;
+            } else {
+                Registry::WriteExpandString(kSettingsKey, kWorkDirValue, def);
+                folder = ExpandEnvVars(Registry::ReadString(kSettingsKey, kWorkDirValue));
+                QString text;
+                if (!old.isEmpty()) text = old + " does not exist!\n";
+                text += "Cordavo sets working directory to " + folder + profileAdvice(folder);
+                showStartupMessage(text);
+            }
+        } else {
+            Registry::CreateKey(kSettingsKey);
+            Registry::WriteExpandString(kSettingsKey, kWorkDirValue, def);
+            folder = ExpandEnvVars(Registry::ReadString(kSettingsKey, kWorkDirValue));
+            showStartupMessage("First Install (default): Cordavo sets working directory to " + folder +
+                               profileAdvice(folder));
+        }
+        WorkDirCache = folder;
+    }
+    WorkDir = WithTrailingSlash(WorkDirCache);
+    const IniFile ini(WorkDir + "ZDV.INI");
+    BatchDir = ini.ReadString("SavePath", "Stapel", WorkDirCache);
+    return WorkDirCache;
+}
+
+void ResetWorkingDirCache() {
+    WorkDirCache.clear();
+    WorkDir.clear();
+}
+
+void SetupPrivateDir() {
+    const QString dir = GetWorkingDir();
+    QDir().mkpath(dir);
+}
+
+void SetIniLanguage(int language) {
+    const QString file = WorkDir + "ZDV.INI";
+    if (!QFile::exists(file)) {
+        QDir().mkdir(WorkDir);
+        const QString shipped = ResolvePath(GetProgramDir() + "ZDV.INI");
+        if (QFile::exists(shipped)) QFile::copy(shipped, file);
+    }
+    IniFile ini(file);
+    ini.WriteInteger("Properties", "LANGUAGE", language == 1 ? 1 : 0);
+    ini.UpdateFile();
+}
+
+bool TraceLine(const QString& text) {
+    if (TraceLogFile.isEmpty()) return false;
+    QFile f(TraceLogFile);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    const QByteArray line = text.toUtf8() + "\r\n";
+    return f.write(line) == line.size() && f.flush();
+}
+
+} // namespace cordavo

@@ -1,0 +1,3 @@
+#include "gui/app/ProgramMain.h"
+
+int main(int argc, char** argv) { return cordavo::ProgramMain(argc, argv, cordavo::BuildGeneration::V30); }

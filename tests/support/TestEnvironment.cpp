@@ -1,0 +1,55 @@
+#include "support/TestEnvironment.h"
+
+#include "core/app/Switches.h"
+#include "core/app/WorkingDir.h"
+#include "platform/files/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace cordavo::test {
+
+TestEnvironment::TestEnvironment() {
+    oldHome_ = qgetenv("HOME");
+    oldXdg_ = qgetenv("XDG_CONFIG_HOME");
+    home_ = dir_.path() + "/home";
+    programDir_ = dir_.path() + "/program/";
+    QDir().mkpath(home_);
+    QDir().mkpath(programDir_);
+    qputenv("HOME", home_.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home_ + "/.config").toUtf8());
+    SetProgramFolder(programDir_);
+    ResetWorkingDirCache();
+    ProfileDir.clear();
+    BatchDir.clear();
+    TraceLogFile.clear();
+    SwitchSet = (1u << 8) | (1u << 9);
+    CommandLineText.clear();
+}
+
+TestEnvironment::~TestEnvironment() {
+    qputenv("HOME", oldHome_);
+    if (oldXdg_.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldXdg_);
+    SetProgramFolder(QString());
+    ResetWorkingDirCache();
+    ProfileDir.clear();
+}
+
+bool TestEnvironment::WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+QByteArray TestEnvironment::ReadFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+} // namespace cordavo::test

@@ -1,0 +1,30 @@
+#pragma once
+#include <QString>
+#include <QTemporaryDir>
+
+namespace cordavo::test {
+
+// A throw-away world for one test: HOME and the configuration folder point into a temporary folder (so the
+// registry starts empty), the program folder is a fresh copy-free folder of its own, and the cached working
+// directory and switches are reset.
+class TestEnvironment {
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    QString Home() const { return home_; }
+    QString ProgramDir() const { return programDir_; } // with trailing '/'
+    QString Root() const { return dir_.path(); }
+    // Writes a file (relative to Root() or absolute) with the given bytes; creates folders.
+    static bool WriteFile(const QString& path, const QByteArray& bytes);
+    static QByteArray ReadFile(const QString& path);
+
+private:
+    QTemporaryDir dir_;
+    QString home_;
+    QString programDir_;
+    QByteArray oldHome_;
+    QByteArray oldXdg_;
+};
+
+} // namespace cordavo::test
