@@ -1,6 +1,8 @@
 #include "support/TestEnvironment.h"
 
 #include "core/app/Switches.h"
+#include "core/app/Tools.h"
+#include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "platform/files/Paths.h"
 
@@ -26,6 +28,9 @@ TestEnvironment::TestEnvironment() {
     TraceLogFile.clear();
     SwitchSet = (1u << 8) | (1u << 9);
     CommandLineText.clear();
+    LanguageIndex = 0;
+    PreviousLanguage = 0;
+    ClearAbort();
 }
 
 TestEnvironment::~TestEnvironment() {

@@ -1,8 +1,11 @@
 #include "gui/app/QtUserInterface.h"
 
+#include "core/app/Translation.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -15,28 +18,48 @@ struct ButtonMap {
     QMessageBox::StandardButton qt;
 };
 const ButtonMap kButtons[] = {
-    {BtnOk, QMessageBox::Ok},       {BtnCancel, QMessageBox::Cancel},   {BtnYes, QMessageBox::Yes},
-    {BtnNo, QMessageBox::No},       {BtnAbort, QMessageBox::Abort},     {BtnRetry, QMessageBox::Retry},
-    {BtnIgnore, QMessageBox::Ignore}, {BtnYesToAll, QMessageBox::YesToAll}, {BtnNoToAll, QMessageBox::NoToAll},
-    {BtnAll, QMessageBox::SaveAll}, {BtnHelp, QMessageBox::Help},
+    {BtnOk, QMessageBox::Ok},           {BtnCancel, QMessageBox::Cancel},
+    {BtnYes, QMessageBox::Yes},         {BtnNo, QMessageBox::No},
+    {BtnAbort, QMessageBox::Abort},     {BtnRetry, QMessageBox::Retry},
+    {BtnIgnore, QMessageBox::Ignore},   {BtnYesToAll, QMessageBox::YesToAll},
+    {BtnNoToAll, QMessageBox::NoToAll}, {BtnAll, QMessageBox::SaveAll},
+    {BtnHelp, QMessageBox::Help},
 };
 
 QMessageBox::Icon iconFor(MessageKind kind) {
     switch (kind) {
-    case MessageKind::Warning: return QMessageBox::Warning;
-    case MessageKind::Error: return QMessageBox::Critical;
-    case MessageKind::Information: return QMessageBox::Information;
-    case MessageKind::Confirmation: return QMessageBox::Question;
-    case MessageKind::Plain: return QMessageBox::NoIcon;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Confirmation:
+        return QMessageBox::Question;
+    case MessageKind::Plain:
+        return QMessageBox::NoIcon;
     }
     return QMessageBox::NoIcon;
 }
 } // namespace
 
-QWidget* QtUserInterface::parentWidget() { return QApplication::activeWindow(); }
+QWidget* QtUserInterface::parentWidget() {
+    return QApplication::activeWindow();
+}
+
+void QtUserInterface::BringAppToFront() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible()) {
+            w->raise();
+            w->activateWindow();
+            return;
+        }
+    }
+}
 
 int QtUserInterface::ShowMessage(const MessageRequest& request) {
-    QMessageBox box(iconFor(request.kind), request.caption, request.text, QMessageBox::NoButton, parentWidget());
+    QMessageBox box(iconFor(request.kind), request.caption, request.text, QMessageBox::NoButton,
+                    parentWidget());
     if (!request.customButtons.isEmpty()) {
         QList<QAbstractButton*> buttons;
         for (const QString& caption : request.customButtons)
@@ -54,6 +77,20 @@ int QtUserInterface::ShowMessage(const MessageRequest& request) {
         if (QAbstractButton* all = box.button(QMessageBox::SaveAll)) all->setText(QObject::tr("All"));
     for (const ButtonMap& b : kButtons)
         if (request.defaultButton == b.ours) box.setDefaultButton(b.qt);
+    if (request.languageId == 1031) {
+        // The German UI shows German button captions whatever the desktop's language.
+        static const std::pair<QMessageBox::StandardButton, const char*> kGerman[] = {
+            {QMessageBox::Ok, "OK"},
+            {QMessageBox::Cancel, "Abbrechen"},
+            {QMessageBox::Yes, "&Ja"},
+            {QMessageBox::No, "&Nein"},
+            {QMessageBox::Abort, "&Abbrechen"},
+            {QMessageBox::Retry, "&Wiederholen"},
+            {QMessageBox::Ignore, "&Ignorieren"},
+        };
+        for (const auto& [button, text] : kGerman)
+            if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(text));
+    }
     const int result = box.exec();
     for (const ButtonMap& b : kButtons)
         if (result == b.qt) return b.ours;
@@ -74,15 +111,15 @@ QString QtUserInterface::ChooseFolder(const QString& caption, const QString& sta
 
 bool QtUserInterface::PromptText(const QString& caption, const QString& label, QString& value, bool secret) {
     bool ok = false;
-    const QString answer = QInputDialog::getText(parentWidget(), caption, label,
-                                                 secret ? QLineEdit::Password : QLineEdit::Normal, value, &ok);
+    const QString answer = QInputDialog::getText(
+        parentWidget(), caption, label, secret ? QLineEdit::Password : QLineEdit::Normal, value, &ok);
     if (ok) value = answer;
     return ok;
 }
 
 void QtUserInterface::BeginProgress(const QString& caption, const QString& text, int maximum) {
     EndProgress();
-    progress_ = new QProgressDialog(text, QObject::tr("Abbrechen"), 0, maximum, parentWidget());
+    progress_ = new QProgressDialog(text, Translate("Abbrechen"), 0, maximum, parentWidget());
     progress_->setWindowTitle(caption);
     progress_->setWindowModality(Qt::WindowModal);
     progress_->setMinimumDuration(300);

@@ -32,6 +32,8 @@ struct MessageRequest {
     int defaultButton = NoButton; // one of buttons, or none
     // When not empty, buttons carry these captions in order and the answer is the index + 1 (0: closed).
     QStringList customButtons;
+    // Language of the standard button captions: 1031 German, 2057 English, 0 the system's.
+    int languageId = 0;
 };
 
 struct FileRequest {
@@ -53,12 +55,16 @@ public:
     virtual QString ChooseFile(const FileRequest& request) = 0;
     virtual QString ChooseFolder(const QString& caption, const QString& startFolder) = 0;
     // Asks for a line of text; false when cancelled.
-    virtual bool PromptText(const QString& caption, const QString& label, QString& value, bool secret = false) = 0;
+    virtual bool PromptText(const QString& caption, const QString& label, QString& value,
+                            bool secret = false) = 0;
 
     // Progress of long work; UpdateProgress returns false when the user asked to stop.
     virtual void BeginProgress(const QString& caption, const QString& text, int maximum) = 0;
     virtual bool UpdateProgress(int value, const QString& text = QString()) = 0;
     virtual void EndProgress() = 0;
+
+    // Brings the program's main window in front of other programs' windows.
+    virtual void BringAppToFront() {}
 
     // False for unattended runs: nobody is there to answer.
     virtual bool IsInteractive() const { return true; }

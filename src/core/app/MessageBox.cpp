@@ -1,0 +1,107 @@
+#include "core/app/MessageBox.h"
+
+#include "core/app/Translation.h"
+
+namespace cordavo {
+
+namespace {
+struct KindText {
+    MessageKind kind;
+    const char* german;
+    const char* english;
+};
+const KindText kKinds[] = {
+    {MessageKind::Warning, "Warnung", "Warning"},
+    {MessageKind::Error, "Fehler", "Error"},
+    {MessageKind::Information, "Information", "Information"},
+    {MessageKind::Confirmation, "Bestätigung", "Confirmation"},
+};
+
+int buttonStyle(int buttons) {
+    if (buttons & BtnYes) return (buttons & BtnCancel) ? (BtnYes | BtnNo | BtnCancel) : (BtnYes | BtnNo);
+    if (buttons & BtnCancel) return BtnOk | BtnCancel;
+    if (buttons & BtnAbort) return BtnAbort | BtnRetry | BtnIgnore;
+    return BtnOk;
+}
+
+int firstButton(int style) {
+    if (style & BtnYes) return BtnYes;
+    if (style & BtnAbort) return BtnAbort;
+    return BtnOk;
+}
+
+int resultCode(int answer, int style) {
+    if (!(answer & style)) {
+        // Closed without a button: Cancel where the box has one, else the answer that changes nothing.
+        if (style & BtnCancel) return IdCancel;
+        if (style & BtnNo) return IdNo;
+        if (style & BtnAbort) return IdAbort;
+        return IdOk;
+    }
+    switch (answer) {
+    case BtnOk:
+        return IdOk;
+    case BtnCancel:
+        return IdCancel;
+    case BtnAbort:
+        return IdAbort;
+    case BtnRetry:
+        return IdRetry;
+    case BtnIgnore:
+        return IdIgnore;
+    case BtnYes:
+        return IdYes;
+    case BtnNo:
+        return IdNo;
+    default:
+        return IdCancel;
+    }
+}
+} // namespace
+
+int ShowMsg(const QString& text, int kind, int buttons, bool translate) {
+    if (kind < MsgWarning || kind > MsgConfirmation) return IdCancel;
+    const bool english = LanguageIndex != 0;
+    const int style = buttonStyle(buttons);
+
+    QString shown = (english && translate) ? Translate(text) : text;
+    if (shown.size() > 999) shown.truncate(998);
+
+    MessageRequest r;
+    r.kind = kKinds[kind].kind;
+    r.caption = QString::fromUtf8(english ? kKinds[kind].english : kKinds[kind].german);
+    r.text = shown;
+    r.buttons = style;
+    r.defaultButton = firstButton(style);
+    r.languageId = english ? 2057 : 1031;
+    const int answer = Ui().ShowMessage(r);
+    BringAppToFront();
+    return resultCode(answer, style);
+}
+
+void ShowBilingualMsg(const QString& germanText, const QString& englishText, int kind) {
+    if (LanguageIndex == 0)
+        ShowMsg(germanText, kind, BtnOk, false);
+    else if (LanguageIndex == 1)
+        ShowMsg(englishText, kind, BtnOk, false);
+}
+
+void BringAppToFront() {
+    Ui().BringAppToFront();
+}
+
+QString IoErrorText(int code) {
+    static const char* const kTexts[] = {
+        TrNoop("Fehler beim Lesen vom Datenträger"),
+        TrNoop("Fehler beim Schreiben auf Datenträger"),
+        TrNoop("Dateivariable ist keiner Datei zugewiesen"),
+        TrNoop("Datei nicht geöffnet"),
+        TrNoop("Datei wurde nicht für Leseoperationen geöffnet"),
+        TrNoop("Datei wurde nicht für Schreiboperationen geöffnet"),
+        TrNoop("Ungültiges numerisches Format"),
+    };
+    if (code >= 100 && code <= 106) return Translate(QString::fromUtf8(kTexts[code - 100]));
+    return "E/A-Error " + QString::number(code);
+}
+
+} // namespace cordavo
