@@ -1,0 +1,195 @@
+#include "core/link/Linkora.h"
+
+#include "platform/os/Clock.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace cordavo {
+
+namespace {
+constexpr int kSessionOpenStatus = 8;
+constexpr int kLogonPauseBeforeMs = 2000;
+constexpr int kLogonPauseAfterMs = 1000;
+constexpr int kWaitSliceMs = 20;
+constexpr qint64 kWaitLimitMs = 300000;
+} // namespace
+
+TLinkora::TLinkora(QObject* owner)
+    : QObject(owner), Control(std::make_unique<TLinkoraControl>()),
+      MmlCommand(std::make_unique<TLinkoraMMLCommand>()) {}
+
+TLinkora::~TLinkora() {
+    if (Active) {
+        Control->CloseAndUnbind();
+        MmlCommand->Unbind();
+    }
+}
+
+void TLinkora::ProcessMessages() {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+}
+
+void TLinkora::SetActive(bool value) {
+    if (value == Active) return;
+    if (value) {
+        const int rc = Control->Bind();
+        MmlCommand->Bind();
+        State = rc == -1 ? StateNotAvailable : StateDisconnected;
+        Active = rc != -1;
+    } else {
+        Control->CloseAndUnbind();
+        MmlCommand->Unbind();
+        Active = false;
+    }
+}
+
+QString TLinkora::HostName() {
+    return Control->HostName();
+}
+
+void TLinkora::ConnectByDialog() {
+    if (!Active) SetActive(true);
+    if (State < StateDisconnected || State > StateLoggedOn) return;
+    if (State == StateConnected || State == StateLoggedOn) Control->Close();
+    State = Control->OpenDialog() > 0 ? StateConnected : StateDisconnected;
+}
+
+void TLinkora::ConnectToHost(const QString& host) {
+    if (!Active) SetActive(true);
+    if (State < StateDisconnected || State > StateLoggedOn) return;
+    State = Control->Open(host) == -1 ? StateDisconnected : StateConnected;
+}
+
+void TLinkora::Logon() {
+    if (SessionHeld) return;
+    if (State < StateDisconnected || State >= StateLoggedOn) return;
+    if (State == StateDisconnected) {
+        Control->CloseAll();
+        if (!ConnectionName.isEmpty())
+            ConnectToHost(ConnectionName);
+        else
+            ConnectByDialog();
+    }
+    if (State != StateConnected) {
+        Stop = true;
+        return;
+    }
+    CurrentClock().Sleep(kLogonPauseBeforeMs);
+    if (Control->ConnStatus() < kSessionOpenStatus) {
+        // The server says no session is open, whatever the control object remembers.
+        Control->SessionOpen = false;
+        const QString text = !PexonUser.isEmpty() || !PexonPW.isEmpty() ? Control->LogonAs(PexonUser, PexonPW)
+                                                                        : Control->Logon();
+        SetResponseText(text);
+        CurrentClock().Sleep(kLogonPauseAfterMs);
+    }
+    // Only a session the server reports open counts as logged on; a refusal ends the current run.
+    if (Control->ConnStatus() >= kSessionOpenStatus) {
+        State = StateLoggedOn;
+    } else {
+        Control->SessionOpen = false;
+        State = StateConnected;
+        Stop = true;
+    }
+}
+
+void TLinkora::Logoff() {
+    if (SessionHeld) return;
+    SetResponseText(Control->Logoff());
+    if (State == StateLoggedOn) State = StateConnected;
+}
+
+void TLinkora::SendCommand(const QString& command, QString& answer) {
+    answer.clear();
+    if (State != StateLoggedOn) Logon();
+    if (State != StateLoggedOn) return;
+    answer = StripControlChars(Control->Send(command));
+    SetResponseText(answer);
+    sessionLostCheck();
+}
+
+// A dropped connection or a session the PBX ended must not look like a live session.
+void TLinkora::sessionLostCheck() {
+    if (Control->ConnStatus() >= kSessionOpenStatus) return;
+    Control->SessionOpen = false;
+    State = StateConnected;
+}
+
+QString TLinkora::StripControlChars(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text)
+        if (c.unicode() >= 32 || c == '\n' || c == '\r') out += c;
+    return out;
+}
+
+void TLinkora::SetResponseText(const QString& text) {
+    static const QRegularExpression lineBreak("\r\n|\r|\n");
+    Response.clear();
+    if (text.isEmpty()) return;
+    Response = text.split(lineBreak);
+    if (Response.last().isEmpty()) Response.removeLast();
+}
+
+void TLinkora::ExecuteCommand(bool withLogon, const QString& command, QStringList* responseTarget,
+                              QStringList* echoTarget) {
+    if (withLogon) Logon();
+    // Nothing sent must not pass the previous answer off as this command's.
+    Response.clear();
+    QString answer;
+    SendCommand(command, answer);
+    if (echoTarget) echoTarget->append(command);
+    if (responseTarget) CopyResponse(*responseTarget);
+    if (withLogon) Logoff();
+}
+
+QStringList TLinkora::GetHosts() {
+    if (State < StateDisconnected || State > StateLoggedOn) return {};
+    return Control->Hosts().value_or(QStringList());
+}
+
+bool TLinkora::CloseConnection() {
+    if (State != StateConnected && State != StateLoggedOn) return true;
+    const int rc = Control->Close();
+    Control->SessionOpen = false;
+    State = StateDisconnected;
+    SessionHeld = false;
+    return rc != -1;
+}
+
+bool TLinkora::HoldSession() {
+    Logon();
+    const bool wasHeld = SessionHeld;
+    SessionHeld = true;
+    return !wasHeld;
+}
+
+bool TLinkora::ReleaseSession() {
+    const bool wasHeld = SessionHeld;
+    SessionHeld = false;
+    Logoff();
+    return wasHeld;
+}
+
+void TLinkora::WaitMs(int ms) {
+    const qint64 wanted = ms == 0 ? 1000 : ms;
+    Clock& clock = CurrentClock();
+    qint64 start = clock.Msecs();
+    qint64 carried = 0;
+    qint64 elapsed = 0;
+    while (!Stop) {
+        ProcessMessages();
+        clock.Sleep(kWaitSliceMs);
+        const qint64 now = clock.Msecs();
+        if (now < start) {
+            // The tick count went back: keep what was reached and count on from here.
+            carried = elapsed;
+            start = now;
+        }
+        elapsed = carried + (now - start);
+        if (elapsed > wanted || elapsed > kWaitLimitMs) break;
+    }
+}
+
+} // namespace cordavo

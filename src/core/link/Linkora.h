@@ -1,0 +1,107 @@
+#pragma once
+#include "core/link/AnswerClassifiers.h"
+#include "core/link/LinkoraControl.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTextStream>
+#include <memory>
+
+namespace cordavo {
+
+// The program's one connection to the PBX through the link server: activation, connection, log-on and
+// log-off, single commands, waits and batch runs.
+class TLinkora : public QObject {
+    Q_OBJECT
+public:
+    enum LinkState : quint8 {
+        StateNotInstalled = 0,
+        StateNotAvailable = 1,
+        StateDisconnected = 2,
+        StateConnected = 3,
+        StateLoggedOn = 4,
+    };
+
+    explicit TLinkora(QObject* owner = nullptr);
+    ~TLinkora() override;
+
+    // Published values.
+    bool Active = false;
+    QString PexonUser;
+    QString PexonPW; // held in memory only; never logged
+    bool Stop = false;
+    int PollingWait = 0;
+    int PollingCount = 0;
+
+    bool SessionHeld = false;
+    QString ConnectionName;
+    QString PendingSyncQuery;
+    std::unique_ptr<TLinkoraControl> Control;
+    std::unique_ptr<TLinkoraMMLCommand> MmlCommand;
+    QStringList Response;
+    quint8 State = StateNotAvailable;
+    QString ErrorText;
+
+    void SetActive(bool value);
+    void SetPexonUser(const QString& value) { PexonUser = value; }
+    void SetPexonPW(const QString& value) { PexonPW = value; }
+    void SetPollingWait(int value) { PollingWait = value; }
+    void SetPollingCount(int value) { PollingCount = value; }
+    void SetStop(bool value) { Stop = value; }
+    QString HostName();
+
+    void ConnectByDialog();
+    void ConnectToHost(const QString& host);
+    void SetConnectionName(const QString& name) { ConnectionName = name; }
+    void Logon();
+    void Logoff();
+    void SendCommand(const QString& command, QString& answer);
+    static QString StripControlChars(const QString& text);
+    void SetResponseText(const QString& text);
+    // The response as one text: every line ends with CR LF.
+    QString ResponseText() const { return Response.isEmpty() ? QString() : Response.join("\r\n") + "\r\n"; }
+    void CopyResponse(QStringList& target) const { target << Response; }
+    void ExecuteCommand(bool withLogon, const QString& command, QStringList* responseTarget,
+                        QStringList* echoTarget);
+    QStringList GetHosts();
+    bool CloseConnection();
+    bool HoldSession();
+    bool ReleaseSession();
+    void WaitMs(int ms);
+
+    bool IsNotAvailable() const { return State == StateNotAvailable; }
+    bool IsDisconnected() const { return State == StateDisconnected; }
+    bool IsConnected() const { return State == StateConnected; }
+    bool IsLoggedOn() const { return State == StateLoggedOn; }
+    bool IsNotInstalled(QString& errorText) const {
+        errorText = ErrorText;
+        return State == StateNotInstalled;
+    }
+
+    static bool IsSyncStartCommand(const QString& line, const QString& code) {
+        return cordavo::IsSyncStartCommand(line, code);
+    }
+
+    // Runs the batch of input line by line; see the .cpp for the reactions to each answer class.
+    void ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolWriter& endWriter,
+                      const TAnswerClassifier& classifier, quint8& result, QTextStream& input,
+                      QTextStream& log, QStringList* commandEcho, QStringList* answerEcho, bool polling,
+                      bool acceptZero, const QString& dataSyncCode, int& syncState);
+    // One step of a polled batch: sends the line, or the pending query of the line sent before.
+    QString PollSyncStep(const QString& line, bool acceptZero, int& syncState);
+    bool IsPollPending() const { return pollPending_; }
+    // Runs a batch of regenerate queries, re-sending each until its answer is final.
+    void ExecuteBatchWithSync(const TProtocolWriter& startWriter, const TProtocolWriter& endWriter,
+                              int waitMs, int maxTries, QTextStream& input, QTextStream& log,
+                              QStringList* commandEcho, QStringList* resultEcho, bool acceptZero,
+                              const QString& dataSyncCode, int& syncState);
+
+private:
+    static void ProcessMessages();
+    void sessionLostCheck();
+    bool pollPending_ = false;
+    QString currentSyncCode_;
+    int pollCountdown_ = 0;
+};
+
+} // namespace cordavo

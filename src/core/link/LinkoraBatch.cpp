@@ -1,0 +1,247 @@
+// Batch runs of the link component: line by line with answer classification, and synchronisation polling.
+#include "core/link/Linkora.h"
+
+#include <QFileDevice>
+
+namespace cordavo {
+
+namespace {
+
+constexpr const char* kCheckingEcho = "CHECKING / WAITING FOR  POSITIVE SYNC";
+constexpr const char* kV365Warning = " *** Unknown DMSVER parameter value V365 ! Please, update UPLO2-AMO!";
+
+QString SyncEcho(int state) {
+    switch (state) {
+    case kSyncFieldNotSet:
+        return "SYNC FIELD NOT SET";
+    case kSyncPositive:
+        return "SYNC IS POSITIVE";
+    case kSyncNegative:
+        return "SYNC IS NEGATIVE";
+    default:
+        return {};
+    }
+}
+
+// Logs hold the PBX's answers: only the owner may read them, whoever opened the file.
+void RestrictToOwner(QTextStream& log) {
+    if (auto* file = qobject_cast<QFileDevice*>(log.device()))
+        file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void WriteLogLine(QTextStream& log, QString text) {
+    while (text.endsWith('\n') || text.endsWith('\r'))
+        text.chop(1);
+    log << text << "\r\n";
+    log.flush();
+}
+
+// The other command language's form of the three display commands that are retried after "M5:".
+QString OtherLanguageCommand(const QString& upperLine) {
+    static const char* const pairs[][2] = {{"DISP-CODEW:COUNTS;", "ABFR-CODEW:ANZAHL;"},
+                                           {"DISP-ZAND:LOADWARE;", "ABFR-ZAND:LOADWARE;"},
+                                           {"DISP-BCSU:TBL;", "ABFR-BCSU:TAB;"}};
+    static const char* const keys[] = {"-CODEW:", "-ZAND:LOADWARE;", "-BCSU:T"};
+    for (int i = 0; i < 3; ++i) {
+        if (!upperLine.contains(keys[i])) continue;
+        if (upperLine.contains(pairs[i][0])) return pairs[i][1];
+        if (upperLine.contains(pairs[i][1])) return pairs[i][0];
+        return {};
+    }
+    return {};
+}
+
+bool IsLanguageRetryLine(const QString& upperLine) {
+    return upperLine.contains("-CODEW:") || upperLine.contains("-ZAND:LOADWARE;") ||
+           upperLine.contains("-BCSU:T");
+}
+
+} // namespace
+
+QString TLinkora::PollSyncStep(const QString& line, bool acceptZero, int& syncState) {
+    QString answer;
+    if (!pollPending_) {
+        SendCommand(line, answer);
+        // Only a command the PBX carried out can ever synchronise.
+        if (IsSyncStartCommand(line, currentSyncCode_) && ClassifyReply(answer) == kAnswerCompleted) {
+            pollPending_ = true;
+            PendingSyncQuery = BuildSyncQuery(line);
+            pollCountdown_ = PollingCount;
+        }
+        return answer;
+    }
+    SendCommand(PendingSyncQuery, answer);
+    if (ClassifySyncAnswer(PendingSyncQuery, ResponseText(), acceptZero, syncState)) {
+        pollPending_ = false;
+        pollCountdown_ = PollingCount;
+        return answer;
+    }
+    --pollCountdown_;
+    if (pollCountdown_ > 0 && State == StateLoggedOn) {
+        WaitMs(PollingWait);
+        if (!Stop) return answer;
+    }
+    // Gave up (or was stopped): no final answer.
+    pollPending_ = false;
+    syncState = kSyncNoFinalAnswer;
+    pollCountdown_ = PollingCount;
+    return answer;
+}
+
+void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolWriter& endWriter,
+                            const TAnswerClassifier& classifier, quint8& result, QTextStream& input,
+                            QTextStream& log, QStringList* commandEcho, QStringList* answerEcho, bool polling,
+                            bool acceptZero, const QString& dataSyncCode, int& syncState) {
+    RestrictToOwner(log);
+    syncState = kSyncNoFinalAnswer;
+    Logon();
+    if (State != StateLoggedOn) {
+        // Nothing could be sent: that is no success.
+        result = kAnswerError;
+        if (endWriter) endWriter(log);
+        return;
+    }
+    if (startWriter) startWriter(log);
+    result = kAnswerCompleted;
+    Stop = false;
+    pollPending_ = false;
+    currentSyncCode_ = dataSyncCode;
+    QString line;
+
+    while ((!input.atEnd() || pollPending_) && !Stop) {
+        ProcessMessages();
+        const bool wasPending = pollPending_;
+        if (!wasPending) line = input.readLine();
+        QString answer;
+        if (polling) {
+            const bool syncLine = IsSyncStartCommand(line, dataSyncCode);
+            if (syncLine && answerEcho) answerEcho->append(kCheckingEcho);
+            if (syncLine && !wasPending) syncState = kSyncNoFinalAnswer; // a new synchronisation starts
+            answer = PollSyncStep(line, acceptZero, syncState);
+            if (wasPending && pollPending_) continue; // still polling: the answer is not final yet
+        } else {
+            SendCommand(line, answer);
+        }
+
+        WriteLogLine(log, answer);
+        if (answerEcho) {
+            const QString echo = SyncEcho(syncState);
+            if (!echo.isEmpty()) answerEcho->append(echo);
+        }
+
+        QString echoedLine = line;
+        const QString upperLine = line.toUpper();
+        const quint8 cls = classifier ? classifier(ResponseText()) : quint8(kAnswerCompleted);
+        if (cls == kAnswerError) {
+            if (IsLanguageRetryLine(upperLine) && answer.contains("M5:")) {
+                result = kAnswerCompleted;
+                const QString other = OtherLanguageCommand(upperLine);
+                if (!other.isEmpty()) SendCommand(other, answer);
+                WriteLogLine(log, answer);
+                const quint8 retry = classifier ? classifier(ResponseText()) : quint8(kAnswerCompleted);
+                if (retry != kAnswerCompleted) {
+                    result = retry;
+                    Stop = true;
+                } else {
+                    result = kAnswerWrongLanguage;
+                }
+            } else {
+                result = kAnswerError;
+                Stop = true;
+            }
+        } else if (cls == kAnswerRestart) {
+            result = kAnswerRestart;
+            Stop = true;
+        } else if (cls == kAnswerNotPossible) {
+            if (upperLine.contains("EXEC-UPLO2:QMXBOARD,") && upperLine.contains(",V365") &&
+                answer.contains("M34:")) {
+                SendCommand("V362", answer);
+                WriteLogLine(log, answer);
+                const quint8 retry = classifier ? classifier(ResponseText()) : quint8(kAnswerCompleted);
+                if (retry != kAnswerCompleted)
+                    result = retry;
+                else
+                    echoedLine += kV365Warning;
+            } else {
+                result = kAnswerNotPossible;
+            }
+        }
+
+        if (commandEcho) commandEcho->append(echoedLine);
+        if (answerEcho) CopyResponse(*answerEcho);
+
+        if (State != StateLoggedOn && !Stop) {
+            // The connection or the session went away: end the run instead of sending into nothing.
+            result = kAnswerError;
+            Stop = true;
+        }
+    }
+    pollPending_ = false;
+    Logoff();
+    if (endWriter) endWriter(log);
+}
+
+void TLinkora::ExecuteBatchWithSync(const TProtocolWriter& startWriter, const TProtocolWriter& endWriter,
+                                    int waitMs, int maxTries, QTextStream& input, QTextStream& log,
+                                    QStringList* commandEcho, QStringList* resultEcho, bool acceptZero,
+                                    const QString& /*dataSyncCode*/, int& syncState) {
+    RestrictToOwner(log);
+    if (resultEcho) resultEcho->clear();
+    Stop = false;
+    Logon();
+    if (startWriter) startWriter(log);
+    if (Stop || State != StateLoggedOn) {
+        Stop = true;
+        syncState = kSyncNoLogon;
+    }
+    int countdown = maxTries;
+    bool pending = false;
+    QString line;
+    while ((!input.atEnd() || pending) && !Stop) {
+        ProcessMessages();
+        QString answer;
+        if (!pending) {
+            line = input.readLine();
+            if (commandEcho) commandEcho->append(line);
+            SendCommand(line, answer);
+            if (IsRegenerateCommand(line))
+                pending = true;
+            else
+                WriteLogLine(log, answer);
+        } else if (!ClassifySyncAnswer(line, ResponseText(), acceptZero, syncState)) {
+            --countdown;
+            if (countdown > 0) {
+                const QString message =
+                    countdown * 100 / maxTries >= 85
+                        ? QString("waiting for positive synchronize result")
+                        : QString("waiting for pos. synch. result, max. %1 remaining trials").arg(countdown);
+                if (commandEcho)
+                    commandEcho->append(message);
+                else if (resultEcho)
+                    resultEcho->append(message);
+                WaitMs(waitMs);
+                if (!Stop) SendCommand(line, answer);
+            } else {
+                if (commandEcho) commandEcho->append("TIME OUT: no positive synchronize result");
+                if (resultEcho) resultEcho->append(line);
+                pending = false;
+                WriteLogLine(log, Response.join("\r\n"));
+                countdown = maxTries;
+            }
+        } else {
+            WriteLogLine(log, Response.join("\r\n"));
+            if (resultEcho) {
+                const QString echo = syncState == kSyncPositive ? QString("synchronize result is positive")
+                                                                : SyncEcho(syncState);
+                if (!echo.isEmpty()) resultEcho->append(echo);
+            }
+            countdown = maxTries;
+            pending = false;
+        }
+        if (State != StateLoggedOn) Stop = true; // the session went away
+    }
+    Logoff();
+    if (endWriter) endWriter(log);
+}
+
+} // namespace cordavo

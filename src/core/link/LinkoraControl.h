@@ -1,0 +1,62 @@
+#pragma once
+#include "core/link/OleBaseObject.h"
+
+namespace cordavo {
+
+inline constexpr const char* kLinkoraControlProgId = "Linkora.Control";
+inline constexpr const char* kLinkoraMmlCommandProgId = "Linkora.MML_Command";
+
+// Fixed texts the client gives in place of a server answer.
+inline constexpr const char* kNoDispatchText = "NO DISPATCH INTERFACE";
+inline constexpr const char* kSessionAlreadyOpenText = "SESSION ALREADY OPEN";
+inline constexpr const char* kNoSessionText = "NO SESSION";
+inline constexpr const char* kNotSupportedText = "NOT SUPPORTED";
+
+// The link server's control object: one method per server operation the program uses.
+class TLinkoraControl : public TOLEBaseObject {
+public:
+    // The server's operation names in slot order; the first ten are the ones we invoke.
+    static const QStringList& Names();
+    enum Slot {
+        SlotOpen = 1,
+        SlotLogon,
+        SlotLogoff,
+        SlotSend,
+        SlotClose,
+        SlotCloseAll,
+        SlotConnStatus,
+        SlotOpenDialog,
+        SlotHosts,
+        SlotHostName,
+    };
+
+    int Bind();
+    int Open(const QString& host);
+    int OpenDialog();
+    int Close();
+    int CloseAll();
+    int CloseAndUnbind();
+    QString Logon();
+    QString LogonAs(const QString& user, const QString& password);
+    QString Logoff();
+    QString Send(const QString& command);
+    int ConnStatus();
+    std::optional<QStringList> Hosts();
+    QString HostName();
+
+    bool SessionOpen = false;
+    bool NamesBound = false;
+
+private:
+    int callInt(int slot);
+};
+
+// The server's command object; bound and released with the control object, never invoked.
+class TLinkoraMMLCommand : public TOLEBaseObject {
+public:
+    static const QStringList& Names();
+    int Bind();
+    void Unbind() { UnbindObject(); }
+};
+
+} // namespace cordavo
