@@ -1,4 +1,4 @@
-// Every German text the program translates must have its row in data/lang, so a missing row fails CI instead
+// Every German text the program translates must have its row in data/rows (LANG.*.tsv), so a missing row fails CI instead
 // of showing German on an English desktop.
 #include <QDir>
 #include <QDirIterator>
@@ -229,30 +229,57 @@ struct RowFiles {
     QStringList problems;
 };
 
+QString unescape(const QString& cell) {
+    QString out;
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        if (cell[i] == u'\\' && i + 1 < cell.size()) {
+            const QChar n = cell[++i];
+            out += n == u't' ? QChar(u'\t') : n == u'n' ? QChar(u'\n') : n == u'r' ? QChar(u'\r') : n;
+        } else {
+            out += cell[i];
+        }
+    }
+    return out;
+}
+
+// The LANG row files of the table generator: LANG.tsv and LANG.<part>.tsv, each a header line naming the
+// fields, then rows; '#' lines are comments.
 RowFiles readRows(const QString& folder) {
     RowFiles r;
     QHash<QString, QString> origin;
-    QDirIterator it(folder, {"*.tsv"}, QDir::Files);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString file = QFileInfo(path).fileName();
-        const QStringList lines = readAll(path).split(u'\n');
+    const QStringList files = QDir(folder).entryList({"*.tsv"}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        if (file.compare("LANG.tsv", Qt::CaseInsensitive) != 0 &&
+            !file.startsWith("LANG.", Qt::CaseInsensitive))
+            continue;
+        const QStringList lines = readAll(folder + "/" + file).split(u'\n');
+        int german = -1, english = -1;
         for (int i = 0; i < lines.size(); ++i) {
             QString line = lines[i];
             if (line.endsWith(u'\r')) line.chop(1);
             if (line.isEmpty() || line.startsWith(u'#')) continue;
             const QString where = file + ":" + QString::number(i + 1);
             const QStringList cols = line.split(u'\t');
-            if (cols.size() != 2 || cols[0].isEmpty() || cols[1].isEmpty()) {
+            if (german < 0) {
+                german = cols.indexOf("Deutsch");
+                english = cols.indexOf("Englisch");
+                if (german < 0 || english < 0 || cols.size() != 2) {
+                    r.problems << where + ": the header must name Deutsch and Englisch";
+                    break;
+                }
+                continue;
+            }
+            if (cols.size() != 2 || cols[german].isEmpty() || cols[english].isEmpty()) {
                 r.problems << where + ": not German<TAB>English";
                 continue;
             }
-            if (origin.contains(cols[0])) {
-                r.problems << where + ": \"" + cols[0] + "\" already in " + origin[cols[0]];
+            const QString key = unescape(cols[german]);
+            if (origin.contains(key)) {
+                r.problems << where + ": \"" + key + "\" already in " + origin[key];
                 continue;
             }
-            origin.insert(cols[0], where);
-            r.rows.insert(cols[0], cols[1]);
+            origin.insert(key, where);
+            r.rows.insert(key, unescape(cols[english]));
         }
     }
     return r;
@@ -316,13 +343,13 @@ void TestLangRows::collectorsFindTexts() {
 }
 
 void TestLangRows::rowFilesAreWellFormed() {
-    const RowFiles rows = readRows(sourceDir() + "/data/lang");
+    const RowFiles rows = readRows(sourceDir() + "/data/rows");
     QVERIFY2(rows.problems.isEmpty(), qPrintable(rows.problems.join('\n')));
     QVERIFY(!rows.rows.isEmpty());
 }
 
 void TestLangRows::everyTranslatedTextHasARow() {
-    const RowFiles rows = readRows(sourceDir() + "/data/lang");
+    const RowFiles rows = readRows(sourceDir() + "/data/rows");
     QStringList missing;
     QSet<QString> seen;
     const QList<Found> found = collectFromCode(sourceDir() + "/src") + collectFromForms(sourceDir() + "/src");
@@ -331,7 +358,8 @@ void TestLangRows::everyTranslatedTextHasARow() {
         seen.insert(f.text);
         missing << f.where + ": \"" + f.text + "\"";
     }
-    QVERIFY2(missing.isEmpty(), qPrintable("texts without a row in data/lang:\n" + missing.join('\n')));
+    QVERIFY2(missing.isEmpty(),
+             qPrintable("texts without a row in data/rows/LANG.*.tsv:\n" + missing.join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestLangRows)
