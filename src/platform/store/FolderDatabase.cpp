@@ -1,0 +1,446 @@
+#include "platform/store/FolderDatabase.h"
+
+#include "platform/files/Paths.h"
+#include "platform/store/SqlConnection.h"
+#include "platform/store/SqlStatement.h"
+#include "platform/store/StoreError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRecursiveMutex>
+#include <cstdio>
+#include <sqlite3.h>
+
+namespace cordavo {
+
+namespace {
+
+// Recursive: a connection that fails to open is destroyed while Get() holds the lock.
+QRecursiveMutex registryMutex;
+QHash<QString, std::weak_ptr<SqlConnection>>& Registry() {
+    static QHash<QString, std::weak_ptr<SqlConnection>> registry;
+    return registry;
+}
+
+void ExecPlain(sqlite3* db, const char* sql) {
+    char* err = nullptr;
+    int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+    if (rc != SQLITE_OK) {
+        QString msg = err ? QString::fromUtf8(err) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(err);
+        throw StoreError(QStringLiteral("%1: %2").arg(QString::fromLatin1(sql), msg), rc & 0xff);
+    }
+}
+
+QString IndexSqlName(const QString& table, const QString& index) {
+    return table + QLatin1Char('.') + index;
+}
+
+} // namespace
+
+// --- SqlConnection ---
+
+SqlConnection::~SqlConnection() {
+    if (db_) sqlite3_close_v2(db_);
+    QMutexLocker lock(&registryMutex);
+    auto it = Registry().find(key_);
+    if (it != Registry().end() && it->expired()) Registry().erase(it);
+}
+
+std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const QString& file, bool readOnly) {
+    QString canonical = QFileInfo(file).canonicalFilePath();
+    if (canonical.isEmpty()) canonical = QFileInfo(file).absoluteFilePath();
+    const QString key = (readOnly ? QStringLiteral("ro:") : QStringLiteral("rw:")) + canonical;
+    QMutexLocker lock(&registryMutex);
+    if (auto existing = Registry().value(key).lock()) return existing;
+
+    std::shared_ptr<SqlConnection> conn(new SqlConnection);
+    conn->folder_ = folder;
+    conn->file_ = file;
+    conn->readOnly_ = readOnly;
+    conn->key_ = key;
+    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int rc = sqlite3_open_v2(file.toUtf8().constData(), &conn->db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg = conn->db_ ? QString::fromUtf8(sqlite3_errmsg(conn->db_)) : QString();
+        throw StoreError(QStringLiteral("Cannot open database %1: %2").arg(file, msg), rc & 0xff);
+    }
+    sqlite3_extended_result_codes(conn->db_, 0);
+    sqlite3_busy_timeout(conn->db_, FolderDatabase::kBusyTimeoutMs);
+    if (!readOnly && sqlite3_db_readonly(conn->db_, "main") == 1)
+        throw StoreError(QStringLiteral("Database %1 is write-protected").arg(file), SQLITE_READONLY);
+    // Reading the schema proves the file is a database.
+    ExecPlain(conn->db_, "SELECT count(*) FROM sqlite_master");
+    if (!readOnly) {
+        ExecPlain(conn->db_, "PRAGMA journal_mode=DELETE");
+        ExecPlain(conn->db_, "PRAGMA synchronous=FULL");
+    }
+    Registry().insert(key, conn);
+    return conn;
+}
+
+// --- FolderDatabase ---
+
+FolderDatabase::FolderDatabase(const QString& folder, Mode mode) {
+    Open(folder, mode);
+}
+
+FolderDatabase::~FolderDatabase() = default;
+
+QString FolderDatabase::FileIn(const QString& folder) {
+    return ResolvePath(JoinPath(WithoutTrailingSlash(folder), QString::fromLatin1(kFileName)));
+}
+
+bool FolderDatabase::Exists(const QString& folder) {
+    return QFileInfo(FileIn(folder)).isFile();
+}
+
+void FolderDatabase::Open(const QString& folder, bool readOnly) {
+    Open(folder, readOnly ? Mode::ReadOnly : Mode::ReadWrite);
+}
+
+void FolderDatabase::Open(const QString& folder, Mode mode) {
+    Close();
+    if (folder.trimmed().isEmpty()) throw StoreError(QStringLiteral("No database folder given"));
+    QString dir = ResolvePath(WithoutTrailingSlash(folder));
+    if (mode == Mode::Create && !QDir().mkpath(dir))
+        throw StoreError(QStringLiteral("Cannot create folder %1").arg(dir));
+    QString file = FileIn(dir);
+    if (mode != Mode::Create && !QFileInfo(file).isFile())
+        throw StoreError(QStringLiteral("No database in %1").arg(dir), SQLITE_CANTOPEN);
+    conn_ = SqlConnection::Get(dir, file, mode == Mode::ReadOnly);
+}
+
+void FolderDatabase::Close() {
+    conn_.reset();
+}
+
+bool FolderDatabase::IsReadOnly() const {
+    return conn_ && conn_->ReadOnly();
+}
+QString FolderDatabase::Folder() const {
+    return conn_ ? conn_->Folder() : QString();
+}
+QString FolderDatabase::FilePath() const {
+    return conn_ ? conn_->File() : QString();
+}
+
+void FolderDatabase::CheckOpen() const {
+    if (!conn_) throw StoreError(QStringLiteral("Database is not open"));
+}
+
+void FolderDatabase::CheckWritable() const {
+    CheckOpen();
+    if (conn_->ReadOnly())
+        throw StoreError(QStringLiteral("Database %1 is open read-only").arg(conn_->Folder()),
+                         SQLITE_READONLY);
+}
+
+int FolderDatabase::Exec(const QString& sql, const QVariantList& params) {
+    CheckOpen();
+    SqlStatement st(conn_->Db(), sql);
+    st.BindAll(params);
+    while (st.Step()) {
+    }
+    return sqlite3_changes(conn_->Db());
+}
+
+QVariant FolderDatabase::QueryValue(const QString& sql, const QVariantList& params) {
+    CheckOpen();
+    SqlStatement st(conn_->Db(), sql);
+    st.BindAll(params);
+    if (!st.Step()) return QVariant();
+    return st.Value(0);
+}
+
+void FolderDatabase::BeginTransaction() {
+    CheckOpen();
+    if (conn_->transactionDepth == 0)
+        ExecPlain(conn_->Db(), conn_->ReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
+    else
+        ExecPlain(conn_->Db(), QStringLiteral("SAVEPOINT sp%1").arg(conn_->transactionDepth).toLatin1());
+    ++conn_->transactionDepth;
+}
+
+void FolderDatabase::Commit() {
+    CheckOpen();
+    if (conn_->transactionDepth == 0) throw StoreError(QStringLiteral("No transaction to commit"));
+    if (conn_->transactionDepth == 1)
+        ExecPlain(conn_->Db(), "COMMIT");
+    else
+        ExecPlain(conn_->Db(), QStringLiteral("RELEASE sp%1").arg(conn_->transactionDepth - 1).toLatin1());
+    --conn_->transactionDepth;
+}
+
+void FolderDatabase::Rollback() {
+    CheckOpen();
+    if (conn_->transactionDepth == 0) throw StoreError(QStringLiteral("No transaction to roll back"));
+    --conn_->transactionDepth;
+    if (conn_->transactionDepth == 0) {
+        // A failed statement may already have ended the transaction.
+        if (!sqlite3_get_autocommit(conn_->Db())) ExecPlain(conn_->Db(), "ROLLBACK");
+    } else {
+        QByteArray sp = QStringLiteral("sp%1").arg(conn_->transactionDepth).toLatin1();
+        ExecPlain(conn_->Db(), "ROLLBACK TO " + sp);
+        ExecPlain(conn_->Db(), "RELEASE " + sp);
+    }
+}
+
+bool FolderDatabase::InTransaction() const {
+    return conn_ && conn_->transactionDepth > 0;
+}
+
+Transaction::~Transaction() {
+    if (!done_) {
+        try {
+            db_.Rollback();
+        } catch (const StoreError&) {
+        }
+    }
+}
+
+void Transaction::Commit() {
+    db_.Commit();
+    done_ = true;
+}
+
+QString FolderDatabase::TableName(const QString& name) {
+    QString n = name.trimmed();
+    if (n.size() >= 2 && (n.startsWith(QLatin1Char('\'')) || n.startsWith(QLatin1Char('"'))) &&
+        n.endsWith(n[0]))
+        n = n.mid(1, n.size() - 2);
+    if (n.endsWith(QLatin1String(".db"), Qt::CaseInsensitive)) n.chop(3);
+    return n;
+}
+
+QString FolderDatabase::ResolveTable(const QString& name) const {
+    CheckOpen();
+    SqlStatement st(conn_->Db(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                "name = ? COLLATE NOCASE"));
+    st.Bind(1, TableName(name));
+    return st.Step() ? st.Value(0).toString() : QString();
+}
+
+QStringList FolderDatabase::ListTables() const {
+    CheckOpen();
+    SqlStatement st(conn_->Db(),
+                    QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name "
+                                   "NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name COLLATE NOCASE"));
+    QStringList names;
+    while (st.Step())
+        names << st.Value(0).toString();
+    return names;
+}
+
+void FolderDatabase::CreateTable(const TableDef& def) {
+    CheckWritable();
+    if (def.fields.isEmpty()) throw StoreError(QStringLiteral("Table %1 has no fields").arg(def.name));
+    const QString name = TableName(def.name);
+    QStringList cols;
+    for (const FieldDef& f : def.fields) {
+        QString col = QuoteIdentifier(f.name) + QLatin1Char(' ') + SqlTypeOf(f.type, f.size);
+        if (f.required) col += QStringLiteral(" NOT NULL");
+        cols << col;
+    }
+    if (!def.primaryKey.isEmpty()) {
+        QStringList key;
+        for (const QString& k : def.primaryKey) {
+            if (def.FieldIndex(k) < 0)
+                throw StoreError(QStringLiteral("Key field %1 is not a field of %2").arg(k, name));
+            key << QuoteIdentifier(def.fields[def.FieldIndex(k)].name);
+        }
+        cols << QStringLiteral("PRIMARY KEY (%1)").arg(key.join(QLatin1Char(',')));
+    }
+    Transaction tx(*this);
+    Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(QuoteIdentifier(name), cols.join(QStringLiteral(", "))));
+    for (const IndexDef& index : def.indexes)
+        AddIndex(name, index);
+    tx.Commit();
+}
+
+TableDef FolderDatabase::ReadTableDef(const QString& table) const {
+    const QString name = ResolveTable(table);
+    if (name.isEmpty()) throw StoreError(QStringLiteral("Table %1 does not exist").arg(table));
+    TableDef def;
+    def.name = name;
+    QList<QPair<int, QString>> key;
+    {
+        SqlStatement st(conn_->Db(),
+                        QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"));
+        st.Bind(1, name);
+        while (st.Step()) {
+            FieldDef f;
+            f.name = st.Value(0).toString();
+            if (!FieldTypeFromSql(st.Value(1).toString(), f.type, f.size)) {
+                f.type = FieldType::Memo;
+                f.size = 0;
+            }
+            f.required = st.Value(2).toInt() != 0;
+            def.fields << f;
+            if (st.Value(3).toInt() > 0) key << qMakePair(st.Value(3).toInt(), f.name);
+        }
+    }
+    std::sort(key.begin(), key.end());
+    for (const auto& k : key)
+        def.primaryKey << k.second;
+    SqlStatement list(conn_->Db(),
+                      QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) WHERE origin = "
+                                     "'c' ORDER BY name"));
+    list.Bind(1, name);
+    while (list.Step()) {
+        IndexDef index;
+        const QString sqlName = list.Value(0).toString();
+        const QString prefix = name + QLatin1Char('.');
+        index.name = sqlName.startsWith(prefix, Qt::CaseInsensitive) ? sqlName.mid(prefix.size()) : sqlName;
+        index.unique = list.Value(1).toInt() != 0;
+        SqlStatement info(conn_->Db(),
+                          QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
+        info.Bind(1, sqlName);
+        while (info.Step())
+            index.fields << info.Value(0).toString();
+        def.indexes << index;
+    }
+    return def;
+}
+
+void FolderDatabase::AddIndex(const QString& table, const IndexDef& index) {
+    CheckWritable();
+    const QString name = ResolveTable(table);
+    if (name.isEmpty()) throw StoreError(QStringLiteral("Table %1 does not exist").arg(table));
+    if (index.fields.isEmpty()) throw StoreError(QStringLiteral("Index %1 has no fields").arg(index.name));
+    QStringList cols;
+    for (const QString& f : index.fields)
+        cols << QuoteIdentifier(f);
+    Exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+             .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
+                  QuoteIdentifier(IndexSqlName(name, index.name)), QuoteIdentifier(name),
+                  cols.join(QLatin1Char(','))));
+}
+
+void FolderDatabase::DropIndex(const QString& table, const QString& indexName) {
+    CheckWritable();
+    const QString name = ResolveTable(table);
+    if (name.isEmpty()) throw StoreError(QStringLiteral("Table %1 does not exist").arg(table));
+    const TableDef def = ReadTableDef(name);
+    for (const IndexDef& index : def.indexes) {
+        if (index.name.compare(indexName, Qt::CaseInsensitive) == 0) {
+            Exec(QStringLiteral("DROP INDEX %1").arg(QuoteIdentifier(IndexSqlName(name, index.name))));
+            return;
+        }
+    }
+    throw StoreError(QStringLiteral("Index %1 of table %2 does not exist").arg(indexName, name));
+}
+
+void FolderDatabase::DeleteTable(const QString& table) {
+    CheckWritable();
+    const QString name = ResolveTable(table);
+    if (name.isEmpty()) throw StoreError(QStringLiteral("Table %1 does not exist").arg(table));
+    Exec(QStringLiteral("DROP TABLE %1").arg(QuoteIdentifier(name)));
+}
+
+void FolderDatabase::EmptyTable(const QString& table) {
+    CheckWritable();
+    const QString name = ResolveTable(table);
+    if (name.isEmpty()) throw StoreError(QStringLiteral("Table %1 does not exist").arg(table));
+    Exec(QStringLiteral("DELETE FROM %1").arg(QuoteIdentifier(name)));
+}
+
+qint64 FolderDatabase::RowCount(const QString& table) {
+    const QString name = ResolveTable(table);
+    if (name.isEmpty()) throw StoreError(QStringLiteral("Table %1 does not exist").arg(table));
+    return QueryValue(QStringLiteral("SELECT count(*) FROM %1").arg(QuoteIdentifier(name))).toLongLong();
+}
+
+// --- Copies ---
+
+void CopyTable(FolderDatabase& source, const QString& table, FolderDatabase& target, const QString& newName) {
+    source.CheckOpen();
+    target.CheckWritable();
+    TableDef def = source.ReadTableDef(table);
+    const QString from = def.name;
+    def.name = newName.isEmpty() ? from : FolderDatabase::TableName(newName);
+    const bool sameFile =
+        source.Connection() == target.Connection() ||
+        QFileInfo(source.FilePath()).canonicalFilePath() == QFileInfo(target.FilePath()).canonicalFilePath();
+    if (sameFile && def.name.compare(from, Qt::CaseInsensitive) == 0)
+        throw StoreError(QStringLiteral("Cannot copy table %1 onto itself").arg(from));
+
+    QStringList cols;
+    for (const FieldDef& f : def.fields)
+        cols << QuoteIdentifier(f.name);
+    const QString colList = cols.join(QLatin1Char(','));
+
+    Transaction tx(target);
+    const QString existing = target.ResolveTable(def.name);
+    if (!existing.isEmpty()) target.DeleteTable(existing);
+    target.CreateTable(def);
+    if (source.Connection() == target.Connection()) {
+        target.Exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                        .arg(QuoteIdentifier(def.name), colList, QuoteIdentifier(from)));
+    } else {
+        SqlStatement read(
+            source.Connection()->Db(),
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(colList, QuoteIdentifier(from)));
+        QStringList marks;
+        for (int i = 0; i < cols.size(); ++i)
+            marks << QStringLiteral("?");
+        SqlStatement write(target.Connection()->Db(),
+                           QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                               .arg(QuoteIdentifier(def.name), colList, marks.join(QLatin1Char(','))));
+        while (read.Step()) {
+            for (int i = 0; i < cols.size(); ++i)
+                CheckSqlite(target.Connection()->Db(),
+                            sqlite3_bind_value(write.Handle(), i + 1, sqlite3_column_value(read.Handle(), i)),
+                            QStringLiteral("Copy"));
+            write.Step();
+            write.Reset();
+        }
+    }
+    tx.Commit();
+}
+
+void CopyAllTables(FolderDatabase& source, FolderDatabase& target) {
+    Transaction tx(target);
+    for (const QString& table : source.ListTables())
+        CopyTable(source, table, target);
+    tx.Commit();
+}
+
+void CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder) {
+    FolderDatabase source(sourceFolder, FolderDatabase::Mode::ReadOnly);
+    QString dir = ResolvePath(WithoutTrailingSlash(targetFolder));
+    if (!QDir().mkpath(dir)) throw StoreError(QStringLiteral("Cannot create folder %1").arg(dir));
+    const QString target = FolderDatabase::FileIn(dir);
+    const QString temp = target + QStringLiteral(".copy-%1").arg(QCoreApplication::applicationPid());
+    QFile::remove(temp);
+    sqlite3* dest = nullptr;
+    int rc = sqlite3_open_v2(temp.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    try {
+        CheckSqlite(dest, rc, QStringLiteral("Copy to %1").arg(dir));
+        sqlite3_busy_timeout(dest, FolderDatabase::kBusyTimeoutMs);
+        sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source.Connection()->Db(), "main");
+        if (!backup) CheckSqlite(dest, sqlite3_errcode(dest), QStringLiteral("Copy to %1").arg(dir));
+        rc = sqlite3_backup_step(backup, -1);
+        int rcFinish = sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE) CheckSqlite(dest, rc == SQLITE_OK ? rcFinish : rc, QStringLiteral("Copy"));
+        CheckSqlite(dest, rcFinish, QStringLiteral("Copy"));
+        ExecPlain(dest, "PRAGMA journal_mode=DELETE");
+    } catch (...) {
+        sqlite3_close_v2(dest);
+        QFile::remove(temp);
+        throw;
+    }
+    sqlite3_close_v2(dest);
+    // A journal left beside the old file must not be played back onto the new one.
+    QFile::remove(target + QStringLiteral("-journal"));
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        throw StoreError(QStringLiteral("Cannot replace %1").arg(target));
+    }
+}
+
+} // namespace cordavo

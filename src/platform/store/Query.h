@@ -1,0 +1,46 @@
+#pragma once
+#include "platform/store/ResultSet.h"
+
+#include <QHash>
+#include <QVariantList>
+
+namespace cordavo {
+
+// An SQL statement over the tables of one folder database, with values only as bound parameters:
+//
+//   Query q(db, "SELECT KRMB, count(*) AS n FROM USER WHERE Status < ? GROUP BY KRMB HAVING count(*) > ?");
+//   q.SetParams({16384, 0});
+//   q.Open();                                 // rows to walk like a record set (read-only)
+//   while (!q.Eof()) { q.FieldByName("n").AsInteger(); q.Next(); }
+//
+//   Query u(db, "UPDATE USER SET Status = 1 WHERE Rufnummer = :nr");
+//   u.Bind(":nr", "4711");
+//   int changed = u.ExecSql();
+class Query : public ResultSet {
+public:
+    explicit Query(FolderDatabase& db, const QString& sql = QString());
+    ~Query() override;
+
+    void SetSql(const QString& sql);
+    QString Sql() const { return sql_; }
+    // Positional values for '?' (replaces earlier ones).
+    void SetParams(const QVariantList& params);
+    // A named value (":name").
+    void Bind(const QString& name, const QVariant& value);
+    void ClearParams();
+
+    // Runs a statement that returns rows and reads them.
+    void Open();
+    // Runs a statement without result rows; returns the number of rows changed.
+    int ExecSql();
+
+private:
+    void Prepare(class SqlStatement& st) const;
+
+    FolderDatabase db_;
+    QString sql_;
+    QVariantList params_;
+    QList<QPair<QString, QVariant>> named_;
+};
+
+} // namespace cordavo

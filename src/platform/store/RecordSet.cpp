@@ -1,0 +1,310 @@
+#include "platform/store/RecordSet.h"
+
+#include "platform/store/SqlConnection.h"
+#include "platform/store/SqlStatement.h"
+#include "platform/store/StoreError.h"
+
+#include <algorithm>
+#include <sqlite3.h>
+
+namespace cordavo {
+
+RecordSet::RecordSet(FolderDatabase& db, const QString& table) : db_(db), requested_(table) {}
+
+RecordSet::~RecordSet() = default;
+
+void RecordSet::SetFilter(const QString& where, const QVariantList& params) {
+    filter_ = where.trimmed();
+    filterParams_ = params;
+}
+
+void RecordSet::SetIndexName(const QString& indexName) {
+    order_.clear();
+    if (indexName.isEmpty()) return;
+    db_.CheckOpen();
+    const TableDef def = db_.ReadTableDef(requested_);
+    for (const IndexDef& index : def.indexes) {
+        if (index.name.compare(indexName, Qt::CaseInsensitive) == 0) {
+            order_ = index.fields;
+            return;
+        }
+    }
+    throw StoreError(QStringLiteral("Index %1 of table %2 does not exist").arg(indexName, def.name));
+}
+
+void RecordSet::SetIndexFieldNames(const QString& fields) {
+    order_ = fields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (QString& f : order_)
+        f = f.trimmed();
+}
+
+void RecordSet::Open() {
+    Close();
+    db_.CheckOpen();
+    table_ = db_.ResolveTable(requested_);
+    if (table_.isEmpty())
+        throw StoreError(QStringLiteral("Table %1 does not exist in %2").arg(requested_, db_.Folder()));
+    def_ = db_.ReadTableDef(table_);
+
+    std::vector<Column> cols;
+    keyColumns_.clear();
+    autoincColumns_.clear();
+    for (int i = 0; i < def_.fields.size(); ++i) {
+        const FieldDef& f = def_.fields[i];
+        cols.push_back(Column{f.name, f.type, f.size, true});
+        if (f.type == FieldType::Autoinc) autoincColumns_.push_back(i);
+    }
+    for (const QString& k : def_.primaryKey)
+        keyColumns_.push_back(def_.FieldIndex(k));
+    SetColumns(std::move(cols));
+
+    sortColumns_.clear();
+    orderByKey_ = order_.isEmpty();
+    const QStringList& order = order_.isEmpty() ? def_.primaryKey : order_;
+    for (const QString& f : order) {
+        int i = def_.FieldIndex(f);
+        if (i < 0) throw StoreError(QStringLiteral("Field '%1' not found in %2").arg(f, table_));
+        sortColumns_.push_back(i);
+    }
+
+    QStringList names;
+    QStringList marks;
+    for (const FieldDef& f : def_.fields) {
+        names << QuoteIdentifier(f.name);
+        marks << QStringLiteral("?");
+    }
+    const QString table = QuoteIdentifier(table_);
+    sqlite3* db = db_.Connection()->Db();
+    insert_ = std::make_unique<SqlStatement>(
+        db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    QStringList sets;
+    for (const QString& n : names)
+        sets << n + QStringLiteral("=?");
+    update_ = std::make_unique<SqlStatement>(
+        db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, sets.join(QLatin1Char(','))));
+    delete_ = std::make_unique<SqlStatement>(db, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(table));
+    open_ = true;
+    Load(0);
+}
+
+void RecordSet::Load(qint64 keepRowid) {
+    QStringList names;
+    for (const FieldDef& f : def_.fields)
+        names << QuoteIdentifier(f.name);
+    QString sql =
+        QStringLiteral("SELECT rowid,%1 FROM %2").arg(names.join(QLatin1Char(',')), QuoteIdentifier(table_));
+    if (!filter_.isEmpty()) sql += QStringLiteral(" WHERE (%1)").arg(filter_);
+    QStringList order;
+    for (int c : sortColumns_)
+        order << QuoteIdentifier(def_.fields[c].name);
+    order << QStringLiteral("rowid");
+    sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+    SqlStatement st(db_.Connection()->Db(), sql);
+    st.BindAll(filterParams_);
+    LoadRows(st, true);
+    ResetPosition();
+    if (keepRowid) {
+        for (size_t i = 0; i < rows_.size(); ++i) {
+            if (rows_[i]->rowid == keepRowid) {
+                cur_ = int(i);
+                bof_ = eof_ = false;
+                break;
+            }
+        }
+    }
+}
+
+void RecordSet::Close() {
+    if (open_ && state_ != State::Browse) Cancel();
+    insert_.reset();
+    update_.reset();
+    delete_.reset();
+    ResultSet::Close();
+}
+
+void RecordSet::Refresh() {
+    CheckOpen();
+    BeforeMove();
+    Load(rows_.empty() ? 0 : rows_[cur_]->rowid);
+}
+
+bool RecordSet::RowLess(const Row& a, const Row& b) const {
+    for (int c : sortColumns_) {
+        int r = CompareCells(a, a.cells[c], b, b.cells[c]);
+        if (r != 0) return r < 0;
+    }
+    return a.rowid < b.rowid;
+}
+
+void RecordSet::PlaceRow(std::unique_ptr<Row> row) {
+    auto pos = std::lower_bound(
+        rows_.begin(), rows_.end(), row,
+        [this](const std::unique_ptr<Row>& a, const std::unique_ptr<Row>& b) { return RowLess(*a, *b); });
+    cur_ = int(pos - rows_.begin());
+    rows_.insert(pos, std::move(row));
+    bof_ = eof_ = false;
+}
+
+bool RecordSet::FindKey(const QVariantList& keyValues) {
+    CheckOpen();
+    if (keyColumns_.empty()) throw StoreError(QStringLiteral("Table %1 has no primary key").arg(table_));
+    if (keyValues.size() != int(keyColumns_.size()))
+        throw StoreError(QStringLiteral("Table %1 has %2 key fields, %3 values given")
+                             .arg(table_)
+                             .arg(keyColumns_.size())
+                             .arg(keyValues.size()));
+    BeforeMove();
+    std::vector<QVariant> probeValues(columns_.size());
+    for (size_t i = 0; i < keyColumns_.size(); ++i)
+        probeValues[keyColumns_[i]] = ConvertForColumn(keyColumns_[i], keyValues[int(i)]);
+    std::unique_ptr<Row> probe = MakeRow(0, probeValues);
+    auto keyEqual = [&](const Row& r) {
+        for (int c : keyColumns_)
+            if (CompareCells(r, r.cells[c], *probe, probe->cells[c]) != 0) return false;
+        return true;
+    };
+    if (orderByKey_) {
+        // Rows are in key order: binary search on the key fields.
+        auto pos = std::lower_bound(rows_.begin(), rows_.end(), probe,
+                                    [&](const std::unique_ptr<Row>& a, const std::unique_ptr<Row>& b) {
+                                        for (int c : keyColumns_) {
+                                            int r = CompareCells(*a, a->cells[c], *b, b->cells[c]);
+                                            if (r != 0) return r < 0;
+                                        }
+                                        return false;
+                                    });
+        if (pos != rows_.end() && keyEqual(**pos)) {
+            cur_ = int(pos - rows_.begin());
+            bof_ = eof_ = false;
+            return true;
+        }
+        return false;
+    }
+    for (size_t i = 0; i < rows_.size(); ++i) {
+        if (keyEqual(*rows_[i])) {
+            cur_ = int(i);
+            bof_ = eof_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+void RecordSet::CheckWritable() const {
+    CheckOpen();
+    db_.CheckWritable();
+}
+
+void RecordSet::BeforeMove() {
+    if (state_ != State::Browse) Post();
+}
+
+void RecordSet::Append() {
+    CheckWritable();
+    BeforeMove();
+    buffer_.assign(columns_.size(), QVariant());
+    state_ = State::Insert;
+}
+
+void RecordSet::Edit() {
+    CheckWritable();
+    if (state_ != State::Browse) return;
+    if (rows_.empty()) {
+        Append();
+        return;
+    }
+    buffer_.resize(columns_.size());
+    for (int c = 0; c < int(columns_.size()); ++c)
+        buffer_[c] = CellValue(*rows_[cur_], c);
+    state_ = State::Edit;
+}
+
+void RecordSet::SetFieldValue(int column, const QVariant& value) {
+    CheckOpen();
+    if (state_ == State::Browse)
+        throw StoreError(QStringLiteral("Table %1 is not in edit or append mode").arg(table_));
+    QVariant v = ConvertForColumn(column, value);
+    if (v.typeId() == QMetaType::Bool) v = QVariant(qlonglong(v.toBool() ? 1 : 0));
+    buffer_[column] = v;
+}
+
+void RecordSet::Post() {
+    if (state_ == State::Browse) return;
+    CheckWritable();
+    for (int c : autoincColumns_) {
+        if (buffer_[c].isNull()) {
+            buffer_[c] = db_.QueryValue(QStringLiteral("SELECT coalesce(max(%1),0)+1 FROM %2")
+                                            .arg(QuoteIdentifier(columns_[c].name), QuoteIdentifier(table_)));
+        }
+    }
+    for (int c = 0; c < int(columns_.size()); ++c) {
+        if (def_.fields[c].required && buffer_[c].isNull())
+            throw StoreError(QStringLiteral("Field '%1' must have a value").arg(columns_[c].name));
+    }
+    SqlStatement& st = state_ == State::Insert ? *insert_ : *update_;
+    const int n = int(columns_.size());
+    for (int c = 0; c < n; ++c)
+        st.Bind(c + 1, buffer_[c]);
+    sqlite3* db = db_.Connection()->Db();
+    qint64 rowid = 0;
+    try {
+        if (state_ == State::Edit) {
+            rowid = rows_[cur_]->rowid;
+            st.Bind(n + 1, QVariant(qlonglong(rowid)));
+        }
+        st.Step();
+        st.Reset();
+    } catch (const StoreError& e) {
+        st.Reset();
+        if (e.Code() == SQLITE_CONSTRAINT)
+            throw StoreError(QStringLiteral("Key violation in table %1: %2").arg(table_, e.Message()),
+                             e.Code());
+        throw;
+    }
+    if (state_ == State::Insert) {
+        rowid = sqlite3_last_insert_rowid(db);
+    } else if (sqlite3_changes(db) == 0) {
+        throw StoreError(QStringLiteral("The row of table %1 was deleted by another user").arg(table_));
+    } else {
+        rows_.erase(rows_.begin() + cur_);
+    }
+    std::unique_ptr<Row> row = MakeRow(rowid, buffer_);
+    state_ = State::Browse;
+    buffer_.clear();
+    PlaceRow(std::move(row));
+}
+
+void RecordSet::Cancel() {
+    state_ = State::Browse;
+    buffer_.clear();
+}
+
+void RecordSet::Delete() {
+    CheckWritable();
+    if (state_ == State::Insert) {
+        Cancel();
+        return;
+    }
+    Cancel();
+    if (rows_.empty()) throw StoreError(QStringLiteral("Table %1 is empty").arg(table_));
+    delete_->Bind(1, QVariant(qlonglong(rows_[cur_]->rowid)));
+    try {
+        delete_->Step();
+        delete_->Reset();
+    } catch (...) {
+        delete_->Reset();
+        throw;
+    }
+    rows_.erase(rows_.begin() + cur_);
+    if (rows_.empty()) {
+        ResetPosition();
+    } else if (cur_ >= int(rows_.size())) {
+        cur_ = int(rows_.size()) - 1;
+        eof_ = true;
+    } else {
+        eof_ = false;
+    }
+}
+
+} // namespace cordavo

@@ -1,0 +1,85 @@
+#pragma once
+#include "platform/store/ResultSet.h"
+
+#include <QVariantList>
+
+namespace cordavo {
+
+class SqlStatement;
+
+// One table of a folder database, with the cursor vocabulary of the old engine:
+//
+//   RecordSet rs(db, "USER");              // "USER.DB" and "user" name the same table
+//   rs.SetFilter("Status < ? AND Port = ?", {16384, 88});   // optional, SQL with bound values
+//   rs.Open();
+//   Field number = rs.FieldByName("Rufnummer");
+//   while (!rs.Eof()) { use(number.AsString()); rs.Next(); }
+//
+//   if (rs.FindKey({"4711"})) { rs.Edit(); rs.FieldByName("Name").SetAsString("Meier"); rs.Post(); }
+//   rs.Append(); rs.FieldByName("Rufnummer").SetAsString("4712"); rs.Post();
+//
+// Table order is primary-key order (insertion order for a table without key), or the order of the index
+// chosen with SetIndexName. Rows are read when opened; own changes keep the rows in order. Moving to another
+// row posts a pending edit. Rows changed elsewhere are seen after Refresh(). A filter limits the rows read;
+// a row edited or appended here stays in the set until the next Refresh() even when it no longer matches.
+// Errors raise StoreError (missing table or field, key violation, bad value, writing a read-only database).
+class RecordSet : public ResultSet {
+public:
+    RecordSet(FolderDatabase& db, const QString& table);
+    ~RecordSet() override;
+
+    // WHERE clause (SQL from code, values only as '?' parameters); set before Open.
+    void SetFilter(const QString& where, const QVariantList& params = {});
+    // Orders by a secondary index of the table; empty = primary key.
+    void SetIndexName(const QString& indexName);
+    // Orders by fields, "KRMB;Port;Master".
+    void SetIndexFieldNames(const QString& fields);
+
+    void Open();
+    void Close() override;
+    // Reads the rows again and keeps the current row when it still exists.
+    void Refresh();
+
+    QString TableName() const { return table_; }
+    const TableDef& Definition() const { return def_; }
+    bool IsReadOnly() const { return db_.IsReadOnly(); }
+    bool IsEditing() const { return state_ != State::Browse; }
+    bool IsAppending() const { return state_ == State::Insert; }
+
+    // Finds the row with these primary-key values (in key order); false (position unchanged) when none.
+    bool FindKey(const QVariantList& keyValues);
+
+    void Append(); // a new blank row; Post() stores it
+    void Insert() { Append(); }
+    void Edit();   // edit the current row
+    void Post();   // store the edited or appended row
+    void Cancel(); // drop pending changes
+    void Delete(); // delete the current row; the next row becomes current
+
+protected:
+    void BeforeMove() override;
+    void SetFieldValue(int column, const QVariant& value) override;
+
+private:
+    void Load(qint64 keepRowid);
+    void PlaceRow(std::unique_ptr<Row> row);
+    bool RowLess(const Row& a, const Row& b) const;
+    void CheckWritable() const;
+
+    FolderDatabase db_;
+    QString requested_;
+    QString table_;
+    TableDef def_;
+    QString filter_;
+    QVariantList filterParams_;
+    QStringList order_; // order fields as given
+    std::vector<int> sortColumns_;
+    bool orderByKey_ = true;
+    std::vector<int> keyColumns_;
+    std::vector<int> autoincColumns_;
+    std::unique_ptr<SqlStatement> insert_;
+    std::unique_ptr<SqlStatement> update_;
+    std::unique_ptr<SqlStatement> delete_;
+};
+
+} // namespace cordavo

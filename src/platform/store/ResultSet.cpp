@@ -1,0 +1,675 @@
+#include "platform/store/ResultSet.h"
+
+#include "platform/store/SqlStatement.h"
+#include "platform/store/StoreError.h"
+
+#include <QLocale>
+#include <cmath>
+#include <cstring>
+#include <sqlite3.h>
+#include <type_traits>
+
+namespace cordavo {
+
+namespace {
+
+// Case-folded hash of an ASCII-ish name without allocating (FNV-1a).
+quint32 NameHash(QAnyStringView name) {
+    quint32 h = 2166136261u;
+    name.visit([&h](auto view) {
+        for (auto ch : view) {
+            char16_t c;
+            if constexpr (std::is_same_v<std::decay_t<decltype(ch)>, QChar>)
+                c = ch.unicode();
+            else
+                c = char16_t(static_cast<unsigned char>(ch));
+            if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
+            h ^= c;
+            h *= 16777619u;
+        }
+    });
+    return h;
+}
+
+bool ParseInteger(const QString& text, qint64& out) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    out = t.toLongLong(&ok);
+    if (ok) return true;
+    double d = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (ok && std::isfinite(d)) {
+        out = std::llround(d);
+        return true;
+    }
+    return false;
+}
+
+bool ParseFloat(const QString& text, double& out) {
+    bool ok = false;
+    out = text.trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok;
+}
+
+QString FloatText(double d) {
+    if (d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(qint64(d));
+    return QString::number(d, 'g', 15);
+}
+
+QDate ParseDate(const QString& text) {
+    QDate d = QDate::fromString(text.left(10), Qt::ISODate);
+    if (!d.isValid()) d = QDate::fromString(text, QStringLiteral("dd.MM.yyyy"));
+    return d;
+}
+
+QTime ParseTime(const QString& text) {
+    QTime t = QTime::fromString(text, QStringLiteral("hh:mm:ss"));
+    if (!t.isValid()) t = QTime::fromString(text, QStringLiteral("hh:mm"));
+    return t;
+}
+
+QDateTime ParseDateTime(const QString& text) {
+    QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (!dt.isValid()) dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid()) {
+        QDate d = ParseDate(text);
+        if (d.isValid()) dt = QDateTime(d, QTime(0, 0));
+    }
+    return dt;
+}
+
+[[noreturn]] void BadValue(const QString& value, const QString& field, const char* kind) {
+    throw StoreError(
+        QStringLiteral("'%1' is not a valid %2 value for field %3").arg(value, QLatin1String(kind), field));
+}
+
+bool IsNumericKind(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// --- Field ---
+
+QString Field::Name() const {
+    return set_ ? set_->columns_[column_].name : QString();
+}
+FieldType Field::Type() const {
+    return set_ ? set_->columns_[column_].type : FieldType::Memo;
+}
+int Field::Size() const {
+    return set_ ? set_->columns_[column_].size : 0;
+}
+
+QVariant Field::Value() const {
+    if (!set_) throw StoreError(QStringLiteral("Field does not exist"));
+    return set_->CurrentValue(column_);
+}
+
+bool Field::IsNull() const {
+    return Value().isNull();
+}
+
+QString Field::AsString() const {
+    if (!set_) throw StoreError(QStringLiteral("Field does not exist"));
+    // Fast path: read the stored row without building a QVariant.
+    if (set_->state_ == ResultSet::State::Browse) {
+        if (set_->rows_.empty()) return QString();
+        const ResultSet::Row& row = *set_->rows_[set_->cur_];
+        const ResultSet::Cell& c = row.cells[column_];
+        switch (c.kind) {
+        case ResultSet::Cell::Null:
+            return QString();
+        case ResultSet::Cell::Text:
+        case ResultSet::Cell::Blob:
+            return QString::fromUtf8(row.bytes.data() + c.off, c.len);
+        case ResultSet::Cell::Int:
+            if (set_->columns_[column_].type == FieldType::Logical)
+                return c.i ? QStringLiteral("True") : QStringLiteral("False");
+            return QString::number(c.i);
+        case ResultSet::Cell::Float:
+            return FloatText(c.d);
+        }
+    }
+    QVariant v = Value();
+    if (v.isNull()) return QString();
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    if (v.typeId() == QMetaType::Double) return FloatText(v.toDouble());
+    if (v.typeId() == QMetaType::QByteArray) return QString::fromUtf8(v.toByteArray());
+    return v.toString();
+}
+
+qint64 Field::AsInteger() const {
+    if (set_ && set_->state_ == ResultSet::State::Browse && !set_->rows_.empty()) {
+        const ResultSet::Cell& c = set_->rows_[set_->cur_]->cells[column_];
+        if (c.kind == ResultSet::Cell::Int) return c.i;
+        if (c.kind == ResultSet::Cell::Null) return 0;
+    }
+    QVariant v = Value();
+    if (v.isNull()) return 0;
+    if (v.typeId() == QMetaType::Double) return std::llround(v.toDouble());
+    if (IsNumericKind(v)) return v.toLongLong();
+    qint64 n = 0;
+    const QString text = v.toString();
+    if (text.trimmed().isEmpty()) return 0;
+    if (!ParseInteger(text, n)) BadValue(text, Name(), "integer");
+    return n;
+}
+
+double Field::AsFloat() const {
+    QVariant v = Value();
+    if (v.isNull()) return 0;
+    if (IsNumericKind(v)) return v.toDouble();
+    double d = 0;
+    const QString text = v.toString();
+    if (text.trimmed().isEmpty()) return 0;
+    if (!ParseFloat(text, d)) BadValue(text, Name(), "floating point");
+    return d;
+}
+
+bool Field::AsBoolean() const {
+    QVariant v = Value();
+    if (v.isNull()) return false;
+    if (IsNumericKind(v)) return v.toDouble() != 0;
+    const QString t = v.toString().trimmed();
+    if (t.isEmpty()) return false;
+    const QChar c = t[0].toUpper();
+    if (c == QLatin1Char('T') || c == QLatin1Char('Y') || c == QLatin1Char('J') || c == QLatin1Char('1'))
+        return true;
+    if (c == QLatin1Char('F') || c == QLatin1Char('N') || c == QLatin1Char('0')) return false;
+    BadValue(t, Name(), "Boolean");
+}
+
+QDate Field::AsDate() const {
+    QVariant v = Value();
+    if (v.isNull()) return QDate();
+    return ParseDate(v.toString());
+}
+
+QTime Field::AsTime() const {
+    QVariant v = Value();
+    if (v.isNull()) return QTime();
+    const QString t = v.toString();
+    QTime time = ParseTime(t);
+    return time.isValid() ? time : ParseDateTime(t).time();
+}
+
+QDateTime Field::AsDateTime() const {
+    QVariant v = Value();
+    if (v.isNull()) return QDateTime();
+    return ParseDateTime(v.toString());
+}
+
+QByteArray Field::AsBytes() const {
+    QVariant v = Value();
+    if (v.isNull()) return QByteArray();
+    if (v.typeId() == QMetaType::QByteArray) return v.toByteArray();
+    return v.toString().toUtf8();
+}
+
+void Field::SetValue(const QVariant& value) const {
+    if (!set_) throw StoreError(QStringLiteral("Field does not exist"));
+    set_->SetFieldValue(column_, value);
+}
+void Field::SetAsString(const QString& value) const {
+    SetValue(value);
+}
+void Field::SetAsInteger(qint64 value) const {
+    SetValue(QVariant(qlonglong(value)));
+}
+void Field::SetAsFloat(double value) const {
+    SetValue(QVariant(value));
+}
+void Field::SetAsBoolean(bool value) const {
+    SetValue(QVariant(value));
+}
+void Field::SetAsDate(const QDate& value) const {
+    SetValue(value.isValid() ? QVariant(value) : QVariant());
+}
+void Field::SetAsDateTime(const QDateTime& value) const {
+    SetValue(value.isValid() ? QVariant(value) : QVariant());
+}
+void Field::Clear() const {
+    SetValue(QVariant());
+}
+
+// --- ResultSet ---
+
+ResultSet::~ResultSet() = default;
+
+void ResultSet::Close() {
+    rows_.clear();
+    buffer_.clear();
+    state_ = State::Browse;
+    open_ = false;
+    cur_ = 0;
+    bof_ = eof_ = true;
+}
+
+void ResultSet::CheckOpen() const {
+    if (!open_) throw StoreError(QStringLiteral("The record set is not open"));
+}
+
+void ResultSet::ResetPosition() {
+    cur_ = 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+}
+
+void ResultSet::First() {
+    CheckOpen();
+    BeforeMove();
+    ResetPosition();
+}
+
+void ResultSet::Next() {
+    CheckOpen();
+    BeforeMove();
+    if (cur_ + 1 < int(rows_.size())) {
+        ++cur_;
+        bof_ = false;
+        eof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void ResultSet::Prior() {
+    CheckOpen();
+    BeforeMove();
+    if (cur_ > 0) {
+        --cur_;
+        bof_ = false;
+        eof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+void ResultSet::Last() {
+    CheckOpen();
+    BeforeMove();
+    cur_ = rows_.empty() ? 0 : int(rows_.size()) - 1;
+    eof_ = true;
+    bof_ = rows_.empty();
+}
+
+bool ResultSet::MoveTo(int recNo) {
+    CheckOpen();
+    if (recNo < 1 || recNo > int(rows_.size())) return false;
+    BeforeMove();
+    cur_ = recNo - 1;
+    bof_ = eof_ = false;
+    return true;
+}
+
+QStringList ResultSet::FieldNames() const {
+    QStringList names;
+    for (const Column& c : columns_)
+        names << c.name;
+    return names;
+}
+
+void ResultSet::SetColumns(std::vector<Column> columns) {
+    columns_ = std::move(columns);
+    BuildNameIndex();
+}
+
+void ResultSet::BuildNameIndex() {
+    size_t size = 8;
+    while (size < columns_.size() * 2)
+        size *= 2;
+    nameSlots_.assign(size, 0);
+    nameHashes_.assign(size, 0);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        quint32 h = NameHash(columns_[i].name);
+        size_t slot = h & (size - 1);
+        while (nameSlots_[slot] != 0)
+            slot = (slot + 1) & (size - 1);
+        nameSlots_[slot] = int(i) + 1;
+        nameHashes_[slot] = h;
+    }
+}
+
+int ResultSet::FieldIndex(QAnyStringView name) const {
+    if (nameSlots_.empty()) return -1;
+    const quint32 h = NameHash(name);
+    const size_t mask = nameSlots_.size() - 1;
+    for (size_t slot = h & mask; nameSlots_[slot] != 0; slot = (slot + 1) & mask) {
+        if (nameHashes_[slot] != h) continue;
+        const int col = nameSlots_[slot] - 1;
+        if (QAnyStringView::compare(name, columns_[col].name, Qt::CaseInsensitive) == 0) return col;
+    }
+    // Names outside ASCII hash differently per encoding: compare them one by one.
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (QAnyStringView::compare(name, columns_[i].name, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+Field ResultSet::FindField(QAnyStringView name) {
+    int i = FieldIndex(name);
+    return i < 0 ? Field() : Field(this, i);
+}
+
+Field ResultSet::FieldByName(QAnyStringView name) {
+    int i = FieldIndex(name);
+    if (i < 0) throw StoreError(QStringLiteral("Field '%1' not found").arg(name.toString()));
+    return Field(this, i);
+}
+
+Field ResultSet::Fields(int index) {
+    if (index < 0 || index >= int(columns_.size()))
+        throw StoreError(QStringLiteral("Field index %1 out of range").arg(index));
+    return Field(this, index);
+}
+
+void ResultSet::LoadRows(SqlStatement& st, bool withRowid) {
+    rows_.clear();
+    sqlite3_stmt* s = st.Handle();
+    const int first = withRowid ? 1 : 0;
+    const int n = int(columns_.size());
+    while (st.Step()) {
+        auto row = std::make_unique<Row>();
+        row->rowid = withRowid ? sqlite3_column_int64(s, 0) : qint64(rows_.size()) + 1;
+        row->cells.resize(n);
+        for (int c = 0; c < n; ++c) {
+            Cell& cell = row->cells[c];
+            switch (sqlite3_column_type(s, c + first)) {
+            case SQLITE_INTEGER:
+                cell.kind = Cell::Int;
+                cell.i = sqlite3_column_int64(s, c + first);
+                break;
+            case SQLITE_FLOAT:
+                cell.kind = Cell::Float;
+                cell.d = sqlite3_column_double(s, c + first);
+                break;
+            case SQLITE_TEXT: {
+                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c + first));
+                cell.kind = Cell::Text;
+                cell.len = quint32(sqlite3_column_bytes(s, c + first));
+                cell.off = quint32(row->bytes.size());
+                row->bytes.append(p, cell.len);
+                break;
+            }
+            case SQLITE_BLOB: {
+                const char* p = static_cast<const char*>(sqlite3_column_blob(s, c + first));
+                cell.kind = Cell::Blob;
+                cell.len = quint32(sqlite3_column_bytes(s, c + first));
+                cell.off = quint32(row->bytes.size());
+                if (cell.len) row->bytes.append(p, cell.len);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        rows_.push_back(std::move(row));
+    }
+    st.Reset();
+}
+
+std::unique_ptr<ResultSet::Row> ResultSet::MakeRow(qint64 rowid, const std::vector<QVariant>& values) {
+    auto row = std::make_unique<Row>();
+    row->rowid = rowid;
+    row->cells.resize(values.size());
+    for (size_t c = 0; c < values.size(); ++c) {
+        const QVariant& v = values[c];
+        Cell& cell = row->cells[c];
+        if (v.isNull()) continue;
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Bool:
+            cell.kind = Cell::Int;
+            cell.i = v.toLongLong();
+            break;
+        case QMetaType::Double:
+            cell.kind = Cell::Float;
+            cell.d = v.toDouble();
+            break;
+        case QMetaType::QByteArray: {
+            QByteArray b = v.toByteArray();
+            cell.kind = Cell::Blob;
+            cell.off = quint32(row->bytes.size());
+            cell.len = quint32(b.size());
+            row->bytes.append(b.constData(), b.size());
+            break;
+        }
+        default: {
+            QByteArray b = v.toString().toUtf8();
+            cell.kind = Cell::Text;
+            cell.off = quint32(row->bytes.size());
+            cell.len = quint32(b.size());
+            row->bytes.append(b.constData(), b.size());
+            break;
+        }
+        }
+    }
+    return row;
+}
+
+// SQLite's order for the BINARY collation: NULL, numbers, text, blobs.
+int ResultSet::CompareCells(const Row& a, const Cell& ca, const Row& b, const Cell& cb) {
+    auto rank = [](Cell::Kind k) {
+        return k == Cell::Null ? 0 : (k == Cell::Int || k == Cell::Float) ? 1 : k == Cell::Text ? 2 : 3;
+    };
+    const int ra = rank(ca.kind), rb = rank(cb.kind);
+    if (ra != rb) return ra < rb ? -1 : 1;
+    if (ra == 0) return 0;
+    if (ra == 1) {
+        if (ca.kind == Cell::Int && cb.kind == Cell::Int) return ca.i < cb.i ? -1 : ca.i > cb.i ? 1 : 0;
+        const double x = ca.kind == Cell::Int ? double(ca.i) : ca.d;
+        const double y = cb.kind == Cell::Int ? double(cb.i) : cb.d;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    const int n = int(std::min(ca.len, cb.len));
+    const int r = n ? std::memcmp(a.bytes.data() + ca.off, b.bytes.data() + cb.off, size_t(n)) : 0;
+    if (r != 0) return r < 0 ? -1 : 1;
+    return ca.len < cb.len ? -1 : ca.len > cb.len ? 1 : 0;
+}
+
+QVariant ResultSet::CellValue(const Row& row, int column) const {
+    const Cell& c = row.cells[column];
+    switch (c.kind) {
+    case Cell::Null:
+        return QVariant();
+    case Cell::Int:
+        if (columns_[column].type == FieldType::Logical && columns_[column].typed) return QVariant(c.i != 0);
+        return QVariant(qlonglong(c.i));
+    case Cell::Float:
+        return QVariant(c.d);
+    case Cell::Text:
+        return QVariant(QString::fromUtf8(row.bytes.data() + c.off, c.len));
+    case Cell::Blob:
+        return QVariant(QByteArray(row.bytes.data() + c.off, c.len));
+    }
+    return QVariant();
+}
+
+QVariant ResultSet::CurrentValue(int column) const {
+    if (state_ != State::Browse) return buffer_[column];
+    if (rows_.empty()) return QVariant();
+    return CellValue(*rows_[cur_], column);
+}
+
+void ResultSet::SetFieldValue(int, const QVariant&) {
+    throw StoreError(QStringLiteral("The result of a query cannot be changed"));
+}
+
+QVariant ResultSet::ConvertForColumn(int column, const QVariant& value) const {
+    const Column& col = columns_[column];
+    if (!value.isValid() || value.isNull()) return QVariant();
+    const bool isText = value.typeId() == QMetaType::QString;
+    const QString text = isText ? value.toString() : QString();
+    if (isText && text.isEmpty()) return QVariant();
+    switch (col.type) {
+    case FieldType::Alpha:
+    case FieldType::Memo: {
+        QString s;
+        if (value.typeId() == QMetaType::Bool)
+            s = value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        else if (value.typeId() == QMetaType::Double)
+            s = FloatText(value.toDouble());
+        else if (value.typeId() == QMetaType::QDate)
+            s = value.toDate().toString(Qt::ISODate);
+        else
+            s = value.toString();
+        if (col.type == FieldType::Alpha && col.size > 0 && s.size() > col.size) s.truncate(col.size);
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case FieldType::Short:
+    case FieldType::Long:
+    case FieldType::Autoinc: {
+        qint64 n = 0;
+        if (value.typeId() == QMetaType::Double) {
+            n = std::llround(value.toDouble());
+        } else if (IsNumericKind(value)) {
+            n = value.toLongLong();
+        } else {
+            const QString t = value.toString();
+            if (t.trimmed().isEmpty()) return QVariant();
+            if (!ParseInteger(t, n)) BadValue(t, col.name, "integer");
+        }
+        const qint64 limit = col.type == FieldType::Short ? 32767 : 2147483647;
+        if (n > limit || n < -limit - 1)
+            throw StoreError(QStringLiteral("Value %1 out of range for field %2").arg(n).arg(col.name));
+        return QVariant(qlonglong(n));
+    }
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::BCD: {
+        if (IsNumericKind(value)) return QVariant(value.toDouble());
+        double d = 0;
+        const QString t = value.toString();
+        if (t.trimmed().isEmpty()) return QVariant();
+        if (!ParseFloat(t, d)) BadValue(t, col.name, "floating point");
+        return QVariant(d);
+    }
+    case FieldType::Logical: {
+        if (IsNumericKind(value)) return QVariant(value.toDouble() != 0);
+        const QString t = value.toString().trimmed();
+        if (t.isEmpty()) return QVariant();
+        const QChar c = t[0].toUpper();
+        if (c == QLatin1Char('T') || c == QLatin1Char('Y') || c == QLatin1Char('J') || c == QLatin1Char('1'))
+            return QVariant(true);
+        if (c == QLatin1Char('F') || c == QLatin1Char('N') || c == QLatin1Char('0')) return QVariant(false);
+        BadValue(t, col.name, "Boolean");
+    }
+    case FieldType::Date: {
+        QDate d = value.typeId() == QMetaType::QDate       ? value.toDate()
+                  : value.typeId() == QMetaType::QDateTime ? value.toDateTime().date()
+                                                           : ParseDate(value.toString());
+        if (!d.isValid()) BadValue(value.toString(), col.name, "date");
+        return QVariant(d.toString(Qt::ISODate));
+    }
+    case FieldType::Time: {
+        QTime t = value.typeId() == QMetaType::QTime       ? value.toTime()
+                  : value.typeId() == QMetaType::QDateTime ? value.toDateTime().time()
+                                                           : ParseTime(value.toString());
+        if (!t.isValid()) BadValue(value.toString(), col.name, "time");
+        return QVariant(t.toString(QStringLiteral("hh:mm:ss")));
+    }
+    case FieldType::Timestamp: {
+        QDateTime dt = value.typeId() == QMetaType::QDateTime ? value.toDateTime()
+                       : value.typeId() == QMetaType::QDate   ? QDateTime(value.toDate(), QTime(0, 0))
+                                                              : ParseDateTime(value.toString());
+        if (!dt.isValid()) BadValue(value.toString(), col.name, "date and time");
+        return QVariant(dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+    case FieldType::Blob:
+    case FieldType::Bytes: {
+        QByteArray b =
+            value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8();
+        if (col.type == FieldType::Bytes && col.size > 0 && b.size() > col.size) b.truncate(col.size);
+        return b.isEmpty() ? QVariant() : QVariant(b);
+    }
+    }
+    return value;
+}
+
+bool ResultSet::Locate(const QString& field, const QVariant& value, int options) {
+    return Locate(QStringList{field}, QVariantList{value}, options);
+}
+
+bool ResultSet::Locate(const QStringList& fields, const QVariantList& values, int options) {
+    CheckOpen();
+    if (fields.size() != values.size())
+        throw StoreError(
+            QStringLiteral("Locate: %1 fields, %2 values").arg(fields.size()).arg(values.size()));
+    struct Want {
+        int column;
+        bool null;
+        bool numeric;
+        double number;
+        QString text;
+    };
+    std::vector<Want> wants;
+    for (int i = 0; i < fields.size(); ++i) {
+        Want w;
+        w.column = FieldByName(fields[i]).column_;
+        const QVariant& v = values[i];
+        w.null = !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+        w.numeric = false;
+        w.number = 0;
+        if (!w.null) {
+            if (IsNumericKind(v)) {
+                w.numeric = true;
+                w.number = v.toDouble();
+            } else {
+                w.text = v.toString();
+                const Column& col = columns_[w.column];
+                if (col.typed && col.type != FieldType::Alpha && col.type != FieldType::Memo &&
+                    ParseFloat(w.text, w.number))
+                    w.numeric = true;
+            }
+            if (w.numeric && !w.text.isEmpty() && columns_[w.column].type == FieldType::Alpha)
+                w.numeric = false;
+        }
+        wants.push_back(w);
+    }
+    const Qt::CaseSensitivity cs =
+        (options & LocateCaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const bool partial = options & LocatePartialKey;
+    BeforeMove();
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        const Row& row = *rows_[r];
+        bool match = true;
+        for (const Want& w : wants) {
+            const Cell& c = row.cells[w.column];
+            if (w.null) {
+                match = c.kind == Cell::Null || (c.kind == Cell::Text && c.len == 0);
+            } else if (c.kind == Cell::Null) {
+                match = false;
+            } else if (w.numeric && (c.kind == Cell::Int || c.kind == Cell::Float)) {
+                match = (c.kind == Cell::Int ? double(c.i) : c.d) == w.number;
+            } else {
+                QString have = c.kind == Cell::Int     ? QString::number(c.i)
+                               : c.kind == Cell::Float ? FloatText(c.d)
+                                                       : QString::fromUtf8(row.bytes.data() + c.off, c.len);
+                QString want = w.text.isEmpty() && w.numeric ? FloatText(w.number) : w.text;
+                match = partial ? have.startsWith(want, cs) : have.compare(want, cs) == 0;
+            }
+            if (!match) break;
+        }
+        if (match) {
+            cur_ = int(r);
+            bof_ = eof_ = false;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace cordavo

@@ -1,0 +1,162 @@
+#pragma once
+#include "platform/store/FieldDef.h"
+#include "platform/store/FolderDatabase.h"
+
+#include <QAnyStringView>
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QTime>
+#include <QVariant>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace cordavo {
+
+class ResultSet;
+
+// One field of the current row of a RecordSet or Query; a light handle, cheap to copy and to keep across
+// Next(). A blank field is NULL: read as text it is "", as a number 0, as a Boolean false.
+class Field {
+public:
+    Field() = default;
+    bool IsValid() const { return set_ != nullptr; }
+    QString Name() const;
+    FieldType Type() const;
+    int Size() const;
+
+    bool IsNull() const;
+    QString AsString() const;
+    qint64 AsInteger() const;
+    double AsFloat() const;
+    bool AsBoolean() const;
+    QDate AsDate() const;
+    QTime AsTime() const;
+    QDateTime AsDateTime() const;
+    QByteArray AsBytes() const;
+    QVariant Value() const; // invalid QVariant for NULL
+
+    // Writing needs the record set in Edit or Append state. Values are converted to the field's type (a text
+    // that is no number raises for a number field); Alpha text is cut to the field's width; "" stores NULL.
+    void SetAsString(const QString& value) const;
+    void SetAsInteger(qint64 value) const;
+    void SetAsFloat(double value) const;
+    void SetAsBoolean(bool value) const;
+    void SetAsDate(const QDate& value) const;
+    void SetAsDateTime(const QDateTime& value) const;
+    void SetValue(const QVariant& value) const;
+    void Clear() const; // NULL
+
+private:
+    friend class ResultSet;
+    Field(ResultSet* set, int column) : set_(set), column_(column) {}
+    ResultSet* set_ = nullptr;
+    int column_ = -1;
+};
+
+// Options of Locate.
+enum LocateOption { LocateCaseInsensitive = 0x1, LocatePartialKey = 0x2 };
+
+// Rows of a table or of a SELECT, read once when opened and then walked in memory: the database is not held
+// while the rows are in use. Base of RecordSet and Query.
+//
+// Navigation follows the old cursor rules: after Open and First the first row is current and Bof() is true;
+// Next() past the last row leaves the last row current and sets Eof(); Last() makes the last row current and
+// sets Eof(); Prior() before the first row sets Bof(). An empty set is Bof() and Eof() at once.
+class ResultSet {
+public:
+    ResultSet(const ResultSet&) = delete;
+    ResultSet& operator=(const ResultSet&) = delete;
+    virtual ~ResultSet();
+
+    bool IsOpen() const { return open_; }
+    virtual void Close();
+
+    void First();
+    void Next();
+    void Prior();
+    void Last();
+    bool Eof() const { return eof_; }
+    bool Bof() const { return bof_; }
+    bool IsEmpty() const { return rows_.empty(); }
+    int RecordCount() const { return int(rows_.size()); }
+    // 1-based number of the current row, 0 when empty.
+    int RecNo() const { return rows_.empty() ? 0 : cur_ + 1; }
+    // Makes row recNo (1-based) current; false when out of range.
+    bool MoveTo(int recNo);
+
+    int FieldCount() const { return int(columns_.size()); }
+    QStringList FieldNames() const;
+    // The field of that name (without regard to case); raises StoreError when the set has no such field.
+    Field FieldByName(QAnyStringView name);
+    // As FieldByName, but an invalid Field when missing.
+    Field FindField(QAnyStringView name);
+    Field Fields(int index);
+
+    // Makes the first row (in the set's order) current whose fields equal the values; false (position
+    // unchanged) when none does. A blank value matches a blank field. Numbers compare as numbers.
+    bool Locate(const QStringList& fields, const QVariantList& values, int options = 0);
+    bool Locate(const QString& field, const QVariant& value, int options = 0);
+
+protected:
+    ResultSet() = default;
+
+    struct Cell {
+        enum Kind : quint8 { Null, Int, Float, Text, Blob };
+        Kind kind = Null;
+        qint64 i = 0;
+        double d = 0;
+        quint32 off = 0;
+        quint32 len = 0;
+    };
+    struct Row {
+        qint64 rowid = 0;
+        std::vector<Cell> cells;
+        std::string bytes;
+    };
+    struct Column {
+        QString name;
+        FieldType type = FieldType::Memo;
+        int size = 0;
+        bool typed = false; // type known (table column)
+    };
+    enum class State { Browse, Edit, Insert };
+
+    // Reads all rows of a prepared statement; column 0 is the rowid when withRowid.
+    void LoadRows(class SqlStatement& st, bool withRowid);
+    void SetColumns(std::vector<Column> columns);
+    void ResetPosition();
+    void CheckOpen() const;
+    // Called before every navigation (a record set posts pending edits).
+    virtual void BeforeMove() {}
+    virtual void SetFieldValue(int column, const QVariant& value);
+
+    // Builds a row from typed values.
+    static std::unique_ptr<Row> MakeRow(qint64 rowid, const std::vector<QVariant>& values);
+    static int CompareCells(const Row& a, const Cell& ca, const Row& b, const Cell& cb);
+    // Value of a column converted for storage by the column's type (raises on a bad value).
+    QVariant ConvertForColumn(int column, const QVariant& value) const;
+    QVariant CellValue(const Row& row, int column) const;
+
+    std::vector<Column> columns_;
+    std::vector<std::unique_ptr<Row>> rows_;
+    int cur_ = 0;
+    bool bof_ = true;
+    bool eof_ = true;
+    bool open_ = false;
+    State state_ = State::Browse;
+    std::vector<QVariant> buffer_; // the row being edited or appended
+
+private:
+    friend class Field;
+    int FieldIndex(QAnyStringView name) const;
+    QVariant CurrentValue(int column) const;
+    void BuildNameIndex();
+    std::vector<int> nameSlots_; // open-addressed: column + 1, 0 = empty
+    std::vector<quint32> nameHashes_;
+};
+
+} // namespace cordavo

@@ -1,0 +1,34 @@
+#pragma once
+#include <QString>
+#include <memory>
+
+struct sqlite3;
+
+namespace cordavo {
+
+// One open SQLite file, shared by every FolderDatabase handle of this process on the same folder and mode
+// (internal to the store).
+class SqlConnection {
+public:
+    ~SqlConnection();
+
+    // The connection of the file in this process, opened when none is.
+    static std::shared_ptr<SqlConnection> Get(const QString& folder, const QString& file, bool readOnly);
+
+    sqlite3* Db() const { return db_; }
+    QString Folder() const { return folder_; }
+    QString File() const { return file_; }
+    bool ReadOnly() const { return readOnly_; }
+
+    int transactionDepth = 0;
+
+private:
+    SqlConnection() = default;
+    sqlite3* db_ = nullptr;
+    QString folder_;
+    QString file_;
+    QString key_;
+    bool readOnly_ = false;
+};
+
+} // namespace cordavo

@@ -1,0 +1,515 @@
+// Record sets: navigation, order, locate, find by key, edit/post/cancel/delete, blanks, widths, values.
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/RecordSet.h"
+#include "platform/store/StoreError.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace cordavo;
+
+namespace {
+
+TableDef UserDef() {
+    TableDef def;
+    def.name = "USER";
+    def.fields = {{"Rufnummer", FieldType::Alpha, 13}, {"KRMB", FieldType::Short},
+                  {"Port", FieldType::Short},          {"Master", FieldType::Short},
+                  {"Name", FieldType::Alpha, 10},      {"QMX_PIN", FieldType::Long},
+                  {"Status", FieldType::Long}};
+    def.primaryKey = {"Rufnummer"};
+    def.indexes = {{"SORTBRQPORTMASTER", {"KRMB", "Port", "Master"}, false}};
+    return def;
+}
+
+void AddUser(RecordSet& rs, const QString& nr, int krmb, int port, int master, const QString& name = {}) {
+    rs.Append();
+    rs.FieldByName("Rufnummer").SetAsString(nr);
+    rs.FieldByName("KRMB").SetAsInteger(krmb);
+    rs.FieldByName("Port").SetAsInteger(port);
+    rs.FieldByName("Master").SetAsInteger(master);
+    rs.FieldByName("Name").SetAsString(name);
+    rs.Post();
+}
+
+QStringList Walk(RecordSet& rs, const char* field = "Rufnummer") {
+    QStringList list;
+    for (rs.First(); !rs.Eof(); rs.Next())
+        list << rs.FieldByName(field).AsString();
+    return list;
+}
+
+} // namespace
+
+class TestRecordSet : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    FolderDatabase db_;
+
+private slots:
+    void init();
+    void cleanup();
+    void tableOrderIsKeyOrder();
+    void tableWithoutKeyKeepsInsertionOrder();
+    void indexOrder();
+    void navigationFlags();
+    void emptyTable();
+    void blankIsNull();
+    void alphaWidthIsCut();
+    void valuesConvertByFieldType_data();
+    void valuesConvertByFieldType();
+    void badValuesRaise();
+    void findKey();
+    void locate_data();
+    void locate();
+    void editPostCancel();
+    void editChangingTheKeyMovesTheRow();
+    void movingPostsThePendingEdit();
+    void keyViolationWritesNothing();
+    void deleteMovesToNextRow();
+    void filterWithBoundValues();
+    void refreshSeesOtherWriters();
+    void readOnlyDatabaseRefusesWrites();
+    void unknownTableOrFieldRaises();
+    void fieldNamesIgnoreCase();
+    void autoincAssignsNextNumber();
+};
+
+void TestRecordSet::init() {
+    static int run = 0;
+    db_.Open(dir_.filePath(QString::number(++run)), FolderDatabase::Mode::Create);
+    db_.CreateTable(UserDef());
+}
+
+void TestRecordSet::cleanup() {
+    db_.Close();
+}
+
+void TestRecordSet::tableOrderIsKeyOrder() {
+    RecordSet rs(db_, "USER.DB");
+    rs.Open();
+    for (const char* nr : {"300", "0471", "12", "-5", "2000"})
+        AddUser(rs, nr, 1, 88, 1);
+    // Text key: ordered as text, as stored.
+    const QStringList expected{"-5", "0471", "12", "2000", "300"};
+    QCOMPARE(Walk(rs), expected);
+    RecordSet again(db_, "user");
+    again.Open();
+    QCOMPARE(Walk(again), expected);
+}
+
+void TestRecordSet::tableWithoutKeyKeepsInsertionOrder() {
+    TableDef def{"Dummy", {{"RUFNU", FieldType::Alpha, 14}, {"KRMB", FieldType::Short}}, {}, {}};
+    db_.CreateTable(def);
+    RecordSet rs(db_, "Dummy.db");
+    rs.Open();
+    for (const char* nr : {"9", "1", "5"}) {
+        rs.Append();
+        rs.FieldByName("RUFNU").SetAsString(nr);
+        rs.Post();
+    }
+    rs.First();
+    rs.Edit();
+    rs.FieldByName("RUFNU").SetAsString("0");
+    rs.Post();
+    QCOMPARE(Walk(rs, "RUFNU"), (QStringList{"0", "1", "5"}));
+    RecordSet again(db_, "Dummy");
+    again.Open();
+    QCOMPARE(Walk(again, "RUFNU"), (QStringList{"0", "1", "5"}));
+}
+
+void TestRecordSet::indexOrder() {
+    {
+        RecordSet rs(db_, "USER");
+        rs.Open();
+        AddUser(rs, "1", 2, 90, 1);
+        AddUser(rs, "2", 1, 91, 0);
+        AddUser(rs, "3", 1, 91, 1);
+        AddUser(rs, "4", 1, 88, 1);
+    }
+    RecordSet rs(db_, "USER");
+    rs.SetIndexName("sortbrqportmaster");
+    rs.Open();
+    QCOMPARE(Walk(rs), (QStringList{"4", "2", "3", "1"}));
+    // A new row lands at its place in the chosen order.
+    AddUser(rs, "5", 1, 89, 1);
+    QCOMPARE(rs.RecNo(), 2);
+    QCOMPARE(Walk(rs), (QStringList{"4", "5", "2", "3", "1"}));
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.SetIndexName("NOSUCHINDEX"));
+}
+
+void TestRecordSet::navigationFlags() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    for (const char* nr : {"1", "2", "3"})
+        AddUser(rs, nr, 1, 88, 1);
+    rs.First();
+    QVERIFY(rs.Bof());
+    QVERIFY(!rs.Eof());
+    rs.Prior();
+    QVERIFY(rs.Bof());
+    QCOMPARE(rs.FieldByName("Rufnummer").AsString(), QString("1"));
+    rs.Next();
+    QVERIFY(!rs.Bof() && !rs.Eof());
+    rs.Last();
+    QVERIFY(rs.Eof());
+    QCOMPARE(rs.FieldByName("Rufnummer").AsString(), QString("3"));
+    rs.Next();
+    QVERIFY(rs.Eof());
+    QCOMPARE(rs.RecNo(), 3);
+    // Walking back from the end.
+    QStringList back;
+    for (rs.Last(); !rs.Bof(); rs.Prior())
+        back << rs.FieldByName("Rufnummer").AsString();
+    QCOMPARE(back, (QStringList{"3", "2", "1"}));
+    QCOMPARE(rs.RecordCount(), 3);
+    QVERIFY(rs.MoveTo(2));
+    QCOMPARE(rs.FieldByName("Rufnummer").AsString(), QString("2"));
+    QVERIFY(!rs.MoveTo(4));
+}
+
+void TestRecordSet::emptyTable() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    QVERIFY(rs.Bof() && rs.Eof() && rs.IsEmpty());
+    QCOMPARE(rs.RecNo(), 0);
+    QCOMPARE(rs.FieldByName("Name").AsString(), QString());
+    QCOMPARE(rs.FieldByName("KRMB").AsInteger(), 0);
+    rs.Last();
+    QVERIFY(rs.Eof());
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.Delete());
+}
+
+void TestRecordSet::blankIsNull() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    rs.Append();
+    rs.FieldByName("Rufnummer").SetAsString("1");
+    rs.FieldByName("Name").SetAsString("");
+    rs.Post();
+    QCOMPARE(db_.QueryValue("SELECT count(*) FROM USER WHERE Name IS NULL AND KRMB IS NULL").toInt(), 1);
+    QVERIFY(rs.FieldByName("Name").IsNull());
+    QCOMPARE(rs.FieldByName("Name").AsString(), QString(""));
+    QCOMPARE(rs.FieldByName("KRMB").AsInteger(), 0);
+    QCOMPARE(rs.FieldByName("KRMB").AsFloat(), 0.0);
+    QCOMPARE(rs.FieldByName("KRMB").AsString(), QString(""));
+    QVERIFY(!rs.FieldByName("KRMB").AsBoolean());
+    // A value set by SQL to the empty text reads the same.
+    db_.Exec("UPDATE USER SET Name = ''");
+    rs.Refresh();
+    QCOMPARE(rs.FieldByName("Name").AsString(), QString(""));
+    rs.Edit();
+    rs.FieldByName("KRMB").SetAsInteger(4);
+    rs.FieldByName("KRMB").Clear();
+    rs.Post();
+    QVERIFY(rs.FieldByName("KRMB").IsNull());
+}
+
+void TestRecordSet::alphaWidthIsCut() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    AddUser(rs, "12345678901234567", 1, 88, 1, QString::fromUtf8("Müller-Lüdenscheidt"));
+    QCOMPARE(rs.FieldByName("Rufnummer").AsString(), QString("1234567890123"));
+    QCOMPARE(rs.FieldByName("Name").AsString(), QString::fromUtf8("Müller-Lüd"));
+    QCOMPARE(db_.QueryValue("SELECT Name FROM USER").toString(), QString::fromUtf8("Müller-Lüd"));
+    QVERIFY(rs.FindKey({"12345678901234567"})); // the key is cut the same way
+}
+
+void TestRecordSet::valuesConvertByFieldType_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("in");
+    QTest::addColumn<QString>("asString");
+    QTest::addColumn<double>("asFloat");
+    QTest::newRow("short from text") << int(FieldType::Short) << QVariant("0042") << "42" << 42.0;
+    QTest::newRow("long from float") << int(FieldType::Long) << QVariant(2.6) << "3" << 3.0;
+    QTest::newRow("number from text") << int(FieldType::Number) << QVariant("1,5") << "1.5" << 1.5;
+    QTest::newRow("money") << int(FieldType::Money) << QVariant(12.25) << "12.25" << 12.25;
+    QTest::newRow("alpha from int") << int(FieldType::Alpha) << QVariant(88) << "88" << 88.0;
+    QTest::newRow("alpha keeps zeros") << int(FieldType::Alpha) << QVariant("007") << "007" << 7.0;
+    QTest::newRow("logical") << int(FieldType::Logical) << QVariant(true) << "True" << 1.0;
+    QTest::newRow("logical from text") << int(FieldType::Logical) << QVariant("F") << "False" << 0.0;
+    QTest::newRow("date") << int(FieldType::Date) << QVariant(QDate(2026, 3, 1)) << "2026-03-01" << 0.0;
+    QTest::newRow("date from text") << int(FieldType::Date) << QVariant("01.03.2026") << "2026-03-01" << 0.0;
+    QTest::newRow("time") << int(FieldType::Time) << QVariant(QTime(7, 5, 9)) << "07:05:09" << 0.0;
+    QTest::newRow("timestamp") << int(FieldType::Timestamp)
+                               << QVariant(QDateTime(QDate(2026, 3, 1), QTime(7, 5))) << "2026-03-01 07:05:00"
+                               << 0.0;
+}
+
+void TestRecordSet::valuesConvertByFieldType() {
+    QFETCH(int, type);
+    QFETCH(QVariant, in);
+    QFETCH(QString, asString);
+    QFETCH(double, asFloat);
+    const FieldType ft = FieldType(type);
+    db_.CreateTable({"T", {{"K", FieldType::Short}, {"V", ft, FieldTypeHasSize(ft) ? 10 : 0}}, {"K"}, {}});
+    RecordSet rs(db_, "T");
+    rs.Open();
+    rs.Append();
+    rs.FieldByName("K").SetAsInteger(1);
+    rs.FieldByName("V").SetValue(in);
+    rs.Post();
+    RecordSet again(db_, "T");
+    again.Open();
+    Field v = again.FieldByName("V");
+    QCOMPARE(v.AsString(), asString);
+    if (ft != FieldType::Date && ft != FieldType::Time && ft != FieldType::Timestamp)
+        QCOMPARE(v.AsFloat(), asFloat);
+    if (ft == FieldType::Date) QCOMPARE(v.AsDate(), QDate(2026, 3, 1));
+    if (ft == FieldType::Timestamp) QCOMPARE(v.AsDateTime(), QDateTime(QDate(2026, 3, 1), QTime(7, 5)));
+}
+
+void TestRecordSet::badValuesRaise() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    rs.Append();
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.FieldByName("KRMB").SetAsString("abc"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.FieldByName("KRMB").SetAsInteger(40000)); // Short range
+    rs.FieldByName("Rufnummer").SetAsString("1");
+    rs.FieldByName("Name").SetAsString("abc");
+    rs.Post();
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.FieldByName("Name").AsInteger());
+    // Writing outside Edit/Append raises.
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.FieldByName("Name").SetAsString("x"));
+}
+
+void TestRecordSet::findKey() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    for (int i = 1; i <= 50; ++i)
+        AddUser(rs, QString::number(i * 7), i % 5, 88 + i, 1);
+    QVERIFY(rs.FindKey({"49"}));
+    QCOMPARE(rs.FieldByName("Port").AsInteger(), 95);
+    QVERIFY(rs.FindKey({QVariant(350)})); // a number finds the text key
+    const int at = rs.RecNo();
+    QVERIFY(!rs.FindKey({"50"}));
+    QCOMPARE(rs.RecNo(), at);
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.FindKey({"1", "2"}));
+    // Under another order the key is still found.
+    RecordSet byIndex(db_, "USER");
+    byIndex.SetIndexName("SORTBRQPORTMASTER");
+    byIndex.Open();
+    QVERIFY(byIndex.FindKey({"49"}));
+    QCOMPARE(byIndex.FieldByName("Port").AsInteger(), 95);
+}
+
+void TestRecordSet::locate_data() {
+    QTest::addColumn<QStringList>("fields");
+    QTest::addColumn<QVariantList>("values");
+    QTest::addColumn<int>("options");
+    QTest::addColumn<QString>("found"); // Rufnummer, empty = not found
+    QTest::newRow("number field by int") << QStringList{"Port"} << QVariantList{91} << 0 << "30";
+    QTest::newRow("number field by text") << QStringList{"Port"} << QVariantList{"91"} << 0 << "30";
+    QTest::newRow("two fields") << QStringList{"KRMB", "Master"} << QVariantList{2, 0} << 0 << "40";
+    QTest::newRow("text exact") << QStringList{"Name"} << QVariantList{"meier"} << 0 << "";
+    QTest::newRow("text nocase") << QStringList{"Name"} << QVariantList{"meier"} << int(LocateCaseInsensitive)
+                                 << "20";
+    QTest::newRow("partial") << QStringList{"Name"} << QVariantList{"Mei"} << int(LocatePartialKey) << "20";
+    QTest::newRow("blank matches null") << QStringList{"Name"} << QVariantList{""} << 0 << "40";
+    QTest::newRow("first in table order") << QStringList{"KRMB"} << QVariantList{1} << 0 << "10";
+    QTest::newRow("none") << QStringList{"KRMB"} << QVariantList{9} << 0 << "";
+}
+
+void TestRecordSet::locate() {
+    QFETCH(QStringList, fields);
+    QFETCH(QVariantList, values);
+    QFETCH(int, options);
+    QFETCH(QString, found);
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    AddUser(rs, "30", 1, 91, 1, "Schulz");
+    AddUser(rs, "10", 1, 89, 1, "Huber");
+    AddUser(rs, "20", 2, 90, 1, "Meier");
+    AddUser(rs, "40", 2, 90, 0);
+    rs.First();
+    QCOMPARE(rs.Locate(fields, values, options), !found.isEmpty());
+    QCOMPARE(rs.FieldByName("Rufnummer").AsString(), found.isEmpty() ? QString("10") : found);
+}
+
+void TestRecordSet::editPostCancel() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    AddUser(rs, "1", 1, 88, 1, "Alt");
+    rs.Edit();
+    rs.FieldByName("Name").SetAsString("Neu");
+    QCOMPARE(rs.FieldByName("Name").AsString(), QString("Neu")); // the edit buffer is visible
+    rs.Cancel();
+    QCOMPARE(rs.FieldByName("Name").AsString(), QString("Alt"));
+    rs.Edit();
+    rs.FieldByName("Name").SetAsString("Neu");
+    rs.FieldByName("Status").SetAsInteger(2);
+    rs.Post();
+    QCOMPARE(db_.QueryValue("SELECT Name || Status FROM USER").toString(), QString("Neu2"));
+    QVERIFY(!rs.IsEditing());
+}
+
+void TestRecordSet::editChangingTheKeyMovesTheRow() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    for (const char* nr : {"1", "2", "3"})
+        AddUser(rs, nr, 1, 88, 1);
+    rs.First();
+    rs.Edit();
+    rs.FieldByName("Rufnummer").SetAsString("-1");
+    rs.FieldByName("Rufnummer").SetAsString("4");
+    rs.Post();
+    QCOMPARE(rs.RecNo(), 3);
+    QCOMPARE(rs.FieldByName("Rufnummer").AsString(), QString("4"));
+    QCOMPARE(Walk(rs), (QStringList{"2", "3", "4"}));
+}
+
+void TestRecordSet::movingPostsThePendingEdit() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    for (const char* nr : {"1", "2"})
+        AddUser(rs, nr, 1, 88, 1);
+    rs.First();
+    rs.Edit();
+    rs.FieldByName("Status").SetAsInteger(1);
+    rs.Next();
+    QCOMPARE(db_.QueryValue("SELECT Status FROM USER WHERE Rufnummer = ?", {"1"}).toInt(), 1);
+    // Closing drops a pending edit.
+    rs.Edit();
+    rs.FieldByName("Status").SetAsInteger(7);
+    rs.Close();
+    QVERIFY(db_.QueryValue("SELECT Status FROM USER WHERE Rufnummer = ?", {"2"}).isNull());
+}
+
+void TestRecordSet::keyViolationWritesNothing() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    AddUser(rs, "1", 1, 88, 1, "Erster");
+    rs.Append();
+    rs.FieldByName("Rufnummer").SetAsString("1");
+    rs.FieldByName("Name").SetAsString("Zweiter");
+    try {
+        rs.Post();
+        QFAIL("no key violation");
+    } catch (const StoreError& e) {
+        QVERIFY(e.Message().contains("Key violation"));
+    }
+    QVERIFY(rs.IsAppending()); // the row can still be corrected or cancelled
+    rs.Cancel();
+    QCOMPARE(db_.RowCount("USER"), 1);
+    QCOMPARE(rs.RecordCount(), 1);
+    QCOMPARE(rs.FieldByName("Name").AsString(), QString("Erster"));
+}
+
+void TestRecordSet::deleteMovesToNextRow() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    for (const char* nr : {"1", "2", "3", "4"})
+        AddUser(rs, nr, 1, 88, 1);
+    // The classic loop: delete some rows while walking.
+    rs.First();
+    while (!rs.Eof()) {
+        if (rs.FieldByName("Rufnummer").AsInteger() % 2 == 0)
+            rs.Delete();
+        else
+            rs.Next();
+    }
+    QCOMPARE(Walk(rs), (QStringList{"1", "3"}));
+    QCOMPARE(db_.RowCount("USER"), 2);
+    rs.Last();
+    rs.Delete();
+    QVERIFY(rs.Eof());
+    QCOMPARE(rs.FieldByName("Rufnummer").AsString(), QString("1"));
+    rs.Delete();
+    QVERIFY(rs.IsEmpty() && rs.Eof() && rs.Bof());
+}
+
+void TestRecordSet::filterWithBoundValues() {
+    RecordSet all(db_, "USER");
+    all.Open();
+    AddUser(all, "1", 1, 88, 1);
+    AddUser(all, "2", 1, 89, 1);
+    AddUser(all, "3", 2, 88, 1);
+    all.Edit();
+    all.FieldByName("Status").SetAsInteger(16384);
+    all.Post();
+    RecordSet rs(db_, "USER");
+    rs.SetFilter("(Status < ? OR Status IS NULL) AND Port = ?", {16384, 88});
+    rs.Open();
+    QCOMPARE(Walk(rs), QStringList{"1"});
+    // A value that looks like SQL stays a value.
+    RecordSet evil(db_, "USER");
+    evil.SetFilter("Rufnummer = ?", {"1' OR '1'='1"});
+    evil.Open();
+    QVERIFY(evil.IsEmpty());
+}
+
+void TestRecordSet::refreshSeesOtherWriters() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    AddUser(rs, "5", 1, 88, 1);
+    FolderDatabase other(db_.Folder());
+    other.Exec("INSERT INTO USER (Rufnummer) VALUES (?)", {"3"});
+    QCOMPARE(rs.RecordCount(), 1);
+    rs.Refresh();
+    QCOMPARE(rs.RecordCount(), 2);
+    QCOMPARE(rs.FieldByName("Rufnummer").AsString(), QString("5")); // stays on its row
+    // An edit of a row someone else deleted raises instead of writing nothing silently.
+    other.Exec("DELETE FROM USER WHERE Rufnummer = ?", {"5"});
+    rs.Edit();
+    rs.FieldByName("Name").SetAsString("x");
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.Post());
+}
+
+void TestRecordSet::readOnlyDatabaseRefusesWrites() {
+    {
+        RecordSet rs(db_, "USER");
+        rs.Open();
+        AddUser(rs, "1", 1, 88, 1);
+    }
+    FolderDatabase ro(db_.Folder(), FolderDatabase::Mode::ReadOnly);
+    QVERIFY(ro.IsReadOnly());
+    RecordSet rs(ro, "USER");
+    rs.Open();
+    QCOMPARE(rs.RecordCount(), 1);
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.Edit());
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.Append());
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.Delete());
+    QVERIFY_THROWS_EXCEPTION(StoreError, ro.Exec("DELETE FROM USER"));
+    QCOMPARE(db_.RowCount("USER"), 1);
+}
+
+void TestRecordSet::unknownTableOrFieldRaises() {
+    RecordSet rs(db_, "NOSUCH");
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.Open());
+    RecordSet user(db_, "USER");
+    user.Open();
+    QVERIFY_THROWS_EXCEPTION(StoreError, user.FieldByName("NoSuchField"));
+    QVERIFY(!user.FindField("NoSuchField").IsValid());
+    RecordSet filtered(db_, "USER");
+    filtered.SetFilter("NoSuchField = 1");
+    QVERIFY_THROWS_EXCEPTION(StoreError, filtered.Open());
+    QVERIFY_THROWS_EXCEPTION(StoreError, FolderDatabase(dir_.filePath("nothing-here")));
+}
+
+void TestRecordSet::fieldNamesIgnoreCase() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    AddUser(rs, "1", 3, 88, 1);
+    QCOMPARE(rs.FieldByName("krmb").AsInteger(), 3);
+    QCOMPARE(rs.FieldByName(QString("PORT")).AsInteger(), 88);
+    QCOMPARE(rs.FieldByName(QLatin1String("rUFnUMMER")).AsString(), QString("1"));
+    QCOMPARE(rs.FieldByName("Port").Name(), QString("Port"));
+}
+
+void TestRecordSet::autoincAssignsNextNumber() {
+    db_.CreateTable(
+        {"UserTempl", {{"ID", FieldType::Autoinc}, {"TemplName", FieldType::Alpha, 56}}, {"ID"}, {}});
+    RecordSet rs(db_, "UserTempl");
+    rs.Open();
+    for (const char* name : {"A", "B"}) {
+        rs.Append();
+        rs.FieldByName("TemplName").SetAsString(name);
+        rs.Post();
+    }
+    QCOMPARE(rs.FieldByName("ID").AsInteger(), 2);
+    rs.First();
+    QCOMPARE(rs.FieldByName("ID").AsInteger(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestRecordSet)
+#include "tst_recordset.moc"
