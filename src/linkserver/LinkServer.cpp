@@ -1,0 +1,200 @@
+#include "linkserver/LinkServer.h"
+
+#include "core/link/LinkoraControl.h"
+#include "platform/automation/AutomationRegistry.h"
+#include "platform/os/Secrets.h"
+
+namespace cordavo::linkserver {
+
+namespace {
+
+ConnectionDialogHook& DialogHook() {
+    static ConnectionDialogHook hook;
+    return hook;
+}
+
+constexpr const char* kNotConnected = "NOT CONNECTED";
+
+// The command object answers to its names and does nothing else.
+class LinkMmlCommandServer : public NamedOperationObject {
+public:
+    LinkMmlCommandServer() {
+        for (const QString& name : TLinkoraMMLCommand::Names())
+            AddName(name);
+    }
+};
+
+} // namespace
+
+void SetConnectionDialogHook(ConnectionDialogHook hook) {
+    DialogHook() = std::move(hook);
+}
+
+LinkControlServer::LinkControlServer(LinkServerOptions options) : options_(std::move(options)) {
+    if (options_.hostFile.isEmpty()) options_.hostFile = DefaultHostFileName();
+    if (options_.dialectFile.isEmpty()) options_.dialectFile = LinkDialect::DefaultFileName();
+    LinkDialect loaded;
+    if (LinkDialect::Load(options_.dialectFile, loaded, &dialectError_)) dialect_ = loaded;
+
+    auto args = [](const QVariantList& a, int n) { return a.size() == n; };
+    AddMethod("Open", [this, args](const QVariantList& a, QVariant& r) {
+        if (!args(a, 1)) return int(kAutomationBadArguments);
+        r = Open(a[0].toString());
+        return int(kAutomationOk);
+    });
+    AddMethod("OpenDialog", [this](const QVariantList&, QVariant& r) {
+        r = OpenDialog();
+        return int(kAutomationOk);
+    });
+    AddMethod("Close", [this](const QVariantList&, QVariant& r) {
+        r = Close();
+        return int(kAutomationOk);
+    });
+    AddMethod("CloseAll", [this](const QVariantList&, QVariant& r) {
+        r = CloseAll();
+        return int(kAutomationOk);
+    });
+    AddMethod("Logon", [this](const QVariantList& a, QVariant& r) {
+        if (a.isEmpty())
+            r = Logon();
+        else if (a.size() == 2)
+            r = LogonAs(a[0].toString(), a[1].toString());
+        else
+            return int(kAutomationBadArguments);
+        return int(kAutomationOk);
+    });
+    AddMethod("Logoff", [this](const QVariantList&, QVariant& r) {
+        r = Logoff();
+        return int(kAutomationOk);
+    });
+    // The two numbers after the command (0 and 67108864) carry nothing for this server.
+    AddMethod("Send", [this](const QVariantList& a, QVariant& r) {
+        if (a.isEmpty() || a.size() > 3) return int(kAutomationBadArguments);
+        r = Send(a[0].toString());
+        return int(kAutomationOk);
+    });
+    AddMethod("Hosts", [this](const QVariantList&, QVariant& r) {
+        r = Hosts();
+        return int(kAutomationOk);
+    });
+    AddProperty("ConnStatus", [this] { return ConnStatus(); });
+    AddProperty("HostName", [this] { return HostName(); });
+    for (const QString& name : TLinkoraControl::Names())
+        AddName(name);
+}
+
+LinkControlServer::~LinkControlServer() {
+    CloseAll();
+}
+
+QList<LinkHost> LinkControlServer::hosts() const {
+    return LoadLinkHosts(options_.hostFile);
+}
+
+LinkSession* LinkControlServer::currentSession() const {
+    const auto it = sessions_.find(current_.toUpper());
+    return it == sessions_.end() ? nullptr : it->second.get();
+}
+
+int LinkControlServer::Open(const QString& host) {
+    for (const LinkHost& h : hosts()) {
+        if (h.name.compare(host, Qt::CaseInsensitive) != 0) continue;
+        auto& session = sessions_[h.name.toUpper()];
+        if (session && session->CurrentStatus() != LinkSession::Closed) {
+            current_ = h.name;
+            return 1;
+        }
+        session = std::make_unique<LinkSession>(dialect_);
+        QString error;
+        if (!session->Connect(h.address, h.port, error)) {
+            sessions_.erase(h.name.toUpper());
+            return -1;
+        }
+        current_ = h.name;
+        return 1;
+    }
+    return -1;
+}
+
+int LinkControlServer::OpenDialog() {
+    if (!DialogHook()) return 0;
+    QStringList entries;
+    for (const QVariant& v : Hosts())
+        entries << v.toString();
+    const QString chosen = DialogHook()(entries);
+    if (chosen.isEmpty()) return 0;
+    const int rc = Open(chosen);
+    return rc > 0 ? rc : 0;
+}
+
+int LinkControlServer::Close() {
+    const auto it = sessions_.find(current_.toUpper());
+    if (it != sessions_.end()) sessions_.erase(it);
+    current_.clear();
+    return 0;
+}
+
+int LinkControlServer::CloseAll() {
+    sessions_.clear();
+    current_.clear();
+    return 0;
+}
+
+QString LinkControlServer::Logon() {
+    LinkSession* session = currentSession();
+    if (!session) return kNotConnected;
+    for (const LinkHost& h : hosts()) {
+        if (h.name.compare(current_, Qt::CaseInsensitive) != 0) continue;
+        QString password;
+        if (!UnprotectSecret(h.sealedPassword, password))
+            return "LOGON NOT POSSIBLE: the stored password of " + h.name + " cannot be opened";
+        QString text;
+        session->Logon(h.user, password, text);
+        password.fill(QChar(0));
+        return text;
+    }
+    return "LOGON NOT POSSIBLE: no host entry " + current_;
+}
+
+QString LinkControlServer::LogonAs(const QString& user, const QString& password) {
+    LinkSession* session = currentSession();
+    if (!session) return kNotConnected;
+    QString text;
+    session->Logon(user, password, text);
+    return text;
+}
+
+QString LinkControlServer::Logoff() {
+    LinkSession* session = currentSession();
+    return session ? session->Logoff() : QString(kNotConnected);
+}
+
+QString LinkControlServer::Send(const QString& command) {
+    LinkSession* session = currentSession();
+    return session ? session->Send(command) : QString(kNotConnected);
+}
+
+int LinkControlServer::ConnStatus() const {
+    const LinkSession* session = currentSession();
+    return session ? session->CurrentStatus() : 0;
+}
+
+QVariantList LinkControlServer::Hosts() const {
+    QVariantList list;
+    for (const LinkHost& h : hosts())
+        list << h.Entry();
+    return list;
+}
+
+void RegisterLinkServer(const LinkServerOptions& options) {
+    RegisterAutomationServer(kLinkoraControlProgId,
+                             [options] { return std::make_shared<LinkControlServer>(options); });
+    RegisterAutomationServer(kLinkoraMmlCommandProgId,
+                             [] { return std::make_shared<LinkMmlCommandServer>(); });
+}
+
+void EnsureLinkServerRegistered() {
+    if (!IsAutomationServerRegistered(kLinkoraControlProgId)) RegisterLinkServer();
+}
+
+} // namespace cordavo::linkserver

@@ -1,0 +1,62 @@
+#pragma once
+#include "linkserver/LinkDialect.h"
+#include "linkserver/LinkHosts.h"
+#include "linkserver/LinkSession.h"
+#include "platform/automation/AutomationObject.h"
+
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace cordavo::linkserver {
+
+struct LinkServerOptions {
+    QString hostFile;    // empty: the user's host file
+    QString dialectFile; // empty: the program folder's dialect file
+};
+
+// The link server's control object ("Linkora.Control"): connections from the host file, one terminal session
+// per connection, the current one addressed by Logon, Logoff, Send, Close and ConnStatus.
+class LinkControlServer : public NamedOperationObject {
+public:
+    explicit LinkControlServer(LinkServerOptions options);
+    ~LinkControlServer() override;
+
+    int Open(const QString& host);
+    int OpenDialog();
+    int Close();
+    int CloseAll();
+    QString Logon();
+    QString LogonAs(const QString& user, const QString& password);
+    QString Logoff();
+    QString Send(const QString& command);
+    int ConnStatus() const;
+    QVariantList Hosts() const;
+    QString HostName() const { return current_; }
+
+    const LinkDialect& Dialect() const { return dialect_; }
+    QString DialectError() const { return dialectError_; }
+
+private:
+    LinkSession* currentSession() const;
+    QList<LinkHost> hosts() const;
+
+    LinkServerOptions options_;
+    LinkDialect dialect_;
+    QString dialectError_;
+    std::map<QString, std::unique_ptr<LinkSession>> sessions_; // by upper-cased host name
+    QString current_;
+};
+
+// Registers "Linkora.Control" and "Linkora.MML_Command" in this process's automation registry.
+void RegisterLinkServer(const LinkServerOptions& options = {});
+// Registers them unless something (a test's stand-in) already is.
+void EnsureLinkServerRegistered();
+
+// The connection dialog of OpenDialog: given the host entries, the chosen name, or empty. The GUI installs
+// one; without one OpenDialog opens nothing.
+using ConnectionDialogHook = std::function<QString(const QStringList& hostEntries)>;
+void SetConnectionDialogHook(ConnectionDialogHook hook);
+
+} // namespace cordavo::linkserver

@@ -1,0 +1,219 @@
+// Batch runs end to end: the link component, our link server and the PBX simulator over loopback.
+#include "core/link/Linkora.h"
+#include "linkserver/LinkServer.h"
+#include "simulator/PbxSimulator.h"
+#include "support/TestClock.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace cordavo;
+using namespace cordavo::linkserver;
+using cordavo::test::PbxSimulator;
+using cordavo::test::SimulatorFaults;
+
+namespace {
+
+struct Run {
+    quint8 result = 99;
+    int sync = 99;
+    QString log;
+    QStringList commands;
+    QStringList answers;
+};
+
+} // namespace
+
+class TestLinkBatches : public QObject {
+    Q_OBJECT
+
+    struct World {
+        test::TestEnvironment env;
+        test::TestClock clock; // the log-on pauses and polling waits take no real time
+        PbxSimulator sim;
+        TLinkora link;
+        World() {
+            sim.AddAccount("admin", "pw-4711");
+            sim.Start();
+            const QString hostFile = env.Root() + "/LinkHosts.ini";
+            LinkHost h{"PBX", "127.0.0.1", sim.Port(), "admin", {}};
+            SaveLinkHost(hostFile, h, "pw-4711");
+            RegisterLinkServer({hostFile, QString(CORDAVO_PROGRAM_DIR) + "/Data/LinkDialect.ini"});
+            link.SetActive(true);
+            link.SetConnectionName("PBX");
+        }
+        Run Execute(const QString& batch, const TAnswerClassifier& classifier, bool polling = false) {
+            Run run;
+            QString in = batch;
+            QTextStream input(&in, QIODevice::ReadOnly);
+            QTextStream log(&run.log);
+            link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, classifier, run.result, input, log,
+                              &run.commands, &run.answers, polling, false, "130", run.sync);
+            return run;
+        }
+        // The lines the PBX received, log-off excluded.
+        QStringList Sent() const { return sim.ReceivedLines(); }
+    };
+
+private slots:
+    void threeLineBatchCompletes() {
+        World w;
+        const Run run = w.Execute("EINR-WABE:7124,,,TLN;\r\n"
+                                  "AEND-BRQB:CTYP=CDAC,TYP=DATEN,TRANSFER=NEIN,LTU=2,EBT=31,POS=2,FORMAT=HEX,"
+                                  "KMDARY=00-07;\r\n"
+                                  "EXEC-BRQB:CTYP=CDAC,LTU=2,EBT=31,POS=2,LAENGE=2;\r\n",
+                                  ClassifyReply);
+        QCOMPARE(int(run.result), 0);
+        const QStringList lines = run.log.split("\r\n");
+        QVERIFY(lines.first().startsWith("***** Protokoll Start: "));
+        QVERIFY(run.log.contains("EINR-WABE:7124,,,TLN;\r\nAMO-WABE DURCHGEFUEHRT;\r\n"));
+        QVERIFY(run.log.contains("KMDARY=00-07;\r\nAMO-BRQB DURCHGEFUEHRT;\r\n"));
+        QVERIFY(run.log.contains("LAENGE=2;\r\nAMO-BRQB DURCHGEFUEHRT;\r\n"));
+        QVERIFY(lines[lines.size() - 2].startsWith("***** Protokoll Ende: "));
+        QCOMPARE(run.commands.size(), 3);
+        QCOMPARE(w.sim.Container("CDAC", 2, 31).mid(0, 5), QByteArray("\xFF\xFF\x00\x07\xFF", 5));
+        QVERIFY(w.link.IsConnected()); // logged off after the run
+        QVERIFY(!run.log.contains("pw-4711"));
+    }
+
+    void classOneStopsClassThreeGoesOn() {
+        World w;
+        Run run = w.Execute("AEND-BRQB:CTYP=CDAC,TYP=DATEN,LTU=1,EBT=1,POS=2000,FORMAT=HEX,KMDARY=01;\n"
+                            "EINR-WABE:7124,,,TLN;\n",
+                            ClassifyReply);
+        QCOMPARE(int(run.result), 3); // value out of range: the run goes on
+        QCOMPARE(w.Sent().size(), 2);
+        run = w.Execute("FOO-BAR:1;\nEINR-WABE:7125,,,TLN;\n", ClassifyReply);
+        QCOMPARE(int(run.result), 1);
+        QCOMPARE(w.Sent().last(), QString("FOO-BAR:1;"));
+        QVERIFY(run.log.contains("NOUN SYNT"));
+    }
+
+    void acceptAllRunsThroughErrors() {
+        World w;
+        const Run run = w.Execute("FOO-BAR:1;\n\n/* comment\nEINR-WABE:7125,,,TLN;\n", AcceptAllReplies);
+        QCOMPARE(int(run.result), 0);
+        QCOMPARE(w.Sent(), QStringList({"FOO-BAR:1;", "", "/* comment", "EINR-WABE:7125,,,TLN;"}));
+    }
+
+    void wrongLanguageIsRetried() {
+        World w;
+        w.sim.SetLanguage(test::PbxLanguage::English);
+        const Run run = w.Execute("ABFR-CODEW:ANZAHL;\nDISP-BCSU:TBL;\n", ClassifyReply);
+        QCOMPARE(int(run.result), 4);
+        QCOMPARE(w.Sent(), QStringList({"ABFR-CODEW:ANZAHL;", "DISP-CODEW:COUNTS;", "DISP-BCSU:TBL;"}));
+        QVERIFY(run.log.contains("M5: "));
+        QVERIFY(run.log.contains("DISP-CODEW:COUNTS;\r\nAMO-CODEW COMPLETED;"));
+    }
+
+    void v365IsAnsweredWithV362() {
+        World w;
+        const Run run = w.Execute("Exec-Uplo2:QMXBOARD,1,2,25,V365;\n", ClassifyReply);
+        QCOMPARE(w.Sent(), QStringList({"Exec-Uplo2:QMXBOARD,1,2,25,V365;", "V362"}));
+        QCOMPARE(int(run.result), 0);
+        QCOMPARE(run.commands.first(),
+                 QString("Exec-Uplo2:QMXBOARD,1,2,25,V365; *** Unknown DMSVER parameter value "
+                         "V365 ! Please, update UPLO2-AMO!"));
+        QVERIFY(run.log.contains("M34: DMSVER = V365"));
+        QVERIFY(run.log.contains("V362\r\nAMO-UPLO2 DURCHGEFUEHRT;"));
+    }
+
+    void polling_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<int>("queries");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("echo");
+        QTest::newRow("positive at once") << "EINR-ZIEL:NA,41700,1,130,BG1,1;"
+                                          << "2" << 0 << 1 << 2 << "SYNC IS POSITIVE";
+        QTest::newRow("positive at third") << "EINR-ZIEL:NA,41700,1,130,BG1,1;"
+                                           << "2" << 2 << 3 << 2 << "SYNC IS POSITIVE";
+        QTest::newRow("negative") << "EINR-ZIEL:NA,41700,1,130,BG1,1;"
+                                  << "3" << 1 << 2 << 3 << "SYNC IS NEGATIVE";
+        QTest::newRow("gives up") << "EINR-ZIEL:NA,41700,1,130,BG1,1;"
+                                  << "1" << 0 << 4 << 1 << "";
+        QTest::newRow("english start") << "ADD-ZIEL:NAME,41700,1,130,AD1,1;"
+                                       << "2" << 1 << 2 << 2 << "SYNC IS POSITIVE";
+    }
+    void polling() {
+        QFETCH(QString, line);
+        QFETCH(QString, outcome);
+        QFETCH(int, after);
+        QFETCH(int, queries);
+        QFETCH(int, state);
+        QFETCH(QString, echo);
+        World w;
+        w.sim.ScriptSync("41700", outcome, after);
+        w.link.SetPollingCount(4);
+        w.link.SetPollingWait(30000);
+        const Run run = w.Execute(line + "\nEINR-WABE:7124,,,TLN;\n", ClassifyReply, true);
+        const QString query = line.startsWith("ADD") ? "REG-ZIEL:NAME,41700,;" : "REG-ZIEL:NA,41700,;";
+        QStringList expected{line};
+        for (int i = 0; i < queries; ++i)
+            expected << query;
+        expected << "EINR-WABE:7124,,,TLN;";
+        QCOMPARE(w.Sent(), expected);
+        QCOMPARE(run.sync, state);
+        QCOMPARE(int(run.result), 0);
+        QCOMPARE(run.answers.count("CHECKING / WAITING FOR  POSITIVE SYNC"), queries + 1);
+        if (!echo.isEmpty()) QVERIFY(run.answers.contains(echo));
+        // Waits only between answers that are not final, while tries remain.
+        QCOMPARE(w.clock.Slept() / 30000, queries - 1);
+        // The command's own answer and the last query's answer are both in the log.
+        QVERIFY(run.log.contains(line + "\r\nAMO-ZIEL "));
+        QVERIFY(run.log.contains(query + "\r\nEINR-ZIEL:NA,41700,1,") ||
+                run.log.contains(query + "\r\nADD-ZIEL"));
+    }
+
+    void droppedConnectionEndsRun() {
+        World w;
+        SimulatorFaults f;
+        f.dropAtCommand = 2;
+        w.sim.SetFaults(f);
+        QElapsedTimer t;
+        t.start();
+        const Run run =
+            w.Execute("EINR-WABE:1,,,TLN;\nEINR-WABE:2,,,TLN;\nEINR-WABE:3,,,TLN;\n", AcceptAllReplies);
+        QVERIFY(t.elapsed() < 5000);
+        QCOMPARE(int(run.result), 1);
+        QCOMPARE(w.Sent().size(), 2);
+        QVERIFY(run.log.contains("CONNECTION LOST"));
+        QVERIFY(run.log.contains("***** Protokoll Ende: "));
+        QVERIFY(!w.link.IsLoggedOn());
+    }
+
+    void refusedLogonSendsNothing() {
+        World w;
+        SimulatorFaults f;
+        f.refuseLogon = true;
+        w.sim.SetFaults(f);
+        const Run run = w.Execute("EINR-WABE:1,,,TLN;\n", AcceptAllReplies);
+        QCOMPARE(int(run.result), 1);
+        QVERIFY(w.Sent().isEmpty());
+        QVERIFY(w.link.Stop);
+        QVERIFY(w.link.IsConnected());
+        QVERIFY(w.link.Response.join(" ").contains("LOGON REFUSED"));
+    }
+
+    void logFileIsOwnerOnly() {
+        World w;
+        QFile file(w.env.Root() + "/zdv.log");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+        QTextStream log(&file);
+        QString in = "EINR-WABE:1,,,TLN;\n";
+        QTextStream input(&in, QIODevice::ReadOnly);
+        quint8 result = 9;
+        int sync = 0;
+        w.link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, ClassifyReply, result, input, log, nullptr,
+                            nullptr, false, false, "130", sync);
+        file.close();
+        QCOMPARE(int(result), 0);
+        QCOMPARE(file.permissions() & 0x0077, QFileDevice::Permissions());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinkBatches)
+#include "tst_linkbatches.moc"
