@@ -61,9 +61,9 @@ bool SaveLinkHost(const QString& fileName, const LinkHost& host, const QString& 
     if (host.name.trimmed().isEmpty() || host.name.contains('|') || host.name.contains('[') ||
         host.name.contains(']'))
         return false;
-    QString sealed;
-    if (!password.isEmpty()) {
-        sealed = ProtectSecret(password);
+    QString sealed = host.sealedPassword;
+    if (!password.isEmpty() || (!sealed.isEmpty() && !IsProtectedSecret(sealed))) {
+        sealed = ProtectSecret(password.isEmpty() ? sealed : password);
         if (sealed.isEmpty()) return false;
     }
     IniFile ini(fileName);

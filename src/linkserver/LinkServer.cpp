@@ -121,7 +121,7 @@ int LinkControlServer::OpenDialog() {
     QStringList entries;
     for (const QVariant& v : Hosts())
         entries << v.toString();
-    const QString chosen = DialogHook()(entries);
+    const QString chosen = DialogHook()(options_.hostFile, entries);
     if (chosen.isEmpty()) return 0;
     const int rc = Open(chosen);
     return rc > 0 ? rc : 0;

@@ -54,9 +54,9 @@ void RegisterLinkServer(const LinkServerOptions& options = {});
 // Registers them unless something (a test's stand-in) already is.
 void EnsureLinkServerRegistered();
 
-// The connection dialog of OpenDialog: given the host entries, the chosen name, or empty. The GUI installs
-// one; without one OpenDialog opens nothing.
-using ConnectionDialogHook = std::function<QString(const QStringList& hostEntries)>;
+// The connection dialog of OpenDialog: given the host file and its entries, the chosen name, or empty. The
+// GUI installs one; without one OpenDialog opens nothing.
+using ConnectionDialogHook = std::function<QString(const QString& hostFile, const QStringList& hostEntries)>;
 void SetConnectionDialogHook(ConnectionDialogHook hook);
 
 } // namespace cordavo::linkserver

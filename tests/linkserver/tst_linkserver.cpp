@@ -287,14 +287,14 @@ private slots:
         SetConnectionDialogHook({});
         QCOMPARE(server->OpenDialog(), 0);
         QStringList shown;
-        SetConnectionDialogHook([&shown](const QStringList& entries) {
+        SetConnectionDialogHook([&shown](const QString&, const QStringList& entries) {
             shown = entries;
             return entries.value(0).section('|', 0, 0);
         });
         QCOMPARE(server->OpenDialog(), 1);
         QCOMPARE(shown.size(), 1);
         QCOMPARE(server->ConnStatus(), 4);
-        SetConnectionDialogHook([](const QStringList&) { return QString(); });
+        SetConnectionDialogHook([](const QString&, const QStringList&) { return QString(); });
         QCOMPARE(server->OpenDialog(), 0);
         SetConnectionDialogHook({});
     }

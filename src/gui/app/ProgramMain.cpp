@@ -2,6 +2,7 @@
 
 #include "gui/app/FormMain.h"
 #include "gui/app/QtUserInterface.h"
+#include "gui/link/LinkConnectionDialog.h"
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
 
@@ -16,6 +17,7 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
 
     QtUserInterface qtUi;
     InstallUserInterface(&qtUi);
+    InstallLinkConnectionDialog();
 
     ParseSwitches(QApplication::arguments().mid(1), build == BuildGeneration::V30);
     SetupPrivateDir();
