@@ -29,6 +29,13 @@ bool FoldUmlauts(QString& text);
 // re-translates itself afterwards.
 void SetLanguage(int language);
 
+// The language table: <program folder>Data, table LANG. SetLanguage (re)opens it; a failure is reported
+// bilingually and the program goes on in German texts. Read-only in terminal-server mode unless /DEV.
+QString LanguageTableFolder();
+bool OpenLanguageTable();
+void CloseLanguageTable();
+bool IsLanguageTableOpen();
+
 // The help file of the current language (an HTML page of the program folder's help/ tree). Read by the help
 // viewer and the help index clean-up thread, so it is guarded.
 QString HelpFile();
