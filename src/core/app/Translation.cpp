@@ -8,6 +8,7 @@
 #include "platform/store/Query.h"
 #include "platform/store/StoreError.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
@@ -53,21 +54,39 @@ bool findEnglish(const QString& english, QString& text) {
     return true;
 }
 
-// The first row whose German text, folded, is the folded text.
+// Folded German key -> both columns of the first row (table order) with that folded key. Built on the first
+// folded look-up, so the table is read once and not for every text with an umlaut; dropped when the table is
+// (re)opened or a row is added.
+struct FoldedRow {
+    QString german;
+    QString english;
+};
+QHash<QString, FoldedRow> g_folded;
+bool g_foldedBuilt = false;
+
+void dropFolded() {
+    g_folded.clear();
+    g_foldedBuilt = false;
+}
+
 bool findFolded(const QString& folded, QString& text) {
-    Query q(g_lang, "SELECT Deutsch, " + languageColumn() + " AS Wanted FROM LANG ORDER BY Deutsch");
-    q.Open();
-    Field german = q.FieldByName("Deutsch");
-    Field wanted = q.FieldByName("Wanted");
-    for (; !q.Eof(); q.Next()) {
-        QString key = german.AsString();
-        FoldUmlauts(key);
-        if (key == folded) {
-            text = wanted.AsString();
-            return true;
+    if (!g_foldedBuilt) {
+        Query q(g_lang, "SELECT Deutsch, Englisch FROM LANG ORDER BY Deutsch");
+        q.Open();
+        Field german = q.FieldByName("Deutsch");
+        Field english = q.FieldByName("Englisch");
+        for (; !q.Eof(); q.Next()) {
+            QString key = german.AsString();
+            FoldUmlauts(key);
+            if (!g_folded.contains(key))
+                g_folded.insert(key, FoldedRow{german.AsString(), english.AsString()});
         }
+        g_foldedBuilt = true;
     }
-    return false;
+    const auto it = g_folded.constFind(folded);
+    if (it == g_folded.constEnd()) return false;
+    text = LanguageIndex == 1 ? it->english : it->german;
+    return true;
 }
 
 // Developer mode: a text found in neither column is reported and added, so it shows up for translating.
@@ -78,6 +97,7 @@ void reportMissing(const QString& text) {
     if (g_lang.IsReadOnly()) return;
     try {
         g_lang.Exec("INSERT INTO LANG (Deutsch, Englisch) VALUES (?, ?)", {text, text});
+        dropFolded();
     } catch (const StoreError&) {
     }
 }
@@ -147,6 +167,7 @@ QString LanguageTableFolder() {
 
 bool OpenLanguageTable() {
     g_lang.Close();
+    dropFolded();
     const QString folder = LanguageTableFolder();
     // Terminal-server users share the program folder: only a developer may add rows there.
     const bool readOnly = IsSwitchSet(2) && !IsSwitchSet(1);
