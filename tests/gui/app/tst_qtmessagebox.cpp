@@ -1,0 +1,59 @@
+#include "core/app/MessageBox.h"
+#include "core/app/Translation.h"
+#include "gui/app/QtUserInterface.h"
+#include "support/TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+class TestQtMessageBox : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void buttonCaptionsFollowTheLanguage_data();
+    void buttonCaptionsFollowTheLanguage();
+};
+
+void TestQtMessageBox::buttonCaptionsFollowTheLanguage_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("german") << 0 << QStringList{"&Ja", "&Nein", "Abbrechen"} << "Bestätigung";
+    QTest::newRow("english") << 1 << QStringList{"&Yes", "&No", "Cancel"} << "Confirmation";
+}
+
+void TestQtMessageBox::buttonCaptionsFollowTheLanguage() {
+    QFETCH(int, language);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, title);
+    TestEnvironment env;
+    QtUserInterface qtUi;
+    InstallUserInterface(&qtUi);
+    LanguageIndex = language;
+    QMainWindow main;
+    main.show();
+
+    QStringList seen;
+    QString seenTitle;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seenTitle = box->windowTitle();
+        for (auto b : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+            seen << box->button(b)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    QCOMPARE(ShowMsg("Weiter?", MsgConfirmation, BtnYes | BtnCancel), int(IdNo));
+    QCOMPARE(seenTitle, title);
+    QCOMPARE(seen, captions);
+    InstallUserInterface(nullptr);
+}
+
+QTEST_MAIN(TestQtMessageBox)
+#include "tst_qtmessagebox.moc"
