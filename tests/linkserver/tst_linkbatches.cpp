@@ -1,4 +1,5 @@
 // Batch runs end to end: the link component, our link server and the PBX simulator over loopback.
+#include "core/app/ProtocolFiles.h"
 #include "core/link/Linkora.h"
 #include "linkserver/LinkServer.h"
 #include "simulator/PbxSimulator.h"
@@ -195,6 +196,8 @@ private slots:
         QVERIFY(w.link.Stop);
         QVERIFY(w.link.IsConnected());
         QVERIFY(w.link.Response.join(" ").contains("LOGON REFUSED"));
+        QVERIFY(run.log.contains("LOGON REFUSED\r\n"));
+        QVERIFY(!run.log.contains("pw-4711"));
     }
 
     void logFileIsOwnerOnly() {
@@ -212,6 +215,12 @@ private slots:
         file.close();
         QCOMPARE(int(result), 0);
         QCOMPARE(file.permissions() & 0x0077, QFileDevice::Permissions());
+
+        MakePrtklDir();
+        QFile protocol;
+        QVERIFY(OpenProtocolFile(PrtMylog, FileRewrite, protocol));
+        protocol.close();
+        QCOMPARE(protocol.permissions() & 0x0077, QFileDevice::Permissions());
     }
 };
 

@@ -406,9 +406,14 @@ PbxSimulator::Reply PbxSimulator::answerCommand(const QString& line, SessionStat
 }
 
 PbxSimulator::Reply PbxSimulator::destination(const QString& verb, const QString& params,
-                                              const QString& lang) {
+                                              const QString& sessionLang) {
     Reply r;
     const QStringList p = params.split(',');
+    // The key word tells the language of verbs that are the same in both.
+    const QString word = p.value(0).trimmed().toUpper();
+    const QString lang = word == "NAME" ? QString("English")
+                         : word == "NA" ? QString("Deutsch")
+                                        : sessionLang;
     if (verb == "REG") {
         QStringList lines;
         const QString keyFilter = p.size() > 2 ? Unquote(p[2]) : QString();
@@ -527,12 +532,16 @@ PbxSimulator::Reply PbxSimulator::container(const QString& verb, const QString& 
         r.text = lines.join("\r\n");
         return r;
     }
+    // Every stored container the filter names; a board that was never written shows its empty container.
     QStringList keys;
-    if (ltu >= 0 || type == "GAC")
+    for (const QString& k : containers_.keys()) {
+        const QStringList f = k.split('|');
+        if (f[0] == type && (ltu < 0 || f[1].toInt() == ltu) && (slot < 0 || f[2].toInt() == slot) &&
+            (port < 0 || f[3].toInt() == port))
+            keys << k;
+    }
+    if (keys.isEmpty() && (type == "GAC" || (ltu >= 0 && (port >= 0 || !IsPortContainer(type)))))
         keys << ContainerKey(type, ltu, slot, port);
-    else
-        for (const QString& k : containers_.keys())
-            if (k.startsWith(type + "|")) keys << k;
     const int from = qMax(0, number("POS"));
     const int length = number("LAENGE") > 0 ? number("LAENGE") : fill - from;
     for (const QString& k : keys) {

@@ -77,7 +77,10 @@ bool OpenTextFile(const QString& fileName, int mode, QFile& f) {
 }
 
 bool OpenProtocolFile(int kind, int mode, QFile& f) {
-    return OpenTextFile(ProtocolFileName(kind), mode, f);
+    if (!OpenTextFile(ProtocolFileName(kind), mode, f)) return false;
+    // Protocol files keep the PBX's answers (PINs among them): the owner's alone.
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
 }
 
 } // namespace cordavo

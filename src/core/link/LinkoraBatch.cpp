@@ -96,8 +96,9 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
     syncState = kSyncNoFinalAnswer;
     Logon();
     if (State != StateLoggedOn) {
-        // Nothing could be sent: that is no success.
+        // Nothing could be sent: that is no success, and the log says why.
         result = kAnswerError;
+        if (!Response.isEmpty()) WriteLogLine(log, Response.join("\r\n"));
         if (endWriter) endWriter(log);
         return;
     }

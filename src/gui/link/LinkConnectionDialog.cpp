@@ -92,6 +92,7 @@ void TFormLinkConnection::btnConnectClick() {
 
 void InstallLinkConnectionDialog() {
     linkserver::SetConnectionDialogHook([](const QString& hostFile, const QStringList&) {
+        if (!Ui().IsInteractive()) return QString(); // nobody there to choose
         TFormLinkConnection dialog(hostFile, QApplication::activeWindow());
         return dialog.exec() == QDialog::Accepted ? dialog.ChosenHost() : QString();
     });
