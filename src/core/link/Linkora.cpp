@@ -134,9 +134,9 @@ void TLinkora::SetResponseText(const QString& text) {
 
 void TLinkora::ExecuteCommand(bool withLogon, const QString& command, QStringList* responseTarget,
                               QStringList* echoTarget) {
-    if (withLogon) Logon();
-    // Nothing sent must not pass the previous answer off as this command's.
+    // Nothing sent must not pass the previous answer off as this command's; a refused log-on says why.
     Response.clear();
+    if (withLogon) Logon();
     QString answer;
     SendCommand(command, answer);
     if (echoTarget) echoTarget->append(command);

@@ -217,6 +217,21 @@ private slots:
         QVERIFY(responses.isEmpty());
     }
 
+    void executeCommandShowsRefusal() {
+        FakeLinkoraRegistration fake;
+        test::TestClock clock;
+        fake.script->logonAccepted = false;
+        fake.script->logonText = "LOGON REFUSED";
+        TLinkora link;
+        link.SetActive(true);
+        link.SetConnectionName("PBX1");
+        link.SetResponseText("OLD ANSWER");
+        QStringList responses;
+        link.ExecuteCommand(true, "DISP-X;", &responses, nullptr);
+        QCOMPARE(responses, QStringList{"LOGON REFUSED"});
+        QVERIFY(fake.calls->filter("Send").isEmpty());
+    }
+
     void executeCommandStripsControlChars() {
         FakeLinkoraRegistration fake;
         test::TestClock clock;
