@@ -168,6 +168,30 @@ private slots:
                 run.log.contains(query + "\r\nADD-ZIEL"));
     }
 
+    void regenerateBatchPollsUntilPositive() {
+        World w;
+        w.sim.ScriptSync("41700", "2", 2);
+        w.Execute("EINR-ZIEL:NA,41700,1,\"130\",BG1,1;\n", AcceptAllReplies);
+        QString in = "REG-ZIEL:NA,41700;\nREG-ZIEL:NA,417,00,1;\n";
+        QTextStream input(&in, QIODevice::ReadOnly);
+        QString logText;
+        QTextStream log(&logText);
+        QStringList commands, results;
+        int sync = 99;
+        w.link.ExecuteBatchWithSync(WriteProtocolStart, WriteProtocolEnd, 15000, 5, input, log, &commands,
+                                    &results, false, "130", sync);
+        QCOMPARE(sync, 2);
+        QCOMPARE(w.Sent().mid(1), QStringList({"REG-ZIEL:NA,41700;", "REG-ZIEL:NA,41700;",
+                                               "REG-ZIEL:NA,41700;", "REG-ZIEL:NA,417,00,1;"}));
+        QCOMPARE(results, QStringList{"synchronize result is positive"});
+        // 4 of 5 tries left is 80 %: the long message from the first wait on.
+        QCOMPARE(commands.mid(1, 2),
+                 QStringList({"waiting for pos. synch. result, max. 4 remaining trials",
+                              "waiting for pos. synch. result, max. 3 remaining trials"}));
+        QVERIFY(logText.contains("EINR-ZIEL:NA,41700,1,2,BG1,1;"));
+        QVERIFY(logText.contains("REG-ZIEL:NA,417,00,1;\r\nEINR-ZIEL:NA,41700,1,2,BG1,1;"));
+    }
+
     void droppedConnectionEndsRun() {
         World w;
         SimulatorFaults f;

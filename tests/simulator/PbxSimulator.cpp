@@ -416,8 +416,14 @@ PbxSimulator::Reply PbxSimulator::destination(const QString& verb, const QString
                                         : sessionLang;
     if (verb == "REG") {
         QStringList lines;
-        const QString keyFilter = p.size() > 2 ? Unquote(p[2]) : QString();
-        for (const QString& number : ExpandNumbers(p.value(1).trimmed())) {
+        // Either "number[,key]" or "prefix,suffix,key" (the forms the regenerate polls use).
+        QString numbers = p.value(1).trimmed();
+        QString keyFilter = p.size() > 2 ? Unquote(p[2]) : QString();
+        if (p.size() > 3 && p[2].trimmed().size() == 2) {
+            numbers += p[2].trimmed();
+            keyFilter = Unquote(p[3]);
+        }
+        for (const QString& number : ExpandNumbers(numbers)) {
             if (!destinations_.contains(number)) continue;
             auto script = scripts_.find(number);
             if (script != scripts_.end()) ++script->queries;
