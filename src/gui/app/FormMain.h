@@ -1,29 +1,131 @@
 #pragma once
+#include "platform/ui/UserInterface.h"
+
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+#include <QSet>
+#include <functional>
 #include <memory>
 
 namespace Ui {
 class TFormMain;
 }
 
+class QAction;
+class QTimer;
+class QToolButton;
+
 namespace cordavo {
 
-// The main window: holds the session state and opens every other window.
+class TFormInit;
+class TFormInfo;
+class TFormStart;
+
+// The main window: one tool bar high, with the main menu. It holds the session state, switches the enabling of
+// every command between the start, no-database, database and read-only states, and opens every other window.
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    QString ProgramTitle;
+    // Enabling states.
+    void ZDVInit();
+    void SetNoDatabaseState();
+    void SetDatabaseState(bool selected);
+
+    // The user holds a PBX session while either log-off button is enabled.
+    bool PbxSessionOpen() const;
+    void VerbindungSchliessenClick();
+    // Button states after the session was opened (the link part belongs to the log-on command).
+    void SetSessionOpenedState();
+
+    void SetOutputMode(bool toFile);
+    void ChangeSendAMO(bool direct);
+
+    // Progress display in the tool bar.
+    void ShowProgress();
+    void SetProgress(const QString& text, const QString& suffix, int position);
+    void HideProgress();
+    void ShowGeneratedNode(const QString& nodeName);
+    void HideGeneratedNode();
+
+    void ShowBilingualMsg(const QString& germanText, const QString& englishText, MessageKind kind);
+
+    // Settings file.
+    void ReadIni();
+    void WriteIni();
+    void LoadLanguageSetting();
+
+    void SaveStateOnExit();
+
+    // Help and about.
+    void ShowAbout();
+    void ShowIntroduction();
+
+    // Commands: a menu item or tool button is enabled when its state allows it and a handler is connected.
+    // Commands whose windows are built elsewhere are connected by their owners through WireCommand.
+    void WireCommand(const QString& name, std::function<void()> handler);
+    bool IsCommandWired(const QString& name) const;
+    // Every menu item and tool button that is a command, by object name.
+    QStringList CommandNames() const;
+    QAction* Action(const QString& name) const;
+    QToolButton* Button(const QString& name) const;
+    // Whether the command's widget or item is enabled on screen.
+    bool IsCommandEnabled(const QString& name) const;
+
+    // Set when a later window starts a first generation for an upgrade; read by the generation.
+    bool GenerateForUpgrade = false;
+    QString LastCallNumber;
+    bool DebugLogEnabled = false;
+    bool SplashPending = false;
+    // Run after the first show has finished (the launch-file run).
+    std::function<void()> RunLaunchFileHandler;
+
+    QTimer* Timer = nullptr;
+
+Q_SIGNALS:
+    // The main window was closed: the program ends.
+    void Closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void FormCreate();
     void FormShow();
+    void FormPaint();
+    void FormResize();
+    void FormClose();
+    void TimerTimer();
+    void WmRunLaunchFile();
+    void mnuEndClick();
+
+    void setCommandOn(const QString& name, bool on);
+    void applyCommand(const QString& name);
+    void setSeparatorVisible(bool visible);
+    void swapHoverButtons(QToolButton* from, QToolButton* to);
+    int toolBarHeight() const;
+    QObject* command(const QString& name) const;
+
     std::unique_ptr<Ui::TFormMain> ui;
     bool FirstShowDone = false;
+    QHash<QString, bool> commandOn_;
+    QSet<QString> wired_;
+    // Sizes of windows that keep their settings through the main window.
+    int pexonW_ = 400, pexonH_ = 330, termW_ = 409, termH_ = 330, splitH_ = 100, editW_ = 400, editH_ = 330;
+    bool infoSetting_ = true;
 };
+
+// The forms of the program, created once at start-up.
+extern TFormMain* FormMain;
+extern QPointer<TFormInit> FormInit;
+extern QPointer<TFormInfo> FormInfo;
+extern QPointer<TFormStart> FormStart;
 
 } // namespace cordavo

@@ -1,19 +1,36 @@
 #include "gui/app/ProgramMain.h"
 
-#include "gui/app/FormMain.h"
-#include "gui/app/QtUserInterface.h"
-#include "gui/link/LinkConnectionDialog.h"
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
+#include "gui/app/FormInfo.h"
+#include "gui/app/FormInit.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/FormStart.h"
+#include "gui/app/QtUserInterface.h"
+#include "gui/link/LinkConnectionDialog.h"
 
 #include <QApplication>
+#include <memory>
+#include <vector>
+
+// The file version of every program file, found by the about box of any build in the program folder.
+extern "C" {
+[[gnu::used]] const char cordavoFileVersionMark[] = "CordavoFileVersion=" CORDAVO_VERSION ".0";
+}
 
 namespace cordavo {
+
+namespace {
+void traceCreated(const char* text) {
+    if (IsSwitchSet(13)) TraceLine(text);
+}
+} // namespace
 
 int ProgramMain(int argc, char** argv, BuildGeneration build) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Velmora");
     QApplication::setApplicationName("Cordavo");
+    QApplication::setApplicationDisplayName("Cordavo");
 
     QtUserInterface qtUi;
     InstallUserInterface(&qtUi);
@@ -22,9 +39,30 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     ParseSwitches(QApplication::arguments().mid(1), build == BuildGeneration::V30);
     SetupPrivateDir();
 
-    TFormMain formMain;
-    formMain.show();
+    // Forms live until the program ends and go in reverse order of creation.
+    std::vector<std::unique_ptr<QWidget>> forms;
+    auto formMain = std::make_unique<TFormMain>();
+    if (!IsSwitchSet(22)) {
+        auto splash = std::make_unique<TFormInit>();
+        FormInit = splash.get();
+        splash->show();
+        splash.release(); // the main window's first paint closes and deletes it
+    }
+    forms.push_back(std::make_unique<TFormInfo>());
+    FormInfo = static_cast<TFormInfo*>(forms.back().get());
+    traceCreated("TFormInfo.FormCreate done");
+    forms.push_back(std::make_unique<TFormStart>());
+    FormStart = static_cast<TFormStart*>(forms.back().get());
+    traceCreated("TFormStart.FormCreate done");
+
+    // Closing the main window ends the program, whatever other window is still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(formMain.get(), &TFormMain::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    formMain->show();
     const int rc = QApplication::exec();
+    while (!forms.empty()) forms.pop_back();
+    formMain.reset();
+    if (FormInit) delete FormInit.data();
     InstallUserInterface(nullptr);
     return rc;
 }

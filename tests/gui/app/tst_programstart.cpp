@@ -1,9 +1,12 @@
 #include "gui/app/FormMain.h"
 #include "core/app/Switches.h"
+#include "core/app/WorkingDir.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -17,6 +20,9 @@ private Q_SLOTS:
     void titleByBuild();
     void programsStartAndStayUp_data();
     void programsStartAndStayUp();
+    void terminalServerStartSeedsDataOnce();
+    void firstRunMarkerRestoresAtStart();
+    void traceLogOfTheStart();
 };
 
 void TestProgramStart::titleByBuild_data() {
@@ -62,6 +68,71 @@ void TestProgramStart::programsStartAndStayUp() {
     QVERIFY2(!p.waitForFinished(1500), "the program ended on its own");
     p.terminate();
     QVERIFY(p.waitForFinished(10000));
+}
+
+namespace {
+void startAndClose(const QStringList& switches) {
+    ParseSwitches(switches);
+    TFormMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.close());
+}
+} // namespace
+
+// A terminal-server user without a Data folder gets one seeded from the program folder, with a backup; the next
+// start leaves it alone.
+void TestProgramStart::terminalServerStartSeedsDataOnce() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    TestEnvironment::WriteFile(env.ProgramDir() + "Data/tables.sqlite", "shipped");
+    startAndClose({"/NOINFO"});
+    QVERIFY(WorkDir.startsWith(env.Home()));
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("shipped"));
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/SavZdvDB/tables.sqlite"), QByteArray("shipped"));
+    QVERIFY(QDir(WorkDir + "PRTKL").exists());
+    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "user's own");
+    ResetWorkingDirCache();
+    startAndClose({"/NOINFO"});
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("user's own"));
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/SavZdvDB/tables.sqlite"), QByteArray("shipped"));
+}
+
+void TestProgramStart::firstRunMarkerRestoresAtStart() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    TestEnvironment::WriteFile(env.ProgramDir() + "FirstRun", "");
+    TestEnvironment::WriteFile(env.ProgramDir() + "Data/tables.sqlite", "empty");
+    TestEnvironment::WriteFile(env.ProgramDir() + "Data/SavZdvDB/tables.sqlite", "saved");
+    ParseSwitches({"/NOWTS", "/NOINFO"});
+    {
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(TestEnvironment::ReadFile(env.ProgramDir() + "Data/tables.sqlite"), QByteArray("saved"));
+        QVERIFY(!QFile::exists(env.ProgramDir() + "FirstRun"));
+        w.close();
+    }
+}
+
+void TestProgramStart::traceLogOfTheStart() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    startAndClose({"/NOWTS", "/NOINFO", "/TRACE"});
+    const QStringList lines = QString::fromUtf8(TestEnvironment::ReadFile(WorkDir + "zdvlog23.txt")).split("\r\n");
+    QVERIFY(lines.first().startsWith("Start "));
+    for (const char* expected : {"TFormMain.FormCreate", "TFormMain.ZDVInit done", "TFormMain.ReadIni done",
+                                 "MakePrtklDir done", "TFormMain.ChangeSendAMO done", "TFormMain.FormShow done",
+                                 "FormClose"})
+        QVERIFY2(lines.contains(expected), expected);
+    // A new start rewrites the log.
+    startAndClose({"/NOWTS", "/NOINFO", "/TRACE"});
+    const QString again = QString::fromUtf8(TestEnvironment::ReadFile(WorkDir + "zdvlog23.txt"));
+    QCOMPARE(again.count("Start "), 1);
+    TraceLogFile.clear();
 }
 
 QTEST_MAIN(TestProgramStart)

@@ -1,0 +1,54 @@
+#include "gui/app/FormInfo.h"
+
+#include "core/app/ModuleVersion.h"
+#include "core/app/Switches.h"
+#include "gui/app/ToolIcons.h"
+#include "gui/app/MainServices.h"
+#include "ui_FormInfo.h"
+
+namespace cordavo {
+
+TFormInfo::TFormInfo(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormInfo>()) {
+    ui->setupUi(this);
+    ui->Image->setPixmap(ProgramLogo(62));
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &TFormInfo::BitBtn1Click);
+}
+
+TFormInfo::~TFormInfo() = default;
+
+void TFormInfo::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFormInfo::FormShow() {
+    ui->MemoModules->clear();
+    AddModuleVersion("cordavo3");
+    AddModuleVersion("cordavo7");
+    ui->LblVersion->setText("Version " CORDAVO_VERSION);
+    if (IsSwitchSet(18)) {
+        ui->LblVariante1->setText("Pexon / Talvex");
+        ui->LblVariante2->setText("QMX V3.0  Enhanced Network");
+        ui->LblVariante3->setText("QMX V7.0  Enhanced Network");
+    } else {
+        ui->LblVariante1->setText("Norvane");
+        ui->LblVariante2->setText("QMX V3.0 / QMX V7.0");
+        ui->LblVariante3->clear();
+    }
+    ui->LblVariante3->setVisible(!ui->LblVariante3->text().isEmpty());
+    setWindowTitle(MainVersionText());
+    ui->BitBtn1->setFocus();
+}
+
+void TFormInfo::AddModuleVersion(const QString& fileName) {
+    ui->MemoModules->appendPlainText(ModuleVersionLine(fileName, MainTr("FEHLT")));
+}
+
+void TFormInfo::BitBtn1Click() {
+    if (isModal())
+        accept();
+    else
+        close();
+}
+
+} // namespace cordavo

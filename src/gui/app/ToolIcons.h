@@ -1,0 +1,12 @@
+#pragma once
+#include <QIcon>
+#include <QPixmap>
+
+namespace cordavo {
+
+// The program's logo, square, for the about box and the window icon.
+QPixmap ProgramLogo(int size);
+// The picture of a main-window tool button, by its object name; a null icon for unknown names.
+QIcon ToolButtonIcon(const QString& objectName);
+
+} // namespace cordavo

@@ -1,0 +1,260 @@
+#include "core/app/HelpGidCleanup.h"
+#include "core/app/MainSession.h"
+#include "core/app/ModuleVersion.h"
+#include "core/app/Switches.h"
+#include "core/app/WorkingDir.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+class TestMainSession : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void versionLimits_data();
+    void versionLimits();
+    void boardTypeName_data();
+    void boardTypeName();
+    void catalogueBackupAndRestore();
+    void restorePrefersWorkingDirectoryBackup();
+    void wtsSeedsOnceAndBacksUp();
+    void wtsSeedFailsWithoutShippedCatalogue();
+    void firstRunMarker_data();
+    void firstRunMarker();
+    void copyDatabaseFile();
+    void moduleVersionLine_data();
+    void moduleVersionLine();
+    void helpIndexIsDeletedUntilStopped();
+};
+
+void TestMainSession::versionLimits_data() {
+    QTest::addColumn<int>("qmx");
+    QTest::addColumn<int>("maxBoard");
+    QTest::addColumn<bool>("v23");
+    QTest::newRow("0") << 0 << 127 << false;
+    QTest::newRow("1") << 1 << 127 << false;
+    QTest::newRow("2") << 2 << 127 << true;
+    QTest::newRow("3") << 3 << 511 << true;
+    QTest::newRow("4") << 4 << 127 << true;
+    QTest::newRow("5") << 5 << 511 << true;
+    QTest::newRow("9") << 9 << 511 << true;
+}
+
+void TestMainSession::versionLimits() {
+    QFETCH(int, qmx);
+    QFETCH(int, maxBoard);
+    QFETCH(bool, v23);
+    TestEnvironment env;
+    ApplyVersionLimits(qmx, 1);
+    QCOMPARE(MinBoardNumber, 1);
+    QCOMPARE(MaxBoardNumber, maxBoard);
+    QCOMPARE(QmxV23OrHigher, v23);
+    QCOMPARE(QmxVersion, qmx);
+    QVERIFY(JT6100Enabled); // bit 9 is on by default
+    ApplyVersionLimits(qmx, 2);
+    QVERIFY(!JT6100Enabled);
+    RemoveSwitch(9);
+    ApplyVersionLimits(qmx, 1);
+    QVERIFY(!JT6100Enabled);
+}
+
+void TestMainSession::boardTypeName_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("qmx");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("no version") << 2 << 0 << "unchanged";
+    QTest::newRow("v1 type 2") << 2 << 1 << "X200";
+    QTest::newRow("v1 type 3") << 3 << 1 << "X300";
+    QTest::newRow("v1 type 4") << 4 << 1 << "unchanged";
+    QTest::newRow("v2 type 2") << 2 << 2 << "BRQ16-X200";
+    QTest::newRow("v2 type 3") << 3 << 2 << "BRQ16-X300";
+    QTest::newRow("v2 type 4") << 4 << 2 << "BRQ24";
+    QTest::newRow("v5 type 5") << 5 << 5 << "VBRQ";
+    QTest::newRow("v5 type 6") << 6 << 5 << "TVQBRQ";
+    QTest::newRow("v5 type 7") << 7 << 5 << "KRMB";
+    QTest::newRow("v5 type 8") << 8 << 5 << "KLXKRMB";
+    QTest::newRow("v5 type 9") << 9 << 5 << "unchanged";
+    QTest::newRow("v5 type 1") << 1 << 5 << "unchanged";
+}
+
+void TestMainSession::boardTypeName() {
+    QFETCH(int, type);
+    QFETCH(int, qmx);
+    QFETCH(QString, name);
+    QString result = "unchanged";
+    BoardTypeName(type, qmx, result);
+    QCOMPARE(result, name);
+}
+
+void TestMainSession::catalogueBackupAndRestore() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    ParseSwitches({"/NOWTS"});
+    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "v1");
+    QVERIFY(SaveDBZdvNet());
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/SavZdvDB/tables.sqlite"), QByteArray("v1"));
+    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "v2");
+    QVERIFY(RestoreDBZdvNet());
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("v1"));
+    // Backup over an existing one replaces it; no work file is left behind.
+    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "v3");
+    QVERIFY(SaveDBZdvNet());
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/SavZdvDB/tables.sqlite"), QByteArray("v3"));
+    QCOMPARE(QDir(WorkDir + "Data/SavZdvDB").entryList(QDir::Files), QStringList{"tables.sqlite"});
+}
+
+void TestMainSession::restorePrefersWorkingDirectoryBackup() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    QDir().mkpath(env.Root() + "/work/Data");
+    ParseSwitches({"/NOWTS"});
+    WorkDirCache = env.Root() + "/work";
+    WorkDir = WorkDirCache + "/";
+    // Only the program folder has a backup: it is used.
+    TestEnvironment::WriteFile(env.ProgramDir() + "Data/SavZdvDB/tables.sqlite", "program");
+    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "live");
+    QVERIFY(RestoreDBZdvNet());
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("program"));
+    TestEnvironment::WriteFile(WorkDir + "Data/SavZdvDB/tables.sqlite", "work");
+    QVERIFY(RestoreDBZdvNet());
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("work"));
+}
+
+void TestMainSession::wtsSeedsOnceAndBacksUp() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    TestEnvironment::WriteFile(env.ProgramDir() + "Data/tables.sqlite", "shipped");
+    ParseSwitches({});
+    QVERIFY(IsSwitchSet(2));
+    QVERIFY(WorkDir.startsWith(env.Home()));
+    QString error;
+    QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::Seeded);
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("shipped"));
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/SavZdvDB/tables.sqlite"), QByteArray("shipped"));
+    // A second start leaves the user's data alone.
+    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "user's own");
+    QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::NotNeeded);
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("user's own"));
+    // Not in terminal-server mode nothing is seeded.
+    QDir(WorkDir + "Data").removeRecursively();
+    RemoveSwitch(2);
+    QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::NotNeeded);
+    QVERIFY(!QDir(WorkDir + "Data").exists());
+}
+
+void TestMainSession::wtsSeedFailsWithoutShippedCatalogue() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    ParseSwitches({});
+    QString error;
+    QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::CopyFailed);
+    QCOMPARE(error, "Could not copy " + env.ProgramDir() + "data");
+    QVERIFY(!QFile::exists(WorkDir + "Data/SavZdvDB"));
+}
+
+void TestMainSession::firstRunMarker_data() {
+    QTest::addColumn<QString>("backupIn");
+    QTest::addColumn<QByteArray>("catalogueAfter");
+    QTest::addColumn<QByteArray>("backupAfter");
+    QTest::newRow("backup in the program folder") << "program" << QByteArray("saved") << QByteArray();
+    QTest::newRow("backup in the working directory") << "work" << QByteArray("saved") << QByteArray("saved");
+    QTest::newRow("no backup: one is made") << "" << QByteArray("live") << QByteArray("live");
+}
+
+void TestMainSession::firstRunMarker() {
+    QFETCH(QString, backupIn);
+    QFETCH(QByteArray, catalogueAfter);
+    QFETCH(QByteArray, backupAfter);
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    QDir().mkpath(env.Root() + "/work");
+    ParseSwitches({"/NOWTS"});
+    // The working directory is a folder of its own so the two backup places differ.
+    WorkDirCache = env.Root() + "/work";
+    WorkDir = WorkDirCache + "/";
+    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "live");
+    if (backupIn == "program") TestEnvironment::WriteFile(env.ProgramDir() + "Data/SavZdvDB/tables.sqlite", "saved");
+    if (backupIn == "work") TestEnvironment::WriteFile(WorkDir + "Data/SavZdvDB/tables.sqlite", "saved");
+    QVERIFY(!HandleFirstRunMarker());
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("live"));
+    TestEnvironment::WriteFile(env.ProgramDir() + "FirstRun", "");
+    QVERIFY(HandleFirstRunMarker());
+    QVERIFY(!QFile::exists(env.ProgramDir() + "FirstRun"));
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), catalogueAfter);
+    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/SavZdvDB/tables.sqlite"), backupAfter);
+}
+
+void TestMainSession::copyDatabaseFile() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    QByteArray data;
+    for (int i = 0; i < 5000; ++i) data.append(char(i % 251));
+    const QString src = env.Root() + "/src.db";
+    TestEnvironment::WriteFile(src, data);
+    QVERIFY(CopyDatabaseFile(env.Root() + "/dest.db", src));
+    QCOMPARE(TestEnvironment::ReadFile(env.Root() + "/dest.db"), data);
+    // Exactly one block, and an empty file.
+    TestEnvironment::WriteFile(src, data.left(2048));
+    QVERIFY(CopyDatabaseFile(env.Root() + "/dest.db", src));
+    QCOMPARE(TestEnvironment::ReadFile(env.Root() + "/dest.db"), data.left(2048));
+    TestEnvironment::WriteFile(src, "");
+    QVERIFY(CopyDatabaseFile(env.Root() + "/dest.db", src));
+    QCOMPARE(QFileInfo(env.Root() + "/dest.db").size(), 0);
+    // Open errors are not reported.
+    QVERIFY(!CopyDatabaseFile(env.Root() + "/dest.db", env.Root() + "/missing.db"));
+    QVERIFY(!CopyDatabaseFile(env.Root() + "/no/such/folder/dest.db", src));
+    QVERIFY(ui.Messages().isEmpty());
+}
+
+void TestMainSession::moduleVersionLine_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("missing") << QByteArray() << "cordavo3   FEHLT";
+    QTest::newRow("no version in the file") << QByteArray("\x7f" "ELF...") << "cordavo3   FEHLT";
+    QTest::newRow("1.0.39.0") << QByteArray("xx\0CordavoFileVersion=1.0.39.0\0yy", 33) << "cordavo3   V39.0";
+    QTest::newRow("7.0.50.0") << QByteArray("CordavoFileVersion=7.0.50.0") << "cordavo3   V50.0";
+    QTest::newRow("2.3.1.4") << QByteArray("CordavoFileVersion=2.3.1.4\0", 27) << "cordavo3   V2.3.1.4";
+}
+
+void TestMainSession::moduleVersionLine() {
+    QFETCH(QByteArray, content);
+    QFETCH(QString, line);
+    TestEnvironment env;
+    if (!content.isEmpty()) TestEnvironment::WriteFile(env.ProgramDir() + "cordavo3", content);
+    QCOMPARE(ModuleVersionLine("cordavo3", "FEHLT"), line);
+}
+
+void TestMainSession::helpIndexIsDeletedUntilStopped() {
+    TestEnvironment env;
+    const QString help = env.Root() + "/help/Deutsch/ZDV.CHM";
+    const QString gid = env.Root() + "/help/Deutsch/ZDV.GID";
+    TestEnvironment::WriteFile(gid, "index");
+    SetApplicationHelpFile(help);
+    StartHelpGidCleanup();
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(gid), 2000);
+    // The worker follows a new help file name.
+    const QString gidEn = env.Root() + "/help/Englisch/ZDV.GID";
+    TestEnvironment::WriteFile(gidEn, "index");
+    SetApplicationHelpFile(env.Root() + "/help/Englisch/ZDVE.CHM");
+    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(gidEn), 2000);
+    QElapsedTimer t;
+    t.start();
+    StopHelpGidCleanup();
+    QVERIFY(t.elapsed() < 400);
+    QVERIFY(!HelpGidCleanupRunning());
+    TestEnvironment::WriteFile(gidEn, "index");
+    QTest::qWait(600);
+    QVERIFY(QFile::exists(gidEn));
+    SetApplicationHelpFile(QString());
+}
+
+QTEST_GUILESS_MAIN(TestMainSession)
+#include "tst_mainsession.moc"

@@ -1,0 +1,40 @@
+// Starts the main window with the given switches and saves a picture of the screen (or, without a real screen,
+// of the main window) to the file named first on the command line. Used to look at the window under Xvfb.
+#include "core/app/Switches.h"
+#include "gui/app/FormInfo.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/FormStart.h"
+#include "platform/ui/RuleUserInterface.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+
+using namespace cordavo;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QStringList args = QApplication::arguments().mid(1);
+    if (args.isEmpty()) return 2;
+    const QString out = args.takeFirst();
+    RuleUserInterface rules; // nobody is there to answer
+    InstallUserInterface(&rules);
+    ParseSwitches(args);
+    TFormMain w;
+    TFormInfo info;
+    TFormStart start;
+    FormInfo = &info;
+    FormStart = &start;
+    w.show();
+    int rc = 1;
+    QTimer::singleShot(1200, [&] {
+        QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+        if (shot.isNull()) shot = w.grab();
+        rc = shot.save(out) ? 0 : 1;
+        w.close();
+        app.quit();
+    });
+    app.exec();
+    InstallUserInterface(nullptr);
+    return rc;
+}

@@ -1,0 +1,419 @@
+#include "core/app/MainSession.h"
+#include "core/app/Switches.h"
+#include "core/app/WorkingDir.h"
+#include "gui/app/FormInfo.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/FormStart.h"
+#include "gui/app/MainServices.h"
+#include "platform/files/IniFile.h"
+#include "platform/os/Registry.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+// A started program: switches parsed, a main window with its about box and introduction.
+struct Started {
+    explicit Started(const QStringList& switches = {"/NOWTS", "/NOINFO"}) {
+        ui.AnswerButton(BtnOk); // the first-install note on the working directory
+        ParseSwitches(switches);
+        FormInfo = &info;
+        FormStart = &start;
+        w.show();
+    }
+    ~Started() {
+        w.close();
+        MainReadOnlyDb = false;
+    }
+    bool exposed() { return QTest::qWaitForWindowExposed(&w); }
+    QString ini() const { return WorkDir + "ZDV.INI"; }
+
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    TFormInfo info;
+    TFormStart start;
+    TFormMain w;
+};
+
+// Every command gets a handler, so the enabled state on screen is the state the window gives it.
+void wireAll(TFormMain& w) {
+    for (const QString& name : w.CommandNames())
+        if (!w.IsCommandWired(name)) w.WireCommand(name, [] {});
+}
+
+using Row = QPair<QStringList, int>;
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void everyCommandHasItsNameAndStartsUnwiredDisabled();
+    void enablingTable_data();
+    void enablingTable();
+    void databaseStateSetsCaptionAndName();
+    void closePathsWriteSettingsOnce_data();
+    void closePathsWriteSettingsOnce();
+    void catalogueBackupOnlyInProgramFolder_data();
+    void catalogueBackupOnlyInProgramFolder();
+    void sessionButtons();
+    void hoverSwapNeverEnablesADisabledPair();
+    void outputAndBatchModes();
+    void progressDisplay();
+    void noInfoShowsNoWindows();
+    void aboutBoxClosesAfterTimer();
+    void withoutIntroductionAboutBoxIsCentred();
+    void windowIsOneToolBarHigh();
+    void freshSettingsAndClamping();
+};
+
+void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
+    Started s;
+    const QStringList names = s.w.CommandNames();
+    for (const char* n : {"mnuDBSelect", "mnuDB", "mnuExecZdvQmx3V0", "mnuExecZdvQmx7V0", "mnuEnd", "MenuQMX",
+                          "VerbindungOeffnen", "VerbindungSchliessen", "mnuQMXConfig", "mnuGlobal",
+                          "mnuBasestations", "itmUser", "itmUserV22", "itmUserV23", "mnuPlandor", "mnISS",
+                          "mnuViewBRQ", "mnuViewBasestations", "mnuViewUser", "mnuStat", "MenuPexon", "mnuTerminal",
+                          "mnuAMOexec", "mnuAMOedit", "mnuGenerateNew", "mnuGenerateDelta", "OptimizeBRQBCommands1",
+                          "mnuUpgrade", "DBUpgradeMnu", "UndoUpgradeV30V201", "mnuUpload", "mnuGruppe",
+                          "MenuMdcEinschalten", "mnuAnmeld", "itmBSOverload", "mnuNetConfig", "mnuGerman",
+                          "mnuEnglish", "Dru1", "mnuWorkingDir", "mnuConfigBSTrace", "mnuConfigTrace",
+                          "mnuOptoffline", "mnuTest", "itmDevOnly", "DebugLog", "mnuStart", "mnuContents",
+                          "mnuInfo", "mnuPexon", "mnuFile", "mnuVonLinkora", "mnuVonZDV", "BtnSelectDB",
+                          "BtnAdminDB", "BtnQMXConfig", "BtnBasestations", "BtnGlobal", "BtnUser", "BtnShowBRQ",
+                          "BtnShowBasestations", "BtnShowUser", "BtnStatistic", "BtnTerminal", "BtnExecAMO",
+                          "BtnUpload", "BtnEditAMO", "BtnConfigTrace", "BtnGerman", "BtnEnglish", "BtnGenerateNew",
+                          "BtnGenerateDelta", "BtnInfo", "BtnHelp", "BtnExecZdvQmx3V0", "BtnExecZdvQmx7V0",
+                          "BtnLogonOpen", "BtnLogonClose", "BtnLogoffOpen", "BtnLogoffClose"})
+        QVERIFY2(names.contains(n), n);
+    // A command whose window does not exist yet stays disabled in every state.
+    QVERIFY(!s.w.IsCommandWired("mnuDBSelect"));
+    QVERIFY(!s.w.IsCommandEnabled("mnuDBSelect"));
+    s.w.SetDatabaseState(true);
+    QVERIFY(!s.w.IsCommandEnabled("BtnUser"));
+    QVERIFY(s.w.IsCommandEnabled("mnuEnd"));
+    QVERIFY(s.w.IsCommandEnabled("mnuInfo"));
+}
+
+void TestMainWindow::enablingTable_data() {
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QList<Row>>("expected");
+    const QStringList row1 = {"MenuQMX",   "BtnQMXConfig", "BtnGlobal",           "BtnBasestations", "BtnUser",
+                              "BtnShowBRQ", "BtnShowBasestations", "BtnShowUser", "BtnStatistic"};
+    const QStringList row2 = {"BtnUpload", "BtnGenerateNew", "BtnGenerateDelta"};
+    const QStringList row3 = {"mnuGenerateNew", "mnuGenerateDelta", "mnuUpgrade", "mnuUpload", "UndoUpgradeV30V201"};
+    const QStringList row4 = {"DBUpgradeMnu", "mnuAnmeld"};
+    const QStringList row6 = {"mnuConfigBSTrace", "mnuConfigTrace", "BtnConfigTrace"};
+    // Rows with "-" at the start keep the form's state: row 3 and 4 start off, net configuration on.
+    QTest::newRow("start") << "start"
+                           << QList<Row>{{row1, 0}, {row2, 0}, {row3, 0}, {row4, 0}, {{"mnuGruppe"}, 1},
+                                         {row6, 0}, {{"mnuNetConfig"}, 1}};
+    QTest::newRow("no database") << "nodb"
+                                 << QList<Row>{{row1, 0}, {row2, 0}, {row3, 0}, {row4, 0}, {{"mnuGruppe"}, 1},
+                                               {row6, 0}, {{"mnuNetConfig"}, 1}};
+    QTest::newRow("database") << "db"
+                              << QList<Row>{{row1, 1}, {row2, 1}, {row3, 1}, {row4, 1}, {{"mnuGruppe"}, 1},
+                                            {row6, 1}, {{"mnuNetConfig"}, 1}};
+    QTest::newRow("read-only database") << "ro"
+                                        << QList<Row>{{row1, 1}, {row2, 0}, {row3, 0}, {row4, 1},
+                                                      {{"mnuGruppe"}, 1}, {row6, 1}, {{"mnuNetConfig"}, 0}};
+    QTest::newRow("read-only, then none") << "ro-nodb"
+                                          << QList<Row>{{row1, 0}, {row2, 0}, {row3, 0}, {row4, 0},
+                                                        {{"mnuGruppe"}, 1}, {row6, 0}, {{"mnuNetConfig"}, 0}};
+}
+
+void TestMainWindow::enablingTable() {
+    QFETCH(QString, state);
+    QFETCH(QList<Row>, expected);
+    Started s;
+    QVERIFY(s.exposed());
+    wireAll(s.w);
+    if (state == "nodb") s.w.SetNoDatabaseState();
+    if (state == "db") s.w.SetDatabaseState(true);
+    if (state.startsWith("ro")) {
+        MainReadOnlyDb = true;
+        s.w.SetDatabaseState(true);
+    }
+    if (state == "ro-nodb") s.w.SetNoDatabaseState();
+    for (const Row& row : expected)
+        for (const QString& name : row.first)
+            QVERIFY2(s.w.IsCommandEnabled(name) == bool(row.second), qPrintable(state + ": " + name));
+    const bool separator = state == "db" || state == "ro";
+    if (state != "start") QCOMPARE(s.w.findChild<QAction*>("mnuSeperator1")->isVisible(), separator);
+    // The running build cannot start itself.
+    QVERIFY(s.w.IsCommandEnabled("BtnExecZdvQmx3V0"));
+    QVERIFY(!s.w.IsCommandEnabled("BtnExecZdvQmx7V0"));
+}
+
+void TestMainWindow::databaseStateSetsCaptionAndName() {
+    Started s;
+    QVERIFY(s.exposed());
+    CurrentDbName = "Knoten A";
+    CurrentDbPath = "/x/Data/User1.DB/";
+    s.w.SetDatabaseState(true);
+    QCOMPARE(s.w.windowTitle(), QString("Cordavo-QMXV7.0: Knoten A"));
+    QCOMPARE(s.w.findChild<QLineEdit*>("edtDB")->text(), QString("Knoten A"));
+    // Not selected: only the network configuration follows the lock.
+    MainReadOnlyDb = true;
+    s.w.SetDatabaseState(false);
+    QCOMPARE(s.w.windowTitle(), QString("Cordavo-QMXV7.0: Knoten A"));
+    s.w.SetNoDatabaseState();
+    QCOMPARE(s.w.windowTitle(), QString("Cordavo-QMXV7.0"));
+    QCOMPARE(s.w.findChild<QLineEdit*>("edtDB")->text(), QString("(keine)"));
+    QVERIFY(CurrentDbPath.isEmpty());
+}
+
+void TestMainWindow::closePathsWriteSettingsOnce_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("title bar") << "titlebar";
+    QTest::newRow("File > End") << "end";
+    QTest::newRow("save first, then close") << "saved";
+}
+
+// Whichever way the window closes, the settings are written once; a second close writes nothing.
+void TestMainWindow::closePathsWriteSettingsOnce() {
+    QFETCH(QString, path);
+    Started s;
+    QVERIFY(s.exposed());
+    QFile::remove(s.ini());
+    if (path == "titlebar") {
+        QCloseEvent e;
+        QApplication::sendEvent(&s.w, &e);
+    } else if (path == "end") {
+        s.w.findChild<QAction*>("mnuEnd")->trigger();
+    } else {
+        s.w.SaveStateOnExit();
+        QVERIFY(QFile::exists(s.ini()));
+        QFile::remove(s.ini());
+        s.w.close();
+        QVERIFY(!QFile::exists(s.ini()));
+        return;
+    }
+    QVERIFY(!s.w.isVisible() || path == "titlebar");
+    const IniFile ini(s.ini());
+    QCOMPARE(ini.ReadInteger("Properties", "OUTPUT", -5), 1);
+    QCOMPARE(ini.ReadInteger("Properties", "LANGUAGE", -5), 0);
+    QVERIFY(ini.ValueExists("Desktop", "MW_W"));
+    QVERIFY(ini.ReadBool("Sync", "Resetstat", false));
+    QFile::remove(s.ini());
+    s.w.show();
+    s.w.close();
+    QVERIFY(!QFile::exists(s.ini()));
+}
+
+void TestMainWindow::catalogueBackupOnlyInProgramFolder_data() {
+    QTest::addColumn<bool>("elsewhere");
+    QTest::newRow("working directory is the program folder") << false;
+    QTest::newRow("working directory elsewhere") << true;
+}
+
+void TestMainWindow::catalogueBackupOnlyInProgramFolder() {
+    QFETCH(bool, elsewhere);
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    if (elsewhere) {
+        QDir().mkpath(env.Root() + "/work");
+        Registry::CreateKey(kSettingsKey);
+        Registry::WriteExpandString(kSettingsKey, kWorkDirValue, env.Root() + "/work/");
+    } else {
+        ui.AnswerButton(BtnOk);
+    }
+    ParseSwitches({"/NOWTS", "/NOINFO"});
+    QCOMPARE(WorkDir == env.ProgramDir(), !elsewhere);
+    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "catalogue");
+    {
+        TFormMain w;
+        w.show();
+        w.close();
+    }
+    QCOMPARE(QFile::exists(WorkDir + "Data/SavZdvDB/tables.sqlite"), !elsewhere);
+}
+
+void TestMainWindow::sessionButtons() {
+    Started s;
+    QVERIFY(s.exposed());
+    wireAll(s.w);
+    QVERIFY(!s.w.PbxSessionOpen());
+    s.w.SetSessionOpenedState();
+    QVERIFY(s.w.PbxSessionOpen());
+    QVERIFY(!s.w.IsCommandEnabled("BtnLogonOpen"));
+    QVERIFY(!s.w.IsCommandEnabled("BtnTerminal"));
+    QVERIFY(s.w.IsCommandEnabled("VerbindungSchliessen"));
+    s.w.VerbindungSchliessenClick();
+    QVERIFY(!s.w.PbxSessionOpen());
+    QVERIFY(s.w.IsCommandEnabled("BtnLogonOpen"));
+    QVERIFY(s.w.IsCommandEnabled("BtnTerminal"));
+    QVERIFY(s.w.IsCommandEnabled("VerbindungOeffnen"));
+    QVERIFY(!s.w.IsCommandEnabled("VerbindungSchliessen"));
+    QVERIFY(s.w.Button("BtnLogoffOpen")->isVisible());
+    QVERIFY(!s.w.Button("BtnLogoffClose")->isVisible());
+}
+
+void TestMainWindow::hoverSwapNeverEnablesADisabledPair() {
+    Started s;
+    QVERIFY(s.exposed());
+    wireAll(s.w);
+    s.w.VerbindungSchliessenClick();
+    QToolButton* logonOpen = s.w.Button("BtnLogonOpen");
+    QToolButton* logonClose = s.w.Button("BtnLogonClose");
+    QToolButton* logoffOpen = s.w.Button("BtnLogoffOpen");
+    QToolButton* logoffClose = s.w.Button("BtnLogoffClose");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(logoffOpen, &enter); // disabled: no swap
+    QVERIFY(!logoffClose->isEnabled());
+    QVERIFY(!s.w.PbxSessionOpen());
+    QApplication::sendEvent(logonOpen, &enter);
+    QVERIFY(logonClose->isVisible() && logonClose->isEnabled());
+    QVERIFY(!logonOpen->isVisible());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(logonClose, &leave);
+    QVERIFY(logonOpen->isVisible() && logonOpen->isEnabled());
+    // With a session the highlighted log-off button keeps the session open.
+    s.w.SetSessionOpenedState();
+    QApplication::sendEvent(logoffOpen, &enter);
+    QVERIFY(logoffClose->isEnabled());
+    QVERIFY(s.w.PbxSessionOpen());
+}
+
+void TestMainWindow::outputAndBatchModes() {
+    Started s;
+    QVERIFY(s.exposed());
+    QAction* pexon = s.w.findChild<QAction*>("mnuPexon");
+    QAction* file = s.w.findChild<QAction*>("mnuFile");
+    QAction* macro = s.w.findChild<QAction*>("mnuVonLinkora");
+    QAction* direct = s.w.findChild<QAction*>("mnuVonZDV");
+    // Every start runs batches as link macros and records it.
+    QVERIFY(macro->isChecked() && !direct->isChecked());
+    QCOMPARE(IniFile(s.ini()).ReadInteger("Properties", "AMOSTAPEL", -5), 0);
+    s.w.ChangeSendAMO(true);
+    QCOMPARE(IniFile(s.ini()).ReadInteger("Properties", "AMOSTAPEL", -5), 1);
+    s.w.SetOutputMode(false);
+    QVERIFY(pexon->isChecked() && !file->isChecked() && direct->isChecked());
+    // Output to a file follows the stored batch mode.
+    s.w.SetOutputMode(true);
+    QVERIFY(file->isChecked() && direct->isChecked() && !macro->isChecked());
+    s.w.ChangeSendAMO(false);
+    s.w.SetOutputMode(true);
+    QVERIFY(macro->isChecked() && !direct->isChecked());
+}
+
+void TestMainWindow::progressDisplay() {
+    Started s;
+    QVERIFY(s.exposed());
+    auto* gauge = s.w.findChild<QProgressBar*>("Gauge");
+    auto* stat = s.w.findChild<QLabel*>("LabelStat");
+    s.w.ShowProgress();
+    QVERIFY(gauge->isVisible() && stat->isVisible());
+    s.w.SetProgress("Knoten", " 3", 40);
+    QCOMPARE(stat->text(), QString("Knoten 3"));
+    QCOMPARE(gauge->value(), 40);
+    s.w.SetProgress("Weiter", "", -1);
+    QCOMPARE(gauge->value(), 40);
+    s.w.ShowGeneratedNode("N1");
+    QCOMPARE(s.w.findChild<QLineEdit*>("edtGenNode")->text(), QString("N1"));
+    QCOMPARE(gauge->value(), 0);
+    s.w.HideGeneratedNode();
+    s.w.HideProgress();
+    QVERIFY(!gauge->isVisible() && !stat->isVisible());
+    QVERIFY(!s.w.findChild<QLineEdit*>("edtGenNode")->isVisible());
+}
+
+void TestMainWindow::noInfoShowsNoWindows() {
+    Started s;
+    QVERIFY(s.exposed());
+    QTest::qWait(50);
+    QVERIFY(!s.w.SplashPending);
+    QVERIFY(!s.info.isVisible());
+    QVERIFY(!s.start.isVisible());
+    QVERIFY(!s.w.Timer->isActive());
+}
+
+void TestMainWindow::aboutBoxClosesAfterTimer() {
+    Started s({"/NOWTS"});
+    QVERIFY(s.exposed());
+    QTRY_VERIFY(s.info.isVisible());
+    QVERIFY(s.start.isVisible());
+    QCOMPARE(s.w.Timer->interval(), 1500);
+    QVERIFY(s.w.Timer->isActive());
+    // Side by side around the screen's middle.
+    QVERIFY(s.info.x() + s.info.width() <= s.start.x());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.info.isVisible(), 3000);
+    QVERIFY(!s.w.Timer->isActive());
+    QVERIFY(s.start.isVisible());
+}
+
+void TestMainWindow::withoutIntroductionAboutBoxIsCentred() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    ParseSwitches({"/NOWTS"});
+    IniFile ini(WorkDir + "ZDV.INI");
+    ini.WriteBool("Desktop", "Info", false);
+    ini.UpdateFile();
+    TFormInfo info;
+    TFormStart start;
+    FormInfo = &info;
+    FormStart = &start;
+    TFormMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(info.isVisible());
+    QVERIFY(!start.isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(info.x(), (screen.width() - info.width()) / 2);
+    w.close();
+}
+
+void TestMainWindow::windowIsOneToolBarHigh() {
+    Started s;
+    QVERIFY(s.exposed());
+    const int h = s.w.height();
+    s.w.resize(s.w.width(), h + 300);
+    QCOMPARE(s.w.height(), h);
+    QVERIFY(h < 100);
+}
+
+void TestMainWindow::freshSettingsAndClamping() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    ParseSwitches({"/NOWTS", "/NOINFO"});
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    IniFile ini(WorkDir + "ZDV.INI");
+    ini.WriteInteger("Desktop", "MW_W", 760);
+    ini.WriteInteger("Desktop", "MW_L", screen.width() - 100);
+    ini.WriteInteger("Desktop", "MW_T", -20);
+    ini.WriteInteger("Terminal", "SPLIT_H", 10);
+    ini.UpdateFile();
+    {
+        TFormMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.width(), 760);
+        QCOMPARE(w.x(), screen.width() - 760);
+        QCOMPARE(w.y(), 0);
+        w.close();
+    }
+    const IniFile after(WorkDir + "ZDV.INI");
+    QCOMPARE(after.ReadInteger("Terminal", "SPLIT_H", -5), 100);
+    QCOMPARE(after.ReadInteger("PinRandom", "CPIN", -5), 1);
+    QCOMPARE(after.ReadInteger("PinRandom", "XPIN", -5), 1);
+    QCOMPARE(after.ReadInteger("User", "MaxAnz", -5), 127);
+    QCOMPARE(after.ReadInteger("Pexon", "PEXON_W", -5), 400);
+    QCOMPARE(after.ReadInteger("Terminal", "TERM_W", -5), 409);
+    QCOMPARE(after.ReadInteger("Editor", "EDIT_H", -5), 330);
+    QVERIFY(after.ReadBool("Desktop", "Info", false));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
