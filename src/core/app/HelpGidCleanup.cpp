@@ -1,5 +1,7 @@
 #include "core/app/HelpGidCleanup.h"
 
+#include "core/app/Translation.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <chrono>
@@ -10,9 +12,6 @@
 namespace cordavo {
 
 namespace {
-std::mutex helpFileMutex;
-QString helpFile;
-
 std::mutex stopMutex;
 std::condition_variable stopSignal;
 bool HelpGidStop = true;
@@ -22,7 +21,7 @@ void HelpGidCleanup() {
     std::unique_lock lock(stopMutex);
     while (!HelpGidStop) {
         lock.unlock();
-        const QString file = ApplicationHelpFile();
+        const QString file = HelpFile();
         if (!file.isEmpty()) {
             const QString gid = QFileInfo(file).absolutePath() + "/ZDV.GID";
             if (QFile::exists(gid)) QFile::remove(gid);
@@ -33,16 +32,6 @@ void HelpGidCleanup() {
     }
 }
 } // namespace
-
-void SetApplicationHelpFile(const QString& fileName) {
-    std::lock_guard lock(helpFileMutex);
-    helpFile = fileName;
-}
-
-QString ApplicationHelpFile() {
-    std::lock_guard lock(helpFileMutex);
-    return helpFile;
-}
 
 void StartHelpGidCleanup() {
     if (worker.joinable()) return;
@@ -62,6 +51,8 @@ void StopHelpGidCleanup() {
     if (worker.joinable()) worker.join();
 }
 
-bool HelpGidCleanupRunning() { return worker.joinable(); }
+bool HelpGidCleanupRunning() {
+    return worker.joinable();
+}
 
 } // namespace cordavo

@@ -1,6 +1,7 @@
 #include "core/app/MainSession.h"
 
 #include "core/app/Switches.h"
+#include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/UserInterface.h"
@@ -21,11 +22,10 @@ int MinBoardNumber = 1;
 int MaxBoardNumber = 511;
 bool QmxV23OrHigher = false;
 bool JT6100Enabled = false;
+QString BoundDbPath;
 bool StateSaved = false;
 
 namespace {
-QString translateText(const QString& german) { return german; }
-
 // Replaces dest by a copy of source; the old dest survives a failed copy.
 bool copyOver(const QString& source, const QString& dest) {
     if (!QFile::exists(source)) return false;
@@ -60,16 +60,23 @@ void ApplyVersionLimits(int qmxVers, int configFlags) {
 void BoardTypeName(int boardType, int qmxVersion, QString& name) {
     if (qmxVersion < 1) return;
     if (qmxVersion == 1) {
-        if (boardType == 2) name = "X200";
-        else if (boardType == 3) name = "X300";
+        if (boardType == 2)
+            name = "X200";
+        else if (boardType == 3)
+            name = "X300";
         return;
     }
-    static const char* const names[] = {"BRQ16-X200", "BRQ16-X300", "BRQ24", "VBRQ", "TVQBRQ", "KRMB", "KLXKRMB"};
+    static const char* const names[] = {"BRQ16-X200", "BRQ16-X300", "BRQ24",  "VBRQ",
+                                        "TVQBRQ",     "KRMB",       "KLXKRMB"};
     if (boardType >= 2 && boardType <= 8) name = names[boardType - 2];
 }
 
-QString WorkDataDir() { return ResolvePath(JoinPath(GetWorkingDir(), "Data")) + "/"; }
-QString ProgramDataDir() { return ResolvePath(JoinPath(GetProgramDir(), "Data")) + "/"; }
+QString WorkDataDir() {
+    return ResolvePath(JoinPath(GetWorkingDir(), "Data")) + "/";
+}
+QString ProgramDataDir() {
+    return ResolvePath(JoinPath(GetProgramDir(), "Data")) + "/";
+}
 
 bool SaveDBZdvNet() {
     const QString data = WorkDataDir();
@@ -140,8 +147,8 @@ bool CopyDatabaseFile(const QString& destFile, const QString& sourceFile) {
     out.cancelWriting();
     MessageRequest r;
     r.kind = MessageKind::Warning;
-    r.caption = translateText("Teilnehmer");
-    r.text = translateText("Datenbank konnte nicht vollständig übertragen werden! Nicht genügend Speicherplatz!");
+    r.caption = Translate("Teilnehmer");
+    r.text = Translate("Datenbank konnte nicht vollständig übertragen werden! Nicht genügend Speicherplatz!");
     Ui().ShowMessage(r);
     return false;
 }

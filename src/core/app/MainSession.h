@@ -13,6 +13,8 @@ extern int MinBoardNumber;
 extern int MaxBoardNumber;
 extern bool QmxV23OrHigher;
 extern bool JT6100Enabled;
+// Copy of CurrentDbPath taken when the main window's tables were bound.
+extern QString BoundDbPath;
 // True once the shutdown save has run or is about to run; it must run once per process.
 extern bool StateSaved;
 
@@ -43,14 +45,15 @@ bool SaveDBZdvNet();
 bool RestoreDBZdvNet();
 
 enum class DataFolderSeed { NotNeeded, Seeded, CreateFailed, CopyFailed };
-// Terminal-server mode: a user without a Data folder gets one, seeded from the program folder, and a backup of
-// its catalogues. errorText receives the reason when it fails.
+// Terminal-server mode: a user without a Data folder gets one, seeded from the program folder, and a backup
+// of its catalogues. errorText receives the reason when it fails.
 DataFolderSeed SeedUserDataFolder(QString& errorText);
-// The FirstRun marker of the program folder restores the catalogues from a backup (or backs them up when there
-// is none) and is deleted. False when there was no marker.
+// The FirstRun marker of the program folder restores the catalogues from a backup (or backs them up when
+// there is none) and is deleted. False when there was no marker.
 bool HandleFirstRunMarker();
 
-// Copies a database file whole; a destination that cannot be written completely is reported and left untouched.
+// Copies a database file whole; a destination that cannot be written completely is reported and left
+// untouched.
 bool CopyDatabaseFile(const QString& destFile, const QString& sourceFile);
 
 } // namespace cordavo

@@ -26,7 +26,8 @@ std::optional<QString> ReadModuleVersion(const QString& path) {
     const qsizetype at = data.indexOf(needle);
     if (at < 0) return std::nullopt;
     qsizetype end = at + needle.size();
-    while (end < data.size() && data[end] != '\0' && end - at < 64) ++end;
+    while (end < data.size() && data[end] != '\0' && end - at < 64)
+        ++end;
     return QString::fromLatin1(data.sliced(at + needle.size(), end - at - needle.size()));
 }
 
@@ -34,7 +35,8 @@ QString ModuleVersionLine(const QString& fileName, const QString& missingWord) {
     const std::optional<QString> version = ReadModuleVersion(ResolvePath(ProgramFolder() + fileName));
     if (!version) return fileName + "   " + missingWord;
     QString text = *version;
-    while (text.contains(".0.")) text.remove(0, 4);
+    while (text.contains(".0."))
+        text.remove(0, 4);
     return fileName + "   V" + text;
 }
 

@@ -1,11 +1,13 @@
 #include "gui/app/FormErrorList.h"
 
-#include "gui/app/MainServices.h"
+#include "core/app/Translation.h"
+#include "gui/app/TranslateControls.h"
 #include "ui_FormErrorList.h"
 
 namespace cordavo {
 
-TFormErrorList::TFormErrorList(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormErrorList>()) {
+TFormErrorList::TFormErrorList(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFormErrorList>()) {
     ui->setupUi(this);
     connect(ui->BtnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -17,9 +19,15 @@ TFormErrorList::TFormErrorList(QWidget* parent) : QDialog(parent), ui(std::make_
 
 TFormErrorList::~TFormErrorList() = default;
 
-QListWidget* TFormErrorList::ListBox() const { return ui->ListBox; }
-QLabel* TFormErrorList::Label1() const { return ui->Label1; }
-QPushButton* TFormErrorList::BtnOK() const { return ui->BtnOK; }
+QListWidget* TFormErrorList::ListBox() const {
+    return ui->ListBox;
+}
+QLabel* TFormErrorList::Label1() const {
+    return ui->Label1;
+}
+QPushButton* TFormErrorList::BtnOK() const {
+    return ui->BtnOK;
+}
 
 void TFormErrorList::showEvent(QShowEvent* event) {
     FormShow();
@@ -27,7 +35,7 @@ void TFormErrorList::showEvent(QShowEvent* event) {
 }
 
 void TFormErrorList::FormShow() {
-    MainTranslateForm(this);
+    TranslateControls(this);
     resize(600, height());
     raise();
     activateWindow();

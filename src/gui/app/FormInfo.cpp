@@ -2,8 +2,9 @@
 
 #include "core/app/ModuleVersion.h"
 #include "core/app/Switches.h"
+#include "core/app/Tools.h"
+#include "core/app/Translation.h"
 #include "gui/app/ToolIcons.h"
-#include "gui/app/MainServices.h"
 #include "ui_FormInfo.h"
 
 namespace cordavo {
@@ -36,12 +37,12 @@ void TFormInfo::FormShow() {
         ui->LblVariante3->clear();
     }
     ui->LblVariante3->setVisible(!ui->LblVariante3->text().isEmpty());
-    setWindowTitle(MainVersionText());
+    setWindowTitle(GetVersionText());
     ui->BitBtn1->setFocus();
 }
 
 void TFormInfo::AddModuleVersion(const QString& fileName) {
-    ui->MemoModules->appendPlainText(ModuleVersionLine(fileName, MainTr("FEHLT")));
+    ui->MemoModules->appendPlainText(ModuleVersionLine(fileName, Translate("FEHLT")));
 }
 
 void TFormInfo::BitBtn1Click() {

@@ -1,6 +1,7 @@
 #include "gui/app/FormInit.h"
 
-#include "gui/app/MainServices.h"
+#include "core/app/Translation.h"
+#include "gui/app/TranslateControls.h"
 #include "ui_FormInit.h"
 
 #include <QGuiApplication>
@@ -8,11 +9,13 @@
 
 namespace cordavo {
 
-TFormInit::TFormInit(QWidget* parent) : QWidget(parent, Qt::SplashScreen), ui(std::make_unique<Ui::TFormInit>()) {
+TFormInit::TFormInit(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen), ui(std::make_unique<Ui::TFormInit>()) {
     ui->setupUi(this);
     setFixedSize(236, 27);
-    setStyleSheet("#FormInit { background: palette(highlight); } #LabelCaption { color: palette(highlighted-text); "
-                  "font-weight: bold; }");
+    setStyleSheet(
+        "#FormInit { background: palette(highlight); } #LabelCaption { color: palette(highlighted-text); "
+        "font-weight: bold; }");
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect r = screen->geometry();
         move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
@@ -27,7 +30,7 @@ void TFormInit::showEvent(QShowEvent* event) {
 }
 
 void TFormInit::FormShow() {
-    MainTranslateForm(this);
+    TranslateControls(this);
     ui->LabelCaption->setText(windowTitle());
 }
 

@@ -2,14 +2,18 @@
 
 #include "core/app/HelpGidCleanup.h"
 #include "core/app/MainSession.h"
+#include "core/app/MessageBox.h"
+#include "core/app/ProtocolFiles.h"
+#include "core/app/Settings.h"
 #include "core/app/Switches.h"
+#include "core/app/Tools.h"
+#include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormStart.h"
-#include "gui/app/MainServices.h"
 #include "gui/app/ToolIcons.h"
-#include "platform/files/IniFile.h"
+#include "gui/app/TranslateControls.h"
 #include "platform/files/Paths.h"
 #include "ui_FormMain.h"
 
@@ -26,6 +30,7 @@
 namespace cordavo {
 
 TFormMain* FormMain = nullptr;
+bool MainReadOnlyDb = false;
 QPointer<TFormInit> FormInit;
 QPointer<TFormInfo> FormInfo;
 QPointer<TFormStart> FormStart;
@@ -42,7 +47,9 @@ QRect screenRect() {
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
-QString iniFile() { return WorkDir + "ZDV.INI"; }
+bool MainIsReadOnlyDb() {
+    return MainReadOnlyDb;
+}
 
 // Commands of the enabling table by state: start, no database, database selected, read-only database.
 // -1 leaves the command as it is.
@@ -53,11 +60,18 @@ struct EnablingRow {
 
 const QList<EnablingRow>& enablingTable() {
     static const QList<EnablingRow> rows = {
-        {{"MenuQMX", "BtnQMXConfig", "BtnGlobal", "BtnBasestations", "BtnUser", "BtnShowBRQ", "BtnShowBasestations",
-          "BtnShowUser", "BtnStatistic"},
-         0, 0, 1, 1},
+        {{"MenuQMX", "BtnQMXConfig", "BtnGlobal", "BtnBasestations", "BtnUser", "BtnShowBRQ",
+          "BtnShowBasestations", "BtnShowUser", "BtnStatistic"},
+         0,
+         0,
+         1,
+         1},
         {{"BtnUpload", "BtnGenerateNew", "BtnGenerateDelta"}, 0, 0, 1, 0},
-        {{"mnuGenerateNew", "mnuGenerateDelta", "mnuUpgrade", "mnuUpload", "UndoUpgradeV30V201"}, -1, 0, 1, 0},
+        {{"mnuGenerateNew", "mnuGenerateDelta", "mnuUpgrade", "mnuUpload", "UndoUpgradeV30V201"},
+         -1,
+         0,
+         1,
+         0},
         {{"DBUpgradeMnu", "mnuAnmeld"}, -1, 0, 1, 1},
         {{"mnuGruppe"}, 1, -1, 1, 1},
         {{"mnuConfigBSTrace", "mnuConfigTrace", "BtnConfigTrace"}, 0, 0, 1, 1},
@@ -70,10 +84,14 @@ enum class EnablingState { Start, NoDatabase, Database, ReadOnly };
 
 int stateValue(const EnablingRow& row, EnablingState state) {
     switch (state) {
-    case EnablingState::Start: return row.start;
-    case EnablingState::NoDatabase: return row.noDb;
-    case EnablingState::Database: return row.db;
-    case EnablingState::ReadOnly: return row.readOnly;
+    case EnablingState::Start:
+        return row.start;
+    case EnablingState::NoDatabase:
+        return row.noDb;
+    case EnablingState::Database:
+        return row.db;
+    case EnablingState::ReadOnly:
+        return row.readOnly;
     }
     return -1;
 }
@@ -104,7 +122,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
         else if (const auto* w = qobject_cast<const QWidget*>(o))
             commandOn_[name] = w->isEnabled();
     }
-    for (const QString& name : CommandNames()) applyCommand(name);
+    for (const QString& name : CommandNames())
+        applyCommand(name);
 
     Timer = new QTimer(this);
     Timer->setObjectName("Timer");
@@ -115,6 +134,10 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireCommand("mnuInfo", [this] { ShowAbout(); });
     WireCommand("BtnInfo", [this] { ShowAbout(); });
     WireCommand("mnuStart", [this] { ShowIntroduction(); });
+    WireCommand("mnuGerman", [this] { SetLanguage(0); });
+    WireCommand("BtnGerman", [this] { SetLanguage(0); });
+    WireCommand("mnuEnglish", [this] { SetLanguage(1); });
+    WireCommand("BtnEnglish", [this] { SetLanguage(1); });
 
     FormCreate();
 }
@@ -141,7 +164,8 @@ QStringList TFormMain::CommandNames() const {
         if (m->menuAction()->isVisible() || m == ui->mnuOutput) names << m->objectName();
     for (const QAction* a : findChildren<QAction*>())
         if (!a->objectName().isEmpty() && !a->isSeparator() && !a->menu()) names << a->objectName();
-    for (const QToolButton* b : ui->Bevel1->findChildren<QToolButton*>()) names << b->objectName();
+    for (const QToolButton* b : ui->Bevel1->findChildren<QToolButton*>())
+        names << b->objectName();
     names.removeDuplicates();
     return names;
 }
@@ -151,7 +175,9 @@ QAction* TFormMain::Action(const QString& name) const {
     return findChild<QAction*>(name);
 }
 
-QToolButton* TFormMain::Button(const QString& name) const { return findChild<QToolButton*>(name); }
+QToolButton* TFormMain::Button(const QString& name) const {
+    return findChild<QToolButton*>(name);
+}
 
 void TFormMain::WireCommand(const QString& name, std::function<void()> handler) {
     QObject* o = command(name);
@@ -192,7 +218,9 @@ void TFormMain::applyCommand(const QString& name) {
         w->setEnabled(enabled);
 }
 
-void TFormMain::setSeparatorVisible(bool visible) { ui->mnuSeperator1->setVisible(visible); }
+void TFormMain::setSeparatorVisible(bool visible) {
+    ui->mnuSeperator1->setVisible(visible);
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Enabling states
@@ -201,7 +229,8 @@ void TFormMain::ZDVInit() {
     for (const EnablingRow& row : enablingTable()) {
         const int v = stateValue(row, EnablingState::Start);
         if (v >= 0)
-            for (const QString& name : row.names) setCommandOn(name, v == 1);
+            for (const QString& name : row.names)
+                setCommandOn(name, v == 1);
     }
     CurrentDbPath.clear();
     SplashPending = true;
@@ -211,23 +240,18 @@ void TFormMain::ZDVInit() {
     setCommandOn("BtnExecZdvQmx3V0", !older);
     setCommandOn("mnuExecZdvQmx3V0", !older);
 
-    IniFile ini(iniFile());
-    if (!ini.SectionExists("PinRandom")) {
-        ini.WriteBool("PinRandom", "CPIN", true);
-        ini.WriteBool("PinRandom", "XPIN", true);
-    }
-    if (!ini.SectionExists("User")) ini.WriteInteger("User", "MaxAnz", 127);
-    ini.UpdateFile();
+    AddIniDefaults();
 }
 
 void TFormMain::SetNoDatabaseState() {
-    ui->edtDB->setText(MainTr("(keine)"));
+    ui->edtDB->setText(Translate("(keine)"));
     setWindowTitle(ProgramTitle);
     CurrentDbPath.clear();
     for (const EnablingRow& row : enablingTable()) {
         const int v = stateValue(row, EnablingState::NoDatabase);
         if (v >= 0)
-            for (const QString& name : row.names) setCommandOn(name, v == 1);
+            for (const QString& name : row.names)
+                setCommandOn(name, v == 1);
     }
     setSeparatorVisible(false);
 }
@@ -241,7 +265,8 @@ void TFormMain::SetDatabaseState(bool selected) {
         for (const EnablingRow& row : enablingTable()) {
             const int v = stateValue(row, state);
             if (v >= 0)
-                for (const QString& name : row.names) setCommandOn(name, v == 1);
+                for (const QString& name : row.names)
+                    setCommandOn(name, v == 1);
         }
         setSeparatorVisible(true);
     }
@@ -314,8 +339,7 @@ void TFormMain::SetOutputMode(bool toFile) {
         ui->mnuVonZDV->setChecked(true);
         return;
     }
-    const IniFile ini(iniFile());
-    const bool direct = ini.ReadInteger("Properties", "AMOSTAPEL", -1) == 1;
+    const bool direct = IniReadInteger("Properties", "AMOSTAPEL") == 1;
     ui->mnuVonLinkora->setChecked(!direct);
     ui->mnuVonZDV->setChecked(direct);
 }
@@ -323,9 +347,7 @@ void TFormMain::SetOutputMode(bool toFile) {
 void TFormMain::ChangeSendAMO(bool direct) {
     ui->mnuVonLinkora->setChecked(!direct);
     ui->mnuVonZDV->setChecked(direct);
-    IniFile ini(iniFile());
-    ini.WriteInteger("Properties", "AMOSTAPEL", ui->mnuVonLinkora->isChecked() ? 0 : 1);
-    ini.UpdateFile();
+    IniWriteInteger("Properties", "AMOSTAPEL", ui->mnuVonLinkora->isChecked() ? 0 : 1);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -342,7 +364,7 @@ void TFormMain::ShowProgress() {
 }
 
 void TFormMain::SetProgress(const QString& text, const QString& suffix, int position) {
-    ui->LabelStat->setText(MainTr(text) + suffix);
+    ui->LabelStat->setText(Translate(text) + suffix);
     if (position != -1) ui->Gauge->setValue(position);
     ui->Bevel1->repaint();
 }
@@ -368,91 +390,59 @@ void TFormMain::HideGeneratedNode() {
     ui->edtGenNode->hide();
 }
 
-void TFormMain::ShowBilingualMsg(const QString& germanText, const QString& englishText, MessageKind kind) {
-    const int language = MainLanguage();
-    if (language != 0 && language != 1) return;
-    static const char* const captions[2][4] = {{"Warnung", "Fehler", "Information", "Bestätigung"},
-                                               {"Warning", "Error", "Information", "Confirmation"}};
-    MessageRequest r;
-    r.kind = kind;
-    const int k = static_cast<int>(kind);
-    if (k >= 0 && k <= 3) r.caption = QString::fromUtf8(captions[language][k]);
-    r.text = language == 0 ? germanText : englishText;
-    r.buttons = BtnOk;
-    Ui().ShowMessage(r);
-}
-
 // ---------------------------------------------------------------------------------------------------------
 // Settings file
 
 void TFormMain::LoadLanguageSetting() {
-    const IniFile ini(iniFile());
-    const int value = ini.ReadInteger("Properties", "LANGUAGE", -1);
-    if (value == 0 || value == 1)
-        MainSetLanguage(value);
-    else
-        MainSetLanguage(IsSwitchSet(10) ? 1 : 0);
+    SetLanguage(LanguageFromSettings());
+}
+
+void TFormMain::SetLanguage(int language) {
+    cordavo::SetLanguage(language);
+    const bool english = LanguageIndex == 1;
+    ui->mnuGerman->setChecked(!english);
+    setCommandOn("mnuGerman", english);
+    setCommandOn("BtnGerman", english);
+    ui->mnuEnglish->setChecked(english);
+    setCommandOn("mnuEnglish", !english);
+    setCommandOn("BtnEnglish", !english);
+    TranslateControls(this);
 }
 
 void TFormMain::ReadIni() {
-    const IniFile ini(iniFile());
-    ui->mnuPexon->setChecked(ini.ReadInteger("Properties", "OUTPUT", -1) == 0);
-    ui->mnuFile->setChecked(!ui->mnuPexon->isChecked());
-    const bool direct = ini.ReadInteger("Properties", "AMOSTAPEL", -1) == 1;
-    ui->mnuVonLinkora->setChecked(!direct);
-    ui->mnuVonZDV->setChecked(direct);
+    settings_ = ReadMainSettings();
+    ui->mnuPexon->setChecked(settings_.OutputToPbx);
+    ui->mnuFile->setChecked(!settings_.OutputToPbx);
+    ui->mnuVonLinkora->setChecked(!settings_.SendDirect);
+    ui->mnuVonZDV->setChecked(settings_.SendDirect);
 
     const QRect screen = screenRect();
-    int w = ini.ReadInteger("Desktop", "MW_W", -1);
-    if (w < 0 || w > screen.width()) w = screen.width();
-    int h = ini.ReadInteger("Desktop", "MW_H", -1);
-    if (h < 0 || h > screen.height()) h = toolBarHeight();
-    resize(w, h);
+    const int menuHeight = menuBar()->sizeHint().height();
+    const int frame = frameGeometry().height() - geometry().height();
+    const MainWindowPlacement p = PlaceMainWindow(settings_, screen, toolBarHeight(), menuHeight + frame);
+    resize(p.width, p.clientHeight + menuHeight);
     FormResize();
-    int l = ini.ReadInteger("Desktop", "MW_L", -1);
-    if (l < 0) l = 0;
-    if (l + width() > screen.width()) l = screen.width() - width();
-    int t = ini.ReadInteger("Desktop", "MW_T", -1);
-    if (t < 0) t = 0;
-    if (t + height() > screen.height()) t = screen.height() - height();
-    move(screen.x() + l, screen.y() + t);
+    move(p.left, p.top);
 
-    auto within = [](int v, int def, int limit) { return v < 0 || v > limit ? def : v; };
-    pexonW_ = within(ini.ReadInteger("Pexon", "PEXON_W", -1), 400, screen.width());
-    pexonH_ = within(ini.ReadInteger("Pexon", "PEXON_H", -1), 330, screen.height());
-    termW_ = ini.ReadInteger("Terminal", "TERM_W", 409);
-    termH_ = ini.ReadInteger("Terminal", "TERM_H", 330);
-    splitH_ = ini.ReadInteger("Terminal", "SPLIT_H", -1);
-    if (splitH_ < 23) splitH_ = 100;
-    editW_ = ini.ReadInteger("Editor", "EDIT_W", 400);
-    editH_ = ini.ReadInteger("Editor", "EDIT_H", 330);
-
-    infoSetting_ = ini.ReadBool("Desktop", "Info", true);
-    if (FormStart) FormStart->CheckBoxStart()->setChecked(infoSetting_);
-
-    ResetWorkingDirCache();
-    BatchDir = GetWorkingDir();
+    const QSize runner =
+        FitWindowSize(settings_.BatchRunnerWidth, settings_.BatchRunnerHeight, {400, 330}, screen);
+    settings_.BatchRunnerWidth = runner.width();
+    settings_.BatchRunnerHeight = runner.height();
+    if (FormStart) FormStart->CheckBoxStart()->setChecked(settings_.ShowInfo);
+    ReloadWorkingDir();
 }
 
 void TFormMain::WriteIni() {
-    IniFile ini(iniFile());
-    ini.WriteInteger("Properties", "LANGUAGE", MainLanguage() == 1 ? 1 : 0);
-    ini.WriteInteger("Properties", "OUTPUT", ui->mnuPexon->isChecked() ? 0 : 1);
-    ini.WriteInteger("Properties", "AMOSTAPEL", ui->mnuVonLinkora->isChecked() ? 0 : 1);
-    ini.WriteInteger("Desktop", "MW_W", width());
-    ini.WriteInteger("Desktop", "MW_H", height());
-    ini.WriteInteger("Desktop", "MW_L", x());
-    ini.WriteInteger("Desktop", "MW_T", y());
-    ini.WriteInteger("Terminal", "TERM_W", termW_);
-    ini.WriteInteger("Terminal", "TERM_H", termH_);
-    ini.WriteInteger("Terminal", "SPLIT_H", splitH_);
-    ini.WriteInteger("Pexon", "PEXON_W", pexonW_);
-    ini.WriteInteger("Pexon", "PEXON_H", pexonH_);
-    ini.WriteInteger("Editor", "EDIT_W", editW_);
-    ini.WriteInteger("Editor", "EDIT_H", editH_);
-    ini.WriteBool("Desktop", "Info", FormStart ? FormStart->CheckBoxStart()->isChecked() : infoSetting_);
-    ini.WriteBool("Sync", "Resetstat", true);
-    ini.UpdateFile();
+    MainSettings s = settings_;
+    s.Language = LanguageIndex == 1 ? 1 : 0;
+    s.OutputToPbx = ui->mnuPexon->isChecked();
+    s.SendDirect = !ui->mnuVonLinkora->isChecked();
+    s.MainWidth = width();
+    s.MainHeight = height();
+    s.MainLeft = x();
+    s.MainTop = y();
+    if (FormStart) s.ShowInfo = FormStart->CheckBoxStart()->isChecked();
+    WriteMainSettings(s);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -467,13 +457,14 @@ void TFormMain::FormCreate() {
         QFile f(TraceLogFile);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             const QDateTime now = QDateTime::currentDateTime();
-            f.write(("Start " + QCoreApplication::applicationFilePath() + " - " +
-                     now.toString("dd.MM.yyyy") + " " + now.toString("HH:mm:ss") + "\r\n")
+            f.write(("Start " + QCoreApplication::applicationFilePath() + " - " + now.toString("dd.MM.yyyy") +
+                     " " + now.toString("HH:mm:ss") + "\r\n")
                         .toUtf8());
             f.close();
         }
         trace("TFormMain.FormCreate");
-        trace(windowTitle() + "  Application.Handle = " + QString::number(QCoreApplication::applicationPid()));
+        trace(windowTitle() +
+              "  Application.Handle = " + QString::number(QCoreApplication::applicationPid()));
     }
     LoadLanguageSetting();
     ui->mnuExecZdvQmx2V3->setText("Start Cordavo-QMXV2.3");
@@ -490,8 +481,7 @@ void TFormMain::FormShow() {
     trace("TFormMain.FormShow, FormMain23.Handle=" + QString::number(quintptr(winId())));
     if (FirstShowDone) {
         ReadIni();
-        raise();
-        activateWindow();
+        BringAppToFront();
         return;
     }
     GenerateForUpgrade = false;
@@ -502,7 +492,7 @@ void TFormMain::FormShow() {
     trace("TFormMain.ZDVInit done");
     ReadIni();
     trace("TFormMain.ReadIni done");
-    QDir().mkdir(GetWorkingDir() + "/PRTKL");
+    MakePrtklDir();
     trace("MakePrtklDir done");
     ui->itmPexonVerbindung->menuAction()->setEnabled(true);
     ui->itmDevOnly->setVisible(IsSwitchSet(1));
@@ -512,8 +502,8 @@ void TFormMain::FormShow() {
 
     QString error;
     if (IsSwitchSet(2) && !PathExists(WorkDataDir())) {
-        ui->LabelStat->setText(
-            MainTr("Erstaufruf der benutzereigenen Cordavo-Datenbank mit WTS.Datenbank wird eingerichtet."));
+        ui->LabelStat->setText(Translate(
+            "Erstaufruf der benutzereigenen Cordavo-Datenbank mit WTS.Datenbank wird eingerichtet."));
         ui->LabelStat->show();
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const DataFolderSeed seeded = SeedUserDataFolder(error);
@@ -521,11 +511,7 @@ void TFormMain::FormShow() {
         ui->LabelStat->clear();
         ui->LabelStat->hide();
         if (seeded == DataFolderSeed::CreateFailed || seeded == DataFolderSeed::CopyFailed) {
-            MessageRequest r;
-            r.kind = MessageKind::Error;
-            r.caption = ProgramTitle.isEmpty() ? QString(kStartupCaption) : ProgramTitle;
-            r.text = error;
-            Ui().ShowMessage(r);
+            ShowMsg(error, MsgError, BtnOk, false);
             return;
         }
     } else if (!IsSwitchSet(2)) {
@@ -542,7 +528,7 @@ void TFormMain::FormShow() {
     setWindowTitle(ProgramTitle);
     ChangeSendAMO(false);
     trace("TFormMain.ChangeSendAMO done");
-    raise();
+    BringAppToFront();
     FirstShowDone = true;
     trace("TFormMain.FormShow done");
     QTimer::singleShot(kWmRunLaunchFileDelay, this, [this] { WmRunLaunchFile(); });
@@ -572,7 +558,8 @@ void TFormMain::FormPaint() {
     if (withIntro) {
         FormInfo->move(screen.x() + screen.width() / 2 - FormInfo->width() - 10,
                        screen.y() + (screen.height() - FormInfo->height()) / 2);
-        FormStart->move(screen.x() + screen.width() / 2 + 5, screen.y() + (screen.height() - FormStart->height()) / 2);
+        FormStart->move(screen.x() + screen.width() / 2 + 5,
+                        screen.y() + (screen.height() - FormStart->height()) / 2);
     } else {
         FormInfo->move(screen.x() + (screen.width() - FormInfo->width()) / 2,
                        screen.y() + (screen.height() - FormInfo->height()) / 2);
@@ -587,7 +574,9 @@ void TFormMain::TimerTimer() {
     Timer->stop();
 }
 
-int TFormMain::toolBarHeight() const { return ui->Bevel1->sizeHint().height(); }
+int TFormMain::toolBarHeight() const {
+    return ui->Bevel1->sizeHint().height();
+}
 
 void TFormMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
@@ -621,7 +610,9 @@ void TFormMain::SaveStateOnExit() {
     if (GetProgramDir() == WithTrailingSlash(GetWorkingDir())) SaveDBZdvNet();
 }
 
-void TFormMain::mnuEndClick() { close(); }
+void TFormMain::mnuEndClick() {
+    close();
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Help menu

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/app/Settings.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QHash>
@@ -22,8 +23,9 @@ class TFormInit;
 class TFormInfo;
 class TFormStart;
 
-// The main window: one tool bar high, with the main menu. It holds the session state, switches the enabling of
-// every command between the start, no-database, database and read-only states, and opens every other window.
+// The main window: one tool bar high, with the main menu. It holds the session state, switches the enabling
+// of every command between the start, no-database, database and read-only states, and opens every other
+// window.
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -51,12 +53,12 @@ public:
     void ShowGeneratedNode(const QString& nodeName);
     void HideGeneratedNode();
 
-    void ShowBilingualMsg(const QString& germanText, const QString& englishText, MessageKind kind);
-
     // Settings file.
     void ReadIni();
     void WriteIni();
     void LoadLanguageSetting();
+    // Makes 0 (German) or 1 (English) the UI language and shows the main window in it.
+    void SetLanguage(int language);
 
     void SaveStateOnExit();
 
@@ -117,10 +119,12 @@ private:
     bool FirstShowDone = false;
     QHash<QString, bool> commandOn_;
     QSet<QString> wired_;
-    // Sizes of windows that keep their settings through the main window.
-    int pexonW_ = 400, pexonH_ = 330, termW_ = 409, termH_ = 330, splitH_ = 100, editW_ = 400, editH_ = 330;
-    bool infoSetting_ = true;
+    // The settings as last read; the windows that own some of them keep theirs here until they exist.
+    MainSettings settings_;
 };
+
+// The current database is open read-only (another copy holds its lock).
+extern bool MainReadOnlyDb;
 
 // The forms of the program, created once at start-up.
 extern TFormMain* FormMain;

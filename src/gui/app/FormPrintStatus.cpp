@@ -1,6 +1,7 @@
 #include "gui/app/FormPrintStatus.h"
 
-#include "gui/app/MainServices.h"
+#include "core/app/Translation.h"
+#include "gui/app/TranslateControls.h"
 #include "ui_FormPrintStatus.h"
 
 #include <QGuiApplication>
@@ -20,7 +21,9 @@ TFormPrintStatus::TFormPrintStatus(QWidget* parent)
 
 TFormPrintStatus::~TFormPrintStatus() = default;
 
-QLabel* TFormPrintStatus::Text() const { return ui->Text; }
+QLabel* TFormPrintStatus::Text() const {
+    return ui->Text;
+}
 
 void TFormPrintStatus::showEvent(QShowEvent* event) {
     FormShow();
@@ -28,7 +31,7 @@ void TFormPrintStatus::showEvent(QShowEvent* event) {
 }
 
 void TFormPrintStatus::FormShow() {
-    MainTranslateForm(this);
+    TranslateControls(this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     move(x(), (screen ? screen->geometry().y() : 0) + 200);
 }

@@ -1,7 +1,8 @@
 #include "gui/app/FormStart.h"
 
+#include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
-#include "gui/app/MainServices.h"
+#include "gui/app/TranslateControls.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Environment.h"
 #include "ui_FormStart.h"
@@ -16,7 +17,9 @@ TFormStart::TFormStart(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
 
 TFormStart::~TFormStart() = default;
 
-QCheckBox* TFormStart::CheckBoxStart() const { return ui->CheckBoxStart; }
+QCheckBox* TFormStart::CheckBoxStart() const {
+    return ui->CheckBoxStart;
+}
 
 void TFormStart::showEvent(QShowEvent* event) {
     FormShow();
@@ -24,16 +27,17 @@ void TFormStart::showEvent(QShowEvent* event) {
 }
 
 void TFormStart::FormShow() {
-    MainTranslateForm(this);
-    if (MainLanguage() != 0)
+    TranslateControls(this);
+    if (LanguageIndex != 0)
         ui->Label5->setText(
             "Before continuing your work with ZDV, please select the menu item \"?/Contents\" . In the "
             "corresponding help text, you will find detailed information on how to perform an initial "
             "generation, delta generation and error analysis.");
     else
-        ui->Label5->setText(
-            "Bevor Sie mit dem Tool weiterarbeiten, lesen Sie sich unter dem Menüpunkt \"Hilfe /Inhalt\" einen "
-            "Leitfaden mit der Vorgehensweise einer Neugenerierung, Delta-Generierung und Fehleranalyse durch.");
+        ui->Label5->setText("Bevor Sie mit dem Tool weiterarbeiten, lesen Sie sich unter dem Menüpunkt "
+                            "\"Hilfe /Inhalt\" einen "
+                            "Leitfaden mit der Vorgehensweise einer Neugenerierung, Delta-Generierung und "
+                            "Fehleranalyse durch.");
     const QString work = WithoutTrailingSlash(GetWorkingDir());
     ui->LblVerzeichnis->setText(work);
     const QString profile = WithoutTrailingSlash(ExpandEnvVars("%USERPROFILE%"));

@@ -1,6 +1,7 @@
 #include "gui/app/ProgramMain.h"
 
 #include "core/app/Switches.h"
+#include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
@@ -60,9 +61,12 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     QObject::connect(formMain.get(), &TFormMain::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     formMain->show();
     const int rc = QApplication::exec();
-    while (!forms.empty()) forms.pop_back();
+    while (!forms.empty())
+        forms.pop_back();
     formMain.reset();
     if (FormInit) delete FormInit.data();
+    // Closed here, not by static destruction, which would run after the store's connection registry is gone.
+    CloseLanguageTable();
     InstallUserInterface(nullptr);
     return rc;
 }

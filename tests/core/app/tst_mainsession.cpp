@@ -2,6 +2,7 @@
 #include "core/app/MainSession.h"
 #include "core/app/ModuleVersion.h"
 #include "core/app/Switches.h"
+#include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
@@ -181,7 +182,8 @@ void TestMainSession::firstRunMarker() {
     WorkDirCache = env.Root() + "/work";
     WorkDir = WorkDirCache + "/";
     TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "live");
-    if (backupIn == "program") TestEnvironment::WriteFile(env.ProgramDir() + "Data/SavZdvDB/tables.sqlite", "saved");
+    if (backupIn == "program")
+        TestEnvironment::WriteFile(env.ProgramDir() + "Data/SavZdvDB/tables.sqlite", "saved");
     if (backupIn == "work") TestEnvironment::WriteFile(WorkDir + "Data/SavZdvDB/tables.sqlite", "saved");
     QVERIFY(!HandleFirstRunMarker());
     QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("live"));
@@ -196,7 +198,8 @@ void TestMainSession::copyDatabaseFile() {
     TestEnvironment env;
     ScriptedUserInterface ui;
     QByteArray data;
-    for (int i = 0; i < 5000; ++i) data.append(char(i % 251));
+    for (int i = 0; i < 5000; ++i)
+        data.append(char(i % 251));
     const QString src = env.Root() + "/src.db";
     TestEnvironment::WriteFile(src, data);
     QVERIFY(CopyDatabaseFile(env.Root() + "/dest.db", src));
@@ -218,7 +221,9 @@ void TestMainSession::moduleVersionLine_data() {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("line");
     QTest::newRow("missing") << QByteArray() << "cordavo3   FEHLT";
-    QTest::newRow("no version in the file") << QByteArray("\x7f" "ELF...") << "cordavo3   FEHLT";
+    QTest::newRow("no version in the file") << QByteArray("\x7f"
+                                                          "ELF...")
+                                            << "cordavo3   FEHLT";
     QTest::newRow("1.0.39.0") << QByteArray("xx\0CordavoFileVersion=1.0.39.0\0yy", 33) << "cordavo3   V39.0";
     QTest::newRow("7.0.50.0") << QByteArray("CordavoFileVersion=7.0.50.0") << "cordavo3   V50.0";
     QTest::newRow("2.3.1.4") << QByteArray("CordavoFileVersion=2.3.1.4\0", 27) << "cordavo3   V2.3.1.4";
@@ -237,13 +242,13 @@ void TestMainSession::helpIndexIsDeletedUntilStopped() {
     const QString help = env.Root() + "/help/Deutsch/ZDV.CHM";
     const QString gid = env.Root() + "/help/Deutsch/ZDV.GID";
     TestEnvironment::WriteFile(gid, "index");
-    SetApplicationHelpFile(help);
+    SetHelpFile(help);
     StartHelpGidCleanup();
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(gid), 2000);
     // The worker follows a new help file name.
     const QString gidEn = env.Root() + "/help/Englisch/ZDV.GID";
     TestEnvironment::WriteFile(gidEn, "index");
-    SetApplicationHelpFile(env.Root() + "/help/Englisch/ZDVE.CHM");
+    SetHelpFile(env.Root() + "/help/Englisch/ZDVE.CHM");
     QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(gidEn), 2000);
     QElapsedTimer t;
     t.start();
@@ -253,7 +258,7 @@ void TestMainSession::helpIndexIsDeletedUntilStopped() {
     TestEnvironment::WriteFile(gidEn, "index");
     QTest::qWait(600);
     QVERIFY(QFile::exists(gidEn));
-    SetApplicationHelpFile(QString());
+    SetHelpFile(QString());
 }
 
 QTEST_GUILESS_MAIN(TestMainSession)

@@ -1,9 +1,12 @@
-// Starts the main window with the given switches and saves a picture of the screen (or, without a real screen,
-// of the main window) to the file named first on the command line. Used to look at the window under Xvfb.
+// Starts the main window with the given switches and saves a picture of the screen (or, without a real
+// screen, of the main window). Arguments: the picture file, the program folder (with Data/ and help/), the
+// switches. Used to look at the window under Xvfb.
 #include "core/app/Switches.h"
+#include "core/app/Translation.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
+#include "platform/files/Paths.h"
 #include "platform/ui/RuleUserInterface.h"
 
 #include <QApplication>
@@ -17,6 +20,8 @@ int main(int argc, char** argv) {
     QStringList args = QApplication::arguments().mid(1);
     if (args.isEmpty()) return 2;
     const QString out = args.takeFirst();
+    if (args.isEmpty()) return 2;
+    SetProgramFolder(args.takeFirst());
     RuleUserInterface rules; // nobody is there to answer
     InstallUserInterface(&rules);
     ParseSwitches(args);
@@ -35,6 +40,7 @@ int main(int argc, char** argv) {
         app.quit();
     });
     app.exec();
+    CloseLanguageTable();
     InstallUserInterface(nullptr);
     return rc;
 }

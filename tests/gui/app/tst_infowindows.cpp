@@ -48,7 +48,8 @@ void TestInfoWindows::aboutBox() {
     ScriptedUserInterface ui;
     ui.AnswerButton(BtnOk);
     ParseSwitches({"/NOWTS"}, older);
-    TestEnvironment::WriteFile(env.ProgramDir() + "cordavo7", QByteArray("..CordavoFileVersion=1.0.39.0\0..", 33));
+    TestEnvironment::WriteFile(env.ProgramDir() + "cordavo7",
+                               QByteArray("..CordavoFileVersion=1.0.39.0\0..", 33));
     TFormInfo info;
     info.show();
     QVERIFY(QTest::qWaitForWindowExposed(&info));

@@ -1,10 +1,11 @@
 #include "core/app/MainSession.h"
+#include "core/app/Settings.h"
+#include "core/app/Translation.h"
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
-#include "gui/app/MainServices.h"
 #include "platform/files/IniFile.h"
 #include "platform/os/Registry.h"
 #include "support/ScriptedUserInterface.h"
@@ -75,26 +76,92 @@ private Q_SLOTS:
     void withoutIntroductionAboutBoxIsCentred();
     void windowIsOneToolBarHigh();
     void freshSettingsAndClamping();
+    void languageItems();
 };
 
 void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
     Started s;
     const QStringList names = s.w.CommandNames();
-    for (const char* n : {"mnuDBSelect", "mnuDB", "mnuExecZdvQmx3V0", "mnuExecZdvQmx7V0", "mnuEnd", "MenuQMX",
-                          "VerbindungOeffnen", "VerbindungSchliessen", "mnuQMXConfig", "mnuGlobal",
-                          "mnuBasestations", "itmUser", "itmUserV22", "itmUserV23", "mnuPlandor", "mnISS",
-                          "mnuViewBRQ", "mnuViewBasestations", "mnuViewUser", "mnuStat", "MenuPexon", "mnuTerminal",
-                          "mnuAMOexec", "mnuAMOedit", "mnuGenerateNew", "mnuGenerateDelta", "OptimizeBRQBCommands1",
-                          "mnuUpgrade", "DBUpgradeMnu", "UndoUpgradeV30V201", "mnuUpload", "mnuGruppe",
-                          "MenuMdcEinschalten", "mnuAnmeld", "itmBSOverload", "mnuNetConfig", "mnuGerman",
-                          "mnuEnglish", "Dru1", "mnuWorkingDir", "mnuConfigBSTrace", "mnuConfigTrace",
-                          "mnuOptoffline", "mnuTest", "itmDevOnly", "DebugLog", "mnuStart", "mnuContents",
-                          "mnuInfo", "mnuPexon", "mnuFile", "mnuVonLinkora", "mnuVonZDV", "BtnSelectDB",
-                          "BtnAdminDB", "BtnQMXConfig", "BtnBasestations", "BtnGlobal", "BtnUser", "BtnShowBRQ",
-                          "BtnShowBasestations", "BtnShowUser", "BtnStatistic", "BtnTerminal", "BtnExecAMO",
-                          "BtnUpload", "BtnEditAMO", "BtnConfigTrace", "BtnGerman", "BtnEnglish", "BtnGenerateNew",
-                          "BtnGenerateDelta", "BtnInfo", "BtnHelp", "BtnExecZdvQmx3V0", "BtnExecZdvQmx7V0",
-                          "BtnLogonOpen", "BtnLogonClose", "BtnLogoffOpen", "BtnLogoffClose"})
+    for (const char* n : {"mnuDBSelect",
+                          "mnuDB",
+                          "mnuExecZdvQmx3V0",
+                          "mnuExecZdvQmx7V0",
+                          "mnuEnd",
+                          "MenuQMX",
+                          "VerbindungOeffnen",
+                          "VerbindungSchliessen",
+                          "mnuQMXConfig",
+                          "mnuGlobal",
+                          "mnuBasestations",
+                          "itmUser",
+                          "itmUserV22",
+                          "itmUserV23",
+                          "mnuPlandor",
+                          "mnISS",
+                          "mnuViewBRQ",
+                          "mnuViewBasestations",
+                          "mnuViewUser",
+                          "mnuStat",
+                          "MenuPexon",
+                          "mnuTerminal",
+                          "mnuAMOexec",
+                          "mnuAMOedit",
+                          "mnuGenerateNew",
+                          "mnuGenerateDelta",
+                          "OptimizeBRQBCommands1",
+                          "mnuUpgrade",
+                          "DBUpgradeMnu",
+                          "UndoUpgradeV30V201",
+                          "mnuUpload",
+                          "mnuGruppe",
+                          "MenuMdcEinschalten",
+                          "mnuAnmeld",
+                          "itmBSOverload",
+                          "mnuNetConfig",
+                          "mnuGerman",
+                          "mnuEnglish",
+                          "Dru1",
+                          "mnuWorkingDir",
+                          "mnuConfigBSTrace",
+                          "mnuConfigTrace",
+                          "mnuOptoffline",
+                          "mnuTest",
+                          "itmDevOnly",
+                          "DebugLog",
+                          "mnuStart",
+                          "mnuContents",
+                          "mnuInfo",
+                          "mnuPexon",
+                          "mnuFile",
+                          "mnuVonLinkora",
+                          "mnuVonZDV",
+                          "BtnSelectDB",
+                          "BtnAdminDB",
+                          "BtnQMXConfig",
+                          "BtnBasestations",
+                          "BtnGlobal",
+                          "BtnUser",
+                          "BtnShowBRQ",
+                          "BtnShowBasestations",
+                          "BtnShowUser",
+                          "BtnStatistic",
+                          "BtnTerminal",
+                          "BtnExecAMO",
+                          "BtnUpload",
+                          "BtnEditAMO",
+                          "BtnConfigTrace",
+                          "BtnGerman",
+                          "BtnEnglish",
+                          "BtnGenerateNew",
+                          "BtnGenerateDelta",
+                          "BtnInfo",
+                          "BtnHelp",
+                          "BtnExecZdvQmx3V0",
+                          "BtnExecZdvQmx7V0",
+                          "BtnLogonOpen",
+                          "BtnLogonClose",
+                          "BtnLogoffOpen",
+                          "BtnLogoffClose"})
         QVERIFY2(names.contains(n), n);
     // A command whose window does not exist yet stays disabled in every state.
     QVERIFY(!s.w.IsCommandWired("mnuDBSelect"));
@@ -108,28 +175,50 @@ void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
 void TestMainWindow::enablingTable_data() {
     QTest::addColumn<QString>("state");
     QTest::addColumn<QList<Row>>("expected");
-    const QStringList row1 = {"MenuQMX",   "BtnQMXConfig", "BtnGlobal",           "BtnBasestations", "BtnUser",
-                              "BtnShowBRQ", "BtnShowBasestations", "BtnShowUser", "BtnStatistic"};
+    const QStringList row1 = {"MenuQMX",     "BtnQMXConfig", "BtnGlobal",           "BtnBasestations",
+                              "BtnUser",     "BtnShowBRQ",   "BtnShowBasestations", "BtnShowUser",
+                              "BtnStatistic"};
     const QStringList row2 = {"BtnUpload", "BtnGenerateNew", "BtnGenerateDelta"};
-    const QStringList row3 = {"mnuGenerateNew", "mnuGenerateDelta", "mnuUpgrade", "mnuUpload", "UndoUpgradeV30V201"};
+    const QStringList row3 = {"mnuGenerateNew", "mnuGenerateDelta", "mnuUpgrade", "mnuUpload",
+                              "UndoUpgradeV30V201"};
     const QStringList row4 = {"DBUpgradeMnu", "mnuAnmeld"};
     const QStringList row6 = {"mnuConfigBSTrace", "mnuConfigTrace", "BtnConfigTrace"};
     // Rows with "-" at the start keep the form's state: row 3 and 4 start off, net configuration on.
-    QTest::newRow("start") << "start"
-                           << QList<Row>{{row1, 0}, {row2, 0}, {row3, 0}, {row4, 0}, {{"mnuGruppe"}, 1},
-                                         {row6, 0}, {{"mnuNetConfig"}, 1}};
-    QTest::newRow("no database") << "nodb"
-                                 << QList<Row>{{row1, 0}, {row2, 0}, {row3, 0}, {row4, 0}, {{"mnuGruppe"}, 1},
-                                               {row6, 0}, {{"mnuNetConfig"}, 1}};
-    QTest::newRow("database") << "db"
-                              << QList<Row>{{row1, 1}, {row2, 1}, {row3, 1}, {row4, 1}, {{"mnuGruppe"}, 1},
-                                            {row6, 1}, {{"mnuNetConfig"}, 1}};
-    QTest::newRow("read-only database") << "ro"
-                                        << QList<Row>{{row1, 1}, {row2, 0}, {row3, 0}, {row4, 1},
-                                                      {{"mnuGruppe"}, 1}, {row6, 1}, {{"mnuNetConfig"}, 0}};
-    QTest::newRow("read-only, then none") << "ro-nodb"
-                                          << QList<Row>{{row1, 0}, {row2, 0}, {row3, 0}, {row4, 0},
-                                                        {{"mnuGruppe"}, 1}, {row6, 0}, {{"mnuNetConfig"}, 0}};
+    QTest::newRow("start") << "start" << QList<Row>{{row1, 0},
+                                                    {row2, 0},
+                                                    {row3, 0},
+                                                    {row4, 0},
+                                                    {{"mnuGruppe"}, 1},
+                                                    {row6, 0},
+                                                    {{"mnuNetConfig"}, 1}};
+    QTest::newRow("no database") << "nodb" << QList<Row>{{row1, 0},
+                                                         {row2, 0},
+                                                         {row3, 0},
+                                                         {row4, 0},
+                                                         {{"mnuGruppe"}, 1},
+                                                         {row6, 0},
+                                                         {{"mnuNetConfig"}, 1}};
+    QTest::newRow("database") << "db" << QList<Row>{{row1, 1},
+                                                    {row2, 1},
+                                                    {row3, 1},
+                                                    {row4, 1},
+                                                    {{"mnuGruppe"}, 1},
+                                                    {row6, 1},
+                                                    {{"mnuNetConfig"}, 1}};
+    QTest::newRow("read-only database") << "ro" << QList<Row>{{row1, 1},
+                                                              {row2, 0},
+                                                              {row3, 0},
+                                                              {row4, 1},
+                                                              {{"mnuGruppe"}, 1},
+                                                              {row6, 1},
+                                                              {{"mnuNetConfig"}, 0}};
+    QTest::newRow("read-only, then none") << "ro-nodb" << QList<Row>{{row1, 0},
+                                                                     {row2, 0},
+                                                                     {row3, 0},
+                                                                     {row4, 0},
+                                                                     {{"mnuGruppe"}, 1},
+                                                                     {row6, 0},
+                                                                     {{"mnuNetConfig"}, 0}};
 }
 
 void TestMainWindow::enablingTable() {
@@ -413,6 +502,27 @@ void TestMainWindow::freshSettingsAndClamping() {
     QCOMPARE(after.ReadInteger("Terminal", "TERM_W", -5), 409);
     QCOMPARE(after.ReadInteger("Editor", "EDIT_H", -5), 330);
     QVERIFY(after.ReadBool("Desktop", "Info", false));
+}
+
+void TestMainWindow::languageItems() {
+    Started s;
+    QVERIFY(s.exposed());
+    auto german = s.w.findChild<QAction*>("mnuGerman");
+    auto english = s.w.findChild<QAction*>("mnuEnglish");
+    QVERIFY(german->isChecked() && !german->isEnabled() && !s.w.IsCommandEnabled("BtnGerman"));
+    QVERIFY(english->isEnabled() && s.w.IsCommandEnabled("BtnEnglish"));
+    s.w.Button("BtnEnglish")->click();
+    QCOMPARE(LanguageIndex, 1);
+    QVERIFY(english->isChecked() && !english->isEnabled() && !s.w.IsCommandEnabled("BtnEnglish"));
+    QVERIFY(!german->isChecked() && german->isEnabled() && s.w.IsCommandEnabled("BtnGerman"));
+    QCOMPARE(IniReadInteger("Properties", "LANGUAGE"), 1);
+    german->trigger();
+    QCOMPARE(LanguageIndex, 0);
+    // The language is stored at shutdown as well.
+    s.w.Button("BtnEnglish")->click();
+    s.w.close();
+    QCOMPARE(IniFile(s.ini()).ReadInteger("Properties", "LANGUAGE", -5), 1);
+    german->trigger();
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,6 +1,6 @@
-#include "gui/app/FormMain.h"
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
+#include "gui/app/FormMain.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -52,7 +52,8 @@ void TestProgramStart::programsStartAndStayUp_data() {
     QTest::newRow("cordavo3") << "cordavo3";
 }
 
-// The real executables start under the offscreen platform, keep running with their window, and end on request.
+// The real executables start under the offscreen platform, keep running with their window, and end on
+// request.
 void TestProgramStart::programsStartAndStayUp() {
     QFETCH(QString, program);
     TestEnvironment env;
@@ -80,8 +81,8 @@ void startAndClose(const QStringList& switches) {
 }
 } // namespace
 
-// A terminal-server user without a Data folder gets one seeded from the program folder, with a backup; the next
-// start leaves it alone.
+// A terminal-server user without a Data folder gets one seeded from the program folder, with a backup; the
+// next start leaves it alone.
 void TestProgramStart::terminalServerStartSeedsDataOnce() {
     TestEnvironment env;
     ScriptedUserInterface ui;
@@ -122,11 +123,12 @@ void TestProgramStart::traceLogOfTheStart() {
     ScriptedUserInterface ui;
     ui.AnswerButton(BtnOk);
     startAndClose({"/NOWTS", "/NOINFO", "/TRACE"});
-    const QStringList lines = QString::fromUtf8(TestEnvironment::ReadFile(WorkDir + "zdvlog23.txt")).split("\r\n");
+    const QStringList lines =
+        QString::fromUtf8(TestEnvironment::ReadFile(WorkDir + "zdvlog23.txt")).split("\r\n");
     QVERIFY(lines.first().startsWith("Start "));
-    for (const char* expected : {"TFormMain.FormCreate", "TFormMain.ZDVInit done", "TFormMain.ReadIni done",
-                                 "MakePrtklDir done", "TFormMain.ChangeSendAMO done", "TFormMain.FormShow done",
-                                 "FormClose"})
+    for (const char* expected :
+         {"TFormMain.FormCreate", "TFormMain.ZDVInit done", "TFormMain.ReadIni done", "MakePrtklDir done",
+          "TFormMain.ChangeSendAMO done", "TFormMain.FormShow done", "FormClose"})
         QVERIFY2(lines.contains(expected), expected);
     // A new start rewrites the log.
     startAndClose({"/NOWTS", "/NOINFO", "/TRACE"});
