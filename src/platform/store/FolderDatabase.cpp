@@ -1,6 +1,7 @@
 #include "platform/store/FolderDatabase.h"
 
 #include "platform/files/Paths.h"
+#include "platform/store/RowFormat.h"
 #include "platform/store/SqlConnection.h"
 #include "platform/store/SqlStatement.h"
 #include "platform/store/StoreError.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRecursiveMutex>
+#include <QThread>
 #include <cstdio>
 #include <sqlite3.h>
 
@@ -53,7 +55,10 @@ SqlConnection::~SqlConnection() {
 std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const QString& file, bool readOnly) {
     QString canonical = QFileInfo(file).canonicalFilePath();
     if (canonical.isEmpty()) canonical = QFileInfo(file).absoluteFilePath();
-    const QString key = (readOnly ? QStringLiteral("ro:") : QStringLiteral("rw:")) + canonical;
+    // One connection per thread: it then needs no locking of its own (SQLITE_OPEN_NOMUTEX), which keeps
+    // reading rows cheap.
+    const QString key = (readOnly ? QStringLiteral("ro:") : QStringLiteral("rw:")) +
+                        QString::number(quintptr(QThread::currentThreadId())) + QLatin1Char(':') + canonical;
     QMutexLocker lock(&registryMutex);
     if (auto existing = Registry().value(key).lock()) return existing;
 
@@ -62,7 +67,8 @@ std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const Q
     conn->file_ = file;
     conn->readOnly_ = readOnly;
     conn->key_ = key;
-    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) |
+                SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(file.toUtf8().constData(), &conn->db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         QString msg = conn->db_ ? QString::fromUtf8(sqlite3_errmsg(conn->db_)) : QString();
@@ -70,6 +76,7 @@ std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const Q
     }
     sqlite3_extended_result_codes(conn->db_, 0);
     sqlite3_busy_timeout(conn->db_, FolderDatabase::kBusyTimeoutMs);
+    store_detail::RegisterRowFunction(conn->db_);
     if (!readOnly && sqlite3_db_readonly(conn->db_, "main") == 1)
         throw StoreError(QStringLiteral("Database %1 is write-protected").arg(file), SQLITE_READONLY);
     // Reading the schema proves the file is a database.

@@ -92,8 +92,14 @@ void RecordSet::Load(qint64 keepRowid) {
     QStringList names;
     for (const FieldDef& f : def_.fields)
         names << QuoteIdentifier(f.name);
-    QString sql =
-        QStringLiteral("SELECT rowid,%1 FROM %2").arg(names.join(QLatin1Char(',')), QuoteIdentifier(table_));
+    // One packed value per row instead of one value per column keeps reading a table cheap. SQL functions
+    // take at most 127 arguments: wider tables (few rows, such as the boards) are read column by column.
+    const bool packed = names.size() <= store_detail::kRowFunctionMaxColumns;
+    QString sql = packed ? QStringLiteral("SELECT rowid,%1(%2) FROM %3")
+                               .arg(QLatin1String(store_detail::kRowFunction), names.join(QLatin1Char(',')),
+                                    QuoteIdentifier(table_))
+                         : QStringLiteral("SELECT rowid,%1 FROM %2")
+                               .arg(names.join(QLatin1Char(',')), QuoteIdentifier(table_));
     if (!filter_.isEmpty()) sql += QStringLiteral(" WHERE (%1)").arg(filter_);
     QStringList order;
     for (int c : sortColumns_)
@@ -102,11 +108,11 @@ void RecordSet::Load(qint64 keepRowid) {
     sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
     SqlStatement st(db_.Connection()->Db(), sql);
     st.BindAll(filterParams_);
-    LoadRows(st, true);
+    LoadRows(st, true, packed);
     ResetPosition();
     if (keepRowid) {
         for (size_t i = 0; i < rows_.size(); ++i) {
-            if (rows_[i]->rowid == keepRowid) {
+            if (rows_[i].rowid == keepRowid) {
                 cur_ = int(i);
                 bof_ = eof_ = false;
                 break;
@@ -126,23 +132,22 @@ void RecordSet::Close() {
 void RecordSet::Refresh() {
     CheckOpen();
     BeforeMove();
-    Load(rows_.empty() ? 0 : rows_[cur_]->rowid);
+    Load(rows_.empty() ? 0 : rows_[cur_].rowid);
 }
 
 bool RecordSet::RowLess(const Row& a, const Row& b) const {
     for (int c : sortColumns_) {
-        int r = CompareCells(a, a.cells[c], b, b.cells[c]);
+        int r = CompareCells(CellAt(a, c), CellAt(b, c));
         if (r != 0) return r < 0;
     }
     return a.rowid < b.rowid;
 }
 
-void RecordSet::PlaceRow(std::unique_ptr<Row> row) {
-    auto pos = std::lower_bound(
-        rows_.begin(), rows_.end(), row,
-        [this](const std::unique_ptr<Row>& a, const std::unique_ptr<Row>& b) { return RowLess(*a, *b); });
+void RecordSet::PlaceRow(Row row) {
+    auto pos = std::lower_bound(rows_.begin(), rows_.end(), row,
+                                [this](const Row& a, const Row& b) { return RowLess(a, b); });
     cur_ = int(pos - rows_.begin());
-    rows_.insert(pos, std::move(row));
+    rows_.insert(pos, row);
     bof_ = eof_ = false;
 }
 
@@ -158,23 +163,26 @@ bool RecordSet::FindKey(const QVariantList& keyValues) {
     std::vector<QVariant> probeValues(columns_.size());
     for (size_t i = 0; i < keyColumns_.size(); ++i)
         probeValues[keyColumns_[i]] = ConvertForColumn(keyColumns_[i], keyValues[int(i)]);
-    std::unique_ptr<Row> probe = MakeRow(0, probeValues);
+    store_detail::RowPacker packer;
+    packer.Begin(int(columns_.size()));
+    for (int c : keyColumns_)
+        packer.SetVariant(c, probeValues[c]);
+    const Row probe{0, reinterpret_cast<Cell*>(const_cast<char*>(packer.Data()))};
     auto keyEqual = [&](const Row& r) {
         for (int c : keyColumns_)
-            if (CompareCells(r, r.cells[c], *probe, probe->cells[c]) != 0) return false;
+            if (CompareCells(CellAt(r, c), CellAt(probe, c)) != 0) return false;
         return true;
     };
     if (orderByKey_) {
         // Rows are in key order: binary search on the key fields.
-        auto pos = std::lower_bound(rows_.begin(), rows_.end(), probe,
-                                    [&](const std::unique_ptr<Row>& a, const std::unique_ptr<Row>& b) {
-                                        for (int c : keyColumns_) {
-                                            int r = CompareCells(*a, a->cells[c], *b, b->cells[c]);
-                                            if (r != 0) return r < 0;
-                                        }
-                                        return false;
-                                    });
-        if (pos != rows_.end() && keyEqual(**pos)) {
+        auto pos = std::lower_bound(rows_.begin(), rows_.end(), probe, [&](const Row& a, const Row& b) {
+            for (int c : keyColumns_) {
+                int r = CompareCells(CellAt(a, c), CellAt(b, c));
+                if (r != 0) return r < 0;
+            }
+            return false;
+        });
+        if (pos != rows_.end() && keyEqual(*pos)) {
             cur_ = int(pos - rows_.begin());
             bof_ = eof_ = false;
             return true;
@@ -182,7 +190,7 @@ bool RecordSet::FindKey(const QVariantList& keyValues) {
         return false;
     }
     for (size_t i = 0; i < rows_.size(); ++i) {
-        if (keyEqual(*rows_[i])) {
+        if (keyEqual(rows_[i])) {
             cur_ = int(i);
             bof_ = eof_ = false;
             return true;
@@ -216,7 +224,7 @@ void RecordSet::Edit() {
     }
     buffer_.resize(columns_.size());
     for (int c = 0; c < int(columns_.size()); ++c)
-        buffer_[c] = CellValue(*rows_[cur_], c);
+        buffer_[c] = CellValue(rows_[cur_], c);
     state_ = State::Edit;
 }
 
@@ -250,7 +258,7 @@ void RecordSet::Post() {
     qint64 rowid = 0;
     try {
         if (state_ == State::Edit) {
-            rowid = rows_[cur_]->rowid;
+            rowid = rows_[cur_].rowid;
             st.Bind(n + 1, QVariant(qlonglong(rowid)));
         }
         st.Step();
@@ -269,10 +277,10 @@ void RecordSet::Post() {
     } else {
         rows_.erase(rows_.begin() + cur_);
     }
-    std::unique_ptr<Row> row = MakeRow(rowid, buffer_);
+    const Row row = MakeRow(rowid, buffer_);
     state_ = State::Browse;
     buffer_.clear();
-    PlaceRow(std::move(row));
+    PlaceRow(row);
 }
 
 void RecordSet::Cancel() {
@@ -288,7 +296,7 @@ void RecordSet::Delete() {
     }
     Cancel();
     if (rows_.empty()) throw StoreError(QStringLiteral("Table %1 is empty").arg(table_));
-    delete_->Bind(1, QVariant(qlonglong(rows_[cur_]->rowid)));
+    delete_->Bind(1, QVariant(qlonglong(rows_[cur_].rowid)));
     try {
         delete_->Step();
         delete_->Reset();

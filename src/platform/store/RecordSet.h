@@ -62,7 +62,7 @@ protected:
 
 private:
     void Load(qint64 keepRowid);
-    void PlaceRow(std::unique_ptr<Row> row);
+    void PlaceRow(Row row);
     bool RowLess(const Row& a, const Row& b) const;
     void CheckWritable() const;
 

@@ -13,22 +13,52 @@ namespace cordavo {
 
 namespace {
 
+// One code unit of a name view (Latin-1/UTF-8 bytes or UTF-16).
+template <typename Ch> char16_t Unit(Ch ch) {
+    if constexpr (std::is_same_v<std::decay_t<Ch>, QChar>)
+        return ch.unicode();
+    else
+        return char16_t(static_cast<unsigned char>(ch));
+}
+
 // Case-folded hash of an ASCII-ish name without allocating (FNV-1a).
 quint32 NameHash(QAnyStringView name) {
     quint32 h = 2166136261u;
     name.visit([&h](auto view) {
         for (auto ch : view) {
-            char16_t c;
-            if constexpr (std::is_same_v<std::decay_t<decltype(ch)>, QChar>)
-                c = ch.unicode();
-            else
-                c = char16_t(static_cast<unsigned char>(ch));
+            char16_t c = Unit(ch);
             if (c >= u'A' && c <= u'Z') c = char16_t(c + 32);
             h ^= c;
             h *= 16777619u;
         }
     });
     return h;
+}
+
+// Case-insensitive equality for ASCII names without allocating; other names go the slow way.
+bool SameName(QAnyStringView name, const QString& column) {
+    if (name.size() != column.size()) return QAnyStringView::compare(name, column, Qt::CaseInsensitive) == 0;
+    bool ascii = true, equal = true;
+    const QChar* col = column.constData();
+    name.visit([&](auto view) {
+        qsizetype i = 0;
+        for (auto ch : view) {
+            char16_t a = Unit(ch);
+            char16_t b = col[i++].unicode();
+            if (a >= 0x80 || b >= 0x80) {
+                ascii = false;
+                return;
+            }
+            if (a >= u'A' && a <= u'Z') a = char16_t(a + 32);
+            if (b >= u'A' && b <= u'Z') b = char16_t(b + 32);
+            if (a != b) {
+                equal = false;
+                return;
+            }
+        }
+    });
+    if (!ascii) return QAnyStringView::compare(name, column, Qt::CaseInsensitive) == 0;
+    return equal;
 }
 
 bool ParseInteger(const QString& text, qint64& out) {
@@ -127,14 +157,13 @@ QString Field::AsString() const {
     // Fast path: read the stored row without building a QVariant.
     if (set_->state_ == ResultSet::State::Browse) {
         if (set_->rows_.empty()) return QString();
-        const ResultSet::Row& row = *set_->rows_[set_->cur_];
-        const ResultSet::Cell& c = row.cells[column_];
+        const ResultSet::Cell& c = set_->CellAt(set_->rows_[set_->cur_], column_);
         switch (c.kind) {
         case ResultSet::Cell::Null:
             return QString();
         case ResultSet::Cell::Text:
         case ResultSet::Cell::Blob:
-            return QString::fromUtf8(row.bytes.data() + c.off, c.len);
+            return QString::fromUtf8(c.Bytes(), c.len);
         case ResultSet::Cell::Int:
             if (set_->columns_[column_].type == FieldType::Logical)
                 return c.i ? QStringLiteral("True") : QStringLiteral("False");
@@ -153,7 +182,7 @@ QString Field::AsString() const {
 
 qint64 Field::AsInteger() const {
     if (set_ && set_->state_ == ResultSet::State::Browse && !set_->rows_.empty()) {
-        const ResultSet::Cell& c = set_->rows_[set_->cur_]->cells[column_];
+        const ResultSet::Cell& c = set_->CellAt(set_->rows_[set_->cur_], column_);
         if (c.kind == ResultSet::Cell::Int) return c.i;
         if (c.kind == ResultSet::Cell::Null) return 0;
     }
@@ -247,10 +276,13 @@ void Field::Clear() const {
 
 // --- ResultSet ---
 
-ResultSet::~ResultSet() = default;
+ResultSet::~ResultSet() {
+    FreeBlocks();
+}
 
 void ResultSet::Close() {
     rows_.clear();
+    FreeBlocks();
     buffer_.clear();
     state_ = State::Browse;
     open_ = false;
@@ -350,7 +382,7 @@ int ResultSet::FieldIndex(QAnyStringView name) const {
     for (size_t slot = h & mask; nameSlots_[slot] != 0; slot = (slot + 1) & mask) {
         if (nameHashes_[slot] != h) continue;
         const int col = nameSlots_[slot] - 1;
-        if (QAnyStringView::compare(name, columns_[col].name, Qt::CaseInsensitive) == 0) return col;
+        if (SameName(name, columns_[col].name)) return col;
     }
     // Names outside ASCII hash differently per encoding: compare them one by one.
     for (size_t i = 0; i < columns_.size(); ++i)
@@ -375,93 +407,90 @@ Field ResultSet::Fields(int index) {
     return Field(this, index);
 }
 
-void ResultSet::LoadRows(SqlStatement& st, bool withRowid) {
+namespace {
+// Blocks of one standard size, kept for reuse by the next set of this thread once a set is closed: opening
+// tables again and again is the common pattern, and fresh memory costs a page fault per page. They stay
+// below the size at which the C library maps fresh memory.
+constexpr size_t kBlock = 12 * 1024; // quint64, 96 KB
+constexpr size_t kPoolLimit = 256;   // 24 MB
+
+struct BlockPool {
+    std::vector<std::unique_ptr<quint64[]>> free;
+};
+thread_local BlockPool pool;
+} // namespace
+
+void* ResultSet::Alloc(size_t bytes) {
+    const size_t n = (bytes + 7) / 8;
+    if (n > left_) {
+        const size_t size = std::max(n, kBlock);
+        if (size == kBlock && !pool.free.empty()) {
+            blocks_.push_back(std::move(pool.free.back()));
+            pool.free.pop_back();
+        } else {
+            blocks_.push_back(std::unique_ptr<quint64[]>(new quint64[size]));
+        }
+        blockSizes_.push_back(size);
+        next_ = blocks_.back().get();
+        left_ = size;
+    }
+    void* p = next_;
+    next_ += n;
+    left_ -= n;
+    return p;
+}
+
+void ResultSet::FreeBlocks() {
+    for (size_t i = 0; i < blocks_.size(); ++i)
+        if (blockSizes_[i] == kBlock && pool.free.size() < kPoolLimit)
+            pool.free.push_back(std::move(blocks_[i]));
+    blocks_.clear();
+    blockSizes_.clear();
+    left_ = 0;
+    next_ = nullptr;
+}
+
+ResultSet::Row ResultSet::StoreRow(qint64 rowid, const char* packed, size_t size) {
+    Row row;
+    row.rowid = rowid;
+    void* p = Alloc(size);
+    std::memcpy(p, packed, size);
+    row.cells = static_cast<Cell*>(p);
+    return row;
+}
+
+void ResultSet::LoadRows(SqlStatement& st, bool withRowid, bool packed) {
     rows_.clear();
+    FreeBlocks();
     sqlite3_stmt* s = st.Handle();
     const int first = withRowid ? 1 : 0;
     const int n = int(columns_.size());
     while (st.Step()) {
-        auto row = std::make_unique<Row>();
-        row->rowid = withRowid ? sqlite3_column_int64(s, 0) : qint64(rows_.size()) + 1;
-        row->cells.resize(n);
-        for (int c = 0; c < n; ++c) {
-            Cell& cell = row->cells[c];
-            switch (sqlite3_column_type(s, c + first)) {
-            case SQLITE_INTEGER:
-                cell.kind = Cell::Int;
-                cell.i = sqlite3_column_int64(s, c + first);
-                break;
-            case SQLITE_FLOAT:
-                cell.kind = Cell::Float;
-                cell.d = sqlite3_column_double(s, c + first);
-                break;
-            case SQLITE_TEXT: {
-                const char* p = reinterpret_cast<const char*>(sqlite3_column_text(s, c + first));
-                cell.kind = Cell::Text;
-                cell.len = quint32(sqlite3_column_bytes(s, c + first));
-                cell.off = quint32(row->bytes.size());
-                row->bytes.append(p, cell.len);
-                break;
-            }
-            case SQLITE_BLOB: {
-                const char* p = static_cast<const char*>(sqlite3_column_blob(s, c + first));
-                cell.kind = Cell::Blob;
-                cell.len = quint32(sqlite3_column_bytes(s, c + first));
-                cell.off = quint32(row->bytes.size());
-                if (cell.len) row->bytes.append(p, cell.len);
-                break;
-            }
-            default:
-                break;
-            }
+        const qint64 rowid = withRowid ? sqlite3_column_int64(s, 0) : qint64(rows_.size()) + 1;
+        if (packed) {
+            const char* blob = static_cast<const char*>(sqlite3_column_blob(s, first));
+            const size_t size = size_t(sqlite3_column_bytes(s, first));
+            if (size < size_t(n) * sizeof(Cell)) throw StoreError(QStringLiteral("Damaged row read"));
+            rows_.push_back(StoreRow(rowid, blob, size));
+        } else {
+            packer_.Begin(n);
+            for (int c = 0; c < n; ++c)
+                packer_.SetValue(c, sqlite3_column_value(s, c + first));
+            rows_.push_back(StoreRow(rowid, packer_.Data(), packer_.Size()));
         }
-        rows_.push_back(std::move(row));
     }
     st.Reset();
 }
 
-std::unique_ptr<ResultSet::Row> ResultSet::MakeRow(qint64 rowid, const std::vector<QVariant>& values) {
-    auto row = std::make_unique<Row>();
-    row->rowid = rowid;
-    row->cells.resize(values.size());
-    for (size_t c = 0; c < values.size(); ++c) {
-        const QVariant& v = values[c];
-        Cell& cell = row->cells[c];
-        if (v.isNull()) continue;
-        switch (v.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::Bool:
-            cell.kind = Cell::Int;
-            cell.i = v.toLongLong();
-            break;
-        case QMetaType::Double:
-            cell.kind = Cell::Float;
-            cell.d = v.toDouble();
-            break;
-        case QMetaType::QByteArray: {
-            QByteArray b = v.toByteArray();
-            cell.kind = Cell::Blob;
-            cell.off = quint32(row->bytes.size());
-            cell.len = quint32(b.size());
-            row->bytes.append(b.constData(), b.size());
-            break;
-        }
-        default: {
-            QByteArray b = v.toString().toUtf8();
-            cell.kind = Cell::Text;
-            cell.off = quint32(row->bytes.size());
-            cell.len = quint32(b.size());
-            row->bytes.append(b.constData(), b.size());
-            break;
-        }
-        }
-    }
-    return row;
+ResultSet::Row ResultSet::MakeRow(qint64 rowid, const std::vector<QVariant>& values) {
+    packer_.Begin(int(values.size()));
+    for (size_t c = 0; c < values.size(); ++c)
+        packer_.SetVariant(int(c), values[c]);
+    return StoreRow(rowid, packer_.Data(), packer_.Size());
 }
 
 // SQLite's order for the BINARY collation: NULL, numbers, text, blobs.
-int ResultSet::CompareCells(const Row& a, const Cell& ca, const Row& b, const Cell& cb) {
+int ResultSet::CompareCells(const Cell& ca, const Cell& cb) {
     auto rank = [](Cell::Kind k) {
         return k == Cell::Null ? 0 : (k == Cell::Int || k == Cell::Float) ? 1 : k == Cell::Text ? 2 : 3;
     };
@@ -474,14 +503,14 @@ int ResultSet::CompareCells(const Row& a, const Cell& ca, const Row& b, const Ce
         const double y = cb.kind == Cell::Int ? double(cb.i) : cb.d;
         return x < y ? -1 : x > y ? 1 : 0;
     }
-    const int n = int(std::min(ca.len, cb.len));
-    const int r = n ? std::memcmp(a.bytes.data() + ca.off, b.bytes.data() + cb.off, size_t(n)) : 0;
+    const size_t n = std::min(ca.len, cb.len);
+    const int r = n ? std::memcmp(ca.Bytes(), cb.Bytes(), n) : 0;
     if (r != 0) return r < 0 ? -1 : 1;
     return ca.len < cb.len ? -1 : ca.len > cb.len ? 1 : 0;
 }
 
 QVariant ResultSet::CellValue(const Row& row, int column) const {
-    const Cell& c = row.cells[column];
+    const Cell& c = CellAt(row, column);
     switch (c.kind) {
     case Cell::Null:
         return QVariant();
@@ -491,9 +520,9 @@ QVariant ResultSet::CellValue(const Row& row, int column) const {
     case Cell::Float:
         return QVariant(c.d);
     case Cell::Text:
-        return QVariant(QString::fromUtf8(row.bytes.data() + c.off, c.len));
+        return QVariant(QString::fromUtf8(c.Bytes(), c.len));
     case Cell::Blob:
-        return QVariant(QByteArray(row.bytes.data() + c.off, c.len));
+        return QVariant(QByteArray(c.Bytes(), c.len));
     }
     return QVariant();
 }
@@ -501,7 +530,7 @@ QVariant ResultSet::CellValue(const Row& row, int column) const {
 QVariant ResultSet::CurrentValue(int column) const {
     if (state_ != State::Browse) return buffer_[column];
     if (rows_.empty()) return QVariant();
-    return CellValue(*rows_[cur_], column);
+    return CellValue(rows_[cur_], column);
 }
 
 void ResultSet::SetFieldValue(int, const QVariant&) {
@@ -644,10 +673,10 @@ bool ResultSet::Locate(const QStringList& fields, const QVariantList& values, in
     const bool partial = options & LocatePartialKey;
     BeforeMove();
     for (size_t r = 0; r < rows_.size(); ++r) {
-        const Row& row = *rows_[r];
+        const Row& row = rows_[r];
         bool match = true;
         for (const Want& w : wants) {
-            const Cell& c = row.cells[w.column];
+            const Cell& c = CellAt(row, w.column);
             if (w.null) {
                 match = c.kind == Cell::Null || (c.kind == Cell::Text && c.len == 0);
             } else if (c.kind == Cell::Null) {
@@ -657,7 +686,7 @@ bool ResultSet::Locate(const QStringList& fields, const QVariantList& values, in
             } else {
                 QString have = c.kind == Cell::Int     ? QString::number(c.i)
                                : c.kind == Cell::Float ? FloatText(c.d)
-                                                       : QString::fromUtf8(row.bytes.data() + c.off, c.len);
+                                                       : QString::fromUtf8(c.Bytes(), c.len);
                 QString want = w.text.isEmpty() && w.numeric ? FloatText(w.number) : w.text;
                 match = partial ? have.startsWith(want, cs) : have.compare(want, cs) == 0;
             }

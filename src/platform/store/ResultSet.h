@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/store/FieldDef.h"
 #include "platform/store/FolderDatabase.h"
+#include "platform/store/RowFormat.h"
 
 #include <QAnyStringView>
 #include <QByteArray>
@@ -104,18 +105,12 @@ public:
 protected:
     ResultSet() = default;
 
-    struct Cell {
-        enum Kind : quint8 { Null, Int, Float, Text, Blob };
-        Kind kind = Null;
-        qint64 i = 0;
-        double d = 0;
-        quint32 off = 0;
-        quint32 len = 0;
-    };
+    // Rows live in blocks of cells and blocks of bytes owned by the set, so reading a table costs no
+    // allocation per row and nothing is copied as the set grows. A row is its rowid and its first cell.
+    using Cell = store_detail::Cell;
     struct Row {
         qint64 rowid = 0;
-        std::vector<Cell> cells;
-        std::string bytes;
+        Cell* cells = nullptr;
     };
     struct Column {
         QString name;
@@ -125,8 +120,9 @@ protected:
     };
     enum class State { Browse, Edit, Insert };
 
-    // Reads all rows of a prepared statement; column 0 is the rowid when withRowid.
-    void LoadRows(class SqlStatement& st, bool withRowid);
+    // Reads all rows of a prepared statement; column 0 is the rowid when withRowid. packed: column 1 is
+    // the whole row packed by the row function, else every column is one value.
+    void LoadRows(class SqlStatement& st, bool withRowid, bool packed = false);
     void SetColumns(std::vector<Column> columns);
     void ResetPosition();
     void CheckOpen() const;
@@ -134,15 +130,25 @@ protected:
     virtual void BeforeMove() {}
     virtual void SetFieldValue(int column, const QVariant& value);
 
-    // Builds a row from typed values.
-    static std::unique_ptr<Row> MakeRow(qint64 rowid, const std::vector<QVariant>& values);
-    static int CompareCells(const Row& a, const Cell& ca, const Row& b, const Cell& cb);
+    // Stores a row of typed values in the set's blocks (not yet placed in rows_).
+    Row MakeRow(qint64 rowid, const std::vector<QVariant>& values);
+    // Copies a packed row into the set's blocks.
+    Row StoreRow(qint64 rowid, const char* packed, size_t size);
+    static const Cell& CellAt(const Row& row, int column) { return row.cells[column]; }
+    static int CompareCells(const Cell& a, const Cell& b);
+    void* Alloc(size_t bytes);
+    void FreeBlocks();
     // Value of a column converted for storage by the column's type (raises on a bad value).
     QVariant ConvertForColumn(int column, const QVariant& value) const;
     QVariant CellValue(const Row& row, int column) const;
 
     std::vector<Column> columns_;
-    std::vector<std::unique_ptr<Row>> rows_;
+    std::vector<Row> rows_;
+    std::vector<std::unique_ptr<quint64[]>> blocks_;
+    std::vector<size_t> blockSizes_; // in quint64
+    size_t left_ = 0;                // quint64 left in the last block
+    quint64* next_ = nullptr;
+    store_detail::RowPacker packer_;
     int cur_ = 0;
     bool bof_ = true;
     bool eof_ = true;

@@ -73,6 +73,7 @@ private slots:
     void unknownTableOrFieldRaises();
     void fieldNamesIgnoreCase();
     void autoincAssignsNextNumber();
+    void wideTable();
 };
 
 void TestRecordSet::init() {
@@ -509,6 +510,27 @@ void TestRecordSet::autoincAssignsNextNumber() {
     QCOMPARE(rs.FieldByName("ID").AsInteger(), 2);
     rs.First();
     QCOMPARE(rs.FieldByName("ID").AsInteger(), 1);
+}
+
+void TestRecordSet::wideTable() {
+    // Wider than one SQL function call takes: such tables are read column by column.
+    TableDef def{"KRMB", {{"KRMB", FieldType::Short}}, {"KRMB"}, {}};
+    for (int i = 1; i <= 190; ++i)
+        def.fields.append({QString("F%1").arg(i), FieldType::Alpha, 5});
+    db_.CreateTable(def);
+    RecordSet rs(db_, "KRMB");
+    rs.Open();
+    for (int k : {2, 1}) {
+        rs.Append();
+        rs.FieldByName("KRMB").SetAsInteger(k);
+        rs.FieldByName("F190").SetAsString(QString("v%1").arg(k));
+        rs.Post();
+    }
+    RecordSet again(db_, "KRMB");
+    again.Open();
+    QCOMPARE(Walk(again, "F190"), (QStringList{"v1", "v2"}));
+    QVERIFY(again.FindKey({2}));
+    QVERIFY(again.FieldByName("F1").IsNull());
 }
 
 QTEST_GUILESS_MAIN(TestRecordSet)

@@ -1,0 +1,107 @@
+#include "platform/store/RowFormat.h"
+
+#include <sqlite3.h>
+
+namespace cordavo::store_detail {
+
+void RowPacker::Begin(int columns) {
+    size_ = size_t(columns) * sizeof(Cell);
+    buffer_.resize((size_ + 7) / 8);
+    Cell* cells = reinterpret_cast<Cell*>(buffer_.data());
+    for (int c = 0; c < columns; ++c)
+        cells[c] = Cell();
+}
+
+void RowPacker::SetInt(int column, qint64 value) {
+    Cell* cell = CellAt(column);
+    cell->kind = Cell::Int;
+    cell->i = value;
+}
+
+void RowPacker::SetFloat(int column, double value) {
+    Cell* cell = CellAt(column);
+    cell->kind = Cell::Float;
+    cell->d = value;
+}
+
+void RowPacker::SetBytes(int column, const char* data, size_t size, bool blob) {
+    const size_t at = size_;
+    size_ += size;
+    buffer_.resize((size_ + 7) / 8);
+    if (size) std::memcpy(reinterpret_cast<char*>(buffer_.data()) + at, data, size);
+    Cell* cell = CellAt(column); // after the resize: the buffer may have moved
+    cell->kind = blob ? Cell::Blob : Cell::Text;
+    cell->len = quint32(size);
+    cell->rel = qint64(at) - qint64(size_t(column) * sizeof(Cell));
+}
+
+void RowPacker::SetValue(int column, sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER:
+        SetInt(column, sqlite3_value_int64(value));
+        break;
+    case SQLITE_FLOAT:
+        SetFloat(column, sqlite3_value_double(value));
+        break;
+    case SQLITE_TEXT: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        SetBytes(column, p, size_t(sqlite3_value_bytes(value)), false);
+        break;
+    }
+    case SQLITE_BLOB: {
+        const char* p = static_cast<const char*>(sqlite3_value_blob(value));
+        SetBytes(column, p, size_t(sqlite3_value_bytes(value)), true);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void RowPacker::SetVariant(int column, const QVariant& v) {
+    if (v.isNull()) return;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::Bool:
+        SetInt(column, v.toLongLong());
+        break;
+    case QMetaType::Double:
+        SetFloat(column, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        SetBytes(column, b.constData(), size_t(b.size()), true);
+        break;
+    }
+    default: {
+        const QByteArray b = v.toString().toUtf8();
+        SetBytes(column, b.constData(), size_t(b.size()), false);
+        break;
+    }
+    }
+}
+
+namespace {
+
+void PackRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    RowPacker* packer = static_cast<RowPacker*>(sqlite3_user_data(ctx));
+    packer->Begin(argc);
+    for (int i = 0; i < argc; ++i)
+        packer->SetValue(i, argv[i]);
+    // The reader copies the row before the statement steps again, which is when this buffer is reused.
+    sqlite3_result_blob64(ctx, packer->Data(), sqlite3_uint64(packer->Size()), SQLITE_STATIC);
+}
+
+void DeletePacker(void* p) {
+    delete static_cast<RowPacker*>(p);
+}
+
+} // namespace
+
+void RegisterRowFunction(sqlite3* db) {
+    sqlite3_create_function_v2(db, kRowFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                               new RowPacker, PackRow, nullptr, nullptr, DeletePacker);
+}
+
+} // namespace cordavo::store_detail

@@ -1,0 +1,45 @@
+// A second running copy for the lock tests. Reads commands from stdin, one per line, and answers each on
+// stdout:
+//   open <folder>      -> "open <OpenGlobalLock result 0/1> <IsReadOnlyDb 0/1>"
+//   release            -> "release <result 0/1>"
+//   probe <folder>     -> "probe <1 when this process could take GLOBAL's lock, else 0>" (released again)
+//   exit               -> ends without releasing anything
+#include "core/db/GlobalLock.h"
+#include "platform/store/TableLock.h"
+#include "platform/ui/RuleUserInterface.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace cordavo;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    RuleUserInterface ui;
+    InstallUserInterface(&ui);
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        const QString text = QString::fromStdString(line).trimmed();
+        const QString command = text.section(QLatin1Char(' '), 0, 0);
+        const QString arg = text.section(QLatin1Char(' '), 1);
+        QString answer;
+        if (command == QLatin1String("open")) {
+            const bool ok = OpenGlobalLock(arg);
+            answer = QStringLiteral("open %1 %2").arg(int(ok)).arg(int(IsReadOnlyDb()));
+        } else if (command == QLatin1String("release")) {
+            answer = QStringLiteral("release %1").arg(int(ReleaseGlobalLock()));
+        } else if (command == QLatin1String("probe")) {
+            TableLock lock;
+            answer = QStringLiteral("probe %1").arg(int(lock.TryAcquire(arg, QStringLiteral("GLOBAL"))));
+        } else if (command == QLatin1String("exit")) {
+            return 0;
+        } else {
+            answer = QStringLiteral("unknown");
+        }
+        std::printf("%s\n", qPrintable(answer));
+        std::fflush(stdout);
+    }
+    return 0;
+}

@@ -1,0 +1,186 @@
+// The current-database lock between running copies: real child processes hold and probe the locks.
+#include "core/app/Switches.h"
+#include "core/db/GlobalLock.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/TableLock.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace cordavo;
+using cordavo::test::ScriptedUserInterface;
+
+namespace {
+
+// Another running copy of the program, driven line by line.
+class OtherCopy {
+public:
+    OtherCopy() {
+        process_.setProgram(QStringLiteral(CORDAVO_TEST_BIN_DIR "/child_globallock"));
+        process_.start();
+        started_ = process_.waitForStarted(10000);
+    }
+    ~OtherCopy() {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(10000);
+        }
+    }
+    bool Started() const { return started_; }
+    QString Ask(const QString& command) {
+        process_.write(command.toUtf8() + '\n');
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(10000)) return QStringLiteral("no answer");
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    // Ends the process the hard way: nothing is released by the program itself.
+    void Kill() {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+
+private:
+    QProcess process_;
+    bool started_ = false;
+};
+
+} // namespace
+
+class TestGlobalLock : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    QString node1_, node2_;
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void secondCopyWorksReadOnly();
+    void lockEndsWhenTheHolderOpensAnotherNode();
+    void lockEndsWithTheProcess();
+    void switch20WorksWithoutLock();
+    void folderWithoutGlobalFails();
+    void releaseTwiceIsTrue();
+    void reopeningInOneCopyNeverConflicts();
+    void oneProcessHoldsALockSeveralTimes();
+};
+
+void TestGlobalLock::initTestCase() {
+    node1_ = dir_.filePath("Data/User1.DB");
+    node2_ = dir_.filePath("Data/User2.DB");
+    CopyFolderDatabase(CORDAVO_PROGRAM_DIR "/Data/Empty", node1_);
+    CopyFolderDatabase(CORDAVO_PROGRAM_DIR "/Data/Empty", node2_);
+}
+
+void TestGlobalLock::cleanup() {
+    ReleaseGlobalLock();
+    SwitchSet = 0;
+}
+
+void TestGlobalLock::secondCopyWorksReadOnly() {
+    OtherCopy a;
+    QVERIFY(a.Started());
+    QCOMPARE(a.Ask("open " + node1_), QString("open 1 0"));
+    QVERIFY(!OpenGlobalLock(node1_));
+    QVERIFY(IsReadOnlyDb());
+    QVERIFY(GlobalLockTable && GlobalLockTable->Active() && GlobalLockTable->ReadOnly());
+    QCOMPARE(GlobalLockTable->DatabaseName(), node1_);
+    // Read-only means read-only for this copy's tables, not only a flag.
+    QVERIFY(GlobalLockTable->Database().IsReadOnly());
+    QCOMPARE(GlobalLockTable->Database().QueryValue("SELECT dbVers FROM GLOBAL").toInt(), 56);
+}
+
+void TestGlobalLock::lockEndsWhenTheHolderOpensAnotherNode() {
+    OtherCopy a;
+    QCOMPARE(a.Ask("open " + node1_), QString("open 1 0"));
+    QVERIFY(!OpenGlobalLock(node1_));
+    QCOMPARE(a.Ask("open " + node2_), QString("open 1 0"));
+    QVERIFY(IsReadOnlyDb()); // stays read-only until it opens the node again
+    QVERIFY(OpenGlobalLock(node1_));
+    QVERIFY(!IsReadOnlyDb());
+    QCOMPARE(a.Ask("open " + node1_), QString("open 0 1"));
+    QCOMPARE(a.Ask("release"), QString("release 1"));
+    QCOMPARE(a.Ask("probe " + node1_), QString("probe 0"));
+    QCOMPARE(a.Ask("probe " + node2_), QString("probe 1"));
+}
+
+void TestGlobalLock::lockEndsWithTheProcess() {
+    OtherCopy a;
+    QCOMPARE(a.Ask("open " + node2_), QString("open 1 0"));
+    QVERIFY(!OpenGlobalLock(node2_));
+    QVERIFY(IsReadOnlyDb());
+    a.Kill(); // ends without releasing
+    QVERIFY(OpenGlobalLock(node2_));
+    QVERIFY(!IsReadOnlyDb());
+    QVERIFY(GlobalLockTable->Locked());
+}
+
+void TestGlobalLock::switch20WorksWithoutLock() {
+    OtherCopy a;
+    QCOMPARE(a.Ask("open " + node1_), QString("open 1 0"));
+    AddSwitch(20);
+    QVERIFY(OpenGlobalLock(node1_));
+    QVERIFY(!IsReadOnlyDb());
+    QVERIFY(!GlobalLockTable->Locked());
+    QVERIFY(!GlobalLockTable->ReadOnly());
+}
+
+void TestGlobalLock::folderWithoutGlobalFails() {
+    ScriptedUserInterface ui;
+    const QString empty = dir_.filePath("Data/User9.DB");
+    FolderDatabase db(empty, FolderDatabase::Mode::Create);
+    db.CreateTable({"KRMB", {{"KRMB", FieldType::Short}}, {"KRMB"}, {}});
+    const QString missing = dir_.filePath("Data/User10.DB");
+    for (const QString& folder : {empty, missing}) {
+        ui.Clear();
+        QVERIFY(!OpenGlobalLock(folder));
+        QVERIFY(IsReadOnlyDb());
+        QVERIFY(GlobalLockTable && !GlobalLockTable->Active());
+        QCOMPARE(ui.Messages().size(), 1);
+        QCOMPARE(ui.Messages()[0].kind, MessageKind::Error);
+        QCOMPARE(ui.Messages()[0].text,
+                 "Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden: " + folder);
+    }
+    QVERIFY(ReleaseGlobalLock());
+    QVERIFY(!IsReadOnlyDb());
+}
+
+void TestGlobalLock::releaseTwiceIsTrue() {
+    QVERIFY(OpenGlobalLock(node1_));
+    QVERIFY(ReleaseGlobalLock());
+    QVERIFY(GlobalLockTable == nullptr);
+    QVERIFY(ReleaseGlobalLock());
+    OtherCopy a;
+    QCOMPARE(a.Ask("probe " + node1_), QString("probe 1"));
+}
+
+void TestGlobalLock::reopeningInOneCopyNeverConflicts() {
+    // The editors lock the current node again when they are shown.
+    QVERIFY(OpenGlobalLock(node1_));
+    QVERIFY(OpenGlobalLock(node1_));
+    QVERIFY(!IsReadOnlyDb());
+    OtherCopy a;
+    QCOMPARE(a.Ask("probe " + node1_), QString("probe 0"));
+    // Switching nodes ends the first lock.
+    QVERIFY(OpenGlobalLock(node2_));
+    QCOMPARE(a.Ask("probe " + node1_), QString("probe 1"));
+    QCOMPARE(a.Ask("probe " + node2_), QString("probe 0"));
+}
+
+void TestGlobalLock::oneProcessHoldsALockSeveralTimes() {
+    OtherCopy a;
+    TableLock first, second;
+    QVERIFY(first.TryAcquire(node1_, "GLOBAL"));
+    // The same lock through another spelling of the folder.
+    QVERIFY(second.TryAcquire(QString(node1_).replace("User1.DB", "USER1.db"), "Global.DB"));
+    QCOMPARE(TableLock::HoldersInProcess(node1_, "GLOBAL"), 2);
+    first.Release();
+    QCOMPARE(a.Ask("probe " + node1_), QString("probe 0")); // still held by the other part
+    second.Release();
+    QCOMPARE(a.Ask("probe " + node1_), QString("probe 1"));
+    QCOMPARE(TableLock::HoldersInProcess(node1_, "GLOBAL"), 0);
+}
+
+QTEST_GUILESS_MAIN(TestGlobalLock)
+#include "tst_globallock.moc"
