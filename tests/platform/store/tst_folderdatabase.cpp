@@ -12,6 +12,7 @@ using namespace cordavo;
 namespace {
 
 void Fill(FolderDatabase& db) {
+    Transaction tx(db); // one commit: every commit waits for the disk
     db.CreateTable({"KRMB",
                     {{"KRMB", FieldType::Short}, {"LTU", FieldType::Short}, {"Status", FieldType::Long}},
                     {"KRMB"},
@@ -26,6 +27,7 @@ void Fill(FolderDatabase& db) {
     const QList<QPair<QString, int>> users{{"100", 1}, {"101", 1}, {"102", 2}, {"200", 3}, {"201", 9}};
     for (const auto& u : users)
         db.Exec("INSERT INTO USER VALUES (?, ?, NULL)", {u.first, u.second});
+    tx.Commit();
 }
 
 } // namespace
