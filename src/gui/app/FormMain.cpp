@@ -15,6 +15,7 @@
 #include "gui/app/ToolIcons.h"
 #include "gui/app/TranslateControls.h"
 #include "platform/files/Paths.h"
+#include "platform/store/StoreError.h"
 #include "ui_FormMain.h"
 
 #include <QApplication>
@@ -247,6 +248,7 @@ void TFormMain::SetNoDatabaseState() {
     ui->edtDB->setText(Translate("(keine)"));
     setWindowTitle(ProgramTitle);
     CurrentDbPath.clear();
+    BoundDbPath.clear();
     for (const EnablingRow& row : enablingTable()) {
         const int v = stateValue(row, EnablingState::NoDatabase);
         if (v >= 0)
@@ -327,6 +329,39 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
         if (watched == ui->BtnLogoffClose) swapHoverButtons(ui->BtnLogoffClose, ui->BtnLogoffOpen);
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Tables of the current database
+
+bool TFormMain::LoadVersionLimits() {
+    LastCallNumber.clear();
+    try {
+        cordavo::LoadVersionLimits(Tables.TableGlobal);
+        return true;
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        return false;
+    }
+}
+
+bool TFormMain::QmxVersion2point3OrHigher(BoundTable& table) {
+    try {
+        return cordavo::QmxVersion2point3OrHigher(table);
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        return false;
+    }
+}
+
+bool TFormMain::OpenTables() {
+    try {
+        Tables.OpenTables();
+        return true;
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        return false;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/app/MainTables.h"
 #include "core/app/Settings.h"
 #include "platform/ui/UserInterface.h"
 
@@ -42,6 +43,16 @@ public:
     void VerbindungSchliessenClick();
     // Button states after the session was opened (the link part belongs to the log-on command).
     void SetSessionOpenedState();
+
+    // The current database's version limits into the session; false (reported) on a database error.
+    bool LoadVersionLimits();
+    bool QmxVersion2point3OrHigher(BoundTable& table);
+    void BindTables() { Tables.BindTables(); }
+    // False (reported) when a table cannot be opened.
+    bool OpenTables();
+    void CloseTables() { Tables.CloseTables(); }
+    // The main window's tables (TableUser, TableKRMB, TableGlobal, ...).
+    MainTables Tables;
 
     void SetOutputMode(bool toFile);
     void ChangeSendAMO(bool direct);

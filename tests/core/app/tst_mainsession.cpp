@@ -1,9 +1,12 @@
 #include "core/app/HelpGidCleanup.h"
 #include "core/app/MainSession.h"
+#include "core/app/MainTables.h"
 #include "core/app/ModuleVersion.h"
 #include "core/app/Switches.h"
+#include "core/app/Tools.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "platform/store/StoreError.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -31,7 +34,25 @@ private Q_SLOTS:
     void moduleVersionLine_data();
     void moduleVersionLine();
     void helpIndexIsDeletedUntilStopped();
+    void versionLimitsOfTheCurrentDatabase_data();
+    void versionLimitsOfTheCurrentDatabase();
+    void bindOpenAndCloseTables();
+    void runSql();
 };
+
+namespace {
+// A node database made from the shipped empty tables, with one GLOBAL record.
+QString makeNode(const QString& root, int qmx, int pexon, int flags) {
+    const QString folder = root + "/Data/User1.DB";
+    QDir().mkpath(folder);
+    QFile::copy(QString(CORDAVO_PROGRAM_DIR) + "/Data/Empty/tables.sqlite", folder + "/tables.sqlite");
+    FolderDatabase db(folder);
+    if (db.QueryValue("SELECT count(*) FROM GLOBAL").toInt() == 0)
+        db.Exec("INSERT INTO GLOBAL DEFAULT VALUES");
+    db.Exec("UPDATE GLOBAL SET QMX_VERS = ?, PEXON_VERS = ?, CONFIG_FLAGS = ?", {qmx, pexon, flags});
+    return folder;
+}
+} // namespace
 
 void TestMainSession::versionLimits_data() {
     QTest::addColumn<int>("qmx");
@@ -259,6 +280,70 @@ void TestMainSession::helpIndexIsDeletedUntilStopped() {
     QTest::qWait(600);
     QVERIFY(QFile::exists(gidEn));
     SetHelpFile(QString());
+}
+
+void TestMainSession::versionLimitsOfTheCurrentDatabase_data() {
+    QTest::addColumn<bool>("openBefore");
+    QTest::newRow("table closed") << false;
+    QTest::newRow("table open") << true;
+}
+
+void TestMainSession::versionLimitsOfTheCurrentDatabase() {
+    QFETCH(bool, openBefore);
+    TestEnvironment env;
+    CurrentDbPath = makeNode(env.Root(), 4, 9, 1);
+    BoundTable global;
+    global.Bind(CurrentDbPath, "GLOBAL.DB");
+    if (openBefore) global.Open();
+    LoadVersionLimits(global);
+    QCOMPARE(QmxVersion, 4);
+    QCOMPARE(PexonVersion, 9);
+    QCOMPARE(MaxBoardNumber, 127);
+    QVERIFY(QmxV23OrHigher);
+    QVERIFY(JT6100Enabled);
+    QCOMPARE(global.Active(), openBefore);
+    QVERIFY(QmxVersion2point3OrHigher(global));
+    QCOMPARE(global.Active(), openBefore);
+    FolderDatabase(CurrentDbPath).Exec("UPDATE GLOBAL SET QMX_VERS = 1");
+    global.Close();
+    QVERIFY(!QmxVersion2point3OrHigher(global));
+    // No database there: the store's error reaches the caller.
+    CurrentDbPath = env.Root() + "/Data/User9.DB";
+    QVERIFY_THROWS_EXCEPTION(StoreError, LoadVersionLimits(global));
+    QVERIFY(!global.Active());
+    CurrentDbPath.clear();
+}
+
+void TestMainSession::bindOpenAndCloseTables() {
+    TestEnvironment env;
+    QDir().mkpath(env.ProgramDir() + "Data");
+    QFile::copy(QString(CORDAVO_PROGRAM_DIR) + "/Data/tables.sqlite",
+                env.ProgramDir() + "Data/tables.sqlite");
+    CurrentDbPath = makeNode(env.Root(), 5, 1, 0);
+    MainTables t;
+    t.BindTables();
+    QCOMPARE(BoundDbPath, CurrentDbPath);
+    QCOMPARE(t.TableKRMB2.TableName(), QString("KRMB.DB"));
+    QCOMPARE(t.TableStat.DatabaseName(), CurrentDbPath);
+    QCOMPARE(t.TableNodes.DatabaseName(), env.ProgramDir() + "Data");
+    t.OpenTables();
+    QVERIFY(t.TableUser.Active() && t.TableNodes.Active() && t.TableBRQNode.Active());
+    QCOMPARE(t.TableGlobal.Records()->FieldByName("QMX_VERS").AsInteger(), 5);
+    t.CloseTables();
+    QVERIFY(!t.TableUser.Active() && !t.TableNodes.Active());
+    CurrentDbPath.clear();
+    BoundDbPath.clear();
+}
+
+void TestMainSession::runSql() {
+    TestEnvironment env;
+    const QString node = makeNode(env.Root(), 5, 1, 0);
+    TdtmTools tools;
+    QVERIFY(tools.RunSql(node, "SELECT QMX_VERS FROM GLOBAL WHERE PEXON_VERS = ?", {1}));
+    QVERIFY(!tools.qryTmp()->Eof());
+    QCOMPARE(tools.qryTmp()->FieldByName("QMX_VERS").AsInteger(), 5);
+    QVERIFY(!tools.RunSql(node, "SELECT nothing FROM NOSUCHTABLE"));
+    QVERIFY(!tools.RunSql(env.Root() + "/none", "SELECT 1"));
 }
 
 QTEST_GUILESS_MAIN(TestMainSession)
