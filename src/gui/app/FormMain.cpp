@@ -9,6 +9,7 @@
 #include "core/app/Tools.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/GlobalLock.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormStart.h"
@@ -31,7 +32,6 @@
 namespace cordavo {
 
 TFormMain* FormMain = nullptr;
-bool MainReadOnlyDb = false;
 QPointer<TFormInit> FormInit;
 QPointer<TFormInfo> FormInfo;
 QPointer<TFormStart> FormStart;
@@ -46,10 +46,6 @@ void trace(const QString& text) {
 QRect screenRect() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-}
-
-bool MainIsReadOnlyDb() {
-    return MainReadOnlyDb;
 }
 
 // Commands of the enabling table by state: start, no database, database selected, read-only database.
@@ -259,7 +255,7 @@ void TFormMain::SetNoDatabaseState() {
 }
 
 void TFormMain::SetDatabaseState(bool selected) {
-    const bool readOnly = MainIsReadOnlyDb();
+    const bool readOnly = IsReadOnlyDb();
     if (selected) {
         ui->edtDB->setText(CurrentDbName);
         setWindowTitle(ProgramTitle + ": " + CurrentDbName);

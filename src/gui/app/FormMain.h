@@ -134,9 +134,6 @@ private:
     MainSettings settings_;
 };
 
-// The current database is open read-only (another copy holds its lock).
-extern bool MainReadOnlyDb;
-
 // The forms of the program, created once at start-up.
 extern TFormMain* FormMain;
 extern QPointer<TFormInit> FormInit;

@@ -1,8 +1,9 @@
 #include "core/app/MainSession.h"
 #include "core/app/Settings.h"
-#include "core/app/Translation.h"
 #include "core/app/Switches.h"
+#include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/GlobalLock.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
@@ -35,7 +36,7 @@ struct Started {
     }
     ~Started() {
         w.close();
-        MainReadOnlyDb = false;
+        DbReadOnly = false;
     }
     bool exposed() { return QTest::qWaitForWindowExposed(&w); }
     QString ini() const { return WorkDir + "ZDV.INI"; }
@@ -230,7 +231,7 @@ void TestMainWindow::enablingTable() {
     if (state == "nodb") s.w.SetNoDatabaseState();
     if (state == "db") s.w.SetDatabaseState(true);
     if (state.startsWith("ro")) {
-        MainReadOnlyDb = true;
+        DbReadOnly = true;
         s.w.SetDatabaseState(true);
     }
     if (state == "ro-nodb") s.w.SetNoDatabaseState();
@@ -253,7 +254,7 @@ void TestMainWindow::databaseStateSetsCaptionAndName() {
     QCOMPARE(s.w.windowTitle(), QString("Cordavo-QMXV7.0: Knoten A"));
     QCOMPARE(s.w.findChild<QLineEdit*>("edtDB")->text(), QString("Knoten A"));
     // Not selected: only the network configuration follows the lock.
-    MainReadOnlyDb = true;
+    DbReadOnly = true;
     s.w.SetDatabaseState(false);
     QCOMPARE(s.w.windowTitle(), QString("Cordavo-QMXV7.0: Knoten A"));
     s.w.SetNoDatabaseState();
