@@ -8,6 +8,8 @@
 
 namespace cordavo {
 
+TdtmTools* dtmTools = nullptr;
+
 void BoundTable::Bind(const QString& folder, const QString& table) {
     Close();
     folder_ = folder;

@@ -62,4 +62,7 @@ private:
     std::unique_ptr<Query> qryTmp_;
 };
 
+// The query module of the running program (created at start-up).
+extern TdtmTools* dtmTools;
+
 } // namespace cordavo

@@ -13,6 +13,7 @@
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormStart.h"
+#include "gui/app/HelpWindow.h"
 #include "gui/app/ToolIcons.h"
 #include "gui/app/TranslateControls.h"
 #include "platform/files/Paths.h"
@@ -131,6 +132,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireCommand("mnuInfo", [this] { ShowAbout(); });
     WireCommand("BtnInfo", [this] { ShowAbout(); });
     WireCommand("mnuStart", [this] { ShowIntroduction(); });
+    WireCommand("mnuContents", [this] { ShowHelpContents(); });
+    WireCommand("BtnHelp", [this] { ShowHelpContents(); });
     WireCommand("mnuGerman", [this] { SetLanguage(0); });
     WireCommand("BtnGerman", [this] { SetLanguage(0); });
     WireCommand("mnuEnglish", [this] { SetLanguage(1); });
@@ -664,6 +667,15 @@ void TFormMain::ShowIntroduction() {
     FormStart->move(screen.center() - FormStart->rect().center());
     FormStart->show();
     FormStart->raise();
+}
+
+} // namespace cordavo
+
+namespace cordavo {
+
+void TFormMain::ShowHelpContents() {
+    if (!help_) help_ = new THelpWindow(this);
+    help_->ShowContents();
 }
 
 } // namespace cordavo

@@ -23,6 +23,7 @@ namespace cordavo {
 class TFormInit;
 class TFormInfo;
 class TFormStart;
+class THelpWindow;
 
 // The main window: one tool bar high, with the main menu. It holds the session state, switches the enabling
 // of every command between the start, no-database, database and read-only states, and opens every other
@@ -76,6 +77,8 @@ public:
     // Help and about.
     void ShowAbout();
     void ShowIntroduction();
+    // The help system at its contents page.
+    void ShowHelpContents();
 
     // Commands: a menu item or tool button is enabled when its state allows it and a handler is connected.
     // Commands whose windows are built elsewhere are connected by their owners through WireCommand.
@@ -132,6 +135,7 @@ private:
     QSet<QString> wired_;
     // The settings as last read; the windows that own some of them keep theirs here until they exist.
     MainSettings settings_;
+    QPointer<THelpWindow> help_;
 };
 
 // The forms of the program, created once at start-up.

@@ -1,8 +1,10 @@
 #include "gui/app/ProgramMain.h"
 
+#include "core/app/MainTables.h"
 #include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/link/LinkoraDataModule.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormMain.h"
@@ -55,6 +57,11 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     forms.push_back(std::make_unique<TFormStart>());
     FormStart = static_cast<TFormStart*>(forms.back().get());
     traceCreated("TFormStart.FormCreate done");
+    TdtmLinkora linkModule;
+    traceCreated("TdtmLinkora.FormCreate done");
+    TdtmTools toolsModule;
+    dtmTools = &toolsModule;
+    traceCreated("TdtmTools.FormCreate done");
 
     // Closing the main window ends the program, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void windowIsOneToolBarHigh();
     void freshSettingsAndClamping();
     void languageItems();
+    void helpShowsThePagesOfTheLanguage();
 };
 
 void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
@@ -524,6 +526,22 @@ void TestMainWindow::languageItems() {
     s.w.close();
     QCOMPARE(IniFile(s.ini()).ReadInteger("Properties", "LANGUAGE", -5), 1);
     german->trigger();
+}
+
+void TestMainWindow::helpShowsThePagesOfTheLanguage() {
+    Started s;
+    QVERIFY(s.exposed());
+    TestEnvironment::WriteFile(s.env.ProgramDir() + "help/Deutsch/index.html", "<h1>Inhalt</h1>");
+    TestEnvironment::WriteFile(s.env.ProgramDir() + "help/Englisch/index.html", "<h1>Contents</h1>");
+    s.w.SetLanguage(0);
+    s.w.Button("BtnHelp")->click();
+    auto* browser = s.w.findChild<QTextBrowser*>("Browser");
+    QVERIFY(browser && browser->isVisible());
+    QVERIFY(browser->toPlainText().contains("Inhalt"));
+    s.w.SetLanguage(1);
+    s.w.findChild<QAction*>("mnuContents")->trigger();
+    QVERIFY(browser->toPlainText().contains("Contents"));
+    s.w.SetLanguage(0);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,6 +1,7 @@
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
 #include "gui/app/FormMain.h"
+#include "platform/files/IniFile.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -22,6 +23,7 @@ private Q_SLOTS:
     void programsStartAndStayUp();
     void terminalServerStartSeedsDataOnce();
     void firstRunMarkerRestoresAtStart();
+    void terminalServerSeedFailureEndsTheFirstShow();
     void traceLogOfTheStart();
 };
 
@@ -116,6 +118,21 @@ void TestProgramStart::firstRunMarkerRestoresAtStart() {
         QVERIFY(!QFile::exists(env.ProgramDir() + "FirstRun"));
         w.close();
     }
+}
+
+void TestProgramStart::terminalServerSeedFailureEndsTheFirstShow() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    ParseSwitches({"/NOINFO"});
+    TFormMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(ui.Texts().contains("Could not copy " + env.ProgramDir() + "data"));
+    // The rest of the first show did not run: no title by build, no batch mode recorded.
+    QCOMPARE(w.windowTitle(), QString("ZDV"));
+    QVERIFY(!IniFile(WorkDir + "ZDV.INI").ValueExists("Properties", "AMOSTAPEL"));
+    w.close();
 }
 
 void TestProgramStart::traceLogOfTheStart() {
