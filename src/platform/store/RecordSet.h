@@ -22,6 +22,7 @@ class SqlStatement;
 // chosen with SetIndexName. Rows are read when opened; own changes keep the rows in order. Moving to another
 // row posts a pending edit. Rows changed elsewhere are seen after Refresh(). A filter limits the rows read;
 // a row edited or appended here stays in the set until the next Refresh() even when it no longer matches.
+// After a rolled-back transaction, Refresh() the record sets that wrote in it.
 // Errors raise StoreError (missing table or field, key violation, bad value, writing a read-only database).
 class RecordSet : public ResultSet {
 public:

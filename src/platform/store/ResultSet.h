@@ -12,7 +12,6 @@
 #include <QTime>
 #include <QVariant>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace cordavo {
@@ -105,7 +104,7 @@ public:
 protected:
     ResultSet() = default;
 
-    // Rows live in blocks of cells and blocks of bytes owned by the set, so reading a table costs no
+    // Rows are packed (cells, then their bytes) into blocks owned by the set, so reading a table costs no
     // allocation per row and nothing is copied as the set grows. A row is its rowid and its first cell.
     using Cell = store_detail::Cell;
     struct Row {

@@ -17,12 +17,19 @@ void CheckSqlite(sqlite3* db, int rc, const QString& what) {
 
 SqlStatement::SqlStatement(sqlite3* db, const QString& sql) : db_(db) {
     QByteArray text = sql.toUtf8();
-    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, nullptr);
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &stmt_, &tail);
     if (rc != SQLITE_OK) {
         stmt_ = nullptr;
         CheckSqlite(db, rc, QStringLiteral("SQL error in \"%1\"").arg(sql));
     }
     if (!stmt_) throw StoreError(QStringLiteral("Empty SQL statement"));
+    // One statement per call: a second one would otherwise be dropped without notice.
+    if (tail && !QByteArray(tail).trimmed().isEmpty() && QByteArray(tail).trimmed() != ";") {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw StoreError(QStringLiteral("More than one SQL statement in \"%1\"").arg(sql));
+    }
 }
 
 SqlStatement::~SqlStatement() {

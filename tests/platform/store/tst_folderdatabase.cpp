@@ -110,6 +110,9 @@ void TestFolderDatabase::namedParametersAndValuesStayValues() {
     // Wrong parameter counts raise instead of running with NULLs.
     QVERIFY_THROWS_EXCEPTION(StoreError, db_.Exec("DELETE FROM USER WHERE KRMB = ?", {}));
     QVERIFY_THROWS_EXCEPTION(StoreError, db_.Exec("DELETE FROM USER WHERE KRMB = ?", {1, 2}));
+    // A second statement is refused, not silently dropped or run.
+    QVERIFY_THROWS_EXCEPTION(StoreError, db_.Exec("DELETE FROM KRMB WHERE KRMB = 9; DELETE FROM USER"));
+    db_.Exec("DELETE FROM KRMB WHERE KRMB = 9;");
     QCOMPARE(db_.RowCount("USER"), 5);
 }
 

@@ -137,6 +137,12 @@ void TestRecordSet::indexOrder() {
     QCOMPARE(rs.RecNo(), 2);
     QCOMPARE(Walk(rs), (QStringList{"4", "5", "2", "3", "1"}));
     QVERIFY_THROWS_EXCEPTION(StoreError, rs.SetIndexName("NOSUCHINDEX"));
+    // An order no index gives is sorted by SQLite.
+    RecordSet byPort(db_, "USER");
+    byPort.SetIndexFieldNames("Port;Master");
+    byPort.Open();
+    QCOMPARE(Walk(byPort), (QStringList{"4", "5", "1", "2", "3"}));
+    QCOMPARE(Walk(byPort, "KRMB"), (QStringList{"1", "1", "2", "1", "1"}));
 }
 
 void TestRecordSet::navigationFlags() {
