@@ -11,6 +11,22 @@ namespace cordavo {
 
 RecordSet::RecordSet(FolderDatabase& db, const QString& table) : db_(db), requested_(table) {}
 
+RecordSet::RecordSet() = default;
+
+RecordSet::RecordSet(const QString& folder, const QString& table, bool readOnly)
+    : folder_(folder), readOnlyRequest_(readOnly), requested_(table) {}
+
+void RecordSet::Bind(const QString& folder, const QString& table, bool readOnly) {
+    Close();
+    db_.Close();
+    folder_ = folder;
+    readOnlyRequest_ = readOnly;
+    requested_ = table;
+    order_.clear();
+    filter_.clear();
+    filterParams_.clear();
+}
+
 RecordSet::~RecordSet() = default;
 
 void RecordSet::SetFilter(const QString& where, const QVariantList& params) {
@@ -21,6 +37,7 @@ void RecordSet::SetFilter(const QString& where, const QVariantList& params) {
 void RecordSet::SetIndexName(const QString& indexName) {
     order_.clear();
     if (indexName.isEmpty()) return;
+    if (!db_.IsOpen() && !folder_.isEmpty()) db_.Open(folder_, readOnlyRequest_);
     db_.CheckOpen();
     const TableDef def = db_.ReadTableDef(requested_);
     for (const IndexDef& index : def.indexes) {
@@ -40,6 +57,7 @@ void RecordSet::SetIndexFieldNames(const QString& fields) {
 
 void RecordSet::Open() {
     Close();
+    if (!db_.IsOpen() && !folder_.isEmpty()) db_.Open(folder_, readOnlyRequest_);
     db_.CheckOpen();
     table_ = db_.ResolveTable(requested_);
     if (table_.isEmpty())

@@ -27,7 +27,16 @@ class SqlStatement;
 class RecordSet : public ResultSet {
 public:
     RecordSet(FolderDatabase& db, const QString& table);
+    // Bound to a folder and table by name; the folder's database is opened by Open().
+    RecordSet(const QString& folder, const QString& table, bool readOnly = false);
+    RecordSet(); // bind later
     ~RecordSet() override;
+
+    // Binds the set to another folder and table (closes it first); Open() opens the folder's database.
+    void Bind(const QString& folder, const QString& table, bool readOnly = false);
+    // The folder (database name) and table name as bound or given.
+    QString DatabaseName() const { return db_.IsOpen() ? db_.Folder() : folder_; }
+    QString RequestedTable() const { return requested_; }
 
     // WHERE clause (SQL from code, values only as '?' parameters); set before Open.
     void SetFilter(const QString& where, const QVariantList& params = {});
@@ -68,6 +77,8 @@ private:
     void CheckWritable() const;
 
     FolderDatabase db_;
+    QString folder_;
+    bool readOnlyRequest_ = false;
     QString requested_;
     QString table_;
     TableDef def_;

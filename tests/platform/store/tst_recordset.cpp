@@ -74,6 +74,7 @@ private slots:
     void fieldNamesIgnoreCase();
     void autoincAssignsNextNumber();
     void wideTable();
+    void boundByFolderAndName();
 };
 
 void TestRecordSet::init() {
@@ -537,6 +538,23 @@ void TestRecordSet::wideTable() {
     QCOMPARE(Walk(again, "F190"), (QStringList{"v1", "v2"}));
     QVERIFY(again.FindKey({2}));
     QVERIFY(again.FieldByName("F1").IsNull());
+}
+
+void TestRecordSet::boundByFolderAndName() {
+    {
+        RecordSet rs(db_, "USER");
+        rs.Open();
+        AddUser(rs, "1", 1, 88, 1);
+    }
+    RecordSet table; // a form's table: bound first, opened later
+    table.Bind(db_.Folder(), "User.DB", true);
+    QCOMPARE(table.DatabaseName(), db_.Folder());
+    table.Open();
+    QCOMPARE(table.RecordCount(), 1);
+    QVERIFY(table.IsReadOnly());
+    table.Bind(dir_.filePath("nowhere"), "USER");
+    QVERIFY_THROWS_EXCEPTION(StoreError, table.Open());
+    QVERIFY(!table.IsOpen());
 }
 
 QTEST_GUILESS_MAIN(TestRecordSet)
