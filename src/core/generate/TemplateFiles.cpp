@@ -1,0 +1,334 @@
+#include "core/generate/TemplateFiles.h"
+
+#include "core/app/Switches.h"
+#include "platform/files/Paths.h"
+
+#include <QStringList>
+#include <array>
+#include <vector>
+
+namespace cordavo {
+
+namespace {
+
+const std::array<const char*, kTemplateCount> kTemplateNames = {
+    "Base",
+    "BaseStat",
+    "Pin",
+    "Resetbs",
+    "Resetbrq",
+    "Resetcho",
+    "Sa1",
+    "Sa1NUN",
+    "Sakz1",
+    "Sakz1NUN",
+    "Sakz1NUNWabe",
+    "Krmb",
+    "KrmbQMXDBV3",
+    "KrmbWabe",
+    "KrmbwabeExtend",
+    "Krmblwabe",
+    "KrmblwabeExtend",
+    "KrmblwabeExtendNUN",
+    "BS",
+    "BSTracerPort",
+    "BSTracerData",
+    "BSTracerCheckTRCONTR",
+    "BSWABE",
+    "BSName",
+    "BSSLAVE",
+    "BSChange",
+    "BSUPGR",
+    "BSSWDeflt",
+    "LBS",
+    "LBSSLAVE",
+    "BRQLWChange",
+    "BRQ24LWChange",
+    "BRQULWChange",
+    "BRQTypeChan",
+    "Krmbchange",
+    "Krmb23Up24",
+    "KrmbSwitches",
+    "KrmbSwitchesQMXDBV3",
+    "Krmbl",
+    "KrmblExtend",
+    "KrmblExtend2",
+    "KrmblExtendNull",
+    "KrmblExtendNull2",
+    "Stat",
+    "Sync",
+    "Tapro",
+    "Tlnlm",
+    "Tlnlreg",
+    "TlnlregNUN",
+    "TlnlregNUNWabe",
+    "Tlnls",
+    "Tlnm",
+    "TlnmQMXDBV3",
+    "tlnmErw",
+    "tlnmErwQMXDBV3",
+    "TlnmRufnuChange",
+    "TlnmRuChaNUNAddWabe",
+    "TlnmRuChaNUN",
+    "TlnmRuChaNUNDelWabe",
+    "Tlnmempty",
+    "TlnsRufnuChange",
+    "TlnsRuChaNUNAddWabe",
+    "TlnsRuChaNUN",
+    "TlnsRuChaNUNDelWabe",
+    "SETLPORT",
+    "tlnwabe",
+    "tlnwabeNUN",
+    "tlnwabeNUNWabe",
+    "tlnlwabe",
+    "tlnlwabeNUN",
+    "setdummy",
+    "replacedummy",
+    "replacedummynoname",
+    "tlnreg",
+    "tlnregNUN",
+    "tlnregNUNWabe",
+    "Tlnregchange",
+    "Tlns",
+    "TlnsQMXDBV3",
+    "Tlnchange",
+    "TlnOPChange",
+    "TlnOPChangeQMXDBV3",
+    "TlnchaZiel",
+    "TLNSCHANGE",
+    "TLNSOPChange",
+    "TLNSCHAZiel",
+    "UpgrToXv10",
+    "Vv",
+    "VvNUN",
+    "VvNUNWabe",
+    "Vvsa",
+    "Vv1",
+    "VvCOS",
+    "VvCosChange",
+    "BSCosChange",
+    "Vvlsa",
+    "VvlsaNUN",
+    "Vvl",
+    "Vvl2",
+    "VvlNUNFirst",
+    "VvlNUNFirstPilot",
+    "VvlNUNWabe",
+    "VvlNUNGac",
+    "Vvlsakz",
+    "Vvlsakz2",
+    "VvlsakzNUNFirst",
+    "Vvlsakzsa",
+    "VvlsakzsaNUN",
+    "VvlsakzsaNUNWabe",
+    "VvlsakzNUNMWI",
+    "VvSakz",
+    "VvSakzNUN",
+    "VvSakzNUNWabe",
+    "VvSakzNUNSA",
+    "VvSakzNUNSAWabe",
+    "VvSakzsa",
+    "VvWABE",
+    "VvWABENUN",
+    "VvWABENUNWabe",
+    "VVSAUPGR",
+    "VVSAKZUPGR",
+    "Sakzldee",
+    "SakzldeeNUN",
+    "SakzldeeNUNWabe",
+    "SalDee",
+    "SalDeeNUN",
+    "TlnDas",
+    "TlnDasMsn",
+    "TlnDee",
+    "TlnDeeMsn",
+    "TlnDeeMsnNUN",
+    "TlnDeeMsnNUNFirst",
+    "Tln1Dee",
+    "TlnlDee",
+    "VlvDee",
+    "VlVlDee",
+    "VlVlSaDee",
+    "VLVSADEE",
+    "VLVSAKZDEE",
+    "VlvDeeCos",
+    "MWI",
+    "MWINUN",
+    "MWIKZ",
+    "MWIKZNUN",
+    "MWIKZNUNWabe",
+    "MSNLDEE",
+    "MSNLDEENUNFIRST",
+    "MSNLDEENUNWABE",
+    "MSNLDEENUN",
+    "MSNDEE",
+    "MSNDEENUNWabe",
+    "MSNDEENUN",
+    "MDC",
+    "VvlExtend",
+    "VvlsakzExtend",
+    "DSSUAusEin",
+    "LinkoraPrompt",
+    "GACMain",
+    "NewBSWabe",
+    "NewBSWabeNUN",
+    "NewBSWabeNUNWabe",
+    "QMXInit",
+    "QMXInitDBVer3",
+    "QMXInitDBVer4",
+    "QMXInitDBVer5",
+    "RegisterSubscriber",
+    "RegisterSubscriberResult",
+    "ChaDimsu",
+    "TroubleReport",
+    "TR_GlobalConfig",
+    "TR_StatusRequest",
+    "TR_StopFilter",
+    "TR_TraceFilter",
+    "BSSC",
+    "BRQTracerPort",
+};
+
+// Templates of the overlapping numbering plan: only in the _NUN variants.
+constexpr std::array<int, 49> kNumberingPlanSet = {
+    7,   9,   10,  17,  48,  49,  56,  57,  58,  61,  62,  63,  66,  67,  69,  74,  75,
+    88,  89,  96,  99,  100, 101, 102, 105, 107, 108, 109, 111, 112, 113, 114, 117, 118,
+    122, 123, 125, 130, 131, 141, 143, 144, 146, 147, 148, 150, 151, 159, 160};
+// Templates that came with later PBX versions, in variants 7 and 8 only.
+constexpr std::array<int, 4> kLateSetFromRow8 = {40, 42, 98, 104};
+constexpr int kLateFromRow10 = 32;
+
+const char* const kRowFolders[kTemplateRows] = {nullptr, nullptr, nullptr, nullptr, nullptr,
+                                                "UV20",  "UV30",  "UV40",  "UV50",  "UV60",
+                                                "UV70",  "UV80",  nullptr, nullptr};
+const char* const kVariantFolders[kTemplateVariants] = {nullptr, nullptr,   nullptr, nullptr,  nullptr,
+                                                        "V30",   "V30_NUN", "V70",   "V70_NUN"};
+const char* const kLanguageFolders[2] = {"Deutsch", "Englisch"};
+
+struct TemplateContext {
+    int row = 0;
+    int variant = 0;
+    int language = 0;
+};
+
+struct Catalogue {
+    bool built = false;
+    QString defaultPath[2];
+    // [row][variant][language][template]
+    std::vector<QString> cells;
+    TemplateContext standard;
+    TemplateContext network;
+    bool networkActive = false;
+    TemplateContext contextB;
+    bool contextBActive = false;
+
+    static int Index(int row, int variant, int language, int k) {
+        return ((row * kTemplateVariants + variant) * 2 + language) * kTemplateCount + k;
+    }
+};
+
+Catalogue& catalogue() {
+    static Catalogue c;
+    return c;
+}
+
+bool contains(const auto& set, int k) {
+    for (int v : set)
+        if (v == k) return true;
+    return false;
+}
+
+// Is template k shipped in the folder of this (row, variant) pair?
+bool hasExplicitEntry(int row, int variant, int k) {
+    if (!kRowFolders[row] || !kVariantFolders[variant]) return false;
+    if (row <= 6 && variant != 5) return false;
+    if (contains(kNumberingPlanSet, k)) return variant == 6 || variant == 8;
+    if (contains(kLateSetFromRow8, k)) return (variant == 7 || variant == 8) && row >= 8;
+    if (k == kLateFromRow10) return (variant == 7 || variant == 8) && row >= 10;
+    return true;
+}
+
+TemplateContext makeContext(int pbxVersionCode, int cordlessVersion, int amoLanguage) {
+    TemplateContext c;
+    c.row = TemplateRow(pbxVersionCode);
+    c.variant = cordlessVersion == 4 ? 2 : cordlessVersion; // "V2.3" shares the standard variant
+    c.language = amoLanguage;
+    return c;
+}
+
+} // namespace
+
+QString TemplateFileName(int k) {
+    return k >= 0 && k < kTemplateCount ? QString::fromLatin1(kTemplateNames[k]) : QString();
+}
+
+void InitTemplatePathTable() {
+    Catalogue& c = catalogue();
+    c.networkActive = false;
+    c.contextBActive = false;
+    const QString stapelDir = ProgramFolder() + "STAPEL/";
+    c.cells.assign(size_t(kTemplateRows) * kTemplateVariants * 2 * kTemplateCount, QString());
+    for (int language = 0; language < 2; ++language) {
+        // The language folder is set as a path component, never by replacing text in the whole path, so a
+        // program folder whose name holds "Deutsch" stays intact.
+        const QString languageFolder = QString::fromLatin1(kLanguageFolders[language]);
+        c.defaultPath[language] = stapelDir + "V34/" + languageFolder + "/Default.zdv";
+        // Rows are visited upwards: a cell without a file of its own takes the resolved cell of the row
+        // below.
+        for (int row = 0; row < kTemplateRows; ++row) {
+            for (int variant = 0; variant < kTemplateVariants; ++variant) {
+                for (int k = 0; k < kTemplateCount; ++k) {
+                    QString& cell = c.cells[Catalogue::Index(row, variant, language, k)];
+                    if (hasExplicitEntry(row, variant, k))
+                        cell = stapelDir + kRowFolders[row] + "/" + kVariantFolders[variant] + "/" +
+                               languageFolder + "/" + kTemplateNames[k] + ".zdv";
+                    else if (row == 0)
+                        cell = c.defaultPath[language];
+                    else
+                        cell = c.cells[Catalogue::Index(row - 1, variant, language, k)];
+                }
+            }
+        }
+    }
+    c.built = true;
+}
+
+int TemplateRow(int pbxVersionCode) {
+    static constexpr int rows[16] = {0, 1, 1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+    return pbxVersionCode >= 0 && pbxVersionCode < 16 ? rows[pbxVersionCode] : 0;
+}
+
+void SetTemplateContext(int pbxVersionCode, int cordlessVersion, int amoLanguage, bool network) {
+    Catalogue& c = catalogue();
+    c.contextBActive = false;
+    c.networkActive = network;
+    (network ? c.network : c.standard) = makeContext(pbxVersionCode, cordlessVersion, amoLanguage);
+}
+
+void SetTemplateContextB(int pbxVersionCode, int cordlessVersion, int amoLanguage) {
+    Catalogue& c = catalogue();
+    c.contextB = makeContext(pbxVersionCode, cordlessVersion, amoLanguage);
+    c.contextBActive = true;
+}
+
+QString GetTemplateFile(int k) {
+    Catalogue& c = catalogue();
+    if (!c.built) InitTemplatePathTable();
+    const TemplateContext& context = c.networkActive ? c.network : c.contextBActive ? c.contextB : c.standard;
+    int variant = context.variant;
+    // A node with the overlapping numbering plan always takes the newest _NUN templates.
+    if (IsSwitchSet(23) && context.row >= 7) variant = 8;
+    // Values no node holds select the default template instead of reading outside the table.
+    const int language = context.language == 1 ? 1 : 0;
+    if (variant < 0 || variant >= kTemplateVariants) variant = 0;
+    if (k < 0 || k >= kTemplateCount) return c.defaultPath[language];
+    return c.cells[Catalogue::Index(context.row, variant, language, k)];
+}
+
+QString DefaultTemplatePath(int amoLanguage) {
+    Catalogue& c = catalogue();
+    if (!c.built) InitTemplatePathTable();
+    return c.defaultPath[amoLanguage == 1 ? 1 : 0];
+}
+
+} // namespace cordavo

@@ -1,0 +1,217 @@
+#pragma once
+#include <QString>
+
+namespace cordavo {
+
+// The template catalogue: a template number (0..174) and the current version context give the path of one
+// template file under STAPEL/ of the program folder, by PBX version row, cordless variant and command
+// language.
+
+inline constexpr int kTemplateCount = 175;
+inline constexpr int kTemplateRows = 14;
+inline constexpr int kTemplateVariants = 9;
+
+// Template numbers, named after their files.
+enum TemplateNumber : int {
+    TplBase = 0,
+    TplBaseStat,
+    TplPin,
+    TplResetbs,
+    TplResetbrq,
+    TplResetcho,
+    TplSa1,
+    TplSa1NUN,
+    TplSakz1,
+    TplSakz1NUN,
+    TplSakz1NUNWabe,
+    TplKrmb,
+    TplKrmbQMXDBV3,
+    TplKrmbWabe,
+    TplKrmbwabeExtend,
+    TplKrmblwabe,
+    TplKrmblwabeExtend,
+    TplKrmblwabeExtendNUN,
+    TplBS,
+    TplBSTracerPort,
+    TplBSTracerData,
+    TplBSTracerCheckTRCONTR,
+    TplBSWABE,
+    TplBSName,
+    TplBSSLAVE,
+    TplBSChange,
+    TplBSUPGR,
+    TplBSSWDeflt,
+    TplLBS,
+    TplLBSSLAVE,
+    TplBRQLWChange,
+    TplBRQ24LWChange,
+    TplBRQULWChange,
+    TplBRQTypeChan,
+    TplKrmbchange,
+    TplKrmb23Up24,
+    TplKrmbSwitches,
+    TplKrmbSwitchesQMXDBV3,
+    TplKrmbl,
+    TplKrmblExtend,
+    TplKrmblExtend2,
+    TplKrmblExtendNull,
+    TplKrmblExtendNull2,
+    TplStat,
+    TplSync,
+    TplTapro,
+    TplTlnlm,
+    TplTlnlreg,
+    TplTlnlregNUN,
+    TplTlnlregNUNWabe,
+    TplTlnls,
+    TplTlnm,
+    TplTlnmQMXDBV3,
+    TpltlnmErw,
+    TpltlnmErwQMXDBV3,
+    TplTlnmRufnuChange,
+    TplTlnmRuChaNUNAddWabe,
+    TplTlnmRuChaNUN,
+    TplTlnmRuChaNUNDelWabe,
+    TplTlnmempty,
+    TplTlnsRufnuChange,
+    TplTlnsRuChaNUNAddWabe,
+    TplTlnsRuChaNUN,
+    TplTlnsRuChaNUNDelWabe,
+    TplSETLPORT,
+    Tpltlnwabe,
+    TpltlnwabeNUN,
+    TpltlnwabeNUNWabe,
+    Tpltlnlwabe,
+    TpltlnlwabeNUN,
+    Tplsetdummy,
+    Tplreplacedummy,
+    Tplreplacedummynoname,
+    Tpltlnreg,
+    TpltlnregNUN,
+    TpltlnregNUNWabe,
+    TplTlnregchange,
+    TplTlns,
+    TplTlnsQMXDBV3,
+    TplTlnchange,
+    TplTlnOPChange,
+    TplTlnOPChangeQMXDBV3,
+    TplTlnchaZiel,
+    TplTLNSCHANGE,
+    TplTLNSOPChange,
+    TplTLNSCHAZiel,
+    TplUpgrToXv10,
+    TplVv,
+    TplVvNUN,
+    TplVvNUNWabe,
+    TplVvsa,
+    TplVv1,
+    TplVvCOS,
+    TplVvCosChange,
+    TplBSCosChange,
+    TplVvlsa,
+    TplVvlsaNUN,
+    TplVvl,
+    TplVvl2,
+    TplVvlNUNFirst,
+    TplVvlNUNFirstPilot,
+    TplVvlNUNWabe,
+    TplVvlNUNGac,
+    TplVvlsakz,
+    TplVvlsakz2,
+    TplVvlsakzNUNFirst,
+    TplVvlsakzsa,
+    TplVvlsakzsaNUN,
+    TplVvlsakzsaNUNWabe,
+    TplVvlsakzNUNMWI,
+    TplVvSakz,
+    TplVvSakzNUN,
+    TplVvSakzNUNWabe,
+    TplVvSakzNUNSA,
+    TplVvSakzNUNSAWabe,
+    TplVvSakzsa,
+    TplVvWABE,
+    TplVvWABENUN,
+    TplVvWABENUNWabe,
+    TplVVSAUPGR,
+    TplVVSAKZUPGR,
+    TplSakzldee,
+    TplSakzldeeNUN,
+    TplSakzldeeNUNWabe,
+    TplSalDee,
+    TplSalDeeNUN,
+    TplTlnDas,
+    TplTlnDasMsn,
+    TplTlnDee,
+    TplTlnDeeMsn,
+    TplTlnDeeMsnNUN,
+    TplTlnDeeMsnNUNFirst,
+    TplTln1Dee,
+    TplTlnlDee,
+    TplVlvDee,
+    TplVlVlDee,
+    TplVlVlSaDee,
+    TplVLVSADEE,
+    TplVLVSAKZDEE,
+    TplVlvDeeCos,
+    TplMWI,
+    TplMWINUN,
+    TplMWIKZ,
+    TplMWIKZNUN,
+    TplMWIKZNUNWabe,
+    TplMSNLDEE,
+    TplMSNLDEENUNFIRST,
+    TplMSNLDEENUNWABE,
+    TplMSNLDEENUN,
+    TplMSNDEE,
+    TplMSNDEENUNWabe,
+    TplMSNDEENUN,
+    TplMDC,
+    TplVvlExtend,
+    TplVvlsakzExtend,
+    TplDSSUAusEin,
+    TplLinkoraPrompt,
+    TplGACMain,
+    TplNewBSWabe,
+    TplNewBSWabeNUN,
+    TplNewBSWabeNUNWabe,
+    TplQMXInit,
+    TplQMXInitDBVer3,
+    TplQMXInitDBVer4,
+    TplQMXInitDBVer5,
+    TplRegisterSubscriber,
+    TplRegisterSubscriberResult,
+    TplChaDimsu,
+    TplTroubleReport,
+    TplTR_GlobalConfig,
+    TplTR_StatusRequest,
+    TplTR_StopFilter,
+    TplTR_TraceFilter,
+    TplBSSC,
+    TplBRQTracerPort
+};
+
+// The file name (without ".zdv") of template k, spelled as shipped; empty outside 0..174.
+QString TemplateFileName(int k);
+
+// Builds the path table from the program folder (ProgramFolder()) and clears the network context and context
+// B. Runs once at start; GetTemplateFile builds it on first use when nobody did.
+void InitTemplatePathTable();
+
+// The PBX version row of a PEXON_VERS code: 0..15 as listed, anything else 0.
+int TemplateRow(int pbxVersionCode);
+
+// Selects the standard context, or with network the network context (which then stays active until the next
+// call without it). Callers pass PEXON_VERS, QMX_VERS and AMO_LANG of the node's GLOBAL.DB. Ends context B.
+void SetTemplateContext(int pbxVersionCode, int cordlessVersion, int amoLanguage, bool network);
+// Fills context B and makes it active.
+void SetTemplateContextB(int pbxVersionCode, int cordlessVersion, int amoLanguage);
+
+// The path of template k for the active context (network, else B, else standard). With switch bit 23 a row of
+// 7 or higher takes variant 8. The file may not exist; whoever opens it reports that. A k outside 0..174
+// gives the default template of the language.
+QString GetTemplateFile(int k);
+
+// The path every cell without a file of its own holds: STAPEL/V34/Deutsch (or Englisch)/Default.zdv.
+QString DefaultTemplatePath(int amoLanguage);
+
+} // namespace cordavo

@@ -1,0 +1,42 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace cordavo {
+
+// Names of the PBX version codes (PEXON_VERS) and cordless version codes (QMX_VERS) of a node, and the lists
+// the version dialogs offer.
+class TVer {
+public:
+    TVer();
+
+    // Index = PEXON_VERS code.
+    QStringList PbxVersions;
+    // The cordless versions this build works with: its own generation only.
+    QStringList CordlessVersions;
+
+    // Empty for a code outside the list.
+    QString PbxVersionName(int code) const;
+    // Index of the name (without regard to case); 0 for a name not in the list.
+    int PbxVersionIndex(const QString& name) const;
+    // The name of a cordless version code; name stays as it is for a code without a name (6, out of range).
+    void CordlessVersionName(int code, QString& name) const;
+    // Exact comparison; "V2.3" gives 2 (read back as the standard variant); -1 for anything else.
+    int CordlessVersionCode(const QString& name) const;
+    int ClampPbxIndex(int i) const;
+    int ClampCordlessIndex(int i) const;
+
+    // Mode 3: codes 6..15 with flag, 12..15 without; mode 0: all (without the last unless flag); mode 1:
+    // codes 2 on; mode 2: codes 7 on; any other mode: all.
+    void FillPbxVersions(QStringList& items, int mode, bool flag) const;
+    // Mode 3: the own cordless version for PBX codes 6..15 (with flag or switch bit 19); mode 4: "V3.0" and
+    // "V7.0" for PBX codes 6..15. Anything else leaves the list empty.
+    void FillCordlessVersions(QStringList& items, int pbxCode, bool flag, int mode) const;
+    // The older cordless versions the network upload offers for PBX codes 0..5.
+    void FillCordlessVersionsNet(QStringList& items, int pbxCode, bool flag, int mode) const;
+};
+
+// The one instance: created when the main window is first shown, freed at the end.
+extern TVer* VersionLists;
+
+} // namespace cordavo
