@@ -10,6 +10,8 @@
 #include "platform/ui/RuleUserInterface.h"
 
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 
@@ -31,6 +33,13 @@ int main(int argc, char** argv) {
     FormInfo = &info;
     FormStart = &start;
     w.show();
+    // CORDAVO_SHOT_MENU names a menu to show open in the picture.
+    if (QMenu* menu = w.findChild<QMenu*>(qEnvironmentVariable("CORDAVO_SHOT_MENU"))) {
+        QTimer::singleShot(600, [&w, menu] {
+            const QRect item = w.menuBar()->actionGeometry(menu->menuAction());
+            menu->popup(w.menuBar()->mapToGlobal(item.bottomLeft()));
+        });
+    }
     int rc = 1;
     QTimer::singleShot(1200, [&] {
         QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
