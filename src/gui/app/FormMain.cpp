@@ -161,7 +161,7 @@ QObject* TFormMain::command(const QString& name) const {
 QStringList TFormMain::CommandNames() const {
     QStringList names;
     for (const QMenu* m : findChildren<QMenu*>())
-        if (m->menuAction()->isVisible() || m == ui->mnuOutput) names << m->objectName();
+        names << m->objectName();
     for (const QAction* a : findChildren<QAction*>())
         if (!a->objectName().isEmpty() && !a->isSeparator() && !a->menu()) names << a->objectName();
     for (const QToolButton* b : ui->Bevel1->findChildren<QToolButton*>())

@@ -80,6 +80,7 @@ private Q_SLOTS:
     void freshSettingsAndClamping();
     void languageItems();
     void helpShowsThePagesOfTheLanguage();
+    void laterShowRereadsSettingsOnly();
 };
 
 void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
@@ -542,6 +543,22 @@ void TestMainWindow::helpShowsThePagesOfTheLanguage() {
     s.w.findChild<QAction*>("mnuContents")->trigger();
     QVERIFY(browser->toPlainText().contains("Contents"));
     s.w.SetLanguage(0);
+}
+
+// A later show (after the window was hidden) re-reads the settings and does nothing of the first show again.
+void TestMainWindow::laterShowRereadsSettingsOnly() {
+    Started s;
+    QVERIFY(s.exposed());
+    IniWriteInteger("Properties", "OUTPUT", 0);
+    IniWriteInteger("Properties", "AMOSTAPEL", 1);
+    CurrentDbPath = "/x";
+    s.w.hide();
+    s.w.show();
+    QVERIFY(s.w.findChild<QAction*>("mnuPexon")->isChecked());
+    QVERIFY(s.w.findChild<QAction*>("mnuVonZDV")->isChecked());
+    QCOMPARE(IniReadInteger("Properties", "AMOSTAPEL"), 1); // no new start of the batch mode
+    QCOMPARE(CurrentDbPath, QString("/x"));                 // no new start state
+    CurrentDbPath.clear();
 }
 
 QTEST_MAIN(TestMainWindow)
