@@ -1,0 +1,245 @@
+#include "core/db/NodeStore.h"
+
+#include "core/app/MessageBox.h"
+#include "core/app/Translation.h"
+#include "core/app/WorkingDir.h"
+#include "core/db/StoreTools.h"
+#include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/RecordSet.h"
+#include "platform/store/StoreError.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace cordavo {
+
+namespace {
+
+// Files of a folder that belong to the running copy, never to the data: lock files, the journal, temporary
+// copies of the database file.
+bool isTransientFile(const QString& name) {
+    const QString lower = name.toLower();
+    return lower.endsWith(QLatin1String(".lock")) || lower.contains(QLatin1String(".sqlite-")) ||
+           lower.contains(QLatin1String(".copy-"));
+}
+
+QString workDirWithSlash() {
+    if (WorkDir.isEmpty()) GetWorkingDir();
+    return WithTrailingSlash(WorkDir.isEmpty() ? WorkDirCache : WorkDir);
+}
+
+} // namespace
+
+bool IsLiveStatus(const QVariant& status) {
+    if (!status.isValid() || status.isNull() || status.toString().isEmpty()) return true;
+    return status.toLongLong() < kStatusDeleted;
+}
+
+QString StoreDataDir() {
+    return WithTrailingSlash(ResolvePath(workDirWithSlash() + QStringLiteral("Data")));
+}
+
+QString EmptyTemplatesDir() {
+    return WithTrailingSlash(ResolvePath(ProgramFolder() + QStringLiteral("Data/Empty")));
+}
+
+QString NodeFolderPath(int number) {
+    return ResolvePath(StoreDataDir() + QStringLiteral("User%1.DB").arg(number));
+}
+
+QString NetFolderPath(int number) {
+    return ResolvePath(StoreDataDir() + QStringLiteral("Net%1.DB").arg(number));
+}
+
+bool StoreFolderExists(const QString& folder) {
+    return !folder.isEmpty() && DirExists(WithoutTrailingSlash(folder));
+}
+
+TablePresence TableInFolder(const QString& folder, const QString& table) {
+    if (!StoreFolderExists(folder)) return TablePresence::Missing;
+    const QString file = FolderDatabase::FileIn(folder);
+    const QFileInfo info(file);
+    if (!info.exists()) return TablePresence::Missing;
+    if (!info.isFile() || !info.isReadable()) return TablePresence::Unreadable;
+    try {
+        FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
+        return db.TableExists(table) ? TablePresence::Present : TablePresence::Missing;
+    } catch (const StoreError&) {
+        return TablePresence::Unreadable;
+    }
+}
+
+bool QuarantineFolder(const QString& folder, QString& target) {
+    target.clear();
+    const QString source = ResolvePath(WithoutTrailingSlash(folder));
+    if (!QFileInfo(source).isDir()) return false;
+    const QString quarantine = StoreDataDir() + QString::fromLatin1(kQuarantineDir);
+    if (!QDir().mkpath(quarantine)) return false;
+    const QString name = QFileInfo(source).fileName();
+    QString candidate = JoinPath(quarantine, name);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int k = 0; QFileInfo::exists(candidate); ++k)
+        candidate = JoinPath(quarantine, name + "." + stamp + (k ? QStringLiteral("-%1").arg(k) : QString()));
+    if (!QDir().rename(source, candidate)) return false;
+    target = candidate;
+    return true;
+}
+
+bool WriteUserDat(const QString& nodeFolder, const QString& name, const QString& note) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    QSaveFile file(ResolvePath(JoinPath(WithoutTrailingSlash(nodeFolder), QStringLiteral("user.dat"))));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return false;
+    QTextStream out(&file);
+    out << name << "\n"
+        << " \n"
+        << note << "\n"
+        << "Datum : " << locale.toString(now.date(), QLocale::ShortFormat) << "\n"
+        << "Zeit  : " << locale.toString(now.time(), QLocale::ShortFormat) << "\n";
+    out.flush();
+    return file.commit();
+}
+
+QString FirstLineOf(const QString& file) {
+    QFile f(ResolvePath(file));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+    QString line = QString::fromUtf8(f.readLine());
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+int NextFreeDbNumber(FolderDatabase& catalogue, const QString& table) {
+    const QString countField = table.compare(QLatin1String(kNetCatalogueTable), Qt::CaseInsensitive) == 0
+                                   ? QStringLiteral("NET_COUNT")
+                                   : QStringLiteral("DB_COUNT");
+    const bool net = countField == QLatin1String("NET_COUNT");
+    const QString tableName = FolderDatabase::TableName(table);
+    for (int n = 1;; ++n) {
+        if (StoreFolderExists(net ? NetFolderPath(n) : NodeFolderPath(n))) continue;
+        const QVariant taken = catalogue.QueryValue(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 = ?")
+                                                        .arg(QuoteIdentifier(tableName), countField),
+                                                    {n});
+        if (taken.toInt() == 0) return n;
+    }
+}
+
+void MakeDirAndCopyFiles(const QString& dest, const QString& source) {
+    const QString target = ResolvePath(WithoutTrailingSlash(dest));
+    if (QFileInfo::exists(target)) throw StoreError(QStringLiteral("Folder %1 exists already").arg(target));
+    if (!QDir().mkpath(target)) throw StoreError(QStringLiteral("Cannot create folder %1").arg(target));
+    const QString from = ResolvePath(WithoutTrailingSlash(source));
+    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files) {
+        if (isTransientFile(file.fileName())) continue;
+        if (file.fileName().compare(QLatin1String(FolderDatabase::kFileName), Qt::CaseInsensitive) == 0) {
+            try {
+                CopyFolderDatabase(from, target);
+            } catch (const StoreError&) {
+                // Skipped like any file that cannot be copied; the caller checks the new folder.
+            }
+            continue;
+        }
+        QFile::copy(file.filePath(), JoinPath(target, file.fileName()));
+    }
+}
+
+void EnsureBrqNodeAndBsTables(const QString& nodeFolder) {
+    FolderDatabase node(nodeFolder);
+    if (node.TableExists(QStringLiteral("BRQNode")) && node.TableExists(QStringLiteral("BS"))) return;
+    FolderDatabase empty(EmptyTemplatesDir(), FolderDatabase::Mode::ReadOnly);
+    for (const char* table : {"BRQNode", "BS"})
+        if (!node.TableExists(QString::fromLatin1(table))) CopyTable(empty, QString::fromLatin1(table), node);
+}
+
+namespace {
+
+// Every table of the source is in the new folder, its core tables with their keys, user.dat is there and
+// the node belongs to no network.
+bool newNodeIsComplete(const QString& folder, int number, const QString& source) {
+    QStringList report;
+    if (!CheckNodeDatabase(folder, QString::number(number), report)) return false;
+    if (!FileExists(JoinPath(folder, QStringLiteral("user.dat")))) return false;
+    FolderDatabase made(folder, FolderDatabase::Mode::ReadOnly);
+    FolderDatabase from(source, FolderDatabase::Mode::ReadOnly);
+    for (const QString& table : from.ListTables()) {
+        if (!made.TableExists(table)) return false;
+        if (made.RowCount(table) != from.RowCount(table)) return false;
+    }
+    return made.QueryValue(
+                   QStringLiteral("SELECT count(*) FROM GLOBAL WHERE NETZ IS NOT NULL AND NETZ <> ''"))
+               .toInt() == 0;
+}
+
+} // namespace
+
+bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourceName, const QString& newName,
+                    QString* newFolder) {
+    numberText.clear();
+    if (newFolder) newFolder->clear();
+    FolderDatabase catalogue;
+    int number = 0;
+    bool rowAdded = false;
+    bool folderMade = false;
+    QString dest;
+    try {
+        catalogue.Open(StoreDataDir());
+        RecordSet zdv(catalogue, QString::fromLatin1(kCatalogueTable));
+        zdv.Open();
+        if (zdv.Locate(QStringLiteral("DB_NAME"), newName.left(kMaxDbNameLength))) {
+            ShowMsg(Translate("Eine Datenbank mit dem Namen ") + "\"" + newName + "\"" +
+                        Translate(" existiert bereits."),
+                    MsgError, BtnOk, false);
+            return false;
+        }
+        QString source;
+        QString note;
+        if (fromTemplate) {
+            source = WithoutTrailingSlash(EmptyTemplatesDir());
+            note = QStringLiteral("Datenbank wurde neu angelegt");
+        } else {
+            if (!zdv.Locate(QStringLiteral("DB_NAME"), sourceName)) return false;
+            source = NodeFolderPath(int(zdv.FieldByName("DB_COUNT").AsInteger()));
+            note = QStringLiteral("Datenbank ist eine Kopie der Datenbank") + " " + sourceName;
+        }
+        if (!FolderDatabase::Exists(source)) return false;
+
+        number = NextFreeDbNumber(catalogue);
+        dest = NodeFolderPath(number);
+        zdv.Append();
+        zdv.FieldByName("DB_NAME").SetAsString(newName);
+        zdv.FieldByName("DB_COUNT").SetAsInteger(number);
+        zdv.Post();
+        rowAdded = true;
+
+        MakeDirAndCopyFiles(dest, source);
+        folderMade = true;
+        {
+            FolderDatabase node(dest);
+            node.Exec(QStringLiteral("UPDATE GLOBAL SET NETZ = NULL"));
+        }
+        if (!WriteUserDat(dest, newName, note)) throw StoreError(QStringLiteral("user.dat not written"));
+        if (!newNodeIsComplete(dest, number, source)) throw StoreError(QStringLiteral("incomplete copy"));
+    } catch (const std::exception&) {
+        // Nothing half-made stays behind: the folder and the catalogue row go again.
+        if (folderMade) RemoveDirectoryTree(dest);
+        if (rowAdded) {
+            try {
+                catalogue.Exec(QStringLiteral("DELETE FROM ZDV WHERE DB_COUNT = ?"), {number});
+            } catch (const std::exception&) {
+            }
+        }
+        return false;
+    }
+    numberText = QString::number(number);
+    if (newFolder) *newFolder = dest;
+    return true;
+}
+
+} // namespace cordavo

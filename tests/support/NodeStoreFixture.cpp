@@ -1,0 +1,70 @@
+#include "support/NodeStoreFixture.h"
+
+#include "core/app/WorkingDir.h"
+#include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/RecordSet.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace cordavo::test {
+
+NodeStoreFixture::NodeStoreFixture() {
+    SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    work_ = env_.Root() + "/work/";
+    QDir().mkpath(work_ + "Data");
+    WorkDirCache = work_;
+    WorkDir = work_;
+    FolderDatabase program(ProgramFolder() + "Data", FolderDatabase::Mode::ReadOnly);
+    FolderDatabase catalogue(work_ + "Data", FolderDatabase::Mode::Create);
+    CopyTable(program, "ZDV", catalogue);
+    CopyTable(program, "NET", catalogue);
+}
+
+NodeStoreFixture::~NodeStoreFixture() {
+    WorkDirCache.clear();
+    WorkDir.clear();
+}
+
+void NodeStoreFixture::AddCatalogueRow(int n, const QString& name) {
+    FolderDatabase catalogue(DataDir());
+    catalogue.Exec("INSERT INTO ZDV (DB_NAME, DB_COUNT) VALUES (?, ?)", {name, n});
+}
+
+void NodeStoreFixture::AddNodeFolder(int n, const QString& name, const QVariantMap& global,
+                                     const QString& folderName) {
+    const QString dir = folderName.isEmpty() ? NodeDir(n) : DataDir() + folderName;
+    CopyFolderDatabase(ProgramFolder() + "Data/Empty", dir);
+    FolderDatabase node(dir);
+    for (auto it = global.begin(); it != global.end(); ++it)
+        node.Exec(QString("UPDATE GLOBAL SET %1 = ?").arg(QuoteIdentifier(it.key())), {it.value()});
+    TestEnvironment::WriteFile(dir + "/user.dat", (name + "\n \nDatenbank wurde neu angelegt\n").toUtf8());
+}
+
+void NodeStoreFixture::AddNode(int n, const QString& name, const QVariantMap& global) {
+    AddNodeFolder(n, name, global);
+    AddCatalogueRow(n, name);
+}
+
+QStringList NodeStoreFixture::CatalogueRows() const {
+    FolderDatabase catalogue(DataDir(), FolderDatabase::Mode::ReadOnly);
+    RecordSet zdv(catalogue, "ZDV");
+    zdv.Open();
+    QStringList rows;
+    for (zdv.First(); !zdv.Eof(); zdv.Next())
+        rows << zdv.FieldByName("DB_NAME").AsString() + "=" + zdv.FieldByName("DB_COUNT").AsString();
+    return rows;
+}
+
+void NodeStoreFixture::ExecIn(int n, const QString& sql, const QVariantList& params) {
+    FolderDatabase node(ResolvePath(NodeDir(n)));
+    node.Exec(sql, params);
+}
+
+QVariant NodeStoreFixture::ValueIn(int n, const QString& sql, const QVariantList& params) {
+    FolderDatabase node(ResolvePath(NodeDir(n)), FolderDatabase::Mode::ReadOnly);
+    return node.QueryValue(sql, params);
+}
+
+} // namespace cordavo::test

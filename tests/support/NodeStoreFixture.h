@@ -1,0 +1,38 @@
+#pragma once
+#include "support/TestEnvironment.h"
+
+#include <QString>
+#include <QVariantMap>
+
+namespace cordavo::test {
+
+// A working directory with the catalogues of a fresh installation and the program folder of the build (its
+// Data/Empty/ templates). Node databases are made from the templates by AddNode.
+class NodeStoreFixture {
+public:
+    NodeStoreFixture();
+    ~NodeStoreFixture();
+
+    TestEnvironment& Env() { return env_; }
+    QString WorkDirectory() const { return work_; } // with trailing '/'
+    QString DataDir() const { return work_ + "Data/"; }
+    QString NodeDir(int n) const { return DataDir() + QString("User%1.DB").arg(n); }
+
+    // Node n named name: folder from the templates, catalogue row, user.dat; GLOBAL gets the given values.
+    void AddNode(int n, const QString& name, const QVariantMap& global = {{"QMX_VERS", 7}});
+    // Only the catalogue row / only the folder.
+    void AddCatalogueRow(int n, const QString& name);
+    void AddNodeFolder(int n, const QString& name, const QVariantMap& global = {{"QMX_VERS", 7}},
+                       const QString& folderName = QString());
+    // Catalogue rows as "name=n", in key order.
+    QStringList CatalogueRows() const;
+    // Runs a statement in node n.
+    void ExecIn(int n, const QString& sql, const QVariantList& params = {});
+    QVariant ValueIn(int n, const QString& sql, const QVariantList& params = {});
+
+private:
+    TestEnvironment env_;
+    QString work_;
+};
+
+} // namespace cordavo::test
