@@ -1,5 +1,6 @@
 #include "core/db/DbRoutines.h"
 
+#include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
 #include "core/app/Switches.h"
 #include "core/app/Tools.h"
@@ -193,6 +194,10 @@ void FindFreeMasterPortIn(const QString& database, const QString& board, int pbx
     }
 }
 
+void FindFreeMasterPort(const QString& board, int pbxVersion, bool fromTop, int& port, bool& found) {
+    FindFreeMasterPortIn(CurrentDbPath, board, pbxVersion, fromTop, port, found);
+}
+
 int StrToIntOrMinusOne(const QString& text) {
     bool ok = false;
     const int value = text.toInt(&ok, 10);
@@ -285,7 +290,7 @@ void NodeNameFromPath(const QString& nodeFolder, QString& name) {
     if (start == end) return;
     const int number = own.mid(start, end - start).toInt();
     try {
-        FolderDatabase catalogue(StoreDataDir(), FolderDatabase::Mode::ReadOnly);
+        FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::ReadOnly);
         name = catalogue.QueryValue(QStringLiteral("SELECT DB_NAME FROM ZDV WHERE DB_COUNT = ?"), {number})
                    .toString();
     } catch (const StoreError&) {
@@ -294,7 +299,7 @@ void NodeNameFromPath(const QString& nodeFolder, QString& name) {
 
 void NetNumberFromPath(const QString& netFolder, QString& number) {
     QString rest = netFolder;
-    const QString prefix = StoreDataDir() + QStringLiteral("Net");
+    const QString prefix = WorkDataDir() + QStringLiteral("Net");
     if (rest.startsWith(prefix, Qt::CaseInsensitive)) rest = rest.mid(prefix.size());
     const int dot = int(rest.indexOf('.'));
     number = dot < 0 ? rest : rest.left(dot);

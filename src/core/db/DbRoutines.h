@@ -35,8 +35,10 @@ int NextFreePort(const QString& database, int board);
 // Rufnummer of a live master (Master = 1) on one of the ports and boards of the live rows of callNumber;
 // "NO_MASTER" when none. Raises StoreError on a database error.
 void GetMasterCallNumber(const QString& callNumber, const QString& database, QString& master);
-// A port of the board that no live master uses, searched from the upper port down (fromTop) or from 88 up.
-// Raises StoreError on a database error.
+// A port of the board in the current database (CurrentDbPath) that no live master uses, searched from the
+// upper port down (fromTop) or from 88 up. Raises StoreError on a database error.
+void FindFreeMasterPort(const QString& board, int pbxVersion, bool fromTop, int& port, bool& found);
+// The same in a given node folder.
 void FindFreeMasterPortIn(const QString& database, const QString& board, int pbxVersion, bool fromTop,
                           int& port, bool& found);
 

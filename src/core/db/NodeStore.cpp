@@ -1,8 +1,8 @@
 #include "core/db/NodeStore.h"
 
+#include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
 #include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
 #include "core/db/StoreTools.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -29,11 +29,6 @@ bool isTransientFile(const QString& name) {
            lower.contains(QLatin1String(".copy-"));
 }
 
-QString workDirWithSlash() {
-    if (WorkDir.isEmpty()) GetWorkingDir();
-    return WithTrailingSlash(WorkDir.isEmpty() ? WorkDirCache : WorkDir);
-}
-
 } // namespace
 
 bool IsLiveStatus(const QVariant& status) {
@@ -41,20 +36,16 @@ bool IsLiveStatus(const QVariant& status) {
     return status.toLongLong() < kStatusDeleted;
 }
 
-QString StoreDataDir() {
-    return WithTrailingSlash(ResolvePath(workDirWithSlash() + QStringLiteral("Data")));
-}
-
 QString EmptyTemplatesDir() {
     return WithTrailingSlash(ResolvePath(ProgramFolder() + QStringLiteral("Data/Empty")));
 }
 
 QString NodeFolderPath(int number) {
-    return ResolvePath(StoreDataDir() + QStringLiteral("User%1.DB").arg(number));
+    return ResolvePath(WorkDataDir() + QStringLiteral("User%1.DB").arg(number));
 }
 
 QString NetFolderPath(int number) {
-    return ResolvePath(StoreDataDir() + QStringLiteral("Net%1.DB").arg(number));
+    return ResolvePath(WorkDataDir() + QStringLiteral("Net%1.DB").arg(number));
 }
 
 bool StoreFolderExists(const QString& folder) {
@@ -79,7 +70,7 @@ bool QuarantineFolder(const QString& folder, QString& target) {
     target.clear();
     const QString source = ResolvePath(WithoutTrailingSlash(folder));
     if (!QFileInfo(source).isDir()) return false;
-    const QString quarantine = StoreDataDir() + QString::fromLatin1(kQuarantineDir);
+    const QString quarantine = WorkDataDir() + QString::fromLatin1(kQuarantineDir);
     if (!QDir().mkpath(quarantine)) return false;
     const QString name = QFileInfo(source).fileName();
     QString candidate = JoinPath(quarantine, name);
@@ -179,17 +170,16 @@ bool newNodeIsComplete(const QString& folder, int number, const QString& source)
 
 } // namespace
 
-bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourceName, const QString& newName,
-                    QString* newFolder) {
+bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourceName,
+                    const QString& newName) {
     numberText.clear();
-    if (newFolder) newFolder->clear();
     FolderDatabase catalogue;
     int number = 0;
     bool rowAdded = false;
     bool folderMade = false;
     QString dest;
     try {
-        catalogue.Open(StoreDataDir());
+        catalogue.Open(WorkDataDir());
         RecordSet zdv(catalogue, QString::fromLatin1(kCatalogueTable));
         zdv.Open();
         if (zdv.Locate(QStringLiteral("DB_NAME"), newName.left(kMaxDbNameLength))) {
@@ -238,7 +228,8 @@ bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourc
         return false;
     }
     numberText = QString::number(number);
-    if (newFolder) *newFolder = dest;
+    CurrentDbPath = dest;
+    SaveDBZdvNet();
     return true;
 }
 

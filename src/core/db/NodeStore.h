@@ -35,8 +35,7 @@ inline constexpr const char* kLiveRowCondition = "(Status < 16384 OR Status IS N
 bool IsLiveStatus(const QVariant& status);
 
 // --- Folders ----------------------------------------------------------------------------------------------
-// Data/ of the working directory (with trailing '/'), Data/Empty/ of the program folder.
-QString StoreDataDir();
+// Data/Empty/ of the program folder (Data/ of the working directory is WorkDataDir of the main session).
 QString EmptyTemplatesDir();
 // Folder of node / network database n as it exists on disk (any case), else in the canonical spelling;
 // without trailing '/'.
@@ -76,10 +75,10 @@ void MakeDirAndCopyFiles(const QString& dest, const QString& source);
 void EnsureBrqNodeAndBsTables(const QString& nodeFolder);
 
 // Creates node database newName from the empty templates (fromTemplate) or as a copy of node database
-// sourceName. numberText receives n, newFolder the folder. The new node belongs to no network. The new
-// folder is checked table by table; on any failure the half-made folder and its catalogue row are removed
-// and the result is false. An existing name is refused with a message and nothing changes.
-bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourceName, const QString& newName,
-                    QString* newFolder = nullptr);
+// sourceName and makes its folder CurrentDbPath. numberText receives n. The new node belongs to no network.
+// The new folder is checked table by table; on any failure the half-made folder and its catalogue row are
+// removed and the result is false. An existing name is refused with a message and nothing changes.
+bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourceName,
+                    const QString& newName);
 
 } // namespace cordavo

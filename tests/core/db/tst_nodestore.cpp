@@ -1,4 +1,5 @@
 // The node store: numbering and creation of node databases, copies, the live-row rule, quarantine.
+#include "core/app/MainSession.h"
 #include "core/db/NodeStore.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -55,9 +56,11 @@ void TestNodeStore::newDatabaseNumber() {
     FolderDatabase catalogue(fx.DataDir());
     QCOMPARE(NextFreeDbNumber(catalogue), expected);
 
-    QString number, folder;
-    QVERIFY(CreateDatabase(true, number, QString(), "Neu", &folder));
+    QString number;
+    CurrentDbPath.clear();
+    QVERIFY(CreateDatabase(true, number, QString(), "Neu"));
     QCOMPARE(number, QString::number(expected));
+    const QString folder = CurrentDbPath; // current before the opening makes it so
     QCOMPARE(QDir(folder).dirName(), QString("User%1.DB").arg(expected));
     QVERIFY(fx.CatalogueRows().contains(QString("Neu=%1").arg(expected)));
     QVERIFY(ui.Messages().isEmpty());
@@ -66,8 +69,11 @@ void TestNodeStore::newDatabaseNumber() {
 void TestNodeStore::createFromTemplates() {
     NodeStoreFixture fx;
     ScriptedUserInterface ui;
-    QString number, folder;
-    QVERIFY(CreateDatabase(true, number, QString(), "Zentrale", &folder));
+    QString number;
+    QVERIFY(CreateDatabase(true, number, QString(), "Zentrale"));
+    const QString folder = CurrentDbPath;
+    // The catalogue backup is refreshed.
+    QVERIFY(FileExists(fx.DataDir() + "SavZdvDB/tables.sqlite"));
     QCOMPARE(number, QString("1"));
     const QStringList lines = QString::fromUtf8(TestEnvironment::ReadFile(folder + "/user.dat")).split('\n');
     QCOMPARE(lines.value(0), QString("Zentrale"));
@@ -88,8 +94,9 @@ void TestNodeStore::copyOfNetworkMemberIsNoMember() {
     fx.ExecIn(1, "INSERT INTO USER (Rufnummer, KRMB, Port) VALUES ('4711', 1, 88)");
     TestEnvironment::WriteFile(fx.NodeDir(1) + "/DELTA.ZDV", "ADD-X;\r\n");
 
-    QString number, folder;
-    QVERIFY(CreateDatabase(false, number, "Quelle", "Kopie", &folder));
+    QString number;
+    QVERIFY(CreateDatabase(false, number, "Quelle", "Kopie"));
+    const QString folder = CurrentDbPath;
     QCOMPARE(number, QString("2"));
     QCOMPARE(fx.ValueIn(2, "SELECT NETZ FROM GLOBAL").toString(), QString());
     QCOMPARE(fx.ValueIn(1, "SELECT NETZ FROM GLOBAL").toString(), QString("3"));
@@ -135,12 +142,13 @@ void TestNodeStore::incompleteCopyRolledBack() {
     fx.AddNode(2, "Kaputt");
     fx.ExecIn(2, "DROP TABLE KRMB"); // a damaged source: the copy would lack a core table
     QString number;
+    CurrentDbPath = "unchanged";
     QVERIFY(!CreateDatabase(false, number, "Kaputt", "Kopie"));
+    QCOMPARE(CurrentDbPath, QString("unchanged"));
     QCOMPARE(fx.CatalogueRows(), (QStringList{"Kaputt=2", "Quelle=1"}));
     QVERIFY(!DirExists(fx.NodeDir(3)));
 
     // Templates that cannot be read: the same, nothing stays.
-    QDir(ProgramFolder()).exists();
     SetProgramFolder(fx.Env().ProgramDir());
     QVERIFY(!CreateDatabase(true, number, QString(), "Neu"));
     QCOMPARE(fx.CatalogueRows(), (QStringList{"Kaputt=2", "Quelle=1"}));
