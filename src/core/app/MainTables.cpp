@@ -10,25 +10,6 @@ namespace cordavo {
 
 TdtmTools* dtmTools = nullptr;
 
-void BoundTable::Bind(const QString& folder, const QString& table) {
-    Close();
-    folder_ = folder;
-    table_ = table;
-}
-
-void BoundTable::Open() {
-    if (Active()) return;
-    db_.Open(folder_);
-    auto records = std::make_unique<RecordSet>(db_, table_);
-    records->Open();
-    records_ = std::move(records);
-}
-
-void BoundTable::Close() {
-    records_.reset();
-    db_.Close();
-}
-
 void MainTables::BindTables() {
     const QString db = CurrentDbPath;
     TableUser.Bind(db, "USER.DB");
@@ -44,23 +25,23 @@ void MainTables::BindTables() {
 }
 
 void MainTables::OpenTables() {
-    for (BoundTable* t : {&TableUser, &TableUser2, &TableKRMB, &TableKRMB2, &TableGlobal, &TableNodes,
-                          &TableBRQNode, &TableBS, &TableStat})
+    for (RecordSet* t : {&TableUser, &TableUser2, &TableKRMB, &TableKRMB2, &TableGlobal, &TableNodes,
+                         &TableBRQNode, &TableBS, &TableStat})
         t->Open();
 }
 
 void MainTables::CloseTables() {
-    for (BoundTable* t : {&TableUser, &TableUser2, &TableKRMB, &TableKRMB2, &TableGlobal, &TableNodes,
-                          &TableBRQNode, &TableBS, &TableStat})
+    for (RecordSet* t : {&TableUser, &TableUser2, &TableKRMB, &TableKRMB2, &TableGlobal, &TableNodes,
+                         &TableBRQNode, &TableBS, &TableStat})
         t->Close();
 }
 
-void LoadVersionLimits(BoundTable& tableGlobal) {
-    const bool wasOpen = tableGlobal.Active();
+void LoadVersionLimits(RecordSet& tableGlobal) {
+    const bool wasOpen = tableGlobal.IsOpen();
     tableGlobal.Bind(CurrentDbPath, "GLOBAL.DB");
     try {
         tableGlobal.Open();
-        RecordSet& g = *tableGlobal.Records();
+        RecordSet& g = tableGlobal;
         g.First();
         const int qmx = int(g.FieldByName("QMX_VERS").AsInteger());
         PexonVersion = int(g.FieldByName("PEXON_VERS").AsInteger());
@@ -72,16 +53,16 @@ void LoadVersionLimits(BoundTable& tableGlobal) {
     if (!wasOpen) tableGlobal.Close();
 }
 
-bool QmxVersion2point3OrHigher(BoundTable& table) {
-    const bool wasOpen = table.Active();
+bool QmxVersion2point3OrHigher(RecordSet& table) {
+    const bool wasOpen = table.IsOpen();
     if (!wasOpen) {
         table.Bind(CurrentDbPath, "GLOBAL.DB");
         table.Open();
     }
     bool result = false;
     try {
-        table.Records()->First();
-        result = table.Records()->FieldByName("QMX_VERS").AsInteger() > 1;
+        table.First();
+        result = table.FieldByName("QMX_VERS").AsInteger() > 1;
     } catch (const StoreError&) {
         if (!wasOpen) table.Close();
         throw;

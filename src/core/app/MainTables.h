@@ -8,30 +8,10 @@
 
 namespace cordavo {
 
-// A table that stays bound to a folder and a table name while it is opened and closed again.
-class BoundTable {
-public:
-    void Bind(const QString& folder, const QString& table);
-    QString DatabaseName() const { return folder_; }
-    QString TableName() const { return table_; }
-    // Raises StoreError when the folder or table cannot be opened.
-    void Open();
-    void Close();
-    bool Active() const { return records_ != nullptr; }
-    // The open table; nullptr while closed.
-    RecordSet* Records() const { return records_.get(); }
-
-private:
-    QString folder_;
-    QString table_;
-    FolderDatabase db_;
-    std::unique_ptr<RecordSet> records_;
-};
-
 // The main window's tables on the current node database (and the program's node list), lent to the
 // generation.
 struct MainTables {
-    BoundTable TableUser, TableUser2, TableKRMB, TableKRMB2, TableGlobal, TableNodes, TableBRQNode, TableBS,
+    RecordSet TableUser, TableUser2, TableKRMB, TableKRMB2, TableGlobal, TableNodes, TableBRQNode, TableBS,
         TableStat;
 
     // Closes all and binds them to CurrentDbPath (NODES to the program's Data); BoundDbPath := CurrentDbPath.
@@ -44,11 +24,11 @@ struct MainTables {
 // Reads QMX_VERS, PEXON_VERS and CONFIG_FLAGS of the current database's GLOBAL into the session (board range,
 // version flags). The table is bound to CurrentDbPath and left open exactly when it was open before. Raises
 // StoreError.
-void LoadVersionLimits(BoundTable& tableGlobal);
+void LoadVersionLimits(RecordSet& tableGlobal);
 
 // QMX_VERS of GLOBAL is greater than 1. An open table is read as it stands; a closed one is bound to
 // CurrentDbPath, opened, read and closed. Raises StoreError.
-bool QmxVersion2point3OrHigher(BoundTable& table);
+bool QmxVersion2point3OrHigher(RecordSet& table);
 
 // The small query module: one query whose rows stay for the caller.
 class TdtmTools {

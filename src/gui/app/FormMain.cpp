@@ -10,6 +10,7 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/GlobalLock.h"
+#include "core/generate/Versions.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormStart.h"
@@ -344,7 +345,7 @@ bool TFormMain::LoadVersionLimits() {
     }
 }
 
-bool TFormMain::QmxVersion2point3OrHigher(BoundTable& table) {
+bool TFormMain::QmxVersion2point3OrHigher(RecordSet& table) {
     try {
         return cordavo::QmxVersion2point3OrHigher(table);
     } catch (const StoreError& e) {
@@ -533,6 +534,9 @@ void TFormMain::FormShow() {
     ui->itmUser->setVisible(!IsSwitchSet(3));
     ui->itmBothUser->menuAction()->setVisible(IsSwitchSet(3));
     DebugLogEnabled = false;
+    delete VersionLists;
+    VersionLists = new TVer;
+    trace("TVer.create done");
 
     QString error;
     if (IsSwitchSet(2) && !PathExists(WorkDataDir())) {
@@ -640,6 +644,8 @@ void TFormMain::FormClose() {
 
 void TFormMain::SaveStateOnExit() {
     StateSaved = true;
+    delete VersionLists;
+    VersionLists = nullptr;
     WriteIni();
     if (GetProgramDir() == WithTrailingSlash(GetWorkingDir())) SaveDBZdvNet();
 }

@@ -47,7 +47,7 @@ public:
 
     // The current database's version limits into the session; false (reported) on a database error.
     bool LoadVersionLimits();
-    bool QmxVersion2point3OrHigher(BoundTable& table);
+    bool QmxVersion2point3OrHigher(RecordSet& table);
     void BindTables() { Tables.BindTables(); }
     // False (reported) when a table cannot be opened.
     bool OpenTables();

@@ -292,7 +292,7 @@ void TestMainSession::versionLimitsOfTheCurrentDatabase() {
     QFETCH(bool, openBefore);
     TestEnvironment env;
     CurrentDbPath = makeNode(env.Root(), 4, 9, 1);
-    BoundTable global;
+    RecordSet global;
     global.Bind(CurrentDbPath, "GLOBAL.DB");
     if (openBefore) global.Open();
     LoadVersionLimits(global);
@@ -301,16 +301,16 @@ void TestMainSession::versionLimitsOfTheCurrentDatabase() {
     QCOMPARE(MaxBoardNumber, 127);
     QVERIFY(QmxV23OrHigher);
     QVERIFY(JT6100Enabled);
-    QCOMPARE(global.Active(), openBefore);
+    QCOMPARE(global.IsOpen(), openBefore);
     QVERIFY(QmxVersion2point3OrHigher(global));
-    QCOMPARE(global.Active(), openBefore);
+    QCOMPARE(global.IsOpen(), openBefore);
     FolderDatabase(CurrentDbPath).Exec("UPDATE GLOBAL SET QMX_VERS = 1");
     global.Close();
     QVERIFY(!QmxVersion2point3OrHigher(global));
     // No database there: the store's error reaches the caller.
     CurrentDbPath = env.Root() + "/Data/User9.DB";
     QVERIFY_THROWS_EXCEPTION(StoreError, LoadVersionLimits(global));
-    QVERIFY(!global.Active());
+    QVERIFY(!global.IsOpen());
     CurrentDbPath.clear();
 }
 
@@ -323,14 +323,14 @@ void TestMainSession::bindOpenAndCloseTables() {
     MainTables t;
     t.BindTables();
     QCOMPARE(BoundDbPath, CurrentDbPath);
-    QCOMPARE(t.TableKRMB2.TableName(), QString("KRMB.DB"));
+    QCOMPARE(t.TableKRMB2.RequestedTable(), QString("KRMB.DB"));
     QCOMPARE(t.TableStat.DatabaseName(), CurrentDbPath);
     QCOMPARE(t.TableNodes.DatabaseName(), env.ProgramDir() + "Data");
     t.OpenTables();
-    QVERIFY(t.TableUser.Active() && t.TableNodes.Active() && t.TableBRQNode.Active());
-    QCOMPARE(t.TableGlobal.Records()->FieldByName("QMX_VERS").AsInteger(), 5);
+    QVERIFY(t.TableUser.IsOpen() && t.TableNodes.IsOpen() && t.TableBRQNode.IsOpen());
+    QCOMPARE(t.TableGlobal.FieldByName("QMX_VERS").AsInteger(), 5);
     t.CloseTables();
-    QVERIFY(!t.TableUser.Active() && !t.TableNodes.Active());
+    QVERIFY(!t.TableUser.IsOpen() && !t.TableNodes.IsOpen());
     CurrentDbPath.clear();
     BoundDbPath.clear();
 }

@@ -4,6 +4,7 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/GlobalLock.h"
+#include "core/generate/Versions.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
@@ -279,6 +280,7 @@ void TestMainWindow::closePathsWriteSettingsOnce() {
     Started s;
     QVERIFY(s.exposed());
     QFile::remove(s.ini());
+    QVERIFY(VersionLists); // the version lists live from the first show to the shutdown save
     if (path == "titlebar") {
         QCloseEvent e;
         QApplication::sendEvent(&s.w, &e);
@@ -293,6 +295,7 @@ void TestMainWindow::closePathsWriteSettingsOnce() {
         return;
     }
     QVERIFY(!s.w.isVisible() || path == "titlebar");
+    QVERIFY(!VersionLists);
     const IniFile ini(s.ini());
     QCOMPARE(ini.ReadInteger("Properties", "OUTPUT", -5), 1);
     QCOMPARE(ini.ReadInteger("Properties", "LANGUAGE", -5), 0);
