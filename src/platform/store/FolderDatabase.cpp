@@ -89,6 +89,15 @@ std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const Q
     return conn;
 }
 
+bool SqlConnection::IsOpen(const QString& file) {
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    if (canonical.isEmpty()) return false;
+    QMutexLocker lock(&registryMutex);
+    for (auto it = Registry().cbegin(); it != Registry().cend(); ++it)
+        if (it.key().endsWith(QLatin1Char(':') + canonical) && !it.value().expired()) return true;
+    return false;
+}
+
 // --- FolderDatabase ---
 
 FolderDatabase::FolderDatabase(const QString& folder, Mode mode) {
@@ -175,6 +184,11 @@ void FolderDatabase::BeginTransaction() {
 void FolderDatabase::Commit() {
     CheckOpen();
     if (conn_->transactionDepth == 0) throw StoreError(QStringLiteral("No transaction to commit"));
+    if (sqlite3_get_autocommit(conn_->Db())) {
+        // An error (disk full, I/O) made SQLite roll the whole transaction back already.
+        conn_->transactionDepth = 0;
+        throw StoreError(QStringLiteral("The transaction was rolled back after an error"));
+    }
     if (conn_->transactionDepth == 1)
         ExecPlain(conn_->Db(), "COMMIT");
     else
@@ -185,10 +199,14 @@ void FolderDatabase::Commit() {
 void FolderDatabase::Rollback() {
     CheckOpen();
     if (conn_->transactionDepth == 0) throw StoreError(QStringLiteral("No transaction to roll back"));
+    if (sqlite3_get_autocommit(conn_->Db())) {
+        // A failed statement already ended the whole transaction.
+        conn_->transactionDepth = 0;
+        return;
+    }
     --conn_->transactionDepth;
     if (conn_->transactionDepth == 0) {
-        // A failed statement may already have ended the transaction.
-        if (!sqlite3_get_autocommit(conn_->Db())) ExecPlain(conn_->Db(), "ROLLBACK");
+        ExecPlain(conn_->Db(), "ROLLBACK");
     } else {
         QByteArray sp = QStringLiteral("sp%1").arg(conn_->transactionDepth).toLatin1();
         ExecPlain(conn_->Db(), "ROLLBACK TO " + sp);
@@ -421,6 +439,8 @@ void CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder
     QString dir = ResolvePath(WithoutTrailingSlash(targetFolder));
     if (!QDir().mkpath(dir)) throw StoreError(QStringLiteral("Cannot create folder %1").arg(dir));
     const QString target = FolderDatabase::FileIn(dir);
+    if (SqlConnection::IsOpen(target))
+        throw StoreError(QStringLiteral("The database in %1 is open and cannot be replaced").arg(dir));
     const QString temp = target + QStringLiteral(".copy-%1").arg(QCoreApplication::applicationPid());
     QFile::remove(temp);
     sqlite3* dest = nullptr;

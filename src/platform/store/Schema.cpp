@@ -249,6 +249,63 @@ void LoadRowFile(FolderDatabase& db, const QString& table, const QString& file) 
     }
 }
 
+QString ConversionTypeName(FieldType type) {
+    switch (type) {
+    case FieldType::Alpha:
+        return QStringLiteral("ftString");
+    case FieldType::Number:
+        return QStringLiteral("ftFloat");
+    case FieldType::Money:
+        return QStringLiteral("ftCurrency");
+    case FieldType::Short:
+        return QStringLiteral("ftSmallInt");
+    case FieldType::Long:
+        return QStringLiteral("ftInteger");
+    case FieldType::Logical:
+        return QStringLiteral("ftBoolean");
+    case FieldType::Date:
+        return QStringLiteral("ftDate");
+    case FieldType::Time:
+        return QStringLiteral("ftTime");
+    case FieldType::Timestamp:
+        return QStringLiteral("ftDateTime");
+    case FieldType::Memo:
+        return QStringLiteral("ftMemo");
+    case FieldType::Blob:
+        return QStringLiteral("ftBlob");
+    case FieldType::Autoinc:
+        return QStringLiteral("ftAutoInc");
+    case FieldType::BCD:
+        return QStringLiteral("ftBCD");
+    case FieldType::Bytes:
+        return QStringLiteral("ftBytes");
+    }
+    return QStringLiteral("ftUnkown");
+}
+
+void FillConversionMetadata(FolderDatabase& db, const Schema& schema) {
+    RecordSet tables(db, QStringLiteral("Tabels"));
+    RecordSet fields(db, QStringLiteral("Fields"));
+    tables.Open();
+    fields.Open();
+    for (const SchemaTable* t : schema.TablesIn({FolderKind::Node, FolderKind::Network})) {
+        tables.Append();
+        tables.FieldByName("Tbl_Name").SetAsString(t->def.name);
+        tables.FieldByName("Update").SetAsBoolean(true);
+        tables.Post();
+        const qint64 tbl = tables.FieldByName("Tbl").AsInteger();
+        for (const FieldDef& f : t->def.fields) {
+            fields.Append();
+            fields.FieldByName("tbl").SetAsInteger(tbl);
+            fields.FieldByName("FieldName").SetAsString(f.name);
+            fields.FieldByName("DataType").SetAsString(ConversionTypeName(f.type));
+            fields.FieldByName("Size").SetAsInteger(f.size);
+            fields.FieldByName("Required").SetAsInteger(f.required ? 1 : 0);
+            fields.Post();
+        }
+    }
+}
+
 void BuildFolderDatabase(const Schema& schema, const QStringList& folderKinds, const QString& rowsFolder,
                          const QString& targetFolder) {
     const QString dir = WithoutTrailingSlash(targetFolder);
@@ -257,11 +314,12 @@ void BuildFolderDatabase(const Schema& schema, const QStringList& folderKinds, c
     try {
         FolderDatabase db(work, FolderDatabase::Mode::Create);
         Transaction tx(db);
-        for (const SchemaTable* t : schema.TablesIn(folderKinds)) {
+        for (const SchemaTable* t : schema.TablesIn(folderKinds))
             db.CreateTable(t->def);
+        if (folderKinds.contains(QLatin1String(FolderKind::DbUpd))) FillConversionMetadata(db, schema);
+        for (const SchemaTable* t : schema.TablesIn(folderKinds))
             for (const QString& file : RowFilesOf(rowsFolder, t->def.name))
                 LoadRowFile(db, t->def.name, file);
-        }
         tx.Commit();
         db.Close();
         if (!QDir().mkpath(dir)) throw StoreError(QStringLiteral("Cannot create folder %1").arg(dir));

@@ -64,8 +64,16 @@ void LoadRowFile(FolderDatabase& db, const QString& table, const QString& file);
 // one table without touching the same file), in name order.
 QStringList RowFilesOf(const QString& rowsFolder, const QString& table);
 
+// The conversion metadata of the node and network tables, from the schema: one Tabels row per table (Update
+// true) and one Fields row per field with its type name ("ftString", "ftSmallInt", ...), size and required
+// flag. Made with the DBUpd tables, so a conversion always brings a database to the shipped structure.
+void FillConversionMetadata(FolderDatabase& db, const Schema& schema);
+// The type name of a field type in the conversion metadata.
+QString ConversionTypeName(FieldType type);
+
 // Builds the database of targetFolder from the schema: every table of the given folder kinds, filled from
-// the row files in rowsFolder (may be empty). Written beside and moved into place when complete.
+// the row files in rowsFolder (may be empty); with the kind dbupd also the conversion metadata. Written
+// beside and moved into place when complete.
 void BuildFolderDatabase(const Schema& schema, const QStringList& folderKinds, const QString& rowsFolder,
                          const QString& targetFolder);
 

@@ -15,6 +15,9 @@ public:
     // The connection of the file in this process, opened when none is.
     static std::shared_ptr<SqlConnection> Get(const QString& folder, const QString& file, bool readOnly);
 
+    // Does this process hold a connection on the file?
+    static bool IsOpen(const QString& file);
+
     sqlite3* Db() const { return db_; }
     QString Folder() const { return folder_; }
     QString File() const { return file_; }

@@ -289,6 +289,9 @@ void TestFolderDatabase::copyWholeFolderDatabase() {
     QCOMPARE(copy.ListTables(), db_.ListTables());
     QVERIFY(!QFileInfo::exists(to + "/tables.sqlite-journal"));
     QCOMPARE(QDir(to).entryList(QDir::Files), QStringList{"tables.sqlite"});
+    // An open database is not pulled away under its users.
+    QVERIFY_THROWS_EXCEPTION(StoreError, CopyFolderDatabase(db_.Folder(), to));
+    QCOMPARE(copy.RowCount("USER"), 5);
     // Copying over an existing database replaces it.
     copy.Close();
     db_.Exec("DELETE FROM USER WHERE KRMB = 1");

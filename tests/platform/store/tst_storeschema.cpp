@@ -1,5 +1,6 @@
 // The schema files, the table files the build makes from them, and row files.
 #include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/Schema.h"
 #include "platform/store/StoreError.h"
@@ -34,6 +35,7 @@ private slots:
     void newNodeDatabaseHasTheInventoryFields_data();
     void newNodeDatabaseHasTheInventoryFields();
     void newDatabasesStartAtStructureVersion56();
+    void conversionMetadataDescribesEveryNodeTable();
     void syntaxErrorsNameFileAndLine_data();
     void syntaxErrorsNameFileAndLine();
     void familiesExpand();
@@ -121,6 +123,32 @@ void TestStoreSchema::newDatabasesStartAtStructureVersion56() {
         QCOMPARE(rs.RecordCount(), 1);
         QCOMPARE(rs.FieldByName("dbVers").AsInteger(), 56);
     }
+}
+
+void TestStoreSchema::conversionMetadataDescribesEveryNodeTable() {
+    const Schema schema = Schema::LoadFolder(SchemaDir());
+    FolderDatabase db(ProgramData("DBUpd"), FolderDatabase::Mode::ReadOnly);
+    const auto tables = schema.TablesIn({"node", "network"});
+    QCOMPARE(db.RowCount("Tabels"), qint64(tables.size()));
+    for (const SchemaTable* t : tables) {
+        const qint64 tbl =
+            db.QueryValue("SELECT Tbl FROM Tabels WHERE Tbl_Name = ?", {t->def.name}).toLongLong();
+        QVERIFY2(tbl > 0, qPrintable(t->def.name));
+        Query q(db, "SELECT FieldName, DataType, Size FROM Fields WHERE tbl = ? ORDER BY rowid");
+        q.SetParams({tbl});
+        q.Open();
+        QCOMPARE(q.RecordCount(), int(t->def.fields.size()));
+        for (const FieldDef& f : t->def.fields) {
+            QCOMPARE(q.FieldByName("FieldName").AsString(), f.name);
+            QCOMPARE(q.FieldByName("DataType").AsString(), ConversionTypeName(f.type));
+            QCOMPARE(q.FieldByName("Size").AsInteger(), qint64(f.size));
+            q.Next();
+        }
+    }
+    QCOMPARE(db.QueryValue("SELECT DataType FROM Fields f JOIN Tabels t ON t.Tbl = f.tbl WHERE Tbl_Name = "
+                           "'USER' AND FieldName = 'Rufnummer'")
+                 .toString(),
+             QString("ftString"));
 }
 
 void TestStoreSchema::syntaxErrorsNameFileAndLine_data() {
