@@ -39,8 +39,6 @@ QPointer<TFormInfo> FormInfo;
 QPointer<TFormStart> FormStart;
 
 namespace {
-constexpr int kWmRunLaunchFileDelay = 0;
-
 void trace(const QString& text) {
     if (IsSwitchSet(13)) TraceLine(text);
 }
@@ -58,24 +56,18 @@ struct EnablingRow {
 };
 
 const QList<EnablingRow>& enablingTable() {
+    // clang-format off
     static const QList<EnablingRow> rows = {
         {{"MenuQMX", "BtnQMXConfig", "BtnGlobal", "BtnBasestations", "BtnUser", "BtnShowBRQ",
-          "BtnShowBasestations", "BtnShowUser", "BtnStatistic"},
-         0,
-         0,
-         1,
-         1},
-        {{"BtnUpload", "BtnGenerateNew", "BtnGenerateDelta"}, 0, 0, 1, 0},
-        {{"mnuGenerateNew", "mnuGenerateDelta", "mnuUpgrade", "mnuUpload", "UndoUpgradeV30V201"},
-         -1,
-         0,
-         1,
-         0},
-        {{"DBUpgradeMnu", "mnuAnmeld"}, -1, 0, 1, 1},
-        {{"mnuGruppe"}, 1, -1, 1, 1},
-        {{"mnuConfigBSTrace", "mnuConfigTrace", "BtnConfigTrace"}, 0, 0, 1, 1},
-        {{"mnuNetConfig"}, -1, -1, 1, 0},
+          "BtnShowBasestations", "BtnShowUser", "BtnStatistic"},                               0,  0, 1, 1},
+        {{"BtnUpload", "BtnGenerateNew", "BtnGenerateDelta"},                                  0,  0, 1, 0},
+        {{"mnuGenerateNew", "mnuGenerateDelta", "mnuUpgrade", "mnuUpload", "UndoUpgradeV30V201"}, -1, 0, 1, 0},
+        {{"DBUpgradeMnu", "mnuAnmeld"},                                                       -1,  0, 1, 1},
+        {{"mnuGruppe"},                                                                        1, -1, 1, 1},
+        {{"mnuConfigBSTrace", "mnuConfigTrace", "BtnConfigTrace"},                             0,  0, 1, 1},
+        {{"mnuNetConfig"},                                                                    -1, -1, 1, 0},
     };
+    // clang-format on
     return rows;
 }
 
@@ -569,7 +561,8 @@ void TFormMain::FormShow() {
     BringAppToFront();
     FirstShowDone = true;
     trace("TFormMain.FormShow done");
-    QTimer::singleShot(kWmRunLaunchFileDelay, this, [this] { WmRunLaunchFile(); });
+    // WM_RUN_LAUNCH_FILE: runs once the show has finished.
+    QMetaObject::invokeMethod(this, &TFormMain::WmRunLaunchFile, Qt::QueuedConnection);
     StartHelpGidCleanup();
 }
 

@@ -82,6 +82,7 @@ private Q_SLOTS:
     void languageItems();
     void helpShowsThePagesOfTheLanguage();
     void laterShowRereadsSettingsOnly();
+    void launchFileRunsOnceAfterTheFirstShow();
 };
 
 void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
@@ -562,6 +563,29 @@ void TestMainWindow::laterShowRereadsSettingsOnly() {
     QCOMPARE(IniReadInteger("Properties", "AMOSTAPEL"), 1); // no new start of the batch mode
     QCOMPARE(CurrentDbPath, QString("/x"));                 // no new start state
     CurrentDbPath.clear();
+}
+
+void TestMainWindow::launchFileRunsOnceAfterTheFirstShow() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    ParseSwitches({"/NOWTS", "/NOINFO"});
+    TFormMain w;
+    int runs = 0;
+    bool shownFirst = false;
+    w.RunLaunchFileHandler = [&] {
+        ++runs;
+        shownFirst = w.windowTitle() == "Cordavo-QMXV7.0";
+    };
+    w.show();
+    QCOMPARE(runs, 0); // queued, not run inside the show
+    QTRY_COMPARE(runs, 1);
+    QVERIFY(shownFirst);
+    w.hide();
+    w.show();
+    QTest::qWait(20);
+    QCOMPARE(runs, 1);
+    w.close();
 }
 
 QTEST_MAIN(TestMainWindow)
