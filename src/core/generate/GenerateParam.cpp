@@ -1,0 +1,315 @@
+#include "core/generate/GenerateParam.h"
+
+#include "core/app/MessageBox.h"
+#include "core/app/Translation.h"
+#include "core/generate/TemplateFiles.h"
+#include "platform/files/Paths.h"
+#include "platform/store/Query.h"
+#include "platform/store/RecordSet.h"
+#include "platform/store/StoreError.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace cordavo {
+
+TGenerateParam* CurrentGenerator = nullptr;
+
+namespace {
+
+// The classic file error codes the error box knows (IoErrorText).
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kReadError = 100;
+constexpr int kWriteError = 101;
+constexpr int kFileNotOpen = 103;
+constexpr int kNotOpenForInput = 104;
+constexpr int kNotOpenForOutput = 105;
+
+QString errorText(int code, const QString& fileName) {
+    return IoErrorText(code) + "\r\n" + fileName;
+}
+
+int openErrorCode(const QString& path, bool forReading) {
+    const QFileInfo info(path);
+    if (!info.dir().exists()) return kPathNotFound;
+    if (forReading && !info.exists()) return kFileNotFound;
+    if (info.exists() && !(forReading ? info.isReadable() : info.isWritable())) return kAccessDenied;
+    return forReading ? kReadError : kWriteError;
+}
+
+} // namespace
+
+TextFileError::TextFileError(int code, const QString& fileName)
+    : std::runtime_error(errorText(code, fileName).toStdString()), code_(code), fileName_(fileName) {}
+
+TGenerateParam::TGenerateParam() {
+    LoadParamTable();
+}
+
+TGenerateParam::~TGenerateParam() {
+    closeQuietly(input_, InputName);
+    closeQuietly(output_, OutputName);
+    CloseResources();
+    if (CurrentGenerator == this) CurrentGenerator = nullptr;
+}
+
+void TGenerateParam::LoadParamTable() {
+    Params = ParamTableRows();
+    ParamNames.clear();
+    for (const TParam& p : Params)
+        ParamNames << p.Name;
+}
+
+void TGenerateParam::closeQuietly(TextFile& f, const QString& name) {
+    if (!f.file.isOpen()) return;
+    const bool flushed = !f.writing || f.file.flush();
+    f.file.close();
+    if (!flushed && !name.isEmpty())
+        ShowMsg(Translate("Die Datei") + "\"" + name + "\"\n\r" + Translate("kann nicht geschlossen werden!"),
+                MsgError, BtnOk, false);
+}
+
+// --- Files -------------------------------------------------------------------------------------------------
+
+void TGenerateParam::SetInputFile(const QString& name) {
+    InputName = name;
+}
+
+void TGenerateParam::SetOutputFile(const QString& name) {
+    OutputName = name;
+}
+
+void TGenerateParam::SetFiles(const QString& inputName, const QString& outputName) {
+    SetInputFile(inputName);
+    SetOutputFile(outputName);
+}
+
+bool TGenerateParam::tryOpen(int which, bool append, int& errorCode) {
+    TextFile& f = which == 0 ? input_ : output_;
+    const QString name = which == 0 ? InputName : OutputName;
+    if (f.file.isOpen()) f.file.close();
+    errorCode = 0;
+    if (name.isEmpty()) {
+        errorCode = 102; // no file assigned
+        return false;
+    }
+    // Template folders and node folders are found without regard to case.
+    const QString path = ResolvePath(name);
+    f.file.setFileName(path);
+    const bool existed = QFileInfo::exists(path);
+    bool ok = false;
+    if (which == 0) {
+        if (append && !existed) {
+            QFile create(path);
+            if (create.open(QIODevice::WriteOnly)) create.close();
+        }
+        ok = f.file.open(QIODevice::ReadOnly);
+        f.writing = false;
+        if (ok) InputEof = f.file.atEnd();
+    } else {
+        ok = f.file.open(append ? QIODevice::WriteOnly | QIODevice::Append
+                                : QIODevice::WriteOnly | QIODevice::Truncate);
+        f.writing = true;
+        if (ok && !existed) f.file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    if (!ok) {
+        errorCode = openErrorCode(path, which == 0);
+        if (which == 0) InputEof = true;
+    }
+    return ok;
+}
+
+bool TGenerateParam::openWithRetry(int which, bool append) {
+    if (which != 0 && which != 1) return false;
+    int code = 0;
+    if (tryOpen(which, append, code)) return true;
+    ShowMsg(errorText(code, which == 0 ? InputName : OutputName), MsgError, BtnOk, false);
+    return tryOpen(which, append, code);
+}
+
+bool TGenerateParam::OpenFile(int which) {
+    return openWithRetry(which, false);
+}
+
+bool TGenerateParam::OpenForAppend(int which) {
+    return openWithRetry(which, true);
+}
+
+void TGenerateParam::CloseFile(int which) {
+    if (which != 0 && which != 1) return;
+    TextFile& f = which == 0 ? input_ : output_;
+    const QString& name = which == 0 ? InputName : OutputName;
+    if (name.isEmpty() || !f.file.isOpen()) return;
+    const bool flushed = !f.writing || f.file.flush();
+    f.file.close();
+    if (!flushed) throw TextFileError(kWriteError, name);
+}
+
+bool TGenerateParam::ResetFile(int which) {
+    if (which != 0 && which != 1) return false;
+    TextFile& f = which == 0 ? input_ : output_;
+    const QString& name = which == 0 ? InputName : OutputName;
+    bool& eof = which == 0 ? InputEof : OutputEof;
+    if (f.file.isOpen()) {
+        if (f.writing) f.file.flush();
+        f.file.close();
+    }
+    f.file.setFileName(ResolvePath(name));
+    f.writing = false;
+    if (name.isEmpty() || !f.file.open(QIODevice::ReadOnly)) {
+        ShowMsg(errorText(name.isEmpty() ? 102 : openErrorCode(f.file.fileName(), true), name), MsgError,
+                BtnOk, false);
+        eof = true;
+        return false;
+    }
+    eof = f.file.atEnd();
+    return true;
+}
+
+bool TGenerateParam::FileExists(int which) const {
+    if (which != 0 && which != 1) return false;
+    const QString& name = which == 0 ? InputName : OutputName;
+    return !name.isEmpty() && cordavo::FileExists(name);
+}
+
+bool TGenerateParam::readLine(TextFile& f, const QString& name, QString& line, bool& eof) {
+    if (!f.file.isOpen()) throw TextFileError(kFileNotOpen, name);
+    if (f.writing) throw TextFileError(kNotOpenForInput, name);
+    QByteArray bytes = f.file.readLine();
+    if (bytes.isEmpty() && f.file.error() != QFileDevice::NoError) throw TextFileError(kReadError, name);
+    if (bytes.endsWith('\n')) bytes.chop(1);
+    if (bytes.endsWith('\r')) bytes.chop(1);
+    line = QString::fromUtf8(bytes);
+    eof = f.file.atEnd();
+    return eof;
+}
+
+bool TGenerateParam::ReadInputLine(QString& line) {
+    return readLine(input_, InputName, line, InputEof);
+}
+
+bool TGenerateParam::ReadOutputLine(QString& line) {
+    return readLine(output_, OutputName, line, OutputEof);
+}
+
+void TGenerateParam::WriteLine(const QString& line) {
+    if (!output_.file.isOpen()) throw TextFileError(kFileNotOpen, OutputName);
+    if (!output_.writing) throw TextFileError(kNotOpenForOutput, OutputName);
+    const QByteArray bytes = line.toUtf8() + "\r\n";
+    if (output_.file.write(bytes) != bytes.size()) throw TextFileError(kWriteError, OutputName);
+}
+
+void TGenerateParam::RequireOpenInput() const {
+    if (!input_.file.isOpen()) throw TextFileError(kFileNotOpen, InputName);
+}
+
+void TGenerateParam::CopyInputToOutput() {
+    RequireOpenInput();
+    QString line;
+    while (!InputEof) {
+        ReadInputLine(line);
+        WriteLine(line);
+    }
+}
+
+// --- Resources ---------------------------------------------------------------------------------------------
+
+bool TGenerateParam::OpenResources(const QString& dbDir, int context) {
+    try {
+        // The tables are bound to the folder by name; the folder's database is opened with the first of them.
+        ownUser_ = std::make_unique<RecordSet>(dbDir, "User.DB");
+        Res.TableUser = ownUser_.get();
+        ownGlobal_ = std::make_unique<RecordSet>(dbDir, "Global.DB");
+        Res.TableGlobal = ownGlobal_.get();
+        ownKrmb_ = std::make_unique<RecordSet>(dbDir, "KRMB.DB");
+        Res.TableKRMB = ownKrmb_.get();
+        ownBs_ = std::make_unique<RecordSet>(dbDir, "BS.DB");
+        Res.TableBS = ownBs_.get();
+        resourceDb_.Open(dbDir);
+        ownQueryUser_ = std::make_unique<Query>(resourceDb_);
+        Res.QueryUser = ownQueryUser_.get();
+
+        ownGlobal_->Open();
+        Res.QmxVersion = quint8(ownGlobal_->FieldByName("QMX_VERS").AsInteger());
+        Res.AmoLanguage = quint8(ownGlobal_->FieldByName("AMO_LANG").AsInteger());
+        Res.Context = quint8(context);
+        ownKrmb_->Open();
+        ownUser_->Open();
+        ownBs_->Open();
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+void TGenerateParam::CloseResources() {
+    auto drop = [](auto& owned, auto*& slot) {
+        if (!owned) return;
+        if (slot == owned.get()) slot = nullptr;
+        owned.reset();
+    };
+    drop(ownBs_, Res.TableBS);
+    drop(ownKrmb_, Res.TableKRMB);
+    drop(ownUser_, Res.TableUser);
+    drop(ownGlobal_, Res.TableGlobal);
+    drop(ownQueryUser_, Res.QueryUser);
+    resourceDb_.Close();
+}
+
+qint64 TGenerateParam::GetSubscriberFieldAsInteger(const QString& fieldName) {
+    if (Res.QueryUser && Res.QueryUser->IsOpen()) return Res.QueryUser->FieldByName(fieldName).AsInteger();
+    if (!Res.TableUser) throw StoreError("no subscriber table assigned");
+    return Res.TableUser->FieldByName(fieldName).AsInteger();
+}
+
+// --- One template into a file ---------------------------------------------------------------------------
+
+bool GenerateTemplateToFile(int k, const QString& outFile, const TGenResourcen& resources) {
+    // Expanded into a scratch file first, so a failure leaves the target (usually a node's journal)
+    // untouched.
+    const QString target = ResolvePath(outFile);
+    QTemporaryFile scratch(QFileInfo(target).absolutePath() + "/gen_XXXXXX.tmp");
+    if (!scratch.open()) {
+        ShowMsg(errorText(openErrorCode(target, false), outFile), MsgError, BtnOk, false);
+        return false;
+    }
+    scratch.close();
+
+    TGenerateParam gen;
+    gen.Res = resources;
+    try {
+        int pexonVersion = 0, qmxVersion = 0, amoLanguage = 0;
+        if (RecordSet* global = gen.Res.TableGlobal) {
+            pexonVersion = int(global->FieldByName("PEXON_VERS").AsInteger());
+            qmxVersion = int(global->FieldByName("QMX_VERS").AsInteger());
+            amoLanguage = int(global->FieldByName("AMO_LANG").AsInteger());
+        }
+        gen.Res.QmxVersion = quint8(qmxVersion);
+        SetTemplateContext(pexonVersion, qmxVersion, amoLanguage, false);
+        gen.SetFiles(GetTemplateFile(k), scratch.fileName());
+        if (!gen.OpenFile(0) || !gen.OpenFile(1)) return false;
+        gen.ExpandTemplate();
+        gen.CloseFile(0);
+        gen.CloseFile(1);
+    } catch (const std::exception&) {
+        return false;
+    }
+
+    QFile out(target);
+    const bool existed = out.exists();
+    QFile part(scratch.fileName());
+    if (!part.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        ShowMsg(errorText(openErrorCode(target, false), outFile), MsgError, BtnOk, false);
+        return false;
+    }
+    if (!existed) out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray bytes = part.readAll();
+    const bool written = out.write(bytes) == bytes.size() && out.flush();
+    out.close();
+    return written;
+}
+
+} // namespace cordavo

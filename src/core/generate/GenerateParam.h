@@ -1,0 +1,197 @@
+#pragma once
+#include "core/generate/EnterVarPrompt.h"
+#include "core/generate/ParamTable.h"
+#include "platform/store/FolderDatabase.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <stdexcept>
+
+namespace cordavo {
+
+class RecordSet;
+class Query;
+
+// A failed read, write or close of the engine's input or output file (or a read of a file that is not open).
+class TextFileError : public std::runtime_error {
+public:
+    TextFileError(int code, const QString& fileName);
+    int Code() const { return code_; }
+    QString FileName() const { return fileName_; }
+
+private:
+    int code_;
+    QString fileName_;
+};
+
+struct TNameValueMapping {
+    QString Name;
+    qint32 Value = 0;
+};
+
+// Who is generating (TGenResourcen::Context). Codes 0 and 1 generate a whole node, the others edit.
+enum GenerateContext : quint8 {
+    ContextGeneration = 0, // the main window's first, delta and direct batches
+    ContextNetwork = 1,    // the network generation
+    ContextSubscriber = 2, // subscriber editing and the dummy subscribers (every OpenResources caller)
+    ContextDeleteOrUpgrade = 4,
+    ContextBoardEditor = 5,
+    ContextEnvironment = 6,
+};
+
+// What a generation reads: the node's tables (the caller's, unless OpenResources made them) and the current
+// board, port, numbers, versions and language. A plain record: copying it copies references to the tables.
+struct TGenResourcen {
+    RecordSet* TableKRMB = nullptr;    // current record = current board
+    RecordSet* TableGlobal = nullptr;  // the one GLOBAL record
+    RecordSet* TableUser = nullptr;    // current record = current subscriber unless QueryUser is active
+    RecordSet* TableBS = nullptr;      // current record = current base station
+    RecordSet* TableBRQNode = nullptr; // may be null
+    Query* QueryUser = nullptr;        // when open, its current row is the current subscriber
+    qint32 Port = 0;                   // current port of the current board (0..215)
+    qint32 NextFreePort = 0;           // the port of the placeholders ending in L
+    qint32 PortFrom = 0;
+    qint32 PortTo = 0;
+    quint8 QmxVersion = 0;
+    quint8 Context = ContextGeneration;
+    qint32 SourceQmxVersion = 0;
+    qint32 TargetQmxVersion = 0;
+    qint32 SourcePexonVersion = 0;
+    qint32 TargetPexonVersion = 0;
+    quint8 AmoLanguage = 0; // 0 German, 1 English
+    QString MasterNumber;
+    QString Number;
+    QString OldNumber;
+    QString BaseNumber;
+    qint32 DataLinkNumber = 0;
+    qint32 CosRemapOverride = 0; // 0 lets a single-board node use the subscriber's own classes of service
+    QString TracerPort;
+    QString TracerNumberLength;
+    QString TracerNumber;
+    std::array<QString, 12> TracerRows; // tracer row n (1..12) is TracerRows[n - 1], 22 characters
+    RecordSet* TableStat = nullptr;
+    RecordSet* TableTraceGlobal = nullptr;
+    RecordSet* TableTraceFilter = nullptr;
+    RecordSet* TableStopFilter = nullptr;
+    RecordSet* TableTraceStatus = nullptr;
+    qint32 TracePosition = 0;
+    std::array<TNameValueMapping, 3> StatusTypeCodes;
+};
+
+// The object through which every command batch is written: fill Res, select the template set
+// (SetTemplateContext), open the output, then expand templates and write lines, close the output.
+//
+//   TGenerateParam gen;
+//   gen.Res.TableGlobal = &global; ...; gen.Res.Context = ContextGeneration;
+//   SetTemplateContext(pexonVers, qmxVers, amoLang, false);
+//   gen.SetOutputFile(dir + "first.amo");
+//   if (!gen.OpenFile(1)) return;
+//   gen.ProcessTemplate(TplBase);
+//   gen.CloseFile(1);
+//
+// Batches and templates are written with CR LF and read with CR LF or LF. New output files are readable by
+// the owner only: batches carry PINs.
+class TGenerateParam {
+public:
+    TGenerateParam();
+    ~TGenerateParam();
+    TGenerateParam(const TGenerateParam&) = delete;
+    TGenerateParam& operator=(const TGenerateParam&) = delete;
+
+    TParam CurrentParam;    // the row being evaluated; value procedures read its Field
+    TParams Params;         // this object's copy of the placeholder table
+    QStringList ParamNames; // the 255 names in table order
+    TFormEnterVar EnterVarForm;
+    QString InputName;
+    QString OutputName;
+    bool InputEof = true;
+    bool OutputEof = true;
+    TGenResourcen Res;
+    bool Delta = true;       // a delta generation; a first generation sets it false
+    bool NetworkRun = false; // set by the network generation
+
+    void LoadParamTable();
+
+    // --- Files: which 0 is the input, 1 the output; other values do nothing ---
+    void SetInputFile(const QString& name);
+    void SetOutputFile(const QString& name);
+    void SetFiles(const QString& inputName, const QString& outputName);
+    // 0 opens the input for reading, 1 creates or empties the output. A failure shows the error box and is
+    // tried once more; false when the file could not be opened.
+    bool OpenFile(int which);
+    // Opens the file for appending (the input: created when missing and read from its start); a missing file
+    // is created. Same failure handling as OpenFile.
+    bool OpenForAppend(int which);
+    // Closes the file when its name is set; a failing close raises TextFileError.
+    void CloseFile(int which);
+    // Reopens the file for reading from its start (to read back a batch just written); false when it cannot.
+    bool ResetFile(int which);
+    bool FileExists(int which) const;
+    // Read the next line; return the end flag after it. Raise TextFileError when the file is not readable.
+    bool ReadInputLine(QString& line);
+    bool ReadOutputLine(QString& line);
+    // Writes the line and CR LF to the output; raises TextFileError.
+    void WriteLine(const QString& line);
+    // Copies the rest of the input to the output unchanged (no comment removal, no expansion).
+    void CopyInputToOutput();
+
+    // --- Template language ---
+    // Expands the open input onto the open output, one output line per input line that is not a comment line.
+    void ExpandTemplate();
+    // Expands one line: "/*" at the start makes the whole line a comment (empty result); inline comments
+    // "/* ... */" are removed; "$NAME$" is replaced by its value, which is inserted as it is (never scanned
+    // again). Sets CurrentGenerator; writes nothing.
+    void ExpandLine(const QString& line, QString& result);
+    QString ExpandLine(const QString& line);
+    // Template k of the active set as input, expanded onto the open output. A template that cannot be opened
+    // is reported and raises TextFileError; nothing of it is written.
+    void ProcessTemplate(int k);
+    // The value of a placeholder name; an unknown name asks the user (every time it occurs).
+    void ResolveVariable(const QString& name, QString& value);
+    // The value of table row index (with the single-board class-of-service remapping).
+    void EvaluateParam(int index, QString& value);
+
+    // --- Resources ---
+    // Opens USER, GLOBAL, KRMB and BS of the node folder dbDir and a closed subscriber query, takes
+    // QmxVersion and AmoLanguage from GLOBAL and stores context. False on any failure (what was opened stays
+    // assigned).
+    bool OpenResources(const QString& dbDir, int context);
+    // Frees what OpenResources made.
+    void CloseResources();
+    // The field of the current subscriber (QueryUser when open, else TableUser).
+    qint64 GetSubscriberFieldAsInteger(const QString& fieldName);
+
+private:
+    struct TextFile {
+        QFile file;
+        bool writing = false;
+    };
+    // Raises TextFileError unless the input is open (an expansion never runs silently on no template).
+    void RequireOpenInput() const;
+    bool openWithRetry(int which, bool append);
+    bool tryOpen(int which, bool append, int& errorCode);
+    bool readLine(TextFile& f, const QString& name, QString& line, bool& eof);
+    void closeQuietly(TextFile& f, const QString& name);
+
+    TextFile input_;
+    TextFile output_;
+
+    // Tables made by OpenResources.
+    FolderDatabase resourceDb_;
+    std::unique_ptr<RecordSet> ownUser_, ownGlobal_, ownKrmb_, ownBs_;
+    std::unique_ptr<Query> ownQueryUser_;
+};
+
+// The object whose template is being expanded; the value procedures read their resources through it. Set by
+// ExpandTemplate and ExpandLine and left set; cleared when that object is destroyed.
+extern TGenerateParam* CurrentGenerator;
+
+// Appends template k, expanded with a copy of resources, to outFile (created when missing). The template set
+// is the standard one of resources.TableGlobal (PEXON_VERS, QMX_VERS, AMO_LANG). False when the template or
+// the output could not be opened or the expansion failed; nothing is left open.
+bool GenerateTemplateToFile(int k, const QString& outFile, const TGenResourcen& resources);
+
+} // namespace cordavo

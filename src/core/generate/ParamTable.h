@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace cordavo {
+
+// A value procedure: computes the text of one placeholder into value (which arrives empty).
+using ValueProc = void (*)(QString& value);
+
+// One row of the placeholder table.
+struct TParam {
+    QString Name;  // as written between the dollar signs (compared without regard to case)
+    QString Field; // the database field it stands for, "DEFAULT" when none, or a row number / field stem
+    qint32 Flag = 0;
+    ValueProc Proc = nullptr;
+};
+
+inline constexpr int kParamCount = 255;
+using TParams = std::array<TParam, kParamCount>;
+
+// The constant table of the program, in its fixed order: the row index is a placeholder's identity.
+const TParams& ParamTableRows();
+// Row index of a name, without regard to case; -1 for a name not in the table.
+int ParamIndex(const QString& name);
+
+} // namespace cordavo

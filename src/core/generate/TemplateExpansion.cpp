@@ -1,0 +1,110 @@
+// The template language: comments, placeholders and the prompt for unknown names.
+#include "core/generate/GenerateParam.h"
+
+#include "core/generate/TemplateFiles.h"
+#include "platform/store/RecordSet.h"
+
+namespace cordavo {
+
+namespace {
+
+// A single-board node gives its subscribers' own classes of service instead of the node-wide defaults.
+int cosRemap(int index) {
+    static const std::array<std::pair<int, int>, 8> remap = [] {
+        const char* pairs[8][2] = {{"COS1", "TCOS1"},     {"COS2", "TCOS2"},     {"LCOSD1", "TLCOSD1"},
+                                   {"LCOSD2", "TLCOSD2"}, {"LCOSS1", "TLCOSS1"}, {"LCOSS2", "TLCOSS2"},
+                                   {"WABEGLOB", "WABE"},  {"VBZGLOB", "VBZ"}};
+        std::array<std::pair<int, int>, 8> r;
+        for (int i = 0; i < 8; ++i)
+            r[i] = {ParamIndex(pairs[i][0]), ParamIndex(pairs[i][1])};
+        return r;
+    }();
+    for (const auto& [from, to] : remap)
+        if (from == index) return to;
+    return -1;
+}
+
+} // namespace
+
+void TGenerateParam::ExpandTemplate() {
+    CurrentGenerator = this;
+    RequireOpenInput();
+    QString line;
+    QString result;
+    while (!InputEof) {
+        ReadInputLine(line);
+        if (line.startsWith(QLatin1String("/*"))) continue; // a comment line gives no output line
+        ExpandLine(line, result);
+        WriteLine(result);
+    }
+}
+
+QString TGenerateParam::ExpandLine(const QString& line) {
+    QString result;
+    ExpandLine(line, result);
+    return result;
+}
+
+void TGenerateParam::ExpandLine(const QString& line, QString& result) {
+    CurrentGenerator = this;
+    result.clear();
+    if (line.startsWith(QLatin1String("/*"))) return;
+    const qsizetype n = line.size();
+    qsizetype pos = 0;
+    while (pos < n) {
+        if (line[pos] == u'/' && pos + 1 < n && line[pos + 1] == u'*') {
+            // The closing "*/" may reuse the star of the opening: "/*/" is a whole comment.
+            const qsizetype close = line.indexOf(QLatin1String("*/"), pos + 1);
+            if (close < 0) return; // an unclosed comment runs to the end of the line
+            pos = close + 2;
+            continue;
+        }
+        if (line[pos] == u'$') {
+            const qsizetype end = line.indexOf(u'$', pos + 1);
+            const QString name = end < 0 ? line.mid(pos + 1) : line.mid(pos + 1, end - pos - 1);
+            QString value;
+            ResolveVariable(name, value);
+            result += value; // inserted as it is: a "$" or "/*" in a value is never read again
+            if (end < 0) return;
+            pos = end + 1;
+            continue;
+        }
+        result += line[pos++];
+    }
+}
+
+void TGenerateParam::ProcessTemplate(int k) {
+    SetInputFile(GetTemplateFile(k));
+    if (!OpenFile(0)) throw TextFileError(2, InputName);
+    ExpandTemplate();
+    CloseFile(0);
+}
+
+void TGenerateParam::ResolveVariable(const QString& name, QString& value) {
+    value.clear();
+    const int row = ParamIndex(name);
+    if (row >= 0) {
+        EvaluateParam(row, value);
+        return;
+    }
+    // Not remembered: every occurrence asks again.
+    EnterVarForm.Prepare(Res.AmoLanguage, name);
+    value = EnterVarForm.ShowModal();
+}
+
+void TGenerateParam::EvaluateParam(int index, QString& value) {
+    if (index < 0 || index >= kParamCount) return;
+    TGenerateParam* gen = CurrentGenerator ? CurrentGenerator : this;
+    const int remapped = cosRemap(index);
+    if (remapped >= 0 && gen->Res.CosRemapOverride == 0) {
+        RecordSet* global = gen->Res.TableGlobal;
+        if (global && global->IsOpen() && !global->IsEmpty() &&
+            global->FieldByName("BRQ_CONFIG").AsInteger() == 0)
+            index = remapped;
+    }
+    CurrentParam = Params[index];
+    gen->CurrentParam = CurrentParam; // the procedures read the row through CurrentGenerator
+    if (CurrentParam.Proc) CurrentParam.Proc(value);
+}
+
+} // namespace cordavo

@@ -1,0 +1,256 @@
+// The engine object: its files, its resources and the one-call template writer.
+#include "core/generate/GenerateParam.h"
+#include "core/generate/TemplateFiles.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
+#include "platform/store/RecordSet.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace cordavo;
+
+namespace {
+
+// A node folder with the shipped empty tables and one GLOBAL record.
+QString makeNode(const QString& dir, int pexonVers, int qmxVers, int amoLang) {
+    CopyFolderDatabase(QString(CORDAVO_PROGRAM_DIR) + "/Data/Empty", dir);
+    FolderDatabase db(dir);
+    db.Exec("DELETE FROM GLOBAL");
+    db.Exec("INSERT INTO GLOBAL (PEXON_VERS, QMX_VERS, AMO_LANG, BRQ_CONFIG) VALUES (?, ?, ?, 1)",
+            {pexonVers, qmxVers, amoLang});
+    return dir;
+}
+
+} // namespace
+
+class TestGenerateParam : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void newObject();
+    void outputIsWrittenWithCrLfAndOwnerOnly();
+    void appendCreatesOrAppends();
+    void failedOpenIsReportedRetriedAndReturned();
+    void readBackAndCopy();
+    void readingAClosedFileRaises();
+    void destroyAfterWorkIsSilent();
+    void openResources();
+    void openResourcesWithoutGlobalFails();
+    void generateTemplateToFile();
+    void generateTemplateToFileWithoutTemplate();
+
+private:
+    QString file(const QString& name) const { return env->Root() + "/" + name; }
+    std::unique_ptr<test::TestEnvironment> env;
+    std::unique_ptr<test::ScriptedUserInterface> ui;
+};
+
+void TestGenerateParam::init() {
+    env = std::make_unique<test::TestEnvironment>();
+    ui = std::make_unique<test::ScriptedUserInterface>();
+    InitTemplatePathTable();
+}
+
+void TestGenerateParam::cleanup() {
+    ui.reset();
+    env.reset();
+}
+
+void TestGenerateParam::newObject() {
+    TGenerateParam gen;
+    QVERIFY(gen.Delta);
+    QVERIFY(!gen.NetworkRun);
+    QCOMPARE(gen.ParamNames.size(), kParamCount);
+    QCOMPARE(gen.ParamNames.first(), QString("ADMINPORTS"));
+    QVERIFY(!gen.Res.TableGlobal && !gen.Res.QueryUser);
+    QCOMPARE(gen.Res.Port, 0);
+    QVERIFY(gen.Res.Number.isEmpty());
+}
+
+void TestGenerateParam::outputIsWrittenWithCrLfAndOwnerOnly() {
+    const QString out = file("first.amo");
+    QVERIFY(test::TestEnvironment::WriteFile(out, "old content that must go\r\n"));
+    QFile::remove(out);
+    TGenerateParam gen;
+    gen.SetOutputFile(out);
+    QVERIFY(gen.OpenFile(1));
+    gen.WriteLine(QString::fromUtf8("PIN=1234;Müller"));
+    gen.WriteLine("");
+    gen.CloseFile(1);
+    QCOMPARE(test::TestEnvironment::ReadFile(out), QString::fromUtf8("PIN=1234;Müller\r\n\r\n").toUtf8());
+    QCOMPARE(QFile::permissions(out) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
+
+    QVERIFY(gen.OpenFile(1)); // truncates
+    gen.WriteLine("X;");
+    gen.CloseFile(1);
+    QCOMPARE(test::TestEnvironment::ReadFile(out), QByteArray("X;\r\n"));
+}
+
+void TestGenerateParam::appendCreatesOrAppends() {
+    const QString journal = env->Root() + "/User1.DB/DELTA.ZDV";
+    QDir().mkpath(env->Root() + "/User1.DB");
+    TGenerateParam gen;
+    gen.SetOutputFile(journal);
+    QVERIFY(!gen.FileExists(1));
+    QVERIFY(gen.OpenForAppend(1));
+    gen.WriteLine("A;");
+    gen.CloseFile(1);
+    QVERIFY(gen.FileExists(1));
+    // Another spelling of the same file appends to it instead of making a second one.
+    gen.SetOutputFile(env->Root() + "/user1.db/Delta.zdv");
+    QVERIFY(gen.OpenForAppend(1));
+    gen.WriteLine("B;");
+    gen.CloseFile(1);
+    QCOMPARE(test::TestEnvironment::ReadFile(journal), QByteArray("A;\r\nB;\r\n"));
+}
+
+void TestGenerateParam::failedOpenIsReportedRetriedAndReturned() {
+    TGenerateParam gen;
+    gen.SetFiles(file("missing.zdv"), file("no/such/folder/out.amo"));
+    QVERIFY(!gen.OpenFile(0));
+    QVERIFY(!gen.OpenFile(1));
+    QVERIFY(!gen.OpenForAppend(1));
+    QCOMPARE(ui->Messages().size(), 3);
+    for (const auto& m : ui->Messages())
+        QCOMPARE(m.kind, MessageKind::Error);
+    QVERIFY(ui->Messages()[0].text.endsWith("\r\n" + file("missing.zdv")));
+    QVERIFY(ui->Messages()[1].text.endsWith("\r\n" + file("no/such/folder/out.amo")));
+    QVERIFY_THROWS_EXCEPTION(TextFileError, gen.WriteLine("X;"));
+    QVERIFY(!gen.OpenFile(7)); // neither input nor output
+}
+
+void TestGenerateParam::readBackAndCopy() {
+    const QString in = file("DELTA.ZDV");
+    const QString out = file("delta.amo");
+    QVERIFY(test::TestEnvironment::WriteFile(in, "/* kept */ $LTU$;\nSECOND;\r\n"));
+    TGenerateParam gen;
+    gen.SetFiles(in, out);
+    QVERIFY(gen.OpenFile(0));
+    QVERIFY(!gen.InputEof);
+    QVERIFY(gen.OpenFile(1));
+    gen.WriteLine("HEAD;");
+    gen.CopyInputToOutput();
+    QVERIFY(gen.InputEof);
+    QVERIFY(gen.ResetFile(1));
+    QString line;
+    QVERIFY(!gen.ReadOutputLine(line));
+    QCOMPARE(line, QString("HEAD;"));
+    QVERIFY(!gen.ReadOutputLine(line));
+    QCOMPARE(line, QString("/* kept */ $LTU$;"));
+    QVERIFY(gen.ReadOutputLine(line));
+    QCOMPARE(line, QString("SECOND;"));
+    QVERIFY(gen.OutputEof);
+    gen.CloseFile(0);
+    gen.CloseFile(1);
+
+    QVERIFY(test::TestEnvironment::WriteFile(in, ""));
+    QVERIFY(gen.OpenFile(0));
+    QVERIFY(gen.InputEof); // an empty file is at its end at once
+}
+
+void TestGenerateParam::readingAClosedFileRaises() {
+    TGenerateParam gen;
+    QString line;
+    QVERIFY_THROWS_EXCEPTION(TextFileError, gen.ReadInputLine(line));
+    QVERIFY_THROWS_EXCEPTION(TextFileError, gen.ExpandTemplate()); // no template open
+    gen.SetOutputFile(file("o.amo"));
+    QVERIFY(gen.OpenFile(1));
+    QVERIFY_THROWS_EXCEPTION(TextFileError, gen.ReadOutputLine(line)); // open for writing
+    gen.CloseFile(1);
+    gen.CloseFile(1); // closing twice is harmless
+}
+
+void TestGenerateParam::destroyAfterWorkIsSilent() {
+    const QString tpl = env->ProgramDir() + "STAPEL/V34/Deutsch/Default.zdv";
+    QVERIFY(test::TestEnvironment::WriteFile(tpl, "A=$LTU$;\r\n"));
+    {
+        TGenerateParam gen;
+        gen.SetOutputFile(file("x.amo"));
+        QVERIFY(gen.OpenFile(1));
+        gen.ProcessTemplate(TplBase);
+        gen.CloseFile(1);
+    }
+    {
+        TGenerateParam open; // files still open at the end are closed without a word
+        open.SetFiles(tpl, file("y.amo"));
+        QVERIFY(open.OpenFile(0));
+        QVERIFY(open.OpenFile(1));
+        open.WriteLine("Y;");
+    }
+    QVERIFY(ui->Messages().isEmpty());
+    QCOMPARE(test::TestEnvironment::ReadFile(file("y.amo")), QByteArray("Y;\r\n"));
+    QCOMPARE(CurrentGenerator, nullptr);
+}
+
+void TestGenerateParam::openResources() {
+    const QString dir = makeNode(env->Root() + "/Data/User3.DB", 12, 7, 1);
+    FolderDatabase(dir).Exec("INSERT INTO KRMB (KRMB, LTU) VALUES (5, 2)");
+    TGenerateParam gen;
+    QVERIFY(gen.OpenResources(dir, ContextSubscriber));
+    QCOMPARE(gen.Res.QmxVersion, quint8(7));
+    QCOMPARE(gen.Res.AmoLanguage, quint8(1));
+    QCOMPARE(gen.Res.Context, quint8(ContextSubscriber));
+    QVERIFY(gen.Res.TableKRMB && gen.Res.TableKRMB->IsOpen());
+    QCOMPARE(gen.Res.TableKRMB->FieldByName("LTU").AsInteger(), 2);
+    QVERIFY(gen.Res.TableUser->IsOpen() && gen.Res.TableBS->IsOpen());
+    QVERIFY(gen.Res.QueryUser && !gen.Res.QueryUser->IsOpen());
+    QCOMPARE(gen.GetSubscriberFieldAsInteger("Port"), 0); // no subscriber: a blank field
+    gen.CloseResources();
+    QVERIFY(!gen.Res.TableKRMB && !gen.Res.TableGlobal && !gen.Res.TableUser && !gen.Res.TableBS &&
+            !gen.Res.QueryUser);
+}
+
+void TestGenerateParam::openResourcesWithoutGlobalFails() {
+    const QString dir = makeNode(env->Root() + "/Data/User4.DB", 12, 7, 0);
+    FolderDatabase(dir).DeleteTable("GLOBAL");
+    TGenerateParam gen;
+    QVERIFY(!gen.OpenResources(dir, ContextSubscriber));
+    QVERIFY(gen.Res.TableUser && gen.Res.TableKRMB); // what was made stays assigned until CloseResources
+    gen.CloseResources();
+    QVERIFY(!gen.Res.TableUser);
+    QVERIFY(!gen.OpenResources(env->Root() + "/Data/User99.DB", ContextSubscriber));
+    gen.CloseResources();
+}
+
+void TestGenerateParam::generateTemplateToFile() {
+    const QString dir = makeNode(env->Root() + "/Data/User5.DB", 12, 7, 0);
+    QVERIFY(test::TestEnvironment::WriteFile(env->ProgramDir() + "STAPEL/UV70/V70/Deutsch/Tlns.zdv",
+                                             "/* delete a subscriber */\r\nDEL-X:$LTU$;\r\n"));
+    FolderDatabase db(dir);
+    RecordSet global(db, "GLOBAL");
+    global.Open();
+    TGenResourcen res;
+    res.TableGlobal = &global;
+    const QString journal = dir + "/DELTA.ZDV";
+    {
+        // Values come from the placeholder procedures; with none computing yet, LTU inserts nothing.
+        QVERIFY(GenerateTemplateToFile(TplTlns, journal, res));
+        QVERIFY(GenerateTemplateToFile(TplTlns, journal, res));
+    }
+    QCOMPARE(test::TestEnvironment::ReadFile(journal), QByteArray("DEL-X:;\r\nDEL-X:;\r\n"));
+    QVERIFY(ui->Messages().isEmpty());
+}
+
+void TestGenerateParam::generateTemplateToFileWithoutTemplate() {
+    const QString dir = makeNode(env->Root() + "/Data/User6.DB", 12, 7, 0);
+    FolderDatabase db(dir);
+    RecordSet global(db, "GLOBAL");
+    global.Open();
+    TGenResourcen res;
+    res.TableGlobal = &global;
+    const QString journal = dir + "/DELTA.ZDV";
+    QVERIFY(test::TestEnvironment::WriteFile(journal, "KEEP;\r\n"));
+    QVERIFY(!GenerateTemplateToFile(TplTlns, journal, res));
+    QCOMPARE(ui->Messages().size(), 1);
+    QCOMPARE(test::TestEnvironment::ReadFile(journal), QByteArray("KEEP;\r\n"));
+    QCOMPARE(QDir(dir).entryList({"gen_*"}, QDir::Files), QStringList()); // no scratch file left
+}
+
+QTEST_GUILESS_MAIN(TestGenerateParam)
+#include "tst_generateparam.moc"
