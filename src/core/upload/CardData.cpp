@@ -1,20 +1,12 @@
 #include "core/upload/CardData.h"
 
+#include "core/db/DbRoutines.h"
+
 #include <QStringList>
 
 namespace cordavo {
 
 namespace {
-
-// Digits with an optional leading "-" ("-" alone included: it then fails the conversion).
-bool looksLikeInteger(const QString& text) {
-    if (text.isEmpty()) return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (i == 0 && text[i] == u'-') continue;
-        if (!text[i].isDigit() || text[i].unicode() > 127) return false;
-    }
-    return true;
-}
 
 QString joinBytes(const QStringList& bytes, int byteCount) {
     QStringList all = bytes;
@@ -25,7 +17,7 @@ QString joinBytes(const QStringList& bytes, int byteCount) {
 
 QString hexBytes(const QString& value, int byteCount) {
     QString digits = value;
-    if (looksLikeInteger(value)) {
+    if (IsInteger(value)) { // "-" alone passes and then fails the conversion
         bool ok = false;
         const qint64 number = value.toLongLong(&ok);
         if (!ok) throw ConversionError(value);
