@@ -1,0 +1,348 @@
+#include "core/db/DbSelect.h"
+
+#include "core/app/MainSession.h"
+#include "core/app/MainTables.h"
+#include "core/app/MessageBox.h"
+#include "core/app/Switches.h"
+#include "core/app/Translation.h"
+#include "core/db/DbRoutines.h"
+#include "core/db/GlobalLock.h"
+#include "core/db/NodeStore.h"
+#include "core/db/StoreTools.h"
+#include "core/link/LinkoraDataModule.h"
+#include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
+#include "platform/store/RecordSet.h"
+#include "platform/store/StoreError.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace cordavo {
+
+namespace {
+
+NodeDbWindow& window() {
+    static NodeDbWindow w;
+    return w;
+}
+
+const QString kSortIndex = QStringLiteral("SORTBRQPORTMASTER");
+
+struct CatalogueRow {
+    QString name;
+    int number = 0;
+};
+
+QList<CatalogueRow> catalogueRows(FolderDatabase& catalogue) {
+    RecordSet zdv(catalogue, QString::fromLatin1(kCatalogueTable));
+    zdv.Open();
+    QList<CatalogueRow> rows;
+    for (zdv.First(); !zdv.Eof(); zdv.Next())
+        rows.append({zdv.FieldByName("DB_NAME").AsString(), int(zdv.FieldByName("DB_COUNT").AsInteger())});
+    return rows;
+}
+
+void deleteRow(FolderDatabase& catalogue, const CatalogueRow& row) {
+    catalogue.Exec(QStringLiteral("DELETE FROM ZDV WHERE DB_NAME = ? AND DB_COUNT = ?"),
+                   {row.name, row.number});
+}
+
+// A catalogue row whose database is gone: reported, its folder (when there is one) taken into the
+// quarantine, and the row dropped once nothing of the folder is left in the store.
+void dropRowWithoutData(FolderDatabase& catalogue, const CatalogueRow& row, const QString& folder) {
+    QString text = Translate("Datenbank existiert nicht. Der Eintrag wird gelöscht.") + ": " + folder + " (" +
+                   row.name + ")";
+    bool drop = true;
+    if (StoreFolderExists(folder)) {
+        QString target;
+        if (QuarantineFolder(folder, target)) {
+            text += "\n" + Translate("Der Ordner wurde verschoben nach") + ": " + target;
+        } else {
+            text += "\n" + Translate("Der Ordner konnte nicht verschoben werden.");
+            drop = false;
+        }
+    }
+    ShowMsg(text, MsgError, BtnOk, false);
+    if (drop) deleteRow(catalogue, row);
+}
+
+struct GlobalValues {
+    int dbVers = 0;
+    int qmxVers = 0;
+    int mdcSwitch = 0;
+    int brqConfig = 0;
+    int nunpActive = 0;
+    bool vlvHint = false;
+};
+
+int intField(RecordSet& rs, const char* name) {
+    const Field f = rs.FindField(QString::fromLatin1(name));
+    return f.IsValid() ? int(f.AsInteger()) : 0;
+}
+
+bool blankField(RecordSet& rs, const char* name) {
+    const Field f = rs.FindField(QString::fromLatin1(name));
+    return !f.IsValid() || f.AsString().isEmpty();
+}
+
+// The values of the first GLOBAL row; a field the table lacks reads as 0 (dbVers 0: structure version 0).
+GlobalValues readGlobal(FolderDatabase& db) {
+    RecordSet global(db, QStringLiteral("GLOBAL"));
+    global.Open();
+    global.First();
+    GlobalValues v;
+    v.dbVers = intField(global, "dbVers");
+    v.qmxVers = intField(global, "QMX_VERS");
+    v.mdcSwitch = intField(global, "MDC_Global_Switch");
+    v.brqConfig = intField(global, "BRQ_CONFIG");
+    v.nunpActive = intField(global, "NUNP_ACTIVE");
+    v.vlvHint = blankField(global, "VLV_COS") && blankField(global, "VLV_LCOSS") &&
+                blankField(global, "VLV_LCOSD") && blankField(global, "VLV_WABE") &&
+                blankField(global, "VLV_VBZ") && !blankField(global, "COS1") && v.qmxVers > 0 &&
+                v.brqConfig > 0;
+    return v;
+}
+
+GlobalValues readGlobal(const QString& folder) {
+    FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
+    return readGlobal(db);
+}
+
+// The sort index of USER that the editors and generators order by.
+void ensureSortIndex(const QString& folder, const QString& name) {
+    try {
+        FolderDatabase db(folder);
+        const TableDef def = db.ReadTableDef(QStringLiteral("USER"));
+        for (const IndexDef& index : def.indexes)
+            if (index.name.compare(kSortIndex, Qt::CaseInsensitive) == 0) return;
+        db.AddIndex(QStringLiteral("USER"), {kSortIndex, {"KRMB", "Port", "Master"}, false});
+    } catch (const StoreError&) {
+        ShowMsg(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" + name, MsgInformation,
+                BtnOk, false);
+    }
+}
+
+// No database is current: values cleared, lock released, the main window in its no-database state.
+void leaveNoDatabase() {
+    ReleaseGlobalLock();
+    CurrentDbPath.clear();
+    CurrentDbName.clear();
+    CurrentDbNumber = 0;
+    BoundDbPath.clear();
+    if (window().SetNoDatabaseState) window().SetNoDatabaseState();
+}
+
+QString catalogueKey(const QString& listName) {
+    QString key = listName;
+    if (key.endsWith(QLatin1String(" *"))) key.chop(2);
+    key.remove(QLatin1Char('*'));
+    return key;
+}
+
+} // namespace
+
+void InstallNodeDbWindow(const NodeDbWindow& w) {
+    window() = w;
+}
+
+const NodeDbWindow& InstalledNodeDbWindow() {
+    return window();
+}
+
+bool BelongsToRunningGeneration(int qmxVersion) {
+    return IsSwitchSet(18) ? qmxVersion == 5 : qmxVersion == 7;
+}
+
+QList<DbListEntry> FillDatabaseList() {
+    FolderDatabase catalogue(WorkDataDir());
+    QList<DbListEntry> list;
+    for (const CatalogueRow& row : catalogueRows(catalogue)) {
+        const QString folder = NodeFolderPath(row.number);
+        switch (TableInFolder(folder, QStringLiteral("GLOBAL"))) {
+        case TablePresence::Missing:
+            dropRowWithoutData(catalogue, row, folder);
+            continue;
+        case TablePresence::Unreadable:
+            list.append({row.name + " *", row.number});
+            continue;
+        case TablePresence::Present:
+            break;
+        }
+        try {
+            if (BelongsToRunningGeneration(readGlobal(folder).qmxVers)) list.append({row.name, row.number});
+        } catch (const StoreError&) {
+            list.append({row.name + " *", row.number});
+        }
+    }
+    return list;
+}
+
+void RemoveEmptyDbDirs() {
+    const QDir data(WorkDataDir());
+    for (const QFileInfo& entry :
+         data.entryInfoList({QStringLiteral("*.db")}, QDir::Dirs | QDir::NoDotAndDotDot))
+        data.rmdir(entry.fileName()); // only an empty folder goes
+}
+
+void DeleteOrphanNodeDirs(const QString& dataFolder) {
+    QSet<int> numbers;
+    try {
+        FolderDatabase catalogue(dataFolder, FolderDatabase::Mode::ReadOnly);
+        for (const CatalogueRow& row : catalogueRows(catalogue))
+            numbers.insert(row.number);
+    } catch (const StoreError&) {
+        return; // without the catalogue every folder would look orphaned
+    }
+    QStringList dirs, names;
+    ListNodeDirs(dataFolder, dirs, names);
+    for (int i = 0; i < dirs.size(); ++i) {
+        bool ok = false;
+        const int number = DigitsOf(dirs[i]).toInt(&ok);
+        if (ok && numbers.contains(number)) continue;
+        const QString folder = JoinPath(WithoutTrailingSlash(ResolvePath(dataFolder)), dirs[i]);
+        QString target;
+        QString text = Translate("Ordner ohne Katalogeintrag") + ": " + folder + " (" + names[i] + ")\n";
+        if (QuarantineFolder(folder, target))
+            text += Translate("Der Ordner wurde verschoben nach") + ": " + target;
+        else
+            text += Translate("Der Ordner konnte nicht verschoben werden.");
+        ShowMsg(text, MsgInformation, BtnOk, false);
+    }
+}
+
+void PrepareDatabases() {
+    DeleteOrphanNodeDirs(WorkDataDir());
+    FolderDatabase catalogue(WorkDataDir());
+    for (const CatalogueRow& row : catalogueRows(catalogue)) {
+        const QString folder = NodeFolderPath(row.number);
+        if (!StoreFolderExists(folder)) {
+            dropRowWithoutData(catalogue, row, folder);
+            continue;
+        }
+        const TablePresence global = TableInFolder(folder, QStringLiteral("GLOBAL"));
+        if (global == TablePresence::Missing) {
+            dropRowWithoutData(catalogue, row, folder);
+            continue;
+        }
+        if (global == TablePresence::Unreadable) continue;
+        int version = 0;
+        try {
+            version = readGlobal(folder).dbVers;
+        } catch (const StoreError&) {
+            continue;
+        }
+        // A node of an older structure is left as it is until it can be converted whole.
+        if (version < kDbStructureVersion) continue;
+        if (row.number == CurrentDbNumber) ensureSortIndex(folder, row.name);
+    }
+}
+
+void CapBoardPortCounts() {
+    FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::ReadOnly);
+    for (const CatalogueRow& row : catalogueRows(catalogue)) {
+        const QString folder = NodeFolderPath(row.number);
+        if (!StoreFolderExists(folder)) continue;
+        try {
+            FolderDatabase db(folder);
+            const GlobalValues global = readGlobal(db);
+            if (global.dbVers < kDbStructureVersion || global.qmxVers <= 4) continue;
+            db.Exec(QStringLiteral("UPDATE KRMB SET Comm_Anz = ? WHERE Comm_Anz > ?"),
+                    {kMaxCommAnz, kMaxCommAnz});
+        } catch (const StoreError&) {
+            ShowMsg(Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name, MsgInformation, BtnOk,
+                    false);
+        }
+    }
+}
+
+bool OpenNodeDatabase(const QString& name) {
+    ReleaseGlobalLock();
+    try {
+        FolderDatabase catalogue(WorkDataDir());
+        Query find(catalogue, QStringLiteral("SELECT DB_NAME, DB_COUNT FROM ZDV WHERE DB_NAME = ?"));
+        find.SetParams({catalogueKey(name)});
+        find.Open();
+        if (find.IsEmpty()) {
+            leaveNoDatabase();
+            return false;
+        }
+        const CatalogueRow row{find.FieldByName("DB_NAME").AsString(),
+                               int(find.FieldByName("DB_COUNT").AsInteger())};
+        const QString folder = NodeFolderPath(row.number);
+        if (!StoreFolderExists(folder)) {
+            ShowMsg(Translate("Diese Datenbank existiert nicht. Der Eintrag wird gelöscht."), MsgError, BtnOk,
+                    false);
+            deleteRow(catalogue, row);
+            leaveNoDatabase();
+            return false;
+        }
+        CurrentDbNumber = row.number;
+        CurrentDbName = row.name;
+        CurrentDbPath = folder;
+        BoundDbPath = CurrentDbPath;
+
+        PrepareDatabases();
+
+        if (TableInFolder(folder, QStringLiteral("GLOBAL")) == TablePresence::Present &&
+            readGlobal(folder).dbVers < kDbStructureVersion) {
+            ShowMsg(Translate(
+                        "Die Datenbank hat eine ältere Strukturversion und kann noch nicht geöffnet werden") +
+                        ":\n" + row.name,
+                    MsgInformation, BtnOk, false);
+            leaveNoDatabase();
+            return false;
+        }
+
+        if (!OpenGlobalLock(CurrentDbPath)) {
+            if (!GlobalLockTable || !GlobalLockTable->Active()) {
+                leaveNoDatabase(); // not even readable; OpenGlobalLock said why
+                return false;
+            }
+            ShowMsg(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" +
+                        Translate("Änderungen können nicht gespeichert werden."),
+                    MsgInformation, BtnOk, false);
+        }
+        const NodeDbWindow& w = window();
+        if (w.SetDatabaseState) w.SetDatabaseState(true);
+
+        GlobalValues global;
+        if (IsReadOnlyDb()) {
+            global = readGlobal(GlobalLockTable->Database());
+        } else {
+            FolderDatabase node(CurrentDbPath);
+            RecordSet table(node, QStringLiteral("GLOBAL"));
+            table.Open();
+            NormalizeQmxVersion(table);
+            global = readGlobal(node);
+        }
+        if (w.UpdateMdcMenu) w.UpdateMdcMenu(global.qmxVers, global.mdcSwitch, global.brqConfig);
+        if (global.nunpActive == 1)
+            AddSwitch(23);
+        else
+            RemoveSwitch(23);
+        if (global.vlvHint)
+            ShowMsg(Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") + ".\n" +
+                        Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein."),
+                    MsgInformation, BtnOk, false);
+
+        if (w.LoadVersionLimits) {
+            if (!w.LoadVersionLimits()) throw StoreError(QStringLiteral("version limits"));
+        } else {
+            RecordSet table;
+            LoadVersionLimits(table);
+        }
+
+        if (dtmLinkora && dtmLinkora->lkInterface) dtmLinkora->lkInterface->SetConnectionName(QString());
+        if (w.CloseLinkSession) w.CloseLinkSession();
+
+        CapBoardPortCounts();
+        return true;
+    } catch (const std::exception&) {
+        leaveNoDatabase();
+        return false;
+    }
+}
+
+} // namespace cordavo

@@ -1,0 +1,58 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace cordavo {
+
+// Making a node database the current one: the housekeeping of the store that every opening runs, the lock,
+// and the session values. The selection dialog, the administration, the upload into a new database and the
+// launch-file run all open through OpenNodeDatabase.
+
+// What the main window does for an opening. Members left empty are skipped (an unattended run, a test);
+// without LoadVersionLimits the session's version limits are read directly.
+struct NodeDbWindow {
+    std::function<void(bool selected)> SetDatabaseState;
+    std::function<void()> SetNoDatabaseState;
+    std::function<void(int cordlessVersion, int mdcSwitch, int boardConfig)> UpdateMdcMenu;
+    std::function<bool()> LoadVersionLimits;
+    // Log off and deactivate the link when the user holds a session.
+    std::function<void()> CloseLinkSession;
+};
+void InstallNodeDbWindow(const NodeDbWindow& window);
+const NodeDbWindow& InstalledNodeDbWindow();
+
+// The structure version this program works with; older nodes wait for their conversion.
+inline constexpr int kDbStructureVersion = 56;
+// Comm_Anz above this is capped for cordless versions above 4.
+inline constexpr int kMaxCommAnz = 216;
+
+// A database belongs to the running cordless generation: QMX_VERS 5 with switch bit 18, 7 without it.
+bool BelongsToRunningGeneration(int qmxVersion);
+
+struct DbListEntry {
+    QString name; // DB_NAME, followed by " *" when its GLOBAL cannot be read
+    int number = 0;
+};
+// The selectable node databases in name order. Rows whose folder vanished are reported and dropped; a folder
+// without GLOBAL is reported, moved into the quarantine and its row dropped. Raises StoreError when the
+// catalogue cannot be read.
+QList<DbListEntry> FillDatabaseList();
+
+// Removes the empty folders "*.db" of the store's Data/ (folders with content stay).
+void RemoveEmptyDbDirs();
+// Node folders (with user.dat) whose number has no catalogue row are moved into the quarantine, with a
+// message saying where. Nothing happens when the catalogue cannot be read.
+void DeleteOrphanNodeDirs(const QString& dataFolder);
+// Housekeeping over the whole catalogue (orphans, rows without data, the sort index of the database being
+// opened). A database that cannot be read is skipped. Raises StoreError when the catalogue cannot be read.
+void PrepareDatabases();
+// Comm_Anz above 216 becomes 216 in every database of cordless version above 4. A database that cannot be
+// read or written is reported and skipped.
+void CapBoardPortCounts();
+
+// Makes the node database of that catalogue name ("*" marks are ignored) current and locks it; read-only
+// with a notice when another running copy holds it. After any failure no database is current.
+bool OpenNodeDatabase(const QString& name);
+
+} // namespace cordavo
