@@ -10,6 +10,7 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/GlobalLock.h"
+#include "core/generate/GenerateParam.h"
 #include "core/generate/Versions.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
@@ -349,6 +350,13 @@ bool TFormMain::QmxVersion2point3OrHigher(RecordSet& table) {
 bool TFormMain::OpenTables() {
     try {
         Tables.OpenTables();
+        if (GenerateParam) {
+            GenerateParam->Res.TableKRMB = &Tables.TableKRMB;
+            GenerateParam->Res.TableGlobal = &Tables.TableGlobal;
+            GenerateParam->Res.TableUser = &Tables.TableUser;
+            GenerateParam->Res.TableStat = &Tables.TableStat;
+            GenerateParam->Res.TableBRQNode = &Tables.TableBRQNode;
+        }
         return true;
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MsgError, BtnOk, false);
@@ -512,6 +520,15 @@ void TFormMain::FormShow() {
         return;
     }
     GenerateForUpgrade = false;
+    GenerateParam = std::make_unique<TGenerateParam>();
+    trace("TGenerateParam.Create done");
+    GenerateParam->Res.TableKRMB = &Tables.TableKRMB;
+    GenerateParam->Res.TableBS = &Tables.TableBS;
+    GenerateParam->Res.TableGlobal = &Tables.TableGlobal;
+    GenerateParam->Res.TableUser = &Tables.TableUser;
+    GenerateParam->Res.TableStat = &Tables.TableStat;
+    GenerateParam->Res.Context = ContextGeneration;
+    GenerateParam->Res.AmoLanguage = quint8(LanguageIndex);
     MaxBoardNumber = 511;
     MinBoardNumber = 1;
     QmxV23OrHigher = false;
@@ -637,6 +654,7 @@ void TFormMain::FormClose() {
 
 void TFormMain::SaveStateOnExit() {
     StateSaved = true;
+    GenerateParam.reset();
     delete VersionLists;
     VersionLists = nullptr;
     WriteIni();

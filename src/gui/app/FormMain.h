@@ -15,6 +15,9 @@ class TFormMain;
 }
 
 class QAction;
+namespace cordavo {
+class TGenerateParam;
+}
 class QTimer;
 class QToolButton;
 
@@ -54,6 +57,8 @@ public:
     void CloseTables() { Tables.CloseTables(); }
     // The main window's tables (TableUser, TableKRMB, TableGlobal, ...).
     MainTables Tables;
+    // The main window's generator: from the first show to the shutdown save, working on Tables.
+    std::unique_ptr<TGenerateParam> GenerateParam;
 
     void SetOutputMode(bool toFile);
     void ChangeSendAMO(bool direct);

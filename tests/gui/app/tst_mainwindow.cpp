@@ -4,6 +4,7 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/GlobalLock.h"
+#include "core/generate/GenerateParam.h"
 #include "core/generate/Versions.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
@@ -281,7 +282,10 @@ void TestMainWindow::closePathsWriteSettingsOnce() {
     Started s;
     QVERIFY(s.exposed());
     QFile::remove(s.ini());
-    QVERIFY(VersionLists); // the version lists live from the first show to the shutdown save
+    // The generator and the version lists live from the first show to the shutdown save.
+    QVERIFY(VersionLists);
+    QVERIFY(s.w.GenerateParam);
+    QCOMPARE(s.w.GenerateParam->Res.TableGlobal, &s.w.Tables.TableGlobal);
     if (path == "titlebar") {
         QCloseEvent e;
         QApplication::sendEvent(&s.w, &e);
@@ -297,6 +301,7 @@ void TestMainWindow::closePathsWriteSettingsOnce() {
     }
     QVERIFY(!s.w.isVisible() || path == "titlebar");
     QVERIFY(!VersionLists);
+    QVERIFY(!s.w.GenerateParam);
     const IniFile ini(s.ini());
     QCOMPARE(ini.ReadInteger("Properties", "OUTPUT", -5), 1);
     QCOMPARE(ini.ReadInteger("Properties", "LANGUAGE", -5), 0);
