@@ -9,9 +9,11 @@
 #include "core/app/Tools.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/DbSelect.h"
 #include "core/db/GlobalLock.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/Versions.h"
+#include "core/link/LinkoraDataModule.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormStart.h"
@@ -133,11 +135,20 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireCommand("mnuEnglish", [this] { SetLanguage(1); });
     WireCommand("BtnEnglish", [this] { SetLanguage(1); });
 
+    // What opening a node database does to the main window.
+    NodeDbWindow hooks;
+    hooks.SetDatabaseState = [this](bool selected) { SetDatabaseState(selected); };
+    hooks.SetNoDatabaseState = [this] { SetNoDatabaseState(); };
+    hooks.LoadVersionLimits = [this] { return LoadVersionLimits(); };
+    hooks.CloseLinkSession = [this] { VerbindungSchliessenClick(); };
+    if (FormMain == this) InstallNodeDbWindow(hooks);
+
     FormCreate();
 }
 
 TFormMain::~TFormMain() {
     StopHelpGidCleanup();
+    if (FormMain == this) InstallNodeDbWindow({});
     if (FormMain == this) FormMain = nullptr;
 }
 
@@ -288,6 +299,11 @@ void TFormMain::SetSessionOpenedState() {
 }
 
 void TFormMain::VerbindungSchliessenClick() {
+    TLinkora* link = dtmLinkora ? dtmLinkora->lkInterface : nullptr;
+    if (link && link->Active) {
+        link->ReleaseSession();
+        link->SetActive(false);
+    }
     setCommandOn("VerbindungOeffnen", true);
     setCommandOn("VerbindungSchliessen", false);
     ui->BtnLogonOpen->show();
@@ -299,6 +315,7 @@ void TFormMain::VerbindungSchliessenClick() {
     ui->BtnLogoffClose->hide();
     setCommandOn("BtnLogoffClose", false);
     setCommandOn("BtnTerminal", true);
+    if (link) link->SetActive(false);
     activateWindow();
 }
 

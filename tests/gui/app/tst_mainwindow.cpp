@@ -3,6 +3,7 @@
 #include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/DbSelect.h"
 #include "core/db/GlobalLock.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/Versions.h"
@@ -84,6 +85,7 @@ private Q_SLOTS:
     void helpShowsThePagesOfTheLanguage();
     void laterShowRereadsSettingsOnly();
     void launchFileRunsOnceAfterTheFirstShow();
+    void openingADatabaseReachesTheWindow();
 };
 
 void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
@@ -591,6 +593,33 @@ void TestMainWindow::launchFileRunsOnceAfterTheFirstShow() {
     QTest::qWait(20);
     QCOMPARE(runs, 1);
     w.close();
+}
+
+// Opening a node database (database layer) drives the window through the hooks it installs.
+void TestMainWindow::openingADatabaseReachesTheWindow() {
+    {
+        Started s;
+        QVERIFY(s.exposed());
+        wireAll(s.w);
+        const NodeDbWindow& hooks = InstalledNodeDbWindow();
+        QVERIFY(hooks.SetDatabaseState && hooks.SetNoDatabaseState && hooks.LoadVersionLimits &&
+                hooks.CloseLinkSession);
+        CurrentDbName = "N";
+        hooks.SetDatabaseState(true);
+        QVERIFY(s.w.IsCommandEnabled("BtnGenerateNew"));
+        s.w.SetSessionOpenedState();
+        hooks.CloseLinkSession();
+        QVERIFY(!s.w.PbxSessionOpen());
+        hooks.SetNoDatabaseState();
+        QVERIFY(!s.w.IsCommandEnabled("BtnGenerateNew"));
+        CurrentDbPath = s.env.Root() + "/nothing";
+        const qsizetype before = s.ui.Messages().size();
+        QVERIFY(!hooks.LoadVersionLimits()); // reported, not thrown
+        QCOMPARE(s.ui.Messages().size(), before + 1);
+        QCOMPARE(s.ui.Messages().last().kind, MessageKind::Error);
+        CurrentDbPath.clear();
+    }
+    QVERIFY(!InstalledNodeDbWindow().SetDatabaseState);
 }
 
 QTEST_MAIN(TestMainWindow)
