@@ -4,6 +4,8 @@
 #include "platform/automation/AutomationRegistry.h"
 #include "platform/os/Secrets.h"
 
+#include <QRegularExpression>
+
 namespace cordavo::linkserver {
 
 namespace {
@@ -128,6 +130,7 @@ int LinkControlServer::OpenDialog() {
 }
 
 int LinkControlServer::Close() {
+    if (macroHost_ == current_.toUpper()) stopMacro();
     const auto it = sessions_.find(current_.toUpper());
     if (it != sessions_.end()) sessions_.erase(it);
     current_.clear();
@@ -135,6 +138,7 @@ int LinkControlServer::Close() {
 }
 
 int LinkControlServer::CloseAll() {
+    stopMacro();
     sessions_.clear();
     current_.clear();
     return 0;
@@ -166,12 +170,49 @@ QString LinkControlServer::LogonAs(const QString& user, const QString& password)
 
 QString LinkControlServer::Logoff() {
     LinkSession* session = currentSession();
+    if (session && MacroRunning() && macroHost_ == current_.toUpper()) {
+        // The macro goes on; its session is logged off when it has run through.
+        logoffPending_ = true;
+        return "LOGOFF AFTER THE MACRO";
+    }
     return session ? session->Logoff() : QString(kNotConnected);
 }
 
 QString LinkControlServer::Send(const QString& command) {
     LinkSession* session = currentSession();
-    return session ? session->Send(command) : QString(kNotConnected);
+    if (!session) return kNotConnected;
+    static const QRegularExpression macroLine(R"(^\s*MACRO\s+(.*)$)", QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = macroLine.match(command); m.hasMatch()) return startMacro(command, m.captured(1));
+    if (MacroRunning()) return command + "\r\nMACRO RUNNING: COMMAND NOT SENT";
+    return session->Send(command);
+}
+
+QString LinkControlServer::startMacro(const QString& command, const QString& argument) {
+    const QString echo = command + "\r\n";
+    if (MacroRunning()) return echo + "MACRO NOT STARTED: ANOTHER MACRO IS RUNNING";
+    LinkSession* session = currentSession();
+    if (session->CurrentStatus() != LinkSession::LoggedOn) return echo + "MACRO NOT STARTED: NOT LOGGED ON";
+    const QString path = LinkMacroRun::ParsePathArgument(argument);
+    QStringList lines;
+    if (path.isEmpty() || !LinkMacroRun::Load(path, lines)) return echo + "MACRO NOT STARTED: FILE NOT READABLE";
+    stopMacro();
+    macroHost_ = current_.toUpper();
+    macro_ = std::make_unique<LinkMacroRun>(session, lines, [this] { macroFinished(); });
+    macro_->Start();
+    return echo + "MACRO STARTED";
+}
+
+void LinkControlServer::macroFinished() {
+    if (!logoffPending_) return;
+    logoffPending_ = false;
+    const auto it = sessions_.find(macroHost_);
+    if (it != sessions_.end() && it->second->CurrentStatus() == LinkSession::LoggedOn) it->second->Logoff();
+}
+
+void LinkControlServer::stopMacro() {
+    macro_.reset();
+    macroHost_.clear();
+    logoffPending_ = false;
 }
 
 int LinkControlServer::ConnStatus() const {

@@ -1,6 +1,7 @@
 #pragma once
 #include "linkserver/LinkDialect.h"
 #include "linkserver/LinkHosts.h"
+#include "linkserver/LinkMacro.h"
 #include "linkserver/LinkSession.h"
 #include "platform/automation/AutomationObject.h"
 
@@ -35,11 +36,18 @@ public:
     QVariantList Hosts() const;
     QString HostName() const { return current_; }
 
+    // A macro started by the line "MACRO <path>" runs on the current session until its end.
+    bool MacroRunning() const { return macro_ && macro_->IsRunning(); }
+    QString MacroError() const { return macro_ ? macro_->Error() : QString(); }
+
     const LinkDialect& Dialect() const { return dialect_; }
     QString DialectError() const { return dialectError_; }
 
 private:
     LinkSession* currentSession() const;
+    QString startMacro(const QString& command, const QString& argument);
+    void macroFinished();
+    void stopMacro();
     QList<LinkHost> hosts() const;
 
     LinkServerOptions options_;
@@ -47,6 +55,9 @@ private:
     QString dialectError_;
     std::map<QString, std::unique_ptr<LinkSession>> sessions_; // by upper-cased host name
     QString current_;
+    std::unique_ptr<LinkMacroRun> macro_;
+    QString macroHost_;         // upper-cased host whose session runs the macro
+    bool logoffPending_ = false; // a log-off asked for while the macro ran
 };
 
 // Registers "Linkora.Control" and "Linkora.MML_Command" in this process's automation registry.

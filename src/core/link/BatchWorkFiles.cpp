@@ -1,0 +1,131 @@
+#include "core/link/BatchWorkFiles.h"
+
+#include "core/app/MessageBox.h"
+#include "core/app/Translation.h"
+#include "core/app/WorkingDir.h"
+#include "core/link/AnswerClassifiers.h"
+
+#include <QFile>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace cordavo {
+
+namespace {
+
+int& LockDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+std::unique_ptr<QLockFile>& ProcessLock() {
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+
+bool ReadLines(const QString& fileName, QStringList& lines) {
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    QTextStream in(&f);
+    while (!in.atEnd())
+        lines << in.readLine();
+    return true;
+}
+
+// Batches may hold PINs: written whole, readable by the owner only.
+bool WriteOwnerOnly(const QString& fileName, const QByteArray& bytes) {
+    QSaveFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    f.write(bytes);
+    return f.commit();
+}
+
+} // namespace
+
+QString BatchWorkLock::LockFileName() {
+    GetWorkingDir();
+    return WorkDir + "zdvbatch.lck";
+}
+
+BatchWorkLock::BatchWorkLock() {
+    if (LockDepth() > 0) {
+        ++LockDepth();
+        held_ = true;
+        return;
+    }
+    auto lock = std::make_unique<QLockFile>(LockFileName());
+    lock->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
+    if (!lock->tryLock(0)) return;
+    ProcessLock() = std::move(lock);
+    LockDepth() = 1;
+    held_ = true;
+}
+
+BatchWorkLock::~BatchWorkLock() {
+    if (!held_) return;
+    if (--LockDepth() == 0) ProcessLock().reset();
+}
+
+void BatchWorkLock::ReportBusy() {
+    ShowMsg(Translate("Ein anderes laufendes Programm führt gerade einen AMO-Stapel in diesem "
+                      "Arbeitsverzeichnis aus. Bitte später erneut versuchen."),
+            MsgError, BtnOk, false);
+}
+
+int CountBatchCommands(const QString& fileName) {
+    QStringList lines;
+    if (!ReadLines(fileName, lines)) return -1;
+    int count = 0;
+    for (const QString& line : lines)
+        if (!line.toUpper().startsWith("IF ")) ++count;
+    return count;
+}
+
+QString QuoteMacroText(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c == '\\' || c == '"') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+QString MacroPathArgument(const QString& path) {
+    const bool plain = !path.contains('"') && !path.contains('\\') && path == path.trimmed();
+    return plain ? path : "\"" + QuoteMacroText(path) + "\"";
+}
+
+const QStringList& MacroDataSyncCodes() {
+    static const QStringList codes = {"110", "120", "130", "150", "160", "170", "171", "172"};
+    return codes;
+}
+
+bool WriteMacroBatch(const QString& sourceFile, const QString& targetFile, const QString& markerFile,
+                     const QString& endComment, bool polling) {
+    QStringList lines;
+    if (!ReadLines(sourceFile, lines)) return false;
+    QByteArray out;
+    bool afterSyncLine = false;
+    for (const QString& line : lines) {
+        const bool dropped = afterSyncLine && line.isEmpty();
+        afterSyncLine = false;
+        if (dropped) continue;
+        out += line.toUtf8() + "\r\n";
+        if (!polling) continue;
+        for (const QString& code : MacroDataSyncCodes())
+            if (IsSyncStartCommand(line, code)) afterSyncLine = true;
+    }
+    out += "@define fp fname = \"" + QuoteMacroText(markerFile).toUtf8() + "\"\r\n";
+    out += "FOPEN fp \"%fname\"\r\n";
+    out += "FCLOSE fp\r\n";
+    out += "// " + endComment.toUtf8();
+    return WriteOwnerOnly(targetFile, out);
+}
+
+bool WriteMacroCall(const QString& targetFile, const QString& macroFile) {
+    return WriteOwnerOnly(targetFile, "MACRO " + MacroPathArgument(macroFile).toUtf8() + "\r\n");
+}
+
+} // namespace cordavo

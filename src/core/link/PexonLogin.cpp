@@ -1,0 +1,52 @@
+#include "core/link/PexonLogin.h"
+
+#include "platform/os/Secrets.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/StoreError.h"
+
+namespace cordavo {
+
+QString OpenStoredPassword(const QString& stored, bool* unreadable) {
+    QString plain;
+    const bool ok = UnprotectSecret(stored, plain);
+    if (unreadable) *unreadable = !ok;
+    return ok ? plain : QString();
+}
+
+bool ReadNodeLogin(const QString& dbPath, NodeLogin& login) {
+    login = NodeLogin();
+    try {
+        FolderDatabase db(dbPath, FolderDatabase::Mode::ReadOnly);
+        const QVariant conn = db.QueryValue("SELECT CONN_NAME FROM GLOBAL");
+        const QVariant user = db.QueryValue("SELECT Login FROM GLOBAL");
+        const QVariant stored = db.QueryValue("SELECT PEXON_PW FROM GLOBAL");
+        login.connectionName = conn.toString();
+        login.user = user.toString();
+        login.password = OpenStoredPassword(stored.toString(), &login.passwordUnreadable);
+        return true;
+    } catch (const StoreError&) {
+        login = NodeLogin();
+        return false;
+    }
+}
+
+bool SaveNodeLogin(const QString& dbPath, const QString& connectionName, const QString& user,
+                   const QString& password, bool storePassword) {
+    try {
+        FolderDatabase db(dbPath, FolderDatabase::Mode::ReadWrite);
+        const QString stored = db.QueryValue("SELECT PEXON_PW FROM GLOBAL").toString();
+        QString newStored = stored;
+        if (storePassword)
+            newStored = password.isEmpty() ? QString() : ProtectSecret(password);
+        else if (!stored.isEmpty() && !IsProtectedSecret(stored))
+            newStored = ProtectSecret(stored);
+        // Without a key nothing can be sealed: the field is emptied rather than left in clear.
+        db.Exec("UPDATE GLOBAL SET CONN_NAME = ?, Login = ?, PEXON_PW = ?",
+                {connectionName, user, newStored.isEmpty() ? QVariant() : QVariant(newStored)});
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+} // namespace cordavo
