@@ -20,6 +20,7 @@
 #include "gui/app/HelpWindow.h"
 #include "gui/app/ToolIcons.h"
 #include "gui/app/TranslateControls.h"
+#include "gui/link/LinkWindows.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
 #include "ui_FormMain.h"
@@ -134,6 +135,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireCommand("BtnGerman", [this] { SetLanguage(0); });
     WireCommand("mnuEnglish", [this] { SetLanguage(1); });
     WireCommand("BtnEnglish", [this] { SetLanguage(1); });
+    WireLinkCommands(this);
 
     // What opening a node database does to the main window.
     NodeDbWindow hooks;

@@ -1,0 +1,426 @@
+#include "gui/link/FormAMO.h"
+
+#include "core/app/MessageBox.h"
+#include "core/app/ProtocolFiles.h"
+#include "core/app/Settings.h"
+#include "core/app/Switches.h"
+#include "core/app/Tools.h"
+#include "core/app/Translation.h"
+#include "core/app/WorkingDir.h"
+#include "core/link/BatchWorkFiles.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/TranslateControls.h"
+#include "platform/ui/UserInterface.h"
+#include "ui_FormAMO.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextStream>
+#include <QTimer>
+
+namespace cordavo {
+
+QPointer<TFormAMO> FormAMO;
+
+namespace {
+constexpr int kDefaultWidth = 450;
+constexpr int kDefaultHeight = 330;
+constexpr int kMacroWaitMs = 2000;
+
+bool OutputToFile() {
+    const QAction* file = FormMain ? FormMain->Action("mnuFile") : nullptr;
+    return file && file->isChecked();
+}
+} // namespace
+
+TFormAMO::TFormAMO(QWidget* parent, TLinkora* link)
+    : QDialog(parent), ui(std::make_unique<Ui::TFormAMO>()), link_(link ? link : ProgramLink()) {
+    ui->setupUi(this);
+    ui->LblWait->hide();
+    ui->MemoPexon->hide();
+    ui->MemoHlp->hide();
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    connect(ui->BtnAMOFile, &QPushButton::clicked, this, &TFormAMO::BtnSetAMOClick);
+    connect(ui->BtnStart, &QPushButton::clicked, this, &TFormAMO::BtnStartClick);
+    connect(ui->BtnStop, &QPushButton::clicked, this, &TFormAMO::BtnStopClick);
+    connect(ui->BtnClose, &QPushButton::clicked, this, &TFormAMO::BtnCloseClick);
+    connect(ui->BtnStandard, &QPushButton::clicked, this, &TFormAMO::BtnStandardClick);
+    connect(ui->CbxPolling, &QCheckBox::clicked, this, &TFormAMO::CbxPollingClick);
+    connect(ui->CBxStapelAlsMakro, &QCheckBox::toggled, this, &TFormAMO::CBxStapelAlsMakroClick);
+    connect(ui->edtPollingWait, &QLineEdit::textChanged, this, &TFormAMO::EdtPollingWaitChange);
+    connect(ui->edtPollingCount, &QLineEdit::textChanged, this, &TFormAMO::EdtPollingCountChange);
+    // The up-down controls drive their read-only fields.
+    connect(ui->updWait, &QSpinBox::valueChanged, this,
+            [this](int v) { ui->edtPollingWait->setText(QString::number(v)); });
+    connect(ui->UpdCount, &QSpinBox::valueChanged, this,
+            [this](int v) { ui->edtPollingCount->setText(QString::number(v)); });
+    if (!FormAMO) FormAMO = this;
+}
+
+TFormAMO::~TFormAMO() = default;
+
+void TFormAMO::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFormAMO::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TFormAMO::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    FormResize();
+}
+
+void TFormAMO::FormShow() {
+    TranslateControls(this);
+    if (IsSwitchSet(13)) TraceLine(QString("TFormAMO") + ".FormShow: TranslateControls done");
+    ui->BtnAMOFile->setEnabled(true);
+    ui->BtnClose->setEnabled(true);
+    ui->BtnStart->setEnabled(false);
+    ui->BtnStop->setEnabled(false);
+    BtnStandardClick();
+    ui->CbxPolling->setChecked(IniReadBool("Pexon", "Polling"));
+    QRect screen(0, 0, 1920, 1080);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->availableGeometry();
+    resize(FitWindowSize(IniReadInteger("Pexon", "PEXON_W"), IniReadInteger("Pexon", "PEXON_H"),
+                         QSize(kDefaultWidth, kDefaultHeight), screen));
+    move(screen.center() - rect().center());
+    const bool developer = IsSwitchSet(1);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->edtPollingWait, ui->edtPollingCount, ui->updWait,
+                                                      ui->UpdCount}) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, developer ? palette().color(QPalette::Window)
+                                             : palette().color(QPalette::Button));
+        w->setPalette(p);
+        w->setEnabled(developer);
+    }
+    if (ui->CbxPolling->isChecked() && Data_Sync.isEmpty()) Data_Sync = "130";
+    CbxPollingClick();
+    GetWorkingDir();
+    QFile::remove(WorkDir + kMacroEndMarkerFile);
+}
+
+void TFormAMO::FormResize() {
+    SetPositions();
+}
+
+// The layouts place the controls; only the memo's share of the window is fixed here.
+void TFormAMO::SetPositions() {
+    if (ui->MemoPexon->isVisible())
+        ui->MemoPexon->setMinimumSize(qMax(0, width() - 33 - ui->BtnAMOFile->width()), qMax(0, height() - 180));
+}
+
+bool TFormAMO::chooseFile(bool load) {
+    QString folder = IniReadString("SavePath", "Stapel");
+    if (folder.isEmpty()) folder = BatchDir;
+    FileRequest request;
+    request.mode = FileRequest::Mode::Open;
+    request.caption = Translate("AMO-Stapel selektieren");
+    request.directory = folder;
+    request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*.*)";
+    const QString chosen = Ui().ChooseFile(request);
+    if (chosen.isEmpty()) return false;
+    IniWriteString("SavePath", "Stapel", QFileInfo(chosen).absolutePath() + "/");
+    batchFile_ = chosen;
+    setWindowTitle("AMO     " + chosen);
+    if (!load) return true;
+    ui->LblWait->show();
+    QApplication::processEvents();
+    QStringList lines;
+    QFile f(chosen);
+    if (f.open(QIODevice::ReadOnly)) {
+        QTextStream in(&f);
+        while (!in.atEnd())
+            lines << in.readLine();
+    }
+    ui->MemoPexon->setPlainText(lines.join('\n'));
+    ui->MemoPexon->show();
+    ui->LblWait->hide();
+    ui->BtnStart->setEnabled(true);
+    ui->BtnStart->setFocus();
+    SetPositions();
+    return true;
+}
+
+void TFormAMO::BtnSetAMOClick() {
+    chooseFile(true);
+}
+
+bool TFormAMO::macroMode() const {
+    return ui->CBxStapelAlsMakro->isChecked();
+}
+
+void TFormAMO::bringMainToFront() {
+    if (!FormMain) return;
+    FormMain->raise();
+    FormMain->activateWindow();
+}
+
+void TFormAMO::setRunButtons(Buttons kind, bool running) {
+    ui->BtnClose->setEnabled(!running);
+    if (kind == Buttons::TempResultRun) return;
+    ui->BtnStart->setEnabled(!running);
+    ui->BtnStop->setEnabled(running && !(kind == Buttons::FileRun && macroMode()));
+}
+
+bool TFormAMO::runFiles(const QString& inputFile, const QString& logFile, const TAnswerClassifier& classifier,
+                        QPlainTextEdit* echo, bool echoCommands, bool polling, quint8& result) {
+    result = kAnswerError;
+    const BatchWorkLock lock;
+    if (!lock.IsHeld()) {
+        BatchWorkLock::ReportBusy();
+        return false;
+    }
+    QFile in;
+    QFile log;
+    if (!OpenTextFile(inputFile, FileRead, in)) return false;
+    if (!OpenTextFile(logFile, FileRewrite, log)) return false;
+    // The log takes the PBX's answers: for the owner's eyes only.
+    log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    link_->Stop = false;
+    if (!link_->Active) link_->SetActive(true);
+    if (!link_->Active) {
+        ShowMsg(link_->IsNotAvailable() ? Translate("Komponente Linkora ist nicht verfügbar!")
+                                        : Translate("Fehler beim Öffnen von Komponente Linkora"),
+                MsgError, BtnOk, false);
+        return false;
+    }
+    QStringList commands;
+    QStringList answers;
+    qsizetype shown = 0;
+    // The answers appear while the run goes on: the link processes events between lines.
+    auto flush = [&] {
+        for (; shown < answers.size(); ++shown)
+            echo->appendPlainText(answers[shown]);
+    };
+    QTimer flusher;
+    flusher.setInterval(50);
+    connect(&flusher, &QTimer::timeout, this, flush);
+    flusher.start();
+    QTextStream input(&in);
+    QTextStream output(&log);
+    int syncState = kSyncNoFinalAnswer;
+    link_->ExecuteBatch(ProtocolStartWriter, ProtocolEndWriter, classifier, result, input, output,
+                        echoCommands ? &commands : nullptr, &answers, polling, false, Data_Sync, syncState);
+    flusher.stop();
+    // In macro mode the commands go to the hidden memo too.
+    if (echoCommands) echo->appendPlainText(commands.join('\n'));
+    flush();
+    LastBatchResult = result;
+    return true;
+}
+
+void TFormAMO::ExecuteTempBatch() {
+    GetWorkingDir();
+    setRunButtons(Buttons::TempRun, true);
+    ui->MemoPexon->show();
+    quint8 result = 0;
+    runFiles(WorkDir + kTempBatchFile, WorkDir + kRunLogFile, ProtocolLineFilter, ui->MemoPexon, false,
+             ui->CbxPolling->isChecked(), result);
+    setRunButtons(Buttons::TempRun, false);
+    bringMainToFront();
+}
+
+quint8 TFormAMO::ExecuteTempBatchWithResult() {
+    GetWorkingDir();
+    setRunButtons(Buttons::TempResultRun, true);
+    ui->MemoPexon->show();
+    quint8 result = kAnswerError;
+    if (!runFiles(WorkDir + kTempBatchFile, WorkDir + kRunLogFile, ClassifyReply, ui->MemoPexon, false,
+                  ui->CbxPolling->isChecked(), result))
+        result = kAnswerError;
+    setRunButtons(Buttons::TempResultRun, false);
+    bringMainToFront();
+    return result;
+}
+
+void TFormAMO::ExecuteBatchFile(const QString& inputFile, const QString& logFile) {
+    setRunButtons(Buttons::FileRun, true);
+    ui->MemoPexon->show();
+    quint8 result = 0;
+    const bool ran = runFiles(inputFile, logFile, ProtocolLineFilter, ui->MemoPexon, false,
+                              ui->CbxPolling->isChecked(), result);
+    if (ran && !macroMode()) ShowMsg(Translate("Generierung beendet"), MsgInformation, BtnOk, false);
+    setRunButtons(Buttons::FileRun, false);
+    bringMainToFront();
+}
+
+void TFormAMO::ExecuteMacroFile(const QString& inputFile, const QString& logFile) {
+    macroStarted_ = false;
+    setRunButtons(Buttons::MacroRun, true);
+    if (!macroMode()) {
+        // Direct mode sends nothing here; the files are only opened and closed.
+        QFile in;
+        QFile log;
+        OpenTextFile(inputFile, FileRead, in);
+        OpenTextFile(logFile, FileRewrite, log);
+        setRunButtons(Buttons::MacroRun, false);
+        return;
+    }
+    GetWorkingDir();
+    const BatchWorkLock lock;
+    if (!lock.IsHeld()) {
+        BatchWorkLock::ReportBusy();
+        setRunButtons(Buttons::MacroRun, false);
+        return;
+    }
+    // A marker left by an earlier run must not end this run's wait.
+    const QString marker = WorkDir + kMacroEndMarkerFile;
+    QFile::remove(marker);
+    ui->MemoHlp->clear();
+    quint8 result = 0;
+    macroStarted_ = runFiles(inputFile, logFile, ProtocolLineFilter, ui->MemoHlp, true, false, result) &&
+                    result == kAnswerCompleted &&
+                    ui->MemoHlp->toPlainText().split('\n').contains("MACRO STARTED");
+    if (macroStarted_) {
+        while (!link_->Stop) {
+            QApplication::processEvents();
+            link_->WaitMs(kMacroWaitMs);
+            if (QFile::exists(marker)) break;
+        }
+    }
+    BringAppToFront();
+    setRunButtons(Buttons::MacroRun, false);
+}
+
+void TFormAMO::BtnStartClick() {
+    if (windowTitle().size() < 4 || batchFile_.isEmpty()) chooseFile(false);
+    if (windowTitle().size() <= 3 || batchFile_.isEmpty()) return;
+    if (CountBatchCommands(batchFile_) <= 0) {
+        ShowMsg(Translate("Die AMO-Datei ist leer!"), MsgError, BtnOk, false);
+        return;
+    }
+    GetWorkingDir();
+    const BatchWorkLock lock; // amobatch.amo, macro.amo and the marker belong to this run until its end
+    if (!lock.IsHeld()) {
+        BatchWorkLock::ReportBusy();
+        return;
+    }
+    const bool toFile = OutputToFile();
+    if (toFile) FormMain->SetOutputMode(false);
+    ui->BtnAMOFile->setEnabled(false);
+    auto restore = [&] {
+        ui->BtnAMOFile->setEnabled(true);
+        if (toFile && FormMain) FormMain->SetOutputMode(true);
+        QApplication::restoreOverrideCursor();
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!link_->Active) {
+        link_->SetActive(true);
+        if (!link_->Active) {
+            ShowMsg(link_->IsNotAvailable() ? Translate("Komponente Linkora ist nicht verfügbar!")
+                                            : Translate("Fehler beim Öffnen von Komponente Linkora"),
+                    MsgError, BtnOk, false);
+            restore();
+            return;
+        }
+        link_->Stop = false;
+        link_->ConnectByDialog();
+        if (!link_->IsConnected()) {
+            // Going on would only open the connection dialog a second time: the run ends here.
+            ShowMsg(Translate("Fehler beim Öffnen von Komponente Linkora"), MsgError, BtnOk, false);
+            link_->SetActive(false);
+            restore();
+            return;
+        }
+    }
+    const bool macro = macroMode();
+    if (macro) {
+        const QString copy = WorkDir + kMacroCopyFile;
+        const QString call = WorkDir + kMacroCallFile;
+        if (!WriteMacroBatch(batchFile_, copy, WorkDir + kMacroEndMarkerFile, Translate("Ende des AMO-Stapels"),
+                             ui->CbxPolling->isChecked()) ||
+            !WriteMacroCall(call, copy)) {
+            ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + copy, MsgError, BtnOk, false);
+            restore();
+            return;
+        }
+        ExecuteMacroFile(call, WorkDir + kRunLogFile);
+    } else {
+        ExecuteBatchFile(batchFile_, WorkDir + kRunLogFile);
+    }
+    restore();
+    raise();
+    activateWindow();
+    BringAppToFront();
+    if (macro && !macroStarted_) {
+        // The server never took the batch (no log-on, no connection): the log says why.
+        ShowMsg(Translate("Der AMO-Stapel konnte nicht gestartet werden. Details stehen im Protokoll") + " " +
+                    WorkDir + kRunLogFile,
+                MsgError, BtnOk, false);
+    } else if (macro && !QFile::exists(WorkDir + kMacroEndMarkerFile)) {
+        const bool held = FormMain && FormMain->PbxSessionOpen();
+        QString text = Translate("Nach Ablauf des AMO-Stapels quittieren.");
+        if (!held) text += "\n" + Translate("Dabei wird das Linkora-Fenster geschlossen.");
+        ShowMsg(text, MsgInformation, BtnOk, false);
+        close();
+    }
+    setWindowTitle(windowTitle() + "  >>" + Translate("ausgeführt").toUpper() + "<<");
+}
+
+void TFormAMO::BtnStopClick() {
+    link_->Stop = true;
+    ui->BtnClose->setEnabled(true);
+}
+
+void TFormAMO::BtnCloseClick() {
+    close();
+}
+
+void TFormAMO::FormClose() {
+    link_->Stop = true;
+    const bool held = FormMain ? FormMain->PbxSessionOpen() : link_->SessionHeld;
+    if (!held) {
+        link_->ReleaseSession();
+        link_->SetActive(false);
+    }
+    IniWriteInteger("Pexon", "PEXON_W", width());
+    IniWriteInteger("Pexon", "PEXON_H", height());
+    IniWriteBool("Pexon", "Polling", ui->CbxPolling->isChecked());
+}
+
+void TFormAMO::EdtPollingWaitChange() {
+    link_->SetPollingWait(ui->edtPollingWait->text().toInt() * 1000);
+}
+
+void TFormAMO::EdtPollingCountChange() {
+    link_->SetPollingCount(ui->edtPollingCount->text().toInt());
+}
+
+void TFormAMO::CbxPollingClick() {
+    const bool on = ui->CbxPolling->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblPolling_Wait, ui->LblCount, ui->edtPollingWait,
+                                                      ui->edtPollingCount, ui->updWait, ui->UpdCount,
+                                                      ui->BtnStandard})
+        w->setEnabled(on);
+}
+
+void TFormAMO::BtnStandardClick() {
+    ui->updWait->setValue(30);
+    ui->UpdCount->setValue(10);
+    // Set the fields as well: the handlers run even when the up-downs already stood there.
+    ui->edtPollingWait->setText("30");
+    ui->edtPollingCount->setText("10");
+    EdtPollingWaitChange();
+    EdtPollingCountChange();
+}
+
+void TFormAMO::CBxStapelAlsMakroClick() {
+    if (ui->CBxStapelAlsMakro->isChecked() || AsBatch) return;
+    const QSignalBlocker block(ui->CBxStapelAlsMakro);
+    ui->CBxStapelAlsMakro->setChecked(true);
+    ShowMsg(Translate("Only MACRO possible"), MsgInformation, BtnOk, false);
+}
+
+} // namespace cordavo

@@ -1,0 +1,126 @@
+#include "gui/link/FormPsw.h"
+
+#include "core/app/MainSession.h"
+#include "core/app/MessageBox.h"
+#include "core/app/Switches.h"
+#include "core/app/Translation.h"
+#include "core/link/Linkora.h"
+#include "core/link/PexonLogin.h"
+#include "core/link/ProgramLink.h"
+#include "gui/app/TranslateControls.h"
+#include "ui_FormPsw.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace cordavo {
+
+TFormPsw* FormPsw = nullptr;
+
+namespace {
+void ShowDatabaseError() {
+    ShowMsg(Translate("Datenbankfehler: Auf die Datenbank konnte nicht zugegriffen werden") + ": " +
+                CurrentDbPath,
+            MsgError, BtnOk, false);
+}
+} // namespace
+
+TFormPsw::TFormPsw(QWidget* parent, TLinkora* link)
+    : QDialog(parent), ui(std::make_unique<Ui::TFormPsw>()), link_(link ? link : ProgramLink()) {
+    ui->setupUi(this);
+    connect(ui->ChkExternUebernehmen, &QCheckBox::clicked, this, &TFormPsw::ChkExternUebernehmenClick);
+    connect(ui->BtnOK, &QPushButton::clicked, this, &TFormPsw::BtnOKClick);
+    connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TFormPsw::~TFormPsw() {
+    if (FormPsw == this) FormPsw = nullptr;
+}
+
+void TFormPsw::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFormPsw::FormShow() {
+    TakeOverConnection = ui->ChkExternUebernehmen->isChecked();
+    HostList.clear();
+    ui->comConnName->clear();
+    link_->SetActive(true);
+    if (link_->IsNotAvailable() || !link_->Active) {
+        ShowMsg(Translate("Linkora / Talvex Quorvix ist nicht verfügbar!"), MsgWarning, BtnOk, false);
+    } else {
+        HostList = link_->GetHosts();
+        for (QString& entry : HostList)
+            entry = entry.contains('|') ? entry.section('|', 0, 0) : QString();
+        link_->SetActive(false);
+        ui->comConnName->addItems(HostList);
+        ui->comConnName->setCurrentIndex(-1);
+
+        if (!CurrentDbPath.isEmpty()) {
+            NodeLogin login;
+            if (!ReadNodeLogin(CurrentDbPath, login)) {
+                ShowDatabaseError();
+            } else {
+                ui->comConnName->setCurrentIndex(HostList.indexOf(login.connectionName));
+                ui->edtUser->setText(login.user);
+                // A password sealed for someone else counts as none: the user gives it again.
+                ui->edtPassword->setText(login.password);
+                ui->ChkDatenSpeichern->setChecked(!login.user.isEmpty());
+            }
+        }
+    }
+    TranslateControls(this);
+    VerbKonfigEnabled(!ui->ChkExternUebernehmen->isChecked());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    raise();
+    activateWindow();
+    ui->BtnOK->setFocus();
+}
+
+void TFormPsw::ChkExternUebernehmenClick() {
+    TakeOverConnection = ui->ChkExternUebernehmen->isChecked();
+    VerbKonfigEnabled(!TakeOverConnection);
+}
+
+void TFormPsw::VerbKonfigEnabled(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->comConnName, ui->edtUser, ui->edtPassword}) {
+        w->setEnabled(enabled);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, enabled ? QColor(Qt::white) : palette().color(QPalette::Button));
+        w->setPalette(p);
+    }
+    ui->ChkDatenSpeichern->setEnabled(enabled);
+}
+
+void TFormPsw::BtnOKClick() {
+    if (ui->ChkExternUebernehmen->isChecked()) {
+        hide();
+        accept();
+        return;
+    }
+    const QString connection = ui->comConnName->currentIndex() >= 0 ? ui->comConnName->currentText() : QString();
+    const QString user = ui->edtUser->text();
+    const QString password = ui->edtPassword->text();
+    if (ui->comConnName->currentIndex() < 0 || user.isEmpty() || password.isEmpty()) {
+        ShowMsg(Translate("Sie haben nicht alle nötigen Einträge durchgeführt. Bitte vervollständigen Sie die "
+                          "Eingabe."),
+                MsgInformation, BtnOk, false);
+        return;
+    }
+    if (ui->ChkDatenSpeichern->isChecked() && !CurrentDbPath.isEmpty() &&
+        !SaveNodeLogin(CurrentDbPath, connection, user, password, IsSwitchSet(1))) {
+        ShowDatabaseError();
+        return;
+    }
+    link_->SetConnectionName(connection);
+    link_->SetPexonUser(user);
+    link_->SetPexonPW(password);
+    hide();
+    accept();
+}
+
+} // namespace cordavo

@@ -1,0 +1,209 @@
+#include "gui/link/FormTerminal.h"
+
+#include "core/app/ProtocolFiles.h"
+#include "core/app/Settings.h"
+#include "core/app/WorkingDir.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/TranslateControls.h"
+#include "ui_FormTerminal.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextStream>
+
+namespace cordavo {
+
+QPointer<TFormTerminal> FormTerminal;
+
+namespace {
+QString Stamp() {
+    const QDateTime now = QDateTime::currentDateTime();
+    const QLocale locale = QLocale::system();
+    return locale.toString(now.date(), QLocale::ShortFormat) + " - " +
+           locale.toString(now.time(), QLocale::LongFormat);
+}
+
+void SetMainItemsEnabled(bool enabled) {
+    if (!FormMain) return;
+    for (const char* name : {"mnuAMOexec", "mnuAMOedit"})
+        if (QAction* a = FormMain->Action(name)) a->setEnabled(enabled);
+}
+} // namespace
+
+TFormTerminal::TFormTerminal(QWidget* parent, TLinkora* link)
+    : QDialog(parent), ui(std::make_unique<Ui::TFormTerminal>()), link_(link ? link : ProgramLink()) {
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The answers can be scrolled, never selected or edited.
+    ui->MemoIn->setTextInteractionFlags(Qt::NoTextInteraction);
+    ui->Splitter->setStretchFactor(0, 1);
+    ui->Splitter->setStretchFactor(1, 0);
+    connect(ui->btnPexon, &QPushButton::clicked, this, &TFormTerminal::btnPexonClick);
+    connect(ui->BtnEnd, &QPushButton::clicked, this, &TFormTerminal::BtnEndClick);
+    connect(ui->ListBoxAMO, &QListWidget::itemClicked, this, &TFormTerminal::ListBoxAMOClick);
+    connect(ui->ListBoxAMO, &QListWidget::itemDoubleClicked, this, &TFormTerminal::ListBoxAMODblClick);
+    ui->EditAMO->installEventFilter(this);
+    if (!FormTerminal) FormTerminal = this;
+}
+
+TFormTerminal::~TFormTerminal() {
+    if (LogOpen) LogFile.close();
+}
+
+void TFormTerminal::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TFormTerminal::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TFormTerminal::FormShow() {
+    TranslateControls(this);
+    SetMainItemsEnabled(false);
+    EnableInput(link_->Active && link_->IsConnected());
+    ui->EditAMO->clear();
+    ui->ListBoxAMO->clear();
+    ui->MemoIn->clear();
+    ProtocolStarted = false;
+    if (LogOpen) LogFile.close();
+    GetWorkingDir();
+    LogOpen = OpenTextFile(WorkDir + kLogFile, FileRewrite, LogFile);
+    // It takes the PBX's answers: for the owner's eyes only.
+    if (LogOpen) LogFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const int split = IniReadInteger("Terminal", "SPLIT_H");
+    const int total = ui->Splitter->height();
+    ui->Splitter->setSizes({qMax(1, total - split), split >= 23 ? split : 100});
+}
+
+void TFormTerminal::FormClose() {
+    SetMainItemsEnabled(true);
+    if (ProtocolStarted) EndProtocol();
+    if (LogOpen) {
+        LogFile.close();
+        LogOpen = false;
+    }
+    link_->SetActive(false);
+}
+
+void TFormTerminal::btnPexonClick() {
+    link_->SetActive(true);
+    link_->Logon();
+    EnableInput(true);
+    raise();
+    activateWindow();
+}
+
+void TFormTerminal::BtnEndClick() {
+    link_->Logoff();
+    close();
+}
+
+void TFormTerminal::EnableInput(bool enabled) {
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->EditAMO, ui->ListBoxAMO}) {
+        w->setEnabled(enabled);
+        QPalette p = w->palette();
+        p.setColor(QPalette::Base, palette().color(enabled ? QPalette::Base : QPalette::Button));
+        w->setPalette(p);
+    }
+}
+
+void TFormTerminal::writeLog(const QString& line) {
+    if (!LogOpen) return;
+    QTextStream out(&LogFile);
+    out << line << "\r\n";
+}
+
+void TFormTerminal::StartProtocol() {
+    if (ProtocolStarted) EndProtocol();
+    ProtocolStarted = true;
+    writeLog("***** Protocol start : " + Stamp() + " *****");
+    writeLog(" ");
+}
+
+void TFormTerminal::EndProtocol() {
+    writeLog(" ");
+    writeLog("***** Protocol end : " + Stamp() + " *****");
+    ProtocolStarted = false;
+}
+
+void TFormTerminal::SendLine(const QString& command) {
+    link_->SetActive(true);
+    if (!link_->Active || link_->IsNotAvailable()) return;
+    if (!ProtocolStarted) StartProtocol();
+    if (link_->IsConnected()) btnPexonClick();
+    QStringList lines;
+    if (!link_->IsLoggedOn()) {
+        link_->Response.clear();
+        link_->Logon();
+    }
+    if (link_->IsLoggedOn()) {
+        link_->ExecuteCommand(false, command, &lines, nullptr);
+    } else {
+        // Nothing was sent: say so (with the link's reason), never show an earlier answer.
+        lines = link_->Response;
+        lines << kNoConnection;
+    }
+    for (const QString& line : std::as_const(lines)) {
+        writeLog(line);
+        ui->MemoIn->appendPlainText(line);
+    }
+    if (LogOpen) LogFile.flush();
+}
+
+void TFormTerminal::historyStep(int direction) {
+    QListWidget* list = ui->ListBoxAMO;
+    if (list->count() == 0) return;
+    const int row = list->currentRow();
+    if (direction < 0 && row > 0) list->setCurrentRow(row - 1);
+    if (direction > 0 && row < list->count() - 1) list->setCurrentRow(row < 0 ? 0 : row + 1);
+    if (list->currentRow() >= 0) ui->EditAMO->setText(list->currentItem()->text());
+}
+
+bool TFormTerminal::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->EditAMO && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const QString text = ui->EditAMO->text();
+            SendLine(text);
+            ui->ListBoxAMO->addItem(text);
+            ui->EditAMO->clear();
+            return true;
+        }
+        if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+            historyStep(key->key() == Qt::Key_Up ? -1 : 1);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormTerminal::ListBoxAMOClick() {
+    const QListWidgetItem* item = ui->ListBoxAMO->currentItem();
+    if (!item || item->text().isEmpty()) return;
+    ui->EditAMO->setText(item->text());
+    ui->EditAMO->setFocus();
+}
+
+void TFormTerminal::ListBoxAMODblClick() {
+    const QListWidgetItem* item = ui->ListBoxAMO->currentItem();
+    if (!item || item->text().isEmpty()) return;
+    SendLine(item->text());
+    ui->EditAMO->clear();
+}
+
+void TFormTerminal::FormResize() {
+    // The layout gives EditAMO the width of PanelEdit.
+}
+
+} // namespace cordavo

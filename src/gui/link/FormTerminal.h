@@ -1,0 +1,57 @@
+#pragma once
+#include <QDialog>
+#include <QFile>
+#include <QPointer>
+#include <memory>
+
+namespace Ui {
+class TFormTerminal;
+}
+
+namespace cordavo {
+
+class TLinkora;
+
+// Interactive terminal to the PBX: one command at a time through the link, the answers shown and written to
+// ZDVTERM.LOG of the working directory, earlier commands recalled from the history.
+class TFormTerminal : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormTerminal(QWidget* parent = nullptr, TLinkora* link = nullptr);
+    ~TFormTerminal() override;
+
+    static constexpr const char* kLogFile = "ZDVTERM.LOG";
+    static constexpr const char* kNoConnection = "no connection";
+
+    bool ProtocolStarted = false;
+    bool LogOpen = false;
+    QFile LogFile;
+
+    void FormShow();
+    void FormClose();
+    void btnPexonClick();
+    void BtnEndClick();
+    void EnableInput(bool enabled);
+    void SendLine(const QString& command);
+    void StartProtocol();
+    void EndProtocol();
+    void FormResize();
+    void ListBoxAMOClick();
+    void ListBoxAMODblClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void writeLog(const QString& line);
+    void historyStep(int direction);
+
+    std::unique_ptr<Ui::TFormTerminal> ui;
+    TLinkora* link_;
+};
+
+extern QPointer<TFormTerminal> FormTerminal;
+
+} // namespace cordavo
