@@ -79,7 +79,8 @@ QString LinkMacroRun::expand(const QString& text) const {
     QString out = text;
     // Longer names first, so %fname is not taken for %f.
     QStringList names = names_.keys();
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& name : names)
         out.replace("%" + name, names_.value(name));
     return out;
@@ -90,7 +91,8 @@ bool LinkMacroRun::directive(const QString& line) {
     static const QRegularExpression define(R"(^@define\s+(\w+)\s+(\w+)\s*=\s*)",
                                            QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression fopen(R"(^FOPEN\s+(\w+)\s+)", QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression fclose(R"(^FCLOSE\s+(\w+)\s*$)", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression fclose(R"(^FCLOSE\s+(\w+)\s*$)",
+                                           QRegularExpression::CaseInsensitiveOption);
     const QString text = line.trimmed();
     if (text.startsWith("//")) return true;
     if (const auto m = define.match(text); m.hasMatch()) {

@@ -181,7 +181,8 @@ QString LinkControlServer::Logoff() {
 QString LinkControlServer::Send(const QString& command) {
     LinkSession* session = currentSession();
     if (!session) return kNotConnected;
-    static const QRegularExpression macroLine(R"(^\s*MACRO\s+(.*)$)", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression macroLine(R"(^\s*MACRO\s+(.*)$)",
+                                              QRegularExpression::CaseInsensitiveOption);
     if (const auto m = macroLine.match(command); m.hasMatch()) return startMacro(command, m.captured(1));
     if (MacroRunning()) return command + "\r\nMACRO RUNNING: COMMAND NOT SENT";
     return session->Send(command);
@@ -194,7 +195,8 @@ QString LinkControlServer::startMacro(const QString& command, const QString& arg
     if (session->CurrentStatus() != LinkSession::LoggedOn) return echo + "MACRO NOT STARTED: NOT LOGGED ON";
     const QString path = LinkMacroRun::ParsePathArgument(argument);
     QStringList lines;
-    if (path.isEmpty() || !LinkMacroRun::Load(path, lines)) return echo + "MACRO NOT STARTED: FILE NOT READABLE";
+    if (path.isEmpty() || !LinkMacroRun::Load(path, lines))
+        return echo + "MACRO NOT STARTED: FILE NOT READABLE";
     stopMacro();
     macroHost_ = current_.toUpper();
     macro_ = std::make_unique<LinkMacroRun>(session, lines, [this] { macroFinished(); });

@@ -56,7 +56,7 @@ private:
     std::map<QString, std::unique_ptr<LinkSession>> sessions_; // by upper-cased host name
     QString current_;
     std::unique_ptr<LinkMacroRun> macro_;
-    QString macroHost_;         // upper-cased host whose session runs the macro
+    QString macroHost_;          // upper-cased host whose session runs the macro
     bool logoffPending_ = false; // a log-off asked for while the macro ran
 };
 

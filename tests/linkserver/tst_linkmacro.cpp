@@ -46,7 +46,8 @@ private slots:
     void runsTheRunnersCopyAndWritesTheMarker() {
         World w;
         w.LogOn();
-        const QString src = w.Macro("EINR-WABE:7124,,,TLN;\r\n// comment\r\nEINR-WABE:7125,,,TLN;\r\n", "b.amo");
+        const QString src =
+            w.Macro("EINR-WABE:7124,,,TLN;\r\n// comment\r\nEINR-WABE:7125,,,TLN;\r\n", "b.amo");
         const QString marker = WorkDir + kMacroEndMarkerFile;
         const QString copy = WorkDir + kMacroCopyFile;
         QVERIFY(WriteMacroBatch(src, copy, marker, "Ende des AMO-Stapels", true));
@@ -77,7 +78,8 @@ private slots:
         QDir().mkpath(WorkDir + "sub");
         target.replace("%W%", WorkDir).replace("%R%", w.env.Root());
         const QString macro =
-            w.Macro(("@define fp fname = \"" + target + "\"\r\nFOPEN fp \"%fname\"\r\nEINR-WABE:1,,,TLN;\r\n").toUtf8());
+            w.Macro(("@define fp fname = \"" + target + "\"\r\nFOPEN fp \"%fname\"\r\nEINR-WABE:1,,,TLN;\r\n")
+                        .toUtf8());
         QVERIFY(w.server->Send("MACRO " + macro).endsWith("MACRO STARTED"));
         QTRY_VERIFY(!w.server->MacroRunning());
         QVERIFY(w.server->MacroError().startsWith("FOPEN refused"));

@@ -120,8 +120,8 @@ void QueryBoardStates(const QString& nodeFolder, bool offline, bool keepConnecti
         if (link->IsNotAvailable() || link->IsNotInstalled(errorText) || !link->Active) {
             MessageRequest request;
             request.kind = MessageKind::Warning;
-            request.text =
-                Translate("Linkora ist nicht installiert oder steht nicht zur Verfügung.") + "\n" + link->ErrorText;
+            request.text = Translate("Linkora ist nicht installiert oder steht nicht zur Verfügung.") + "\n" +
+                           link->ErrorText;
             Ui().ShowMessage(request);
             return;
         }

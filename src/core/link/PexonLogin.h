@@ -9,7 +9,7 @@ namespace cordavo {
 struct NodeLogin {
     QString connectionName;
     QString user;
-    QString password;            // empty when none is stored or the stored one cannot be opened
+    QString password;                // empty when none is stored or the stored one cannot be opened
     bool passwordUnreadable = false; // sealed with another key: the user must give it again
 };
 

@@ -100,8 +100,8 @@ void TFormAMO::FormShow() {
     for (QWidget* w : std::initializer_list<QWidget*>{ui->edtPollingWait, ui->edtPollingCount, ui->updWait,
                                                       ui->UpdCount}) {
         QPalette p = w->palette();
-        p.setColor(QPalette::Base, developer ? palette().color(QPalette::Window)
-                                             : palette().color(QPalette::Button));
+        p.setColor(QPalette::Base,
+                   developer ? palette().color(QPalette::Window) : palette().color(QPalette::Button));
         w->setPalette(p);
         w->setEnabled(developer);
     }
@@ -118,7 +118,8 @@ void TFormAMO::FormResize() {
 // The layouts place the controls; only the memo's share of the window is fixed here.
 void TFormAMO::SetPositions() {
     if (ui->MemoPexon->isVisible())
-        ui->MemoPexon->setMinimumSize(qMax(0, width() - 33 - ui->BtnAMOFile->width()), qMax(0, height() - 180));
+        ui->MemoPexon->setMinimumSize(qMax(0, width() - 33 - ui->BtnAMOFile->width()),
+                                      qMax(0, height() - 180));
 }
 
 bool TFormAMO::chooseFile(bool load) {
@@ -339,8 +340,8 @@ void TFormAMO::BtnStartClick() {
     if (macro) {
         const QString copy = WorkDir + kMacroCopyFile;
         const QString call = WorkDir + kMacroCallFile;
-        if (!WriteMacroBatch(batchFile_, copy, WorkDir + kMacroEndMarkerFile, Translate("Ende des AMO-Stapels"),
-                             ui->CbxPolling->isChecked()) ||
+        if (!WriteMacroBatch(batchFile_, copy, WorkDir + kMacroEndMarkerFile,
+                             Translate("Ende des AMO-Stapels"), ui->CbxPolling->isChecked()) ||
             !WriteMacroCall(call, copy)) {
             ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + copy, MsgError, BtnOk, false);
             restore();
@@ -400,9 +401,9 @@ void TFormAMO::EdtPollingCountChange() {
 
 void TFormAMO::CbxPollingClick() {
     const bool on = ui->CbxPolling->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblPolling_Wait, ui->LblCount, ui->edtPollingWait,
-                                                      ui->edtPollingCount, ui->updWait, ui->UpdCount,
-                                                      ui->BtnStandard})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->lblPolling_Wait, ui->LblCount, ui->edtPollingWait,
+                                         ui->edtPollingCount, ui->updWait, ui->UpdCount, ui->BtnStandard})
         w->setEnabled(on);
 }
 

@@ -44,7 +44,8 @@ TFormEdit::TFormEdit(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->mnuCut, &QAction::triggered, ui->MemoEdit, &QPlainTextEdit::cut);
     connect(ui->mnuCopy, &QAction::triggered, ui->MemoEdit, &QPlainTextEdit::copy);
     connect(ui->mnuPaste, &QAction::triggered, ui->MemoEdit, &QPlainTextEdit::paste);
-    connect(ui->mnuClear, &QAction::triggered, this, [this] { ui->MemoEdit->textCursor().removeSelectedText(); });
+    connect(ui->mnuClear, &QAction::triggered, this,
+            [this] { ui->MemoEdit->textCursor().removeSelectedText(); });
     connect(ui->mnuSelectAll, &QAction::triggered, ui->MemoEdit, &QPlainTextEdit::selectAll);
     if (!FormEdit) FormEdit = this;
 }

@@ -102,13 +102,15 @@ void TFormPsw::BtnOKClick() {
         accept();
         return;
     }
-    const QString connection = ui->comConnName->currentIndex() >= 0 ? ui->comConnName->currentText() : QString();
+    const QString connection =
+        ui->comConnName->currentIndex() >= 0 ? ui->comConnName->currentText() : QString();
     const QString user = ui->edtUser->text();
     const QString password = ui->edtPassword->text();
     if (ui->comConnName->currentIndex() < 0 || user.isEmpty() || password.isEmpty()) {
-        ShowMsg(Translate("Sie haben nicht alle nötigen Einträge durchgeführt. Bitte vervollständigen Sie die "
-                          "Eingabe."),
-                MsgInformation, BtnOk, false);
+        ShowMsg(
+            Translate("Sie haben nicht alle nötigen Einträge durchgeführt. Bitte vervollständigen Sie die "
+                      "Eingabe."),
+            MsgInformation, BtnOk, false);
         return;
     }
     if (ui->ChkDatenSpeichern->isChecked() && !CurrentDbPath.isEmpty() &&

@@ -51,16 +51,21 @@ private slots:
         QVERIFY(TestEnvironment::ReadFile(copy).startsWith("EINR-ZIEL:NA,41700,1,130,BG1,1;\r\n\r\nIF X"));
 
         QVERIFY(WriteMacroCall(env.Root() + "/macro.amo", "/w/amobatch.amo"));
-        QCOMPARE(TestEnvironment::ReadFile(env.Root() + "/macro.amo"), QByteArray("MACRO /w/amobatch.amo\r\n"));
+        QCOMPARE(TestEnvironment::ReadFile(env.Root() + "/macro.amo"),
+                 QByteArray("MACRO /w/amobatch.amo\r\n"));
     }
 
     void quoting_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("argument");
-        QTest::newRow("plain") << "/home/a b/x.amo" << "/home/a b/x.amo";
-        QTest::newRow("quote") << "/tmp/a\"b/x" << "\"/tmp/a\\\"b/x\"";
-        QTest::newRow("backslash") << "/tmp/a\\b" << "\"/tmp/a\\\\b\"";
-        QTest::newRow("trailing blank") << "/tmp/x " << "\"/tmp/x \"";
+        QTest::newRow("plain") << "/home/a b/x.amo"
+                               << "/home/a b/x.amo";
+        QTest::newRow("quote") << "/tmp/a\"b/x"
+                               << "\"/tmp/a\\\"b/x\"";
+        QTest::newRow("backslash") << "/tmp/a\\b"
+                                   << "\"/tmp/a\\\\b\"";
+        QTest::newRow("trailing blank") << "/tmp/x "
+                                        << "\"/tmp/x \"";
     }
     void quoting() {
         QFETCH(QString, path);

@@ -1,0 +1,572 @@
+// The link windows against the PBX simulator through our link server: log-on dialog and held session, the
+// batch runner in direct and macro mode with its polling fields, the terminal, the batch editor and the board
+// state query.
+#include "core/app/MainSession.h"
+#include "core/app/ProtocolFiles.h"
+#include "core/app/Switches.h"
+#include "core/app/WorkingDir.h"
+#include "core/link/BatchWorkFiles.h"
+#include "core/link/BoardStateQuery.h"
+#include "core/link/Linkora.h"
+#include "core/link/PexonLogin.h"
+#include "core/link/ProgramLink.h"
+#include "gui/app/FormMain.h"
+#include "gui/link/FormAMO.h"
+#include "gui/link/FormEdit.h"
+#include "gui/link/FormPsw.h"
+#include "gui/link/FormTerminal.h"
+#include "gui/link/LinkWindows.h"
+#include "linkserver/LinkServer.h"
+#include "platform/os/Secrets.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/Schema.h"
+#include "simulator/PbxSimulator.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TestClock.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+template <typename T> T* Child(QWidget* form, const char* name) {
+    T* child = form->findChild<T*>(name);
+    if (!child) qFatal("control %s missing", name);
+    return child;
+}
+
+void Click(QWidget* form, const char* button) {
+    QTest::mouseClick(Child<QPushButton>(form, button), Qt::LeftButton);
+}
+
+// Runs f on the modal dialog of type T as soon as it is up.
+template <typename T> void WhenModal(std::function<void(T*)> f) {
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [f, poll] {
+        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()))
+            f(dialog);
+        else
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+// The log-on dialog, once it is up, gets a connection with user and password and is confirmed.
+void AnswerLogOn(const QString& host, const QString& user, const QString& password) {
+    WhenModal<TFormPsw>([=](TFormPsw* dialog) {
+        QTest::mouseClick(Child<QCheckBox>(dialog, "ChkExternUebernehmen"), Qt::LeftButton);
+        Child<QComboBox>(dialog, "comConnName")->setCurrentText(host);
+        Child<QLineEdit>(dialog, "edtUser")->setText(user);
+        Child<QLineEdit>(dialog, "edtPassword")->setText(password);
+        Click(dialog, "BtnOK");
+    });
+}
+
+bool IsOwnerOnly(const QString& file) {
+    return (QFile(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                         QFile::WriteOther)) == QFile::Permissions();
+}
+
+} // namespace
+
+class TestLinkWindows : public QObject {
+    Q_OBJECT
+
+    struct World {
+        TestEnvironment env;
+        TestClock clock;
+        ScriptedUserInterface ui;
+        PbxSimulator sim;
+        TLinkora* link = nullptr;
+        QString node;
+        World() {
+            sim.AddAccount("admin", "pw-4711");
+            sim.AddAccount("service", "s3rv1ce");
+            sim.Start();
+            const QString hostFile = env.Root() + "/LinkHosts.ini";
+            linkserver::SaveLinkHost(hostFile, {"PBX", "127.0.0.1", sim.Port(), "admin", {}}, "pw-4711");
+            linkserver::SaveLinkHost(hostFile, {"Lab", "127.0.0.1", 1, "x", {}}, "x");
+            linkserver::RegisterLinkServer(
+                {hostFile, QString(CORDAVO_PROGRAM_DIR) + "/Data/LinkDialect.ini"});
+            linkserver::SetConnectionDialogHook([](const QString&, const QStringList&) { return "PBX"; });
+            link = ProgramLink();
+            link->SetActive(false);
+            link->SessionHeld = false;
+            link->ConnectionName.clear();
+            link->PexonUser.clear();
+            link->PexonPW.clear();
+            link->Stop = false;
+            GetWorkingDir();
+            CurrentDbPath.clear();
+            ui.Clear(); // the working directory's first-use note
+        }
+        ~World() {
+            link->SessionHeld = false;
+            link->SetActive(false);
+            linkserver::SetConnectionDialogHook({});
+            CurrentDbPath.clear();
+        }
+        QString Batch(const QByteArray& text, const QString& name = "batch.amo") {
+            const QString path = env.Root() + "/" + name;
+            TestEnvironment::WriteFile(path, text);
+            return path;
+        }
+        void MakeNode() {
+            node = env.Root() + "/Data/User1.DB";
+            const QString rows = env.Root() + "/rows";
+            TestEnvironment::WriteFile(
+                rows + "/GLOBAL.tsv",
+                "QMX_VERS\tPEXON_VERS\tAMO_LANG\tCONN_NAME\tLogin\n5\t9\t0\tPBX\tservice\n");
+            TestEnvironment::WriteFile(rows + "/KRMB.tsv",
+                                       "KRMB\tLTG\tLTU\tSLOT\tZUSTAND\n1\t1\t2\t25\t\n"
+                                       "2\t1\t2\t31\t\n3\t1\t3\t25\told\n4\t1\t3\t37\t\n");
+            BuildFolderDatabase(Schema::LoadFolder(QStringLiteral(CORDAVO_SOURCE_DIR) + "/data/schema"),
+                                {FolderKind::Node}, rows, node);
+            CurrentDbPath = node;
+        }
+        QStringList States() const {
+            QStringList out;
+            FolderDatabase db(node);
+            for (int k = 1; k <= 4; ++k)
+                out << db.QueryValue("SELECT ZUSTAND FROM KRMB WHERE KRMB = ?", {k}).toString();
+            return out;
+        }
+    };
+
+private slots:
+    // --- Log-on dialog and the user's session ---------------------------------------------------------
+
+    void loginDialogOffersStoredConnection() {
+        World w;
+        w.MakeNode();
+        NodeLogin stored;
+        QVERIFY(SaveNodeLogin(w.node, "PBX", "service", "s3rv1ce", true));
+        TFormPsw form(nullptr, w.link);
+        form.show();
+        QCOMPARE(form.HostList, QStringList({"PBX", "Lab"}));
+        QVERIFY(!w.link->Active); // only active while the list was read
+        auto* conn = Child<QComboBox>(&form, "comConnName");
+        QCOMPARE(conn->currentText(), QString("PBX"));
+        QCOMPARE(Child<QLineEdit>(&form, "edtUser")->text(), QString("service"));
+        QCOMPARE(Child<QLineEdit>(&form, "edtPassword")->text(), QString("s3rv1ce"));
+        QVERIFY(Child<QCheckBox>(&form, "ChkDatenSpeichern")->isChecked());
+        QVERIFY(!conn->isEnabled()); // take-over is checked
+        QTest::mouseClick(Child<QCheckBox>(&form, "ChkExternUebernehmen"), Qt::LeftButton);
+        QVERIFY(conn->isEnabled());
+        QVERIFY(!form.TakeOverConnection);
+
+        // A password sealed with another key is asked again: the field is empty and OK refuses.
+        QVERIFY(QFile::remove(SecretKeyFile()));
+        TFormPsw again(nullptr, w.link);
+        again.show();
+        QTest::mouseClick(Child<QCheckBox>(&again, "ChkExternUebernehmen"), Qt::LeftButton);
+        QVERIFY(Child<QLineEdit>(&again, "edtPassword")->text().isEmpty());
+        Click(&again, "BtnOK");
+        QCOMPARE(w.ui.Texts().last(), QString("Sie haben nicht alle nötigen Einträge durchgeführt. Bitte "
+                                              "vervollständigen Sie die Eingabe."));
+        QVERIFY(again.isVisible());
+    }
+
+    void logOnWithChosenHostAndHoldSession() {
+        World w;
+        w.MakeNode();
+        AddSwitch(1); // developer: the password is stored too
+        AnswerLogOn("PBX", "admin", "pw-4711");
+        QVERIFY(OpenPbxSession(nullptr, w.link));
+        RemoveSwitch(1);
+        QVERIFY(w.link->IsLoggedOn());
+        QVERIFY(w.link->SessionHeld);
+        QCOMPARE(w.link->ConnectionName, QString("PBX"));
+        QVERIFY(
+            IsProtectedSecret(FolderDatabase(w.node).QueryValue("SELECT PEXON_PW FROM GLOBAL").toString()));
+        QCOMPARE(FolderDatabase(w.node).QueryValue("SELECT Login FROM GLOBAL").toString(), QString("admin"));
+
+        // Runs inside the held session stay logged on.
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        TestEnvironment::WriteFile(WorkDir + kTempBatchFile, "EINR-WABE:7124,,,TLN;\r\n");
+        amo.ExecuteTempBatch();
+        QVERIFY(w.link->IsLoggedOn());
+        QCOMPARE(w.sim.ReceivedLines(), QStringList({"EINR-WABE:7124,,,TLN;"}));
+        amo.ExecuteTempBatch();
+        QCOMPARE(w.sim.ReceivedPasswords(), QStringList({"pw-4711"})); // one log-on for both runs
+
+        // No file the program wrote holds the password in clear.
+        for (QDirIterator it(w.env.Root(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext();)
+            QVERIFY2(!TestEnvironment::ReadFile(it.next()).contains("pw-4711"), qPrintable(it.filePath()));
+    }
+
+    void refusedLogOnOpensNoSession() {
+        World w;
+        AnswerLogOn("PBX", "admin", "wrong");
+        QVERIFY(!OpenPbxSession(nullptr, w.link));
+        QVERIFY(!w.link->SessionHeld);
+        QCOMPARE(w.ui.Texts().last(), QString("Fehler beim Öffnen von Komponente Linkora"));
+    }
+
+    void mainWindowSessionButtons() {
+        World w;
+        TFormMain main;
+        QVERIFY(!main.PbxSessionOpen());
+        AnswerLogOn("PBX", "admin", "pw-4711");
+        main.Action("VerbindungOeffnen")->trigger();
+        QVERIFY(main.PbxSessionOpen());
+        QVERIFY(!main.IsCommandEnabled("VerbindungOeffnen"));
+        QVERIFY(main.IsCommandEnabled("VerbindungSchliessen"));
+        QVERIFY(!main.IsCommandEnabled("BtnTerminal"));
+        QVERIFY(w.link->SessionHeld && w.link->IsLoggedOn());
+
+        main.Action("VerbindungSchliessen")->trigger();
+        QVERIFY(!main.PbxSessionOpen());
+        QVERIFY(!w.link->Active);
+        QVERIFY(!w.link->SessionHeld);
+        QVERIFY(main.IsCommandEnabled("BtnTerminal"));
+        QCOMPARE(w.sim.ReceivedPasswords(), QStringList({"pw-4711"}));
+    }
+
+    // --- Batch runner -----------------------------------------------------------------------------------
+
+    void directRunShowsEveryAnswer() {
+        World w;
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        amo.AsBatch = true;
+        Child<QCheckBox>(&amo, "CBxStapelAlsMakro")->setChecked(false);
+        const QString batch = w.Batch("EINR-WABE:7124,,,TLN;\r\nFOO-BAR:1;\r\nEINR-WABE:7125,,,TLN;\r\n");
+        w.ui.AnswerText(batch);
+        Click(&amo, "BtnAMOFile");
+        QCOMPARE(amo.windowTitle(), "AMO     " + batch);
+        auto* memo = Child<QPlainTextEdit>(&amo, "MemoPexon");
+        QVERIFY(memo->toPlainText().startsWith("EINR-WABE:7124,,,TLN;"));
+        Click(&amo, "BtnStart");
+        QCOMPARE(w.sim.ReceivedLines(),
+                 QStringList({"EINR-WABE:7124,,,TLN;", "FOO-BAR:1;", "EINR-WABE:7125,,,TLN;"}));
+        const QString shown = memo->toPlainText();
+        QVERIFY(shown.contains("AMO-WABE DURCHGEFUEHRT;"));
+        QVERIFY(shown.contains("NOUN SYNT")); // the run went on after the error
+        QVERIFY(shown.contains("EINR-WABE:7125,,,TLN;"));
+        QVERIFY(w.ui.Texts().contains("Generierung beendet"));
+        QCOMPARE(amo.windowTitle(), "AMO     " + batch + "  >>AUSGEFÜHRT<<");
+        const QString log = WorkDir + kRunLogFile;
+        QVERIFY(TestEnvironment::ReadFile(log).startsWith("***** Protokoll Start: "));
+        QVERIFY(TestEnvironment::ReadFile(log).contains("AMO-WABE DURCHGEFUEHRT;"));
+        QVERIFY(IsOwnerOnly(log));
+        QVERIFY(Child<QPushButton>(&amo, "BtnStart")->isEnabled());
+        QVERIFY(!Child<QPushButton>(&amo, "BtnStop")->isEnabled());
+
+        // A picture of the window with its caption above the client area.
+        amo.resize(640, 360);
+        const QPixmap client = amo.grab();
+        QImage shot(client.width(), client.height() + 26, QImage::Format_RGB32);
+        shot.fill(QColor(0xD8, 0xDE, 0xE8));
+        QPainter painter(&shot);
+        painter.drawText(QRect(8, 0, shot.width() - 16, 26), Qt::AlignVCenter, amo.windowTitle());
+        painter.drawPixmap(0, 26, client);
+        painter.end();
+        QVERIFY(shot.save("/tmp/cordavo_runner.png"));
+    }
+
+    void macroRunAndSecondRunWaitsForFreshMarker() {
+        World w;
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        QVERIFY(Child<QCheckBox>(&amo, "CBxStapelAlsMakro")->isChecked());
+        const QString batch = w.Batch("EINR-WABE:7124,,,TLN;\r\nEINR-ZIEL:NA,41700,1,130,BG1,1;\r\n\r\n"
+                                      "EINR-WABE:7125,,,TLN;\r\n");
+        w.ui.AnswerText(batch);
+        Click(&amo, "BtnAMOFile");
+        Click(&amo, "BtnStart");
+        QVERIFY(amo.MacroStarted());
+        const QString marker = WorkDir + kMacroEndMarkerFile;
+        QVERIFY(QFile::exists(marker));
+        QCOMPARE(TestEnvironment::ReadFile(WorkDir + kMacroCopyFile),
+                 ("EINR-WABE:7124,,,TLN;\r\nEINR-ZIEL:NA,41700,1,130,BG1,1;\r\nEINR-WABE:7125,,,TLN;\r\n"
+                  "@define fp fname = \"" +
+                  marker + "\"\r\nFOPEN fp \"%fname\"\r\nFCLOSE fp\r\n// Ende des AMO-Stapels")
+                     .toUtf8());
+        QCOMPARE(TestEnvironment::ReadFile(WorkDir + kMacroCallFile),
+                 ("MACRO " + WorkDir + kMacroCopyFile + "\r\n").toUtf8());
+        QCOMPARE(w.sim.ReceivedLines(),
+                 QStringList(
+                     {"EINR-WABE:7124,,,TLN;", "EINR-ZIEL:NA,41700,1,130,BG1,1;", "EINR-WABE:7125,,,TLN;"}));
+        QVERIFY(Child<QPlainTextEdit>(&amo, "MemoHlp")->toPlainText().contains("MACRO STARTED"));
+        QVERIFY(amo.windowTitle().endsWith(">>AUSGEFÜHRT<<"));
+        QVERIFY(w.ui.Messages().isEmpty());
+
+        // The second run's macro breaks off (the connection drops at its first line): the marker of the first
+        // run must not end the wait; the stop button does.
+        test::SimulatorFaults faults;
+        faults.dropAtCommand = 1; // counted from the log-on
+        w.sim.SetFaults(faults);
+        QTimer::singleShot(300, [&amo] {
+            QVERIFY(Child<QPushButton>(&amo, "BtnStop")->isEnabled());
+            Click(&amo, "BtnStop");
+        });
+        Click(&amo, "BtnStart");
+        QVERIFY(amo.MacroStarted());
+        QVERIFY(!QFile::exists(marker));
+        QCOMPARE(
+            w.ui.Texts().last(),
+            QString("Nach Ablauf des AMO-Stapels quittieren.\nDabei wird das Linkora-Fenster geschlossen."));
+        QVERIFY(!amo.isVisible());
+    }
+
+    void macroBoxCannotBeLeftWithoutAsBatch() {
+        World w;
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        auto* box = Child<QCheckBox>(&amo, "CBxStapelAlsMakro");
+        box->setChecked(false);
+        QVERIFY(box->isChecked());
+        QCOMPARE(w.ui.Texts(), QStringList({"Only MACRO possible"}));
+    }
+
+    void onlyIfLinesIsEmpty() {
+        World w;
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        w.ui.AnswerText(w.Batch("IF A\r\nif b\r\n"));
+        amo.BtnStartClick(); // no file chosen yet: the start asks for one
+        QCOMPARE(w.ui.Texts(), QStringList({"Die AMO-Datei ist leer!"}));
+        QVERIFY(w.sim.ReceivedLines().isEmpty());
+        QVERIFY(!w.link->Active);
+    }
+
+    void failedConnectionStopsTheRun() {
+        World w;
+        int dialogs = 0;
+        linkserver::SetConnectionDialogHook([&dialogs](const QString&, const QStringList&) {
+            ++dialogs;
+            return QString();
+        });
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        w.ui.AnswerText(w.Batch("EINR-WABE:7124,,,TLN;\r\n"));
+        amo.BtnStartClick();
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(w.ui.Texts(), QStringList({"Fehler beim Öffnen von Komponente Linkora"}));
+        QVERIFY(w.sim.ReceivedLines().isEmpty());
+        QVERIFY(!QFile::exists(WorkDir + kMacroCopyFile));
+    }
+
+    void pollingFieldsDriveTheLink() {
+        World w;
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        QCOMPARE(w.link->PollingWait, 30000);
+        QCOMPARE(w.link->PollingCount, 10);
+        Child<QSpinBox>(&amo, "updWait")->setValue(45);
+        Child<QSpinBox>(&amo, "UpdCount")->setValue(3);
+        QCOMPARE(Child<QLineEdit>(&amo, "edtPollingWait")->text(), QString("45"));
+        QCOMPARE(w.link->PollingWait, 45000);
+        QCOMPARE(w.link->PollingCount, 3);
+        QCOMPARE(amo.Data_Sync, QString("130"));
+
+        // A synchronising line is polled until its answer is final.
+        w.sim.ScriptSync("41700", "2", 2);
+        TestEnvironment::WriteFile(WorkDir + kTempBatchFile, "EINR-ZIEL:NA,41700,1,130,BG1,1;\r\n");
+        amo.ExecuteTempBatch();
+        QCOMPARE(w.sim.ReceivedLines().size(), 4); // the line and three queries
+        QVERIFY(Child<QPlainTextEdit>(&amo, "MemoPexon")->toPlainText().contains("SYNC IS POSITIVE"));
+        QCOMPARE(w.clock.Slept() >= 45000, true);
+
+        Click(&amo, "BtnStandard");
+        QCOMPARE(w.link->PollingWait, 30000);
+        QCOMPARE(w.link->PollingCount, 10);
+
+        // Polling off: no query, whatever Data_Sync holds.
+        QTest::mouseClick(Child<QCheckBox>(&amo, "CbxPolling"), Qt::LeftButton);
+        QVERIFY(!Child<QPushButton>(&amo, "BtnStandard")->isEnabled());
+        amo.ExecuteTempBatch();
+        QCOMPARE(w.sim.ReceivedLines().size(), 5);
+    }
+
+    void tempBatchWithResult() {
+        World w;
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        w.link->SetConnectionName("PBX");
+        TestEnvironment::WriteFile(WorkDir + kTempBatchFile, "FOO-BAR:1;\r\nEINR-WABE:1,,,TLN;\r\n");
+        QCOMPARE(int(amo.ExecuteTempBatchWithResult()), 1);
+        QCOMPARE(w.sim.ReceivedLines(), QStringList({"FOO-BAR:1;"}));
+        TestEnvironment::WriteFile(WorkDir + kTempBatchFile, "EINR-WABE:1,,,TLN;\r\n");
+        QCOMPARE(int(amo.ExecuteTempBatchWithResult()), 0);
+        // A refused log-on is no success.
+        w.link->SetPexonUser("admin");
+        w.link->SetPexonPW("wrong");
+        QCOMPARE(int(amo.ExecuteTempBatchWithResult()), 1);
+    }
+
+    void anotherCopyHoldsTheWorkFiles() {
+        World w;
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        QLockFile other(BatchWorkLock::LockFileName());
+        QVERIFY(other.tryLock(0));
+        TestEnvironment::WriteFile(WorkDir + kTempBatchFile, "EINR-WABE:1,,,TLN;\r\n");
+        QCOMPARE(int(amo.ExecuteTempBatchWithResult()), 1);
+        QVERIFY(w.sim.ReceivedLines().isEmpty());
+        QVERIFY(w.ui.Texts().last().startsWith("Ein anderes laufendes Programm"));
+    }
+
+    // --- Board state query ------------------------------------------------------------------------------
+
+    void boardStateQueryFillsZustand() {
+        World w;
+        w.MakeNode();
+        w.link->SetConnectionName("PBX");
+        w.sim.OverrideAnswer("ABFR-BCSU", "BoardStates");
+        QueryBoardStates(w.node, false, false, w.link);
+        QCOMPARE(w.sim.ReceivedLines(), QStringList({"ABFR-BCSU:TAB;"}));
+        QCOMPARE(w.States(), QStringList({"READY", "DEFECT", "old", "NPR"}));
+        QVERIFY(!w.link->Active); // activated here, not kept
+        QVERIFY(IsOwnerOnly(GetProtocolDir() + "/zdv.log"));
+
+        // Offline: the log of the last query is read again, nothing is sent.
+        FolderDatabase(w.node).Exec("UPDATE KRMB SET ZUSTAND = NULL WHERE KRMB = 1");
+        QueryBoardStates(w.node, true, false, w.link);
+        QCOMPARE(w.sim.ReceivedLines().size(), 1);
+        QCOMPARE(w.States().first(), QString("READY"));
+
+        // A node without a PBX version is never asked.
+        FolderDatabase(w.node).Exec("UPDATE GLOBAL SET PEXON_VERS = 0");
+        QueryBoardStates(w.node, false, true, w.link);
+        QCOMPARE(w.sim.ReceivedLines().size(), 1);
+    }
+
+    // --- Terminal ---------------------------------------------------------------------------------------
+
+    void terminalSendsAndLogs() {
+        World w;
+        w.link->SetConnectionName("PBX");
+        TFormTerminal term(nullptr, w.link);
+        term.show();
+        auto* edit = Child<QLineEdit>(&term, "EditAMO");
+        QVERIFY(!edit->isEnabled());
+        Click(&term, "btnPexon");
+        QVERIFY(edit->isEnabled());
+        QVERIFY(w.link->IsLoggedOn());
+        edit->setText("EINR-WABE:7124,,,TLN;");
+        QTest::keyClick(edit, Qt::Key_Return);
+        edit->setText("FOO-BAR:1;");
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto* history = Child<QListWidget>(&term, "ListBoxAMO");
+        QCOMPARE(history->count(), 2);
+        QVERIFY(edit->text().isEmpty());
+        QTest::keyClick(edit, Qt::Key_Down);
+        QCOMPARE(edit->text(), QString("EINR-WABE:7124,,,TLN;"));
+        QTest::keyClick(edit, Qt::Key_Down);
+        QCOMPARE(edit->text(), QString("FOO-BAR:1;"));
+        QTest::keyClick(edit, Qt::Key_Up);
+        QCOMPARE(edit->text(), QString("EINR-WABE:7124,,,TLN;"));
+        const QString shown = Child<QPlainTextEdit>(&term, "MemoIn")->toPlainText();
+        QVERIFY(shown.startsWith("EINR-WABE:7124,,,TLN;\nAMO-WABE DURCHGEFUEHRT;"));
+        QVERIFY(shown.contains("NOUN SYNT"));
+        Click(&term, "BtnEnd");
+        const QString log = WorkDir + "ZDVTERM.LOG";
+        const QStringList lines = QString::fromUtf8(TestEnvironment::ReadFile(log)).split("\r\n");
+        QVERIFY(lines[0].startsWith("***** Protocol start : "));
+        QCOMPARE(lines[1], QString(" "));
+        QCOMPARE(lines[2], QString("EINR-WABE:7124,,,TLN;"));
+        QVERIFY(lines[lines.size() - 2].startsWith("***** Protocol end : "));
+        QVERIFY(IsOwnerOnly(log));
+        QVERIFY(!w.link->Active);
+    }
+
+    void terminalSaysNoConnection() {
+        World w;
+        TFormTerminal term(nullptr, w.link);
+        term.show();
+        Click(&term, "btnPexon");
+        Child<QLineEdit>(&term, "EditAMO")->setText("EINR-WABE:1,,,TLN;");
+        QTest::keyClick(Child<QLineEdit>(&term, "EditAMO"), Qt::Key_Return);
+        // The connection goes away; the next command reaches nothing.
+        w.link->CloseConnection();
+        w.link->SetConnectionName("Lab"); // nothing listens there
+        term.SendLine("EINR-WABE:2,,,TLN;");
+        const QStringList shown = Child<QPlainTextEdit>(&term, "MemoIn")->toPlainText().split('\n');
+        QCOMPARE(shown.last(), QString("no connection"));
+        QCOMPARE(shown.count("AMO-WABE DURCHGEFUEHRT;"), 1);
+        QCOMPARE(w.sim.ReceivedLines(), QStringList({"EINR-WABE:1,,,TLN;"}));
+        term.close();
+    }
+
+    // --- Batch editor -----------------------------------------------------------------------------------
+
+    void editorNeverLosesAnEdit() {
+        World w;
+        TFormEdit edit;
+        w.ui.AnswerText(QString(), false); // the open dialog at once: cancelled
+        edit.show();
+        QTRY_COMPARE(w.ui.PendingAnswers(), 0);
+        QVERIFY(edit.CurrentFile().isEmpty());
+        auto* memo = Child<QPlainTextEdit>(&edit, "MemoEdit");
+        QTest::keyClicks(memo, "EINR-WABE:1,,,TLN;");
+        QVERIFY(memo->document()->isModified());
+
+        // Yes, save -- and the save dialog cancelled: nothing happens, the text stays.
+        w.ui.AnswerButton(BtnYes);
+        w.ui.AnswerText(QString(), false);
+        QVERIFY(!edit.NewFile());
+        QCOMPARE(memo->toPlainText(), QString("EINR-WABE:1,,,TLN;"));
+        QVERIFY(memo->document()->isModified());
+
+        // Yes and a name: saved with CR LF, then the new text is empty.
+        const QString file = w.env.Root() + "/neu.amo";
+        w.ui.AnswerButton(BtnYes);
+        w.ui.AnswerText(file);
+        QVERIFY(edit.NewFile());
+        QCOMPARE(TestEnvironment::ReadFile(file), QByteArray("EINR-WABE:1,,,TLN;\r\n"));
+        QVERIFY(memo->toPlainText().isEmpty());
+
+        // A name that does not exist is created empty and opened.
+        const QString fresh = w.env.Root() + "/fresh.amo";
+        w.ui.AnswerText(fresh);
+        QVERIFY(edit.OpenFile());
+        QVERIFY(QFile::exists(fresh));
+        QCOMPARE(edit.CurrentFile(), fresh);
+
+        // Cancel in the question keeps the window open.
+        QTest::keyClicks(memo, "X");
+        w.ui.AnswerButton(BtnCancel);
+        QVERIFY(!edit.FormCloseQuery());
+        w.ui.AnswerButton(BtnNo);
+        QVERIFY(edit.FormCloseQuery());
+        QVERIFY(w.ui.Texts().contains("Änderungen in Datei fresh.amo speichern ?"));
+    }
+
+    void editorPrints() {
+        World w;
+        TFormEdit edit;
+        w.ui.AnswerText(w.Batch("EINR-WABE:1,,,TLN;\r\nEINR-WABE:2,,,TLN;\r\n"));
+        edit.show();
+        QTRY_VERIFY(!edit.CurrentFile().isEmpty());
+        QVERIFY(!edit.CanPrintSelection());
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(w.env.Root() + "/out.pdf");
+        edit.PrintTo(printer);
+        QVERIFY(QFileInfo(w.env.Root() + "/out.pdf").size() > 0);
+        Child<QPlainTextEdit>(&edit, "MemoEdit")->selectAll();
+        QVERIFY(edit.CanPrintSelection());
+    }
+};
+
+QTEST_MAIN(TestLinkWindows)
+#include "tst_linkwindows.moc"
