@@ -108,7 +108,9 @@ void TFormAMO::FormShow() {
     if (ui->CbxPolling->isChecked() && Data_Sync.isEmpty()) Data_Sync = "130";
     CbxPollingClick();
     GetWorkingDir();
-    QFile::remove(WorkDir + kMacroEndMarkerFile);
+    // Another copy's macro may be waiting for its marker: only a free working directory is tidied.
+    const BatchWorkLock lock;
+    if (lock.IsHeld()) QFile::remove(WorkDir + kMacroEndMarkerFile);
 }
 
 void TFormAMO::FormResize() {

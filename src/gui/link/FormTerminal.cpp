@@ -93,7 +93,8 @@ void TFormTerminal::FormClose() {
         LogFile.close();
         LogOpen = false;
     }
-    link_->SetActive(false);
+    // A session the user holds from the main window stays open.
+    if (!(FormMain && FormMain->PbxSessionOpen())) link_->SetActive(false);
 }
 
 void TFormTerminal::btnPexonClick() {
