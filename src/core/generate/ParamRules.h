@@ -8,11 +8,6 @@ namespace cordavo {
 // Rules every value procedure shares. The resources are those of CurrentGenerator; reading a field of a table
 // that is not assigned, or a field the table lacks, raises StoreError out of the expansion.
 
-// Marks a procedure whose rule is not written yet: the value stays empty.
-inline void ValueNotYetComputed(QString& value) {
-    value.clear();
-}
-
 // The resources of the expanding object (raises StoreError when no expansion runs).
 TGenResourcen& CurrentRes();
 // The Field column of the row being evaluated.

@@ -168,7 +168,7 @@ void TestGenerateParam::readingAClosedFileRaises() {
 
 void TestGenerateParam::destroyAfterWorkIsSilent() {
     const QString tpl = env->ProgramDir() + "STAPEL/V34/Deutsch/Default.zdv";
-    QVERIFY(test::TestEnvironment::WriteFile(tpl, "A=$LTU$;\r\n"));
+    QVERIFY(test::TestEnvironment::WriteFile(tpl, "A=$HOP$;\r\n"));
     {
         TGenerateParam gen;
         gen.SetOutputFile(file("x.amo"));
@@ -221,7 +221,7 @@ void TestGenerateParam::openResourcesWithoutGlobalFails() {
 void TestGenerateParam::generateTemplateToFile() {
     const QString dir = makeNode(env->Root() + "/Data/User5.DB", 12, 7, 0);
     QVERIFY(test::TestEnvironment::WriteFile(env->ProgramDir() + "STAPEL/UV70/V70/Deutsch/Tlns.zdv",
-                                             "/* delete a subscriber */\r\nDEL-X:$LTU$;\r\n"));
+                                             "/* delete a subscriber */\r\nDEL-X:$HOP$;\r\n"));
     FolderDatabase db(dir);
     RecordSet global(db, "GLOBAL");
     global.Open();
@@ -229,11 +229,10 @@ void TestGenerateParam::generateTemplateToFile() {
     res.TableGlobal = &global;
     const QString journal = dir + "/DELTA.ZDV";
     {
-        // Values come from the placeholder procedures; with none computing yet, LTU inserts nothing.
         QVERIFY(GenerateTemplateToFile(TplTlns, journal, res));
         QVERIFY(GenerateTemplateToFile(TplTlns, journal, res));
     }
-    QCOMPARE(test::TestEnvironment::ReadFile(journal), QByteArray("DEL-X:;\r\nDEL-X:;\r\n"));
+    QCOMPARE(test::TestEnvironment::ReadFile(journal), QByteArray("DEL-X:02;\r\nDEL-X:02;\r\n"));
     QVERIFY(ui->Messages().isEmpty());
 }
 

@@ -167,6 +167,9 @@ void TestTemplateExpansion::allNamesResolveWithoutPrompt() {
     test::ScriptedUserInterface ui; // any prompt fails the test
     TGenerateParam gen;
     QCOMPARE(gen.ParamNames.size(), kParamCount);
+    // Only the look-up counts here: the real procedures need a node (tst_placeholders evaluates them).
+    for (TParam& row : gen.Params)
+        row.Proc = [](QString& value) { value.clear(); };
     for (const QString& name : gen.ParamNames) {
         QCOMPARE(gen.ExpandLine("$" + name + "$"), QString());
         QCOMPARE(gen.ExpandLine("$" + name.toLower() + "$"), QString());

@@ -1,0 +1,10 @@
+#pragma once
+#include <QString>
+
+namespace cordavo {
+
+// The lowest and the second-lowest board number (KRMB) of the node folder's KRMB table; 0 for each that
+// does not exist. Database errors raise StoreError.
+void LowestBoardNumbers(int& first, int& second, const QString& dbDir);
+
+} // namespace cordavo
