@@ -280,9 +280,22 @@ void RebuildWabeTable(const QString& dbDir) {
         for (table.First(); !table.Eof(); table.Next())
             known.insert({table.FieldByName("WABENo").AsString(), table.FieldByName("WABE").AsString()});
     }
+    // The access codes in key order, read once for the hundreds of numbers of a node.
+    QStringList codes;
+    if (db.TableExists(QStringLiteral("VirtualNodes"))) {
+        RecordSet nodes(db, QStringLiteral("VirtualNodes"));
+        nodes.Open();
+        for (nodes.First(); !nodes.Eof(); nodes.Next())
+            codes << nodes.FieldByName("VNAC").AsString();
+    }
+    auto strip = [&codes](const QString& number) {
+        for (const QString& code : codes)
+            if (TextStartsWith(code, number)) return number.mid(code.size());
+        return number;
+    };
     QList<QPair<QString, QString>> missing;
     auto add = [&](const QString& number, const QString& group) {
-        const QPair<QString, QString> pair{StripVirtualNodePrefix(dbDir, number), group};
+        const QPair<QString, QString> pair{strip(number), group};
         if (known.contains(pair)) return;
         known.insert(pair);
         missing << pair;
