@@ -30,6 +30,8 @@ public:
     bool AsBatch = false;
 
     // Runs zdv.tmp of the working directory (log zdv.log) and shows the answers; the result is not reported.
+    // Whoever writes zdv.tmp holds a BatchWorkLock from writing it to the end of the run, so another copy
+    // sharing the working directory cannot overwrite it in between.
     void ExecuteTempBatch();
     // The same with ClassifyReply; the run's answer class, 1 when nothing could be sent.
     quint8 ExecuteTempBatchWithResult();

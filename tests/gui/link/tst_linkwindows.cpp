@@ -2,9 +2,13 @@
 // batch runner in direct and macro mode with its polling fields, the terminal, the batch editor and the board
 // state query.
 #include "core/app/MainSession.h"
+#include "core/app/MainTables.h"
 #include "core/app/ProtocolFiles.h"
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
+#include "core/generate/BaseStationBatches.h"
+#include "core/generate/GenerateParam.h"
+#include "core/generate/TemplateFiles.h"
 #include "core/link/BatchWorkFiles.h"
 #include "core/link/BoardStateQuery.h"
 #include "core/link/Linkora.h"
@@ -325,6 +329,42 @@ private slots:
             w.ui.Texts().last(),
             QString("Nach Ablauf des AMO-Stapels quittieren.\nDabei wird das Linkora-Fenster geschlossen."));
         QVERIFY(!amo.isVisible());
+    }
+
+    // A batch the generation engine wrote goes through the runner both ways.
+    void generatedBatchDirectAndMacro() {
+        World w;
+        w.MakeNode();
+        const Schema schema = Schema::LoadFolder(QStringLiteral(CORDAVO_SOURCE_DIR) + "/data/schema");
+        BuildFolderDatabase(schema, {FolderKind::Program}, QString(), w.env.ProgramDir() + "Data");
+        FolderDatabase(w.node).Exec(
+            "INSERT INTO BS (KRMB, Port, Rufnummer, CHANGED) VALUES (1, 3, '4711', 1), "
+            "(1, 4, '4712', 1)");
+        InitTemplatePathTable();
+        SetTemplateContext(9, 5, 0, false);
+        TestEnvironment::WriteFile(GetTemplateFile(TplBSName), "EINR-WABE:4711,,,TLN;\r\n");
+        QString generated;
+        {
+            MainTables tables;
+            TGenerateParam gen;
+            QVERIFY(GenerateBSStandortDelta(tables, gen, [&](const QString& f) { generated = f; }));
+        }
+        const QByteArray batch = TestEnvironment::ReadFile(generated);
+        QCOMPARE(batch, QByteArray("EINR-WABE:4711,,,TLN;\r\nEINR-WABE:4711,,,TLN;\r\n"));
+
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        w.link->SetConnectionName("PBX");
+        TestEnvironment::WriteFile(WorkDir + kTempBatchFile, batch);
+        amo.ExecuteTempBatch();
+        QCOMPARE(w.sim.ReceivedLines().size(), 2);
+        QCOMPARE(Child<QPlainTextEdit>(&amo, "MemoPexon")->toPlainText().count("AMO-WABE DURCHGEFUEHRT;"), 2);
+
+        w.ui.AnswerText(generated);
+        amo.BtnStartClick(); // macro mode
+        QVERIFY(amo.MacroStarted());
+        QVERIFY(QFile::exists(WorkDir + kMacroEndMarkerFile));
+        QCOMPARE(w.sim.ReceivedLines().size(), 4);
     }
 
     void macroBoxCannotBeLeftWithoutAsBatch() {
