@@ -23,6 +23,8 @@ public:
 
     void SetSql(const QString& sql);
     QString Sql() const { return sql_; }
+    // The folder of the database the statement runs on.
+    QString DatabaseName() const { return db_.Folder(); }
     // Positional values for '?' (replaces earlier ones).
     void SetParams(const QVariantList& params);
     // A named value (":name").

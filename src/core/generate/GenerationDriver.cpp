@@ -1,0 +1,580 @@
+#include "core/generate/GenerationDriver.h"
+
+#include "core/app/MainSession.h"
+#include "core/app/MessageBox.h"
+#include "core/app/Settings.h"
+#include "core/app/Switches.h"
+#include "core/app/Tools.h"
+#include "core/app/Translation.h"
+#include "core/app/WorkingDir.h"
+#include "core/boards/VirtualNodes.h"
+#include "core/db/DbRoutines.h"
+#include "core/generate/Generators.h"
+#include "core/generate/TemplateFiles.h"
+#include "core/subscribers/DataSubscribers.h"
+#include "platform/files/Paths.h"
+#include "platform/store/StoreError.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace cordavo {
+
+bool V3ToV7Requested = false;
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const char* const kUnregisteredHandset = "1000000000000";
+
+QString NodeFile(const QString& name) {
+    return ResolvePath(JoinPath(CurrentDbPath, name));
+}
+
+bool NodeFileExists(const QString& name) {
+    return FileExists(JoinPath(CurrentDbPath, name));
+}
+
+QString FolderOf(const QString& file) {
+    return QFileInfo(file).absolutePath();
+}
+
+QString SavePathStapel() {
+    const QString folder = IniReadString("SavePath", "Stapel");
+    return folder.isEmpty() ? BatchDir : folder;
+}
+
+// Creates or empties a file.
+void CreateEmptyFile(const QString& file) {
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.close();
+}
+
+void ErrorBox(const char* germanText) {
+    ShowMsg(germanText, MsgError, BtnOk);
+}
+
+} // namespace
+
+bool CopyBatchFile(const QString& source, const QString& target, bool dropComments) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.setPermissions(kOwnerOnly);
+    while (!in.atEnd()) {
+        QByteArray line = in.readLine();
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (dropComments && line.startsWith("/*")) continue;
+        out.write(line);
+        out.write("\r\n");
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+bool NoSubscribers(RecordSet* table, RecordSet* dbTable) {
+    bool none = true;
+    if (table && table->IsOpen() && !table->IsEmpty()) none = false;
+    if (none && dbTable)
+        none =
+            QueryCount(dbTable->DatabaseName(),
+                       "SELECT Status FROM USER WHERE Status < 16384 OR Status IS NULL GROUP BY Status") == 0;
+    return none;
+}
+
+TGenerationDriver::TGenerationDriver() = default;
+TGenerationDriver::~TGenerationDriver() = default;
+
+// --- Tables ---
+
+void TGenerationDriver::BindTables() {
+    CloseTables();
+    BoundDbPath = CurrentDbPath;
+    TableUser.Bind(CurrentDbPath, "USER.DB");
+    TableUser2.Bind(CurrentDbPath, "USER.DB");
+    TableKRMB.Bind(CurrentDbPath, "KRMB.DB");
+    TableKRMB2.Bind(CurrentDbPath, "KRMB.DB");
+    TableGlobal.Bind(CurrentDbPath, "GLOBAL.DB");
+    TableBRQNode.Bind(CurrentDbPath, "BRQNode.DB");
+    TableBS.Bind(CurrentDbPath, "BS.DB");
+    TableStat.Bind(CurrentDbPath, "STAT.DB");
+}
+
+void TGenerationDriver::OpenTables() {
+    Db.Open(CurrentDbPath);
+    for (RecordSet* t : {&TableUser, &TableUser2, &TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode,
+                         &TableBS, &TableStat})
+        t->Open();
+    QueryUser = std::make_unique<Query>(Db);
+    TGenResourcen& res = GenerateParam.Res;
+    res.TableKRMB = &TableKRMB;
+    res.TableGlobal = &TableGlobal;
+    res.TableUser = &TableUser;
+    res.TableStat = &TableStat;
+    res.TableBRQNode = &TableBRQNode;
+    res.TableBS = &TableBS;
+    res.QueryUser = QueryUser.get();
+    res.Context = ContextGeneration;
+    res.QmxVersion = quint8(TableGlobal.FieldByName("QMX_VERS").AsInteger());
+    res.AmoLanguage = quint8(TableGlobal.FieldByName("AMO_LANG").AsInteger());
+}
+
+void TGenerationDriver::CloseTables() {
+    for (RecordSet* t : {&TableUser, &TableUser2, &TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode,
+                         &TableBS, &TableStat})
+        t->Close();
+    if (QueryUser) QueryUser->Close();
+    TGenResourcen& res = GenerateParam.Res;
+    res.TableKRMB = res.TableGlobal = res.TableUser = res.TableStat = res.TableBRQNode = res.TableBS =
+        nullptr;
+    res.QueryUser = nullptr;
+    QueryUser.reset();
+    Db.Close();
+}
+
+void TGenerationDriver::SetProgress(const QString& germanText, int position) {
+    if (OnSetProgress) OnSetProgress(germanText, position);
+}
+
+// --- Commands ---
+
+bool TGenerationDriver::StartFirstGeneration() {
+    CreateEmptyFile(NodeFile("BRQFLAG.zdv"));
+    clearWabe_ = true; // inside the generation's transaction, so a failed run keeps the counts
+    return Generate(false);
+}
+
+bool TGenerationDriver::StartDeltaGeneration() {
+    if (NodeFileExists("NetFlag.zdv")) {
+        const QString text =
+            Translate("Vorsicht! Der Knoten ist Mitglied eines vernetzten Systems.") + "\r\n" +
+            Translate("Mit einer Einzel-Deltagenerierung zerstören Sie die Netzkonfiguration.") + "\r\n" +
+            Translate("Sie sollten die Deltagenerierung im Netzadministrationsdialog ausführen. "
+                      "Trotzdem fortfahren?");
+        if (ShowMsg(text, MsgWarning, BtnYes | BtnNo, false) == IdNo) return false;
+    }
+    return Generate(true);
+}
+
+bool TGenerationDriver::Generate(bool delta) {
+    GenerateParam.Delta = delta;
+    GenerateParam.NetworkRun = false;
+    const bool done = Run(delta);
+    clearWabe_ = false;
+    GenerateParam.Delta = true;
+    return done;
+}
+
+bool TGenerationDriver::Run(bool delta) {
+    try {
+        BindTables();
+        OpenTables();
+        TableGlobal.First();
+        GenerateParam.Res.CosRemapOverride = qint32(TableGlobal.FieldByName("BRQ_CONFIG").AsInteger());
+    } catch (const StoreError&) {
+        CloseTables();
+        ErrorBox("Datenbankfehler");
+        return false;
+    }
+    if (!CheckBeforeGeneration(delta) || (SetNodeTemplateContext(), !OpenGenerationOutput(delta))) {
+        CloseTables();
+        return false;
+    }
+    if (OnShowProgress) OnShowProgress();
+    SetProgress(TrNoop("initialisiere..."), 0);
+
+    Db.BeginTransaction();
+    bool written = false;
+    try {
+        if (clearWabe_) ClearWabeTable(CurrentDbPath);
+        if (delta) GenerateDeletions();
+        if (!delta && !AskRegistrationData()) {
+            Db.Rollback(); // nothing changed
+            GenerateParam.CloseFile(1);
+            QFile::remove(TempBatch());
+            CloseTables();
+            if (OnHideProgress) OnHideProgress();
+            return false;
+        }
+        if (delta) {
+            if (BoardsNeedGeneration()) {
+                if (Sections.GenerateBoards) Sections.GenerateBoards(*this, true);
+            } else {
+                const bool mdc = TableGlobal.FieldByName("MDC_Global_Switch").AsInteger() > 0;
+                for (TableKRMB.First(); !TableKRMB.Eof(); TableKRMB.Next()) {
+                    if (mdc && TableKRMB.FieldByName("BRQ_TYPE").AsInteger() == 4 &&
+                        (TableKRMB.FieldByName("Status").AsInteger() & 256))
+                        GenerateParam.ProcessTemplate(TplMDC);
+                    GenerateBaseStations(GenerateParam, true);
+                }
+            }
+        } else {
+            const QString format = TableGlobal.FieldByName("VERQMXDB").AsString();
+            bool ok = false;
+            const int major = format.section(u'.', 0, 0).trimmed().toInt(&ok);
+            if (!ok) throw StoreError("VERQMXDB: '" + format + "' is not a valid integer value");
+            if (major <= 2)
+                GenerateParam.ProcessTemplate(TplQMXInit);
+            else if (major <= 5)
+                GenerateParam.ProcessTemplate(TplQMXInitDBVer3 + major - 3);
+            if (Sections.GenerateBoards) Sections.GenerateBoards(*this, false);
+        }
+        if (Sections.GenerateSubscribers) Sections.GenerateSubscribers(*this, delta);
+        if (delta && TableGlobal.FieldByName("BRQ_CONFIG").AsInteger() == 0) {
+            TableKRMB.First();
+            if (!TableKRMB.IsEmpty()) SetRecordStatus(TableKRMB, 256);
+        }
+        AppendMdcBatch();
+        GenerateBSStandort(GenerateParam, delta);
+        if (Sections.GenerateActivation) Sections.GenerateActivation(*this, delta);
+        ShowGenerationDone();
+
+        // The batch is complete: it replaces the node-folder batch and is kept under a time-stamped name too.
+        BatchFile = NodeFile(delta ? "delta.amo" : "first.amo");
+        BatchCopy = NodeFile((delta ? "delta_" : "first_") +
+                             QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz") + ".amo");
+        if (!CopyBatchFile(TempBatch(), BatchCopy, false))
+            throw StoreError(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + BatchCopy);
+        QFile::remove(BatchFile);
+        if (!QFile::rename(TempBatch(), BatchFile))
+            throw StoreError(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + BatchFile);
+        written = true;
+        if (BeforeCommit) BeforeCommit(BatchFile);
+        Db.Commit();
+    } catch (const std::exception& e) {
+        try {
+            if (Db.InTransaction()) Db.Rollback();
+        } catch (const std::exception&) {
+        }
+        for (int which : {0, 1}) {
+            try {
+                GenerateParam.CloseFile(which);
+            } catch (const std::exception&) {
+            }
+        }
+        QFile::remove(TempBatch());
+        if (written) {
+            // The records were not committed: the batch must not stand as if it had been generated.
+            QFile::remove(BatchFile);
+            QFile::remove(BatchCopy);
+        }
+        CloseTables();
+        if (OnHideProgress) OnHideProgress();
+        ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MsgError, BtnOk, false);
+        return false;
+    }
+    FinishGeneration(delta);
+    if (V3ToV7Requested) WriteUpgradeBatch();
+    CloseTables();
+    if (OnHideProgress) OnHideProgress();
+    return true;
+}
+
+QString TGenerationDriver::TempBatch() const {
+    return GenerateParam.OutputName;
+}
+
+bool TGenerationDriver::AskRegistrationData() {
+    const int groups =
+        QueryCount(CurrentDbPath,
+                   "SELECT IPUI_N, Status FROM USER WHERE (Status < 16384 OR Status IS NULL) "
+                   "AND IPUI_N <> ? AND IPUI_N IS NOT NULL AND IPUI_N <> '' GROUP BY IPUI_N, Status",
+                   {QString(kUnregisteredHandset)});
+    int answer = IdYes;
+    if (groups > 0)
+        answer = ShowMsg("Sollen alle Mobilteil-Anmeldedaten (IPUI_N) gelöscht werden ?", MsgConfirmation,
+                         BtnYes | BtnNo | BtnCancel);
+    if (answer == IdCancel) return false;
+    if (answer == IdYes) {
+        // Rows already reset are left alone: the result is the same for every row.
+        const int changed =
+            Db.Exec("UPDATE USER SET REGCNT = 0, DEREGFLAG = 1, IPUI_N = ? WHERE REGCNT IS NOT 0 "
+                    "OR DEREGFLAG IS NOT 1 OR IPUI_N IS NOT ?",
+                    {QString(kUnregisteredHandset), QString(kUnregisteredHandset)});
+        // The tables read their rows when opened; a later post must not write the old values back.
+        if (changed > 0) {
+            TableUser.Refresh();
+            TableUser2.Refresh();
+        }
+    }
+    return true;
+}
+
+// --- Checks ---
+
+bool TGenerationDriver::CheckBeforeGeneration(bool delta) {
+    // Every check runs, so that the user sees every message at once.
+    bool ok = CheckGlobalSettings();
+    ok = CheckBoards(delta) && ok;
+    ok = CheckSubscribers(delta) && ok;
+    QStringList lines;
+    bool mdcOk = true;
+    try {
+        TableKRMB.First();
+        mdcOk = MdcNodeCheck(TableKRMB, TableUser2, TableGlobal, lines);
+    } catch (const StoreError&) {
+        mdcOk = false;
+        lines << Translate("Datenbankfehler");
+    }
+    if (!mdcOk) ShowMsg(lines.join("\r\n"), MsgError, BtnOk, false);
+    return ok && mdcOk;
+}
+
+bool TGenerationDriver::CheckGlobalSettings() {
+    TableGlobal.First();
+    if (TableGlobal.IsEmpty()) {
+        ErrorBox("Global Einstellungen fehlen");
+        return false;
+    }
+    bool ok = true;
+    if (TableGlobal.FieldByName("DECT_SYS").AsString().isEmpty()) {
+        ErrorBox("EIC-Kennung fehlt");
+        ok = false;
+    }
+    if (TableGlobal.FieldByName("BRQ_REGNR").AsString().isEmpty()) {
+        ErrorBox("Registriernummer fehlt");
+        ok = false;
+    }
+    // The message names the range; a length above 12 is refused as well.
+    const qint64 pinLength = TableGlobal.FieldByName("PIN_LAE").AsInteger();
+    if (pinLength < 1 || pinLength > 12) {
+        ErrorBox("Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.");
+        ok = false;
+    }
+    const bool shelfNodes = IsSwitchSet(9);
+    if ((!shelfNodes && TableGlobal.FieldByName("NODE_NR").AsString().isEmpty()) ||
+        (shelfNodes && TableBRQNode.IsEmpty())) {
+        ErrorBox("BRQ-Knotennummer fehlt");
+        ok = false;
+    }
+    return ok;
+}
+
+bool TGenerationDriver::CheckBoards(bool delta) {
+    if (TableKRMB.IsEmpty()) {
+        if (delta && NodeFileExists("DELTA.ZDV")) return true;
+        ErrorBox("Es sind keine Baugruppen eingerichtet.");
+        return false;
+    }
+    bool ok = true;
+    for (TableKRMB.First(); !TableKRMB.Eof(); TableKRMB.Next()) {
+        if (TableKRMB.FieldByName("LTG").AsString().isEmpty() ||
+            TableKRMB.FieldByName("LTU").AsString().isEmpty() ||
+            TableKRMB.FieldByName("SLOT").AsString().isEmpty()) {
+            ShowMsg(Translate("Die Lage dieser Baugruppe fehlt oder ist unvollständig:") + " " +
+                        TableKRMB.FieldByName("KRMB").AsString(),
+                    MsgError, BtnOk, false);
+            ok = false;
+        }
+    }
+    TableKRMB.First();
+    return ok;
+}
+
+bool TGenerationDriver::CheckSubscribers(bool delta) {
+    if (IsSwitchSet(20) || IsSwitchSet(21)) return true;
+    if (NoSubscribers(nullptr, &TableUser)) {
+        if (delta && NodeFileExists("DELTA.ZDV")) return true;
+        return ShowMsg("Es sind keine Teilnehmer eingerichtet. Soll dennoch generiert werden?",
+                       MsgConfirmation, BtnYes | BtnNo) != IdNo;
+    }
+    const bool registrationRow =
+        QueryCount(CurrentDbPath, "SELECT Rufnummer FROM USER WHERE "
+                                  "CAST(Rufnummer AS INTEGER) > 0 AND (Port IS NULL OR Port = 0)") > 0;
+    if (registrationRow) return true;
+    MessageRequest request;
+    request.kind = MessageKind::Warning;
+    request.buttons = BtnYes | BtnNo;
+    if (LanguageIndex == 0) {
+        request.languageId = 1031;
+        request.text =
+            QStringLiteral("Inkonsistenz in der Konfiguration für den Registrierungsteilnehmer!\r\n"
+                           "Überprüfen Sie, ob im System mehrere SCSU-Einträge mit dem PERSI-Namen "
+                           "REGISTRIERTEILNEHMER (oder "
+                           "REGISTRATION NUMBER) vorhanden sind.\r\n\r\n  Möchten Sie trotzdem fortfahren?");
+    } else {
+        request.languageId = 2057;
+        request.text = QStringLiteral("Inconsistency in configuration for the Registration subscriber !\r\n"
+                                      "Check if multiple SCSU entries with the PERSI name REGISTRATION "
+                                      "NUMBER (or REGISTRIERTEILNEHMER) "
+                                      "exists in the system.\r\n\r\n  Do you want to continue anyway?");
+    }
+    return Ui().ShowMessage(request) != BtnNo;
+}
+
+// --- Steps ---
+
+void TGenerationDriver::SetNodeTemplateContext() {
+    TableGlobal.First();
+    SetTemplateContext(int(TableGlobal.FieldByName("PEXON_VERS").AsInteger()),
+                       int(TableGlobal.FieldByName("QMX_VERS").AsInteger()),
+                       int(TableGlobal.FieldByName("AMO_LANG").AsInteger()), false);
+}
+
+bool TGenerationDriver::OpenGenerationOutput(bool delta) {
+    ChosenFile.clear();
+    if (!OutputToPbx) {
+        FileRequest request;
+        request.mode = FileRequest::Mode::Save;
+        request.directory = SavePathStapel();
+        request.fileName = IsSwitchSet(20) ? QStringLiteral("NEW.AMO")
+                                           : (delta ? "Delta_" : "First_") + CurrentDbName + ".amo";
+        request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
+        QString chosen = Ui().ChooseFile(request);
+        if (chosen.isEmpty()) return false;
+        if (QFileInfo(chosen).suffix().isEmpty()) chosen += ".amo";
+        ChosenFile = chosen;
+        IniWriteString("SavePath", "Stapel", FolderOf(chosen));
+    }
+    // Written beside the batch and renamed onto it only when complete.
+    GenerateParam.SetOutputFile(NodeFile(delta ? "delta.amo" : "first.amo") + ".part");
+    if (!GenerateParam.OpenFile(1)) return false;
+    GenerateMacroPrompt(GenerateParam);
+    return true;
+}
+
+bool TGenerationDriver::BoardsNeedGeneration() {
+    try {
+        TableKRMB2.Close();
+        TableKRMB2.SetFilter("Status <> 1 OR Status IS NULL");
+        TableKRMB2.Open();
+        bool need = false;
+        for (TableKRMB2.First(); !TableKRMB2.Eof() && !need; TableKRMB2.Next()) {
+            const qint64 status = TableKRMB2.FieldByName("Status").AsInteger();
+            need = status == 0 || (status & (2 | 32 | 256));
+        }
+        TableKRMB2.Close();
+        TableKRMB2.SetFilter(QString());
+        TableKRMB2.Open();
+        return need;
+    } catch (const StoreError&) {
+        TableKRMB2.Close();
+        TableKRMB2.SetFilter(QString());
+        return false;
+    }
+}
+
+void TGenerationDriver::GenerateDeletions() {
+    SetProgress(TrNoop("Teilnehmer und Baugruppen werden gelöscht"), -1);
+    if (NodeFileExists("DELTA.ZDV")) {
+        GenerateParam.SetInputFile(NodeFile("DELTA.ZDV"));
+        if (!GenerateParam.OpenFile(0)) throw TextFileError(2, GenerateParam.InputName);
+        GenerateParam.CopyInputToOutput();
+        GenerateParam.CloseFile(0);
+    }
+    Db.Exec("DELETE FROM USER WHERE Status >= 16384");
+    TableUser.Refresh();
+    TableUser2.Refresh();
+}
+
+void TGenerationDriver::AppendMdcBatch() {
+    if (!NodeFileExists("mdc.amo")) return;
+    GenerateParam.SetInputFile(NodeFile("mdc.amo"));
+    if (!GenerateParam.OpenFile(0)) throw TextFileError(2, GenerateParam.InputName);
+    GenerateParam.CopyInputToOutput();
+    GenerateParam.CloseFile(0);
+}
+
+void TGenerationDriver::ShowGenerationDone() {
+    SetProgress(TrNoop("Generierung abgeschlossen"), 100);
+    GenerateParam.CloseFile(1);
+}
+
+void TGenerationDriver::FinishGeneration(bool delta) {
+    Q_UNUSED(delta);
+    for (const char* name : {"DelFlag.ZDV", "BRQFLAG.zdv", "EREASE.ZDV", "DELTA.ZDV", "mdc.amo"})
+        if (NodeFileExists(name)) RemoveFile(NodeFile(name));
+    TableGlobal.First();
+    const QString config = TableGlobal.FieldByName("BRQ_CONFIG").AsString();
+    if (config == QLatin1String("0"))
+        CreateEmptyFile(NodeFile("MonoFlag.zdv"));
+    else if (config == QLatin1String("1") && NodeFileExists("MonoFlag.zdv"))
+        RemoveFile(NodeFile("MonoFlag.zdv"));
+
+    if (OutputToPbx) {
+        OutputBatch(BatchFile);
+        return;
+    }
+    if (!CopyBatchFile(BatchFile, ChosenFile, false)) {
+        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + ChosenFile + "\r\n" +
+                    Translate("Der Stapel liegt in:") + " " + BatchFile,
+                MsgError, BtnOk, false);
+        return;
+    }
+    ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + ChosenFile, MsgInformation, BtnOk,
+            false);
+    lastSaveName_ = ChosenFile;
+}
+
+bool TGenerationDriver::OutputBatch(const QString& batchFile) {
+    if (OutputToPbx) {
+        const QString temp = WorkDir + "zdv.tmp";
+        bool sent = false;
+        if (CopyBatchFile(batchFile, temp, true) && ExecuteTempBatch) sent = ExecuteTempBatch(temp);
+        if (!sent) {
+            QString where = batchFile;
+            if (!BatchCopy.isEmpty() && QFileInfo::exists(BatchCopy)) where += "\r\n" + BatchCopy;
+            ShowMsg(Translate("Der Stapel wurde nicht oder nicht vollständig an die Anlage gesendet.") +
+                        "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + where,
+                    MsgWarning, BtnOk, false);
+        }
+        return sent;
+    }
+    FileRequest request;
+    request.mode = FileRequest::Mode::Save;
+    request.directory = SavePathStapel();
+    request.fileName = QFileInfo(lastSaveName_).fileName();
+    request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
+    const QString chosen = Ui().ChooseFile(request);
+    if (chosen.isEmpty()) return false;
+    if (!CopyBatchFile(batchFile, chosen, true)) {
+        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError, BtnOk,
+                false);
+        return false;
+    }
+    lastSaveName_ = chosen;
+    ShowMsg(Translate("Die Daten wurden in die Datei geschrieben:") + " " + chosen, MsgInformation, BtnOk,
+            false);
+    IniWriteString("SavePath", "Stapel", FolderOf(chosen));
+    return true;
+}
+
+void TGenerationDriver::WriteUpgradeBatch() {
+    FileRequest request;
+    request.mode = FileRequest::Mode::Save;
+    request.caption = QStringLiteral("Generate Batch file");
+    request.fileName = QStringLiteral("UPGRADE.AMO");
+    request.directory = SavePathStapel();
+    const QString chosen = Ui().ChooseFile(request);
+    if (chosen.isEmpty()) return;
+    IniWriteString("SavePath", "Stapel", FolderOf(chosen));
+    TableGlobal.First();
+    const qint64 language = TableGlobal.FieldByName("AMO_LANG").AsInteger();
+    QSaveFile out(chosen);
+    if (!out.open(QIODevice::WriteOnly)) {
+        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError, BtnOk,
+                false);
+        return;
+    }
+    out.setPermissions(kOwnerOnly);
+    if (language == 0)
+        out.write("AENDERN-ZAND:TYP=LOADWARE,LWTYP=\"BRQ2\",LWVAR=7;\r\n");
+    else if (language == 1)
+        out.write("CHANGE-ZAND:TYPE=LOADWARE,LWTYPE=\"BRQ2\",LWVAR=7;\r\n");
+    if (!out.commit()) {
+        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError, BtnOk,
+                false);
+        return;
+    }
+    ShowMsg("Batch file was generated succesfuly to " + chosen, MsgInformation, BtnOk, false);
+}
+
+} // namespace cordavo

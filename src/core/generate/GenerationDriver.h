@@ -1,0 +1,119 @@
+#pragma once
+#include "core/generate/GenerateParam.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
+#include "platform/store/RecordSet.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace cordavo {
+
+class TGenerationDriver;
+
+// A first generation started from a launch file with v3ToV7=True also writes the upgrade batch. Never
+// cleared.
+extern bool V3ToV7Requested;
+
+// The parts of a batch that Generate writes between its fixed steps. Each section plugs in when it exists; a
+// missing one writes nothing. They work on the driver's tables and generator with the output open.
+struct GenerationSections {
+    std::function<void(TGenerationDriver&, bool delta)> GenerateBoards;
+    std::function<void(TGenerationDriver&, bool delta)> GenerateSubscribers;
+    std::function<void(TGenerationDriver&, bool delta)> GenerateActivation;
+};
+
+// The single-node generation: turns the current node database (CurrentDbPath) into its first batch (the
+// whole cordless configuration) or its delta batch (the change journal DELTA.ZDV and what changed since), and
+// sends it to the PBX or copies it into a file.
+//
+// A generation is all or nothing: the batch is written to a temporary file that becomes first.amo/delta.amo
+// only when complete, and every database write of the run (Status, port states, deleted rows, dial-plan
+// counts, registration data) is one transaction committed only when the batch was written. On any failure the
+// database, the journal and the flag files stay as they were and no batch appears. Every batch is also kept
+// in the node folder under a time-stamped name, so an unsent batch is never lost.
+class TGenerationDriver {
+public:
+    TGenerationDriver();
+    ~TGenerationDriver();
+    TGenerationDriver(const TGenerationDriver&) = delete;
+    TGenerationDriver& operator=(const TGenerationDriver&) = delete;
+
+    // --- What the main window provides ---
+    bool OutputToPbx = true; // mnuPexon ticked; false: mnuFile
+    GenerationSections Sections;
+    // Sends zdv.tmp through the batch runner; true when the whole batch was sent. Unset: there is no runner
+    // and nothing can be sent.
+    std::function<bool(const QString& tempBatch)> ExecuteTempBatch;
+    // Progress display of the main window (all optional).
+    std::function<void()> OnShowProgress;
+    std::function<void(const QString& text, int position)> OnSetProgress;
+    std::function<void()> OnHideProgress;
+    // Called with the batch file between the commit and the clean-up (tests inject failures here).
+    std::function<void(const QString& batchFile)> BeforeCommit;
+
+    // --- The main window's tables and generator (bound to CurrentDbPath by BindTables) ---
+    TGenerateParam GenerateParam;
+    RecordSet TableGlobal, TableKRMB, TableKRMB2, TableUser, TableUser2, TableBRQNode, TableBS, TableStat;
+    std::unique_ptr<Query> QueryUser;
+    FolderDatabase Db; // the node's database while a generation runs
+
+    // --- Commands ---
+    // The first-generation command: the empty BRQFLAG.zdv, the dial-plan counts cleared, then
+    // Generate(false).
+    bool StartFirstGeneration();
+    // The delta command: a network member asks first; then Generate(true).
+    bool StartDeltaGeneration();
+    // One complete generation. True when the batch was written and handed on.
+    bool Generate(bool delta);
+
+    // --- Steps ---
+    bool CheckBeforeGeneration(bool delta);
+    bool CheckGlobalSettings();
+    bool CheckBoards(bool delta);
+    bool CheckSubscribers(bool delta);
+    void SetNodeTemplateContext();
+    bool OpenGenerationOutput(bool delta);
+    bool BoardsNeedGeneration();
+    void GenerateDeletions();
+    void AppendMdcBatch();
+    void ShowGenerationDone();
+    // Sends the finished batch or copies it into the chosen file.
+    void FinishGeneration(bool delta);
+    // Sends a batch file to the PBX (through zdv.tmp) or saves it into a file the user chooses; comment lines
+    // are left out, nothing is expanded again. True when it was sent or saved.
+    bool OutputBatch(const QString& batchFile);
+    void WriteUpgradeBatch();
+
+    void BindTables();
+    void OpenTables();
+    void CloseTables();
+
+    void SetProgress(const QString& germanText, int position);
+
+    // The node-folder batch of the last generation, its time-stamped copy and the file it was copied to.
+    QString BatchFile;
+    QString BatchCopy;
+    QString ChosenFile;
+
+private:
+    bool Run(bool delta);
+    bool AskRegistrationData();
+    void WriteBatchTo(const QString& source, const QString& target, bool dropComments);
+    QString TempBatch() const;
+
+    bool clearWabe_ = false;
+    QString lastSaveName_;
+};
+
+// True unless table is given and holds records; then a query on dbTable's folder counts the live USER rows
+// grouped by Status (none: true).
+bool NoSubscribers(RecordSet* table, RecordSet* dbTable);
+
+// Copies a text file line by line; with dropComments lines beginning "/*" are left out. Written whole or not
+// at all, readable by the owner only (batches hold PINs). False when either file failed.
+bool CopyBatchFile(const QString& source, const QString& target, bool dropComments);
+
+} // namespace cordavo

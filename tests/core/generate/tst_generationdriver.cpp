@@ -1,0 +1,345 @@
+#include "core/app/Settings.h"
+#include "core/db/DbRoutines.h"
+#include "core/generate/GenerationDriver.h"
+#include "core/generate/Generators.h"
+#include "platform/store/StoreError.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/StubNodeFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+// Sections as the stub set shows them: boards through the board generator, new subscribers through the
+// subscriber generator, and an activation line that marks every board generated.
+GenerationSections StubSections() {
+    GenerationSections s;
+    s.GenerateBoards = [](TGenerationDriver& d, bool delta) {
+        for (d.TableKRMB.First(); !d.TableKRMB.Eof(); d.TableKRMB.Next())
+            GenerateBoard(d.GenerateParam, delta);
+    };
+    s.GenerateSubscribers = [](TGenerationDriver& d, bool) {
+        for (d.TableUser.First(); !d.TableUser.Eof(); d.TableUser.Next())
+            if (d.TableUser.FieldByName("Status").AsInteger() == 0)
+                GenerateSubscriberCreate(d.GenerateParam, false);
+    };
+    s.GenerateActivation = [](TGenerationDriver& d, bool) {
+        d.GenerateParam.WriteLine("ACTIVATION");
+        for (d.TableKRMB.First(); !d.TableKRMB.Eof(); d.TableKRMB.Next())
+            SetRecordStatus(d.TableKRMB, 1);
+    };
+    return s;
+}
+
+struct Run {
+    TGenerationDriver driver;
+    QStringList sent; // lines of zdv.tmp as the batch runner got them
+    Run() {
+        driver.Sections = StubSections();
+        driver.OutputToPbx = true;
+        driver.ExecuteTempBatch = [this](const QString& file) {
+            sent = StubNodeFixture::Lines(file);
+            return true;
+        };
+    }
+};
+
+} // namespace
+
+class TestGenerationDriver : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { BatchesRunAsLinkMacro = false; }
+    void firstBatch();
+    void monoFlag_data();
+    void monoFlag();
+    void deltaBatch();
+    void deltaWithJournalOnly();
+    void registrationQuestion_data();
+    void registrationQuestion();
+    void checksReportEverything_data();
+    void checksReportEverything();
+    void injectedFailureChangesNothing();
+    void outputToFile();
+    void outputToFileCancelled();
+    void outputToPbxSendsOnceExpanded();
+    void unsentBatchIsReported();
+    void networkMemberAnsweredNo();
+};
+
+void TestGenerationDriver::firstBatch() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1, 1});
+    node.AddSubscriber("3001", 1, 88);
+    node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (1, 0, 'Flur', '3000', 1)");
+    for (const char* flag : {"DelFlag.ZDV", "EREASE.ZDV"})
+        TestEnvironment::WriteFile(node.NodeFile(flag), "");
+    TestEnvironment::WriteFile(node.NodeFile("mdc.amo"), "MDC LINE $NOT_EXPANDED$\r\n");
+    for (int k : {156, 164, 12, 168, 158, 18, 52, 23})
+        for (const QString& shared : node.SharedTemplates())
+            QVERIFY2(!shared.startsWith(QString("%1=").arg(k)), qPrintable(shared));
+
+    BatchesRunAsLinkMacro = true;
+    Run run;
+    QVERIFY(run.driver.StartFirstGeneration());
+    const QStringList expected = {
+        "T156", "T164",      "T12", "T168", "T158", "T18", "T18", "T52", "MDC LINE $NOT_EXPANDED$",
+        "T23",  "ACTIVATION"};
+    QCOMPARE(StubNodeFixture::Lines(node.NodeFile("first.amo")), expected);
+    QCOMPARE(run.sent, expected);
+    QVERIFY(ui.Messages().isEmpty());
+
+    // The records carry their new state; the flag files, mdc.amo and the part file are gone.
+    QCOMPARE(node.Value("SELECT Status FROM USER WHERE Rufnummer = '3001'").toInt(), 1);
+    QCOMPARE(node.Value("SELECT SD1 || SD2 || SD3 || Status FROM KRMB").toString(), QString("1101"));
+    QCOMPARE(node.Value("SELECT CHANGED FROM BS").toInt(), 0);
+    for (const char* gone : {"BRQFLAG.zdv", "DelFlag.ZDV", "EREASE.ZDV", "mdc.amo", "first.amo.part"})
+        QVERIFY2(!QFile::exists(node.NodeFile(gone)), gone);
+
+    // A time-stamped copy stays beside the batch; both are readable by the owner only.
+    const QStringList copies = QDir(node.NodeDir()).entryList({"first_*.amo"});
+    QCOMPARE(copies.size(), 1);
+    QCOMPARE(StubNodeFixture::Lines(node.NodeFile(copies.first())), expected);
+    for (const QString& f : {node.NodeFile("first.amo"), node.NodeFile(copies.first())})
+        QVERIFY(!(QFile::permissions(f) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup)));
+}
+
+void TestGenerationDriver::monoFlag_data() {
+    QTest::addColumn<QString>("config");
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("after");
+    QTest::newRow("single board creates it") << "0" << false << true;
+    QTest::newRow("several boards delete it") << "1" << true << false;
+    QTest::newRow("other value leaves it") << "2" << true << true;
+    QTest::newRow("other value leaves it absent") << "2" << false << false;
+}
+
+void TestGenerationDriver::monoFlag() {
+    QFETCH(QString, config);
+    QFETCH(bool, before);
+    QFETCH(bool, after);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    node.Exec("UPDATE GLOBAL SET BRQ_CONFIG = ?", {config.toInt()});
+    if (before) TestEnvironment::WriteFile(node.NodeFile("MonoFlag.zdv"), "");
+    Run run;
+    QVERIFY(run.driver.StartFirstGeneration());
+    QCOMPARE(QFile::exists(node.NodeFile("MonoFlag.zdv")), after);
+}
+
+void TestGenerationDriver::deltaBatch() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {3, 1}, 1);
+    node.AddSubscriber("3001", 1, 88, 1, 1);
+    node.AddSubscriber("3002", 1, 89, 1, 0);
+    node.AddSubscriber("3003", 1, 90, 1, 16384);
+    node.AddSubscriber("3004", 1, 91, 1, 16386);
+    node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (1, 0, 'Flur', '3000', 1)");
+    node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (1, 1, 'Lager', '3000', 0)");
+    TestEnvironment::WriteFile(node.NodeFile("DELTA.ZDV"), "JOURNAL 1\r\n/* kept */\r\nJOURNAL $2$\r\n");
+    TestEnvironment::WriteFile(node.NodeFile("mdc.amo"), "MDC LINE\r\n");
+
+    Run run;
+    QVERIFY(run.driver.StartDeltaGeneration());
+    // Journal first, then the changed base station, the new subscriber, mdc.amo, the changed location and
+    // the activation.
+    QCOMPARE(
+        StubNodeFixture::Lines(node.NodeFile("delta.amo")),
+        QStringList({"JOURNAL 1", "/* kept */", "JOURNAL $2$", "T18",
+                     "EXEC-BRQB:CTYP=BSAC,LTU=2,EBT=31,PORT=0;", "T52", "MDC LINE", "T23", "ACTIVATION"}));
+    // What is sent leaves the comment out.
+    QCOMPARE(run.sent.size(), 8);
+    QVERIFY(!run.sent.contains("/* kept */"));
+
+    QCOMPARE(node.Value("SELECT group_concat(Rufnummer) FROM USER").toString(), QString("3001,3002,7999"));
+    QCOMPARE(node.Value("SELECT Status FROM USER WHERE Rufnummer = '3002'").toInt(), 1);
+    QCOMPARE(node.Value("SELECT SD1 || SD2 FROM KRMB").toString(), QString("11"));
+    QCOMPARE(node.Value("SELECT group_concat(CHANGED) FROM BS").toString(), QString("0,0"));
+    QVERIFY(!QFile::exists(node.NodeFile("DELTA.ZDV")));
+    QVERIFY(!QFile::exists(node.NodeFile("mdc.amo")));
+    QVERIFY(ui.Messages().isEmpty());
+}
+
+void TestGenerationDriver::deltaWithJournalOnly() {
+    // No boards and no subscribers, but a journal: no question, the batch holds the journal and the
+    // activation.
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    TestEnvironment::WriteFile(node.NodeFile("DELTA.ZDV"), "JOURNAL\r\n");
+    Run run;
+    QVERIFY(run.driver.StartDeltaGeneration());
+    QCOMPARE(StubNodeFixture::Lines(node.NodeFile("delta.amo")), QStringList({"JOURNAL", "ACTIVATION"}));
+    QVERIFY(ui.Messages().isEmpty());
+}
+
+void TestGenerationDriver::registrationQuestion_data() {
+    QTest::addColumn<bool>("registered");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("generated");
+    QTest::addColumn<QString>("ipui");
+    QTest::newRow("none registered: reset without a question") << false << 0 << true << "1000000000000";
+    QTest::newRow("Yes resets") << true << int(BtnYes) << true << "1000000000000";
+    QTest::newRow("No keeps") << true << int(BtnNo) << true << "0123456789012";
+    QTest::newRow("Cancel changes nothing") << true << int(BtnCancel) << false << "0123456789012";
+}
+
+void TestGenerationDriver::registrationQuestion() {
+    QFETCH(bool, registered);
+    QFETCH(int, answer);
+    QFETCH(bool, generated);
+    QFETCH(QString, ipui);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    node.Exec("UPDATE USER SET IPUI_N = ?, REGCNT = 3, DEREGFLAG = 0",
+              {registered ? QString("0123456789012") : QString()});
+    if (answer) ui.AnswerButton(answer);
+    Run run;
+    QCOMPARE(run.driver.StartFirstGeneration(), generated);
+    QCOMPARE(ui.PendingAnswers(), 0);
+    if (registered) QCOMPARE(ui.Messages().first().kind, MessageKind::Confirmation);
+    QCOMPARE(node.Value("SELECT IPUI_N FROM USER WHERE Rufnummer = '3001'").toString(), ipui);
+    QCOMPARE(QFile::exists(node.NodeFile("first.amo")), generated);
+    if (!generated) {
+        // Nothing at all changed: the port states and the subscriber's Status stay, BRQFLAG.zdv stays.
+        QCOMPARE(node.Value("SELECT Status FROM USER WHERE Rufnummer = '3001'").toInt(), 0);
+        QCOMPARE(node.Value("SELECT REGCNT FROM USER WHERE Rufnummer = '3001'").toInt(), 3);
+        QVERIFY(QFile::exists(node.NodeFile("BRQFLAG.zdv")));
+        QVERIFY(!QFile::exists(node.NodeFile("first.amo.part")));
+    }
+}
+
+void TestGenerationDriver::checksReportEverything_data() {
+    QTest::addColumn<int>("pinLength");
+    QTest::newRow("PIN length 0") << 0;
+    QTest::newRow("PIN length 13") << 13;
+}
+
+void TestGenerationDriver::checksReportEverything() {
+    QFETCH(int, pinLength);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddBoard(2, "31", {1});
+    node.Exec("UPDATE KRMB SET LTU = NULL WHERE KRMB = 2");
+    node.AddSubscriber("3001", 1, 88);
+    node.Exec("UPDATE GLOBAL SET DECT_SYS = NULL, PIN_LAE = ?", {pinLength});
+    Run run;
+    QVERIFY(!run.driver.StartFirstGeneration());
+    QCOMPARE(ui.Texts(), QStringList({"EIC-Kennung fehlt", "Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.",
+                                      "Die Lage dieser Baugruppe fehlt oder ist unvollständig: 2"}));
+    QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
+    QVERIFY(!QFile::exists(node.NodeFile("first.amo.part")));
+    QVERIFY(run.sent.isEmpty());
+}
+
+void TestGenerationDriver::injectedFailureChangesNothing() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {3}, 1);
+    node.AddSubscriber("3002", 1, 89, 1, 0);
+    node.AddSubscriber("3003", 1, 90, 1, 16384);
+    TestEnvironment::WriteFile(node.NodeFile("DELTA.ZDV"), "JOURNAL\r\n");
+    TestEnvironment::WriteFile(node.NodeFile("DelFlag.ZDV"), "");
+    Run run;
+    run.driver.BeforeCommit = [](const QString&) { throw StoreError("disk full"); };
+    QVERIFY(!run.driver.StartDeltaGeneration());
+
+    QVERIFY(!QFile::exists(node.NodeFile("delta.amo")));
+    QVERIFY(!QFile::exists(node.NodeFile("delta.amo.part")));
+    QVERIFY(QDir(node.NodeDir()).entryList({"delta_*.amo"}).isEmpty());
+    QCOMPARE(StubNodeFixture::Lines(node.NodeFile("DELTA.ZDV")), QStringList({"JOURNAL"}));
+    QVERIFY(QFile::exists(node.NodeFile("DelFlag.ZDV")));
+    QCOMPARE(node.Value("SELECT group_concat(Rufnummer || ':' || Status) FROM USER").toString(),
+             QString("7999:1,3002:0,3003:16384"));
+    QCOMPARE(node.Value("SELECT SD1 || ':' || Status FROM KRMB").toString(), QString("3:1"));
+    QVERIFY(run.sent.isEmpty());
+    QCOMPARE(ui.Messages().size(), 1);
+    QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
+    QVERIFY(ui.Messages().first().text.contains("disk full"));
+}
+
+void TestGenerationDriver::outputToFile() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    const QString target = node.Env().Root() + "/batches/First_Knoten1.amo";
+    QDir().mkpath(node.Env().Root() + "/batches");
+    ui.AnswerText(target);
+    Run run;
+    run.driver.OutputToPbx = false;
+    QVERIFY(run.driver.StartFirstGeneration());
+    QCOMPARE(TestEnvironment::ReadFile(target), TestEnvironment::ReadFile(node.NodeFile("first.amo")));
+    QVERIFY(run.sent.isEmpty());
+    QCOMPARE(ui.Texts().last(), "Der Stapel wurde in die Datei geschrieben: " + target);
+    QCOMPARE(IniReadString("SavePath", "Stapel"), node.Env().Root() + "/batches");
+}
+
+void TestGenerationDriver::outputToFileCancelled() {
+    // A cancelled save dialog writes nothing and changes nothing.
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    ui.AnswerText(QString(), false);
+    Run run;
+    run.driver.OutputToPbx = false;
+    QVERIFY(!run.driver.StartFirstGeneration());
+    QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
+    QCOMPARE(node.Value("SELECT Status FROM USER WHERE Rufnummer = '3001'").toInt(), 0);
+    QCOMPARE(node.Value("SELECT SD1 FROM KRMB").toInt(), 1);
+}
+
+void TestGenerationDriver::outputToPbxSendsOnceExpanded() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    const QString batch = node.Env().Root() + "/direct.amo";
+    TestEnvironment::WriteFile(batch, "/* comment\r\nCHA-X:$LTU$;\r\n  /* indented stays\r\nLAST;");
+    Run run;
+    QVERIFY(run.driver.OutputBatch(batch));
+    QCOMPARE(run.sent, QStringList({"CHA-X:$LTU$;", "  /* indented stays", "LAST;"}));
+}
+
+void TestGenerationDriver::unsentBatchIsReported() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    Run run;
+    run.driver.ExecuteTempBatch = nullptr; // no batch runner
+    QVERIFY(run.driver.StartFirstGeneration());
+    QCOMPARE(ui.Messages().size(), 1);
+    const QString text = ui.Messages().first().text;
+    QVERIFY(text.contains("nicht vollständig an die Anlage gesendet"));
+    QVERIFY(text.contains(node.NodeFile("first.amo")));
+    QVERIFY(text.contains(run.driver.BatchCopy));
+    QVERIFY(QFile::exists(run.driver.BatchCopy));
+}
+
+void TestGenerationDriver::networkMemberAnsweredNo() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    TestEnvironment::WriteFile(node.NodeFile("NetFlag.zdv"), "");
+    ui.AnswerButton(BtnNo);
+    Run run;
+    QVERIFY(!run.driver.StartDeltaGeneration());
+    QCOMPARE(ui.Messages().size(), 1);
+    QVERIFY(
+        ui.Messages().first().text.startsWith("Vorsicht! Der Knoten ist Mitglied eines vernetzten Systems."));
+    QVERIFY(!QFile::exists(node.NodeFile("delta.amo")));
+}
+
+QTEST_GUILESS_MAIN(TestGenerationDriver)
+#include "tst_generationdriver.moc"

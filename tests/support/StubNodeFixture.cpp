@@ -1,0 +1,84 @@
+#include "support/StubNodeFixture.h"
+
+#include "core/app/MainSession.h"
+#include "core/app/WorkingDir.h"
+#include "core/generate/TemplateFiles.h"
+#include "platform/store/FolderDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+namespace cordavo::test {
+
+StubNodeFixture::StubNodeFixture(const QString& emptyTables) {
+    GetWorkingDir();
+    node_ = WorkDir + "Data/User1.DB";
+    CopyFolderDatabase(emptyTables, node_);
+    CurrentDbPath = node_;
+    CurrentDbName = QStringLiteral("Knoten1");
+    Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12, AMO_LANG = 0, VERQMXDB = '5.00', DECT_SYS = "
+         "'1234', "
+         "BRQ_REGNR = '7999', PIN_LAE = 4, NODE_NR = '1', BRQ_CONFIG = 1, MDC_Global_Switch = 0");
+    Exec("INSERT INTO BRQNode (NodeNr, NodeName) VALUES (1, 'Shelf')");
+    // The registration subscriber: a call number without a port, generated.
+    Exec("INSERT INTO USER (Rufnummer, Status) VALUES ('7999', 1)");
+    WriteStubTemplates();
+}
+
+StubNodeFixture::~StubNodeFixture() {
+    CurrentDbPath.clear();
+    BoundDbPath.clear();
+    CurrentDbName.clear();
+}
+
+void StubNodeFixture::Exec(const QString& sql, const QVariantList& params) {
+    FolderDatabase db(node_);
+    db.Exec(sql, params);
+}
+
+QVariant StubNodeFixture::Value(const QString& sql, const QVariantList& params) {
+    FolderDatabase db(node_);
+    return db.QueryValue(sql, params);
+}
+
+void StubNodeFixture::AddBoard(int krmb, const QString& prefix, const QList<int>& states, int status) {
+    Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX, SPREFIX, Status) VALUES (?, 1, ?, ?, 5, "
+         "?, ?, ?)",
+         {krmb, krmb + 1, 31, prefix, prefix.isEmpty() ? QString() : prefix + "9", status});
+    for (int i = 0; i < states.size(); ++i)
+        Exec(QString("UPDATE KRMB SET SD%1 = ? WHERE KRMB = ?").arg(i + 1), {states[i], krmb});
+}
+
+void StubNodeFixture::AddSubscriber(const QString& number, int krmb, int port, int master, int status) {
+    Exec("INSERT INTO USER (Rufnummer, KRMB, Port, Master, Status) VALUES (?, ?, ?, ?, ?)",
+         {number, krmb, port, master, status});
+}
+
+void StubNodeFixture::WriteStubTemplates() {
+    const int pexon = Value("SELECT PEXON_VERS FROM GLOBAL").toInt();
+    const int qmx = Value("SELECT QMX_VERS FROM GLOBAL").toInt();
+    const int language = Value("SELECT AMO_LANG FROM GLOBAL").toInt();
+    InitTemplatePathTable();
+    SetTemplateContext(pexon, qmx, language, false);
+    QHash<QString, int> owner;
+    shared_.clear();
+    for (int k = 0; k < kTemplateCount; ++k) {
+        const QString path = GetTemplateFile(k);
+        if (owner.contains(path)) {
+            shared_ << QString("%1=%2").arg(k).arg(owner[path]);
+            continue;
+        }
+        owner.insert(path, k);
+        TestEnvironment::WriteFile(path, QString("T%1\r\n").arg(k).toUtf8());
+    }
+}
+
+QStringList StubNodeFixture::Lines(const QString& file) {
+    QString text = QString::fromUtf8(TestEnvironment::ReadFile(file));
+    text.replace("\r\n", "\n");
+    if (text.endsWith(u'\n')) text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+} // namespace cordavo::test
