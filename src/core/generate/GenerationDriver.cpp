@@ -11,6 +11,7 @@
 #include "core/db/DbRoutines.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
+#include "core/link/BatchWorkFiles.h"
 #include "core/subscribers/DataSubscribers.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
@@ -516,9 +517,14 @@ void TGenerationDriver::FinishGeneration(bool delta) {
 
 bool TGenerationDriver::OutputBatch(const QString& batchFile) {
     if (OutputToPbx) {
-        const QString temp = WorkDir + "zdv.tmp";
+        const QString temp = WorkDir + kTempBatchFile;
         bool sent = false;
-        if (CopyBatchFile(batchFile, temp, true) && ExecuteTempBatch) sent = ExecuteTempBatch(temp);
+        // Another running copy may share the working directory's zdv.tmp: hold it from writing to the end.
+        BatchWorkLock lock;
+        if (!lock.IsHeld())
+            BatchWorkLock::ReportBusy();
+        else if (CopyBatchFile(batchFile, temp, true) && ExecuteTempBatch)
+            sent = ExecuteTempBatch(temp);
         if (!sent) {
             QString where = batchFile;
             if (!BatchCopy.isEmpty() && QFileInfo::exists(BatchCopy)) where += "\r\n" + BatchCopy;

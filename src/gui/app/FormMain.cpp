@@ -20,6 +20,7 @@
 #include "gui/app/HelpWindow.h"
 #include "gui/app/ToolIcons.h"
 #include "gui/app/TranslateControls.h"
+#include "gui/generate/GenerationCommands.h"
 #include "gui/link/LinkWindows.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
@@ -136,6 +137,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireCommand("mnuEnglish", [this] { SetLanguage(1); });
     WireCommand("BtnEnglish", [this] { SetLanguage(1); });
     WireLinkCommands(this);
+    WireGenerationCommands(this);
 
     // What opening a node database does to the main window.
     NodeDbWindow hooks;

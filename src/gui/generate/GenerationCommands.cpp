@@ -1,0 +1,82 @@
+#include "gui/generate/GenerationCommands.h"
+
+#include "core/generate/GenerationDriver.h"
+#include "core/generate/Generators.h"
+#include "gui/app/FormMain.h"
+#include "gui/link/FormAMO.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QObject>
+#include <QScreen>
+#include <memory>
+
+namespace cordavo {
+
+namespace {
+
+TGenerationDriver* g_driver = nullptr;
+
+// Owns the driver for the main window's lifetime, so its tables close before the program's ends.
+class DriverHolder : public QObject {
+public:
+    explicit DriverHolder(QObject* parent) : QObject(parent), driver(std::make_unique<TGenerationDriver>()) {
+        g_driver = driver.get();
+    }
+    ~DriverHolder() override {
+        if (g_driver == driver.get()) g_driver = nullptr;
+    }
+    std::unique_ptr<TGenerationDriver> driver;
+};
+
+// The batch runner, centred on the screen, sends zdv.tmp; its answers go to its list and the log.
+bool RunTempBatch(TFormMain* main) {
+    if (!FormAMO) new TFormAMO(main);
+    if (const QScreen* screen = FormAMO->screen()) {
+        const QRect area = screen->geometry();
+        FormAMO->move(qMax(1, (area.width() - FormAMO->width()) / 2),
+                      qMax(1, (area.height() - FormAMO->height()) / 2));
+    }
+    FormAMO->ExecuteTempBatch();
+    return true;
+}
+
+void RunGeneration(TFormMain* main, bool delta) {
+    if (!g_driver) return;
+    TGenerationDriver& driver = *g_driver;
+    driver.OutputToPbx = main->Action("mnuPexon")->isChecked();
+    BatchesRunAsLinkMacro = main->Action("mnuVonLinkora")->isChecked();
+    driver.OnShowProgress = [main] { main->ShowProgress(); };
+    driver.OnSetProgress = [main](const QString& text, int position) {
+        main->SetProgress(text, QString(), position);
+    };
+    driver.OnHideProgress = [main] { main->HideProgress(); };
+    driver.ExecuteTempBatch = [main](const QString&) { return RunTempBatch(main); };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (delta)
+        driver.StartDeltaGeneration();
+    else
+        driver.StartFirstGeneration();
+    QApplication::restoreOverrideCursor();
+}
+
+} // namespace
+
+TGenerationDriver* MainGenerationDriver() {
+    return g_driver;
+}
+
+void WireGenerationCommands(TFormMain* main) {
+    new DriverHolder(main);
+    // Core reads the batch mode from the session, kept in step with the menu item.
+    if (QAction* macro = main->Action("mnuVonLinkora")) {
+        BatchesRunAsLinkMacro = macro->isChecked();
+        QObject::connect(macro, &QAction::toggled, main, [](bool on) { BatchesRunAsLinkMacro = on; });
+    }
+    for (const char* name : {"mnuGenerateNew", "BtnGenerateNew"})
+        main->WireCommand(name, [main] { RunGeneration(main, false); });
+    for (const char* name : {"mnuGenerateDelta", "BtnGenerateDelta"})
+        main->WireCommand(name, [main] { RunGeneration(main, true); });
+}
+
+} // namespace cordavo
