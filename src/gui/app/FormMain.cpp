@@ -20,6 +20,7 @@
 #include "gui/app/HelpWindow.h"
 #include "gui/app/ToolIcons.h"
 #include "gui/app/TranslateControls.h"
+#include "gui/db/DbSelectCommands.h"
 #include "gui/generate/GenerationCommands.h"
 #include "gui/link/LinkWindows.h"
 #include "platform/files/Paths.h"
@@ -145,7 +146,9 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     hooks.SetNoDatabaseState = [this] { SetNoDatabaseState(); };
     hooks.LoadVersionLimits = [this] { return LoadVersionLimits(); };
     hooks.CloseLinkSession = [this] { VerbindungSchliessenClick(); };
+    hooks.UpdateMdcMenu = [this](int version, int mdc, int config) { UpdateMdcMenu(version, mdc, config); };
     if (FormMain == this) InstallNodeDbWindow(hooks);
+    WireDatabaseSelection(this);
 
     FormCreate();
 }
@@ -347,6 +350,16 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 
 // ---------------------------------------------------------------------------------------------------------
 // Tables of the current database
+
+void TFormMain::UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int /*boardConfig*/) {
+    QAction* item = ui->MenuMdcEinschalten;
+    item->setVisible(cordlessVersion > 1);
+    item->setCheckable(true);
+    const bool on = mdcSwitch == 1;
+    item->setChecked(on);
+    item->setText(on ? Translate("&MDC ist eingeschaltet") : Translate("&MDC einschalten"));
+    setCommandOn("MenuMdcEinschalten", !on);
+}
 
 bool TFormMain::LoadVersionLimits() {
     LastCallNumber.clear();

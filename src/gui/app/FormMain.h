@@ -48,6 +48,9 @@ public:
     // Button states after the session was opened (the link part belongs to the log-on command).
     void SetSessionOpenedState();
 
+    // The MDC item of the main menu for the current database's GLOBAL values (boardConfig is not used).
+    void UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int boardConfig);
+
     // The current database's version limits into the session; false (reported) on a database error.
     bool LoadVersionLimits();
     bool QmxVersion2point3OrHigher(RecordSet& table);

@@ -20,11 +20,15 @@ namespace cordavo {
 
 namespace {
 
-// Recursive: a connection that fails to open is destroyed while Get() holds the lock.
-QRecursiveMutex registryMutex;
+// Recursive: a connection that fails to open is destroyed while Get() holds the lock. Both live until the
+// process ends (never destroyed), so a handle held by a global object may still close at exit.
+QRecursiveMutex& RegistryMutex() {
+    static auto* mutex = new QRecursiveMutex;
+    return *mutex;
+}
 QHash<QString, std::weak_ptr<SqlConnection>>& Registry() {
-    static QHash<QString, std::weak_ptr<SqlConnection>> registry;
-    return registry;
+    static auto* registry = new QHash<QString, std::weak_ptr<SqlConnection>>;
+    return *registry;
 }
 
 void ExecPlain(sqlite3* db, const char* sql) {
@@ -47,7 +51,7 @@ QString IndexSqlName(const QString& table, const QString& index) {
 
 SqlConnection::~SqlConnection() {
     if (db_) sqlite3_close_v2(db_);
-    QMutexLocker lock(&registryMutex);
+    QMutexLocker lock(&RegistryMutex());
     auto it = Registry().find(key_);
     if (it != Registry().end() && it->expired()) Registry().erase(it);
 }
@@ -59,7 +63,7 @@ std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const Q
     // reading rows cheap.
     const QString key = (readOnly ? QStringLiteral("ro:") : QStringLiteral("rw:")) +
                         QString::number(quintptr(QThread::currentThreadId())) + QLatin1Char(':') + canonical;
-    QMutexLocker lock(&registryMutex);
+    QMutexLocker lock(&RegistryMutex());
     if (auto existing = Registry().value(key).lock()) return existing;
 
     std::shared_ptr<SqlConnection> conn(new SqlConnection);
@@ -92,7 +96,7 @@ std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const Q
 bool SqlConnection::IsOpen(const QString& file) {
     const QString canonical = QFileInfo(file).canonicalFilePath();
     if (canonical.isEmpty()) return false;
-    QMutexLocker lock(&registryMutex);
+    QMutexLocker lock(&RegistryMutex());
     for (auto it = Registry().cbegin(); it != Registry().cend(); ++it)
         if (it.key().endsWith(QLatin1Char(':') + canonical) && !it.value().expired()) return true;
     return false;

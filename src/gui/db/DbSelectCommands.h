@@ -1,0 +1,14 @@
+#pragma once
+
+namespace cordavo {
+
+class TFormMain;
+
+// Connects the main window's "select database" command (menu item and tool button).
+void WireDatabaseSelection(TFormMain* main);
+
+// The selection dialog, modally; after OK the node-generated flag of the new current database is refreshed.
+// True when a database was opened.
+bool SelectDatabase(TFormMain* main);
+
+} // namespace cordavo
