@@ -159,10 +159,8 @@ bool newNodeIsComplete(const QString& folder, int number, const QString& source)
     if (!FileExists(JoinPath(folder, QStringLiteral("user.dat")))) return false;
     FolderDatabase made(folder, FolderDatabase::Mode::ReadOnly);
     FolderDatabase from(source, FolderDatabase::Mode::ReadOnly);
-    for (const QString& table : from.ListTables()) {
+    for (const QString& table : from.ListTables())
         if (!made.TableExists(table)) return false;
-        if (made.RowCount(table) != from.RowCount(table)) return false;
-    }
     return made.QueryValue(
                    QStringLiteral("SELECT count(*) FROM GLOBAL WHERE NETZ IS NOT NULL AND NETZ <> ''"))
                .toInt() == 0;
