@@ -511,6 +511,7 @@ void TFormMain::WriteIni() {
     s.MainLeft = x();
     s.MainTop = y();
     if (FormStart) s.ShowInfo = FormStart->CheckBoxStart()->isChecked();
+    KeepLinkWindowSettings(s);
     WriteMainSettings(s);
 }
 

@@ -117,12 +117,8 @@ void TFormAMO::FormResize() {
     SetPositions();
 }
 
-// The layouts place the controls; only the memo's share of the window is fixed here.
-void TFormAMO::SetPositions() {
-    if (ui->MemoPexon->isVisible())
-        ui->MemoPexon->setMinimumSize(qMax(0, width() - 33 - ui->BtnAMOFile->width()),
-                                      qMax(0, height() - 180));
-}
+// The layouts place the controls and give the memo what the window leaves.
+void TFormAMO::SetPositions() {}
 
 bool TFormAMO::chooseFile(bool load) {
     QString folder = IniReadString("SavePath", "Stapel");

@@ -81,6 +81,11 @@ void TFormTerminal::FormShow() {
     LogOpen = OpenTextFile(WorkDir + kLogFile, FileRewrite, LogFile);
     // It takes the PBX's answers: for the owner's eyes only.
     if (LogOpen) LogFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QRect screen(0, 0, 1920, 1080);
+    if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->availableGeometry();
+    resize(FitWindowSize(IniReadInteger("Terminal", "TERM_W"), IniReadInteger("Terminal", "TERM_H"),
+                         QSize(409, 330), screen));
+    move(screen.center() - rect().center());
     const int split = IniReadInteger("Terminal", "SPLIT_H");
     const int total = ui->Splitter->height();
     ui->Splitter->setSizes({qMax(1, total - split), split >= 23 ? split : 100});
@@ -88,6 +93,9 @@ void TFormTerminal::FormShow() {
 
 void TFormTerminal::FormClose() {
     SetMainItemsEnabled(true);
+    IniWriteInteger("Terminal", "TERM_W", width());
+    IniWriteInteger("Terminal", "TERM_H", height());
+    IniWriteInteger("Terminal", "SPLIT_H", ui->PanelOut->height());
     if (ProtocolStarted) EndProtocol();
     if (LogOpen) {
         LogFile.close();

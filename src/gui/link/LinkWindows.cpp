@@ -1,6 +1,7 @@
 #include "gui/link/LinkWindows.h"
 
 #include "core/app/MessageBox.h"
+#include "core/app/Settings.h"
 #include "core/app/Translation.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
@@ -71,6 +72,15 @@ void ShowBatchEditor(TFormMain* main) {
 void ShowBatchRunner(TFormMain* main) {
     FormAMO = new TFormAMO(main);
     FormAMO->exec();
+}
+
+void KeepLinkWindowSettings(MainSettings& settings) {
+    settings.BatchRunnerWidth = IniReadInteger("Pexon", "PEXON_W");
+    settings.BatchRunnerHeight = IniReadInteger("Pexon", "PEXON_H");
+    settings.Polling = IniReadBool("Pexon", "Polling");
+    settings.TerminalWidth = IniReadInteger("Terminal", "TERM_W");
+    settings.TerminalHeight = IniReadInteger("Terminal", "TERM_H");
+    settings.TerminalSplit = IniReadInteger("Terminal", "SPLIT_H");
 }
 
 void WireLinkCommands(TFormMain* main) {

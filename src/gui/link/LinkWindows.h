@@ -3,6 +3,7 @@
 namespace cordavo {
 
 class TFormMain;
+struct MainSettings;
 class TLinkora;
 
 // Opens the user's PBX session (the main window's log-on command): the log-on dialog, then the link takes
@@ -15,6 +16,10 @@ void ShowTerminal(TFormMain* main);
 void ShowBatchEditor(TFormMain* main);
 // A fresh batch runner becomes the one every run uses and is shown modally.
 void ShowBatchRunner(TFormMain* main);
+
+// The settings the batch runner and the terminal own (sizes, splitter, polling) as those windows last stored
+// them, for the main window's settings save.
+void KeepLinkWindowSettings(MainSettings& settings);
 
 // Creates the start-up batch runner and connects the main window's link commands.
 void WireLinkCommands(TFormMain* main);

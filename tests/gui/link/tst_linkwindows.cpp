@@ -4,6 +4,7 @@
 #include "core/app/MainSession.h"
 #include "core/app/MainTables.h"
 #include "core/app/ProtocolFiles.h"
+#include "core/app/Settings.h"
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
 #include "core/generate/BaseStationBatches.h"
@@ -463,6 +464,31 @@ private slots:
         QCOMPARE(int(amo.ExecuteTempBatchWithResult()), 1);
         QVERIFY(w.sim.ReceivedLines().isEmpty());
         QVERIFY(w.ui.Texts().last().startsWith("Ein anderes laufendes Programm"));
+    }
+
+    // The main window's settings save keeps what the runner and the terminal stored when they closed.
+    void windowSettingsSurviveTheMainSave() {
+        World w;
+        TFormMain main;
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        amo.resize(520, 300);
+        QTest::mouseClick(Child<QCheckBox>(&amo, "CbxPolling"), Qt::LeftButton);
+        amo.close();
+        TFormTerminal term(nullptr, w.link);
+        term.show();
+        term.resize(430, 340);
+        term.close();
+        main.WriteIni();
+        QCOMPARE(IniReadInteger("Pexon", "PEXON_W"), 520);
+        QCOMPARE(IniReadInteger("Pexon", "PEXON_H"), 300);
+        QVERIFY(!IniReadBool("Pexon", "Polling"));
+        QCOMPARE(IniReadInteger("Terminal", "TERM_W"), 430);
+        // A stored width beyond the screen gives the default.
+        IniWriteInteger("Pexon", "PEXON_W", 50000);
+        TFormAMO again(nullptr, w.link);
+        again.show();
+        QVERIFY(again.width() < 600);
     }
 
     // --- Board state query ------------------------------------------------------------------------------
