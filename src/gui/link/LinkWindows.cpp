@@ -75,12 +75,14 @@ void ShowBatchRunner(TFormMain* main) {
 }
 
 void KeepLinkWindowSettings(MainSettings& settings) {
-    settings.BatchRunnerWidth = IniReadInteger("Pexon", "PEXON_W");
-    settings.BatchRunnerHeight = IniReadInteger("Pexon", "PEXON_H");
-    settings.Polling = IniReadBool("Pexon", "Polling");
-    settings.TerminalWidth = IniReadInteger("Terminal", "TERM_W");
-    settings.TerminalHeight = IniReadInteger("Terminal", "TERM_H");
-    settings.TerminalSplit = IniReadInteger("Terminal", "SPLIT_H");
+    // As stored by the windows when they closed, with the reader's rules for missing and odd values.
+    const MainSettings stored = ReadMainSettings();
+    settings.BatchRunnerWidth = stored.BatchRunnerWidth;
+    settings.BatchRunnerHeight = stored.BatchRunnerHeight;
+    settings.Polling = stored.Polling;
+    settings.TerminalWidth = stored.TerminalWidth;
+    settings.TerminalHeight = stored.TerminalHeight;
+    settings.TerminalSplit = stored.TerminalSplit;
 }
 
 void WireLinkCommands(TFormMain* main) {
