@@ -4,6 +4,8 @@
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,6 +59,7 @@ private slots:
     void copyWholeFolderDatabase();
     void folderFoundWithoutRegardToCase();
     void missingOrBrokenDatabaseRaises();
+    void staticHolderExitsCleanly();
 };
 
 void TestFolderDatabase::init() {
@@ -320,6 +323,22 @@ void TestFolderDatabase::missingOrBrokenDatabaseRaises() {
     QVERIFY_THROWS_EXCEPTION(StoreError, FolderDatabase(dir_.filePath("broken")));
     QVERIFY_THROWS_EXCEPTION(StoreError,
                              FolderDatabase(dir_.filePath("broken"), FolderDatabase::Mode::ReadOnly));
+}
+
+// A database held by a static object closes during static destruction; the process still ends normally.
+void TestFolderDatabase::staticHolderExitsCleanly() {
+    // Under valgrind a use of already-destroyed statics is an error even where it happens not to crash.
+    const QString child = QStringLiteral(CORDAVO_TEST_BIN_DIR "/child_staticdatabase");
+    const QString valgrind = QStandardPaths::findExecutable("valgrind");
+    QProcess p;
+    if (valgrind.isEmpty())
+        p.start(child, {dir_.filePath("held")});
+    else
+        p.start(valgrind, {"-q", "--error-exitcode=9", child, dir_.filePath("held")});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(QFile::exists(dir_.filePath("held/tables.sqlite")));
 }
 
 QTEST_GUILESS_MAIN(TestFolderDatabase)
