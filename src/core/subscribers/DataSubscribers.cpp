@@ -13,6 +13,10 @@
 
 namespace cordavo {
 
+static_assert(TplTlnDasMsn == 127 && TplTlnDee == 128 && TplTlnDeeMsn == 129 && TplTln1Dee == 132 &&
+              TplTlnlDee == 133 && TplVlvDee == 134 && TplVLVSADEE == 137 && TplVLVSAKZDEE == 138 &&
+              TplMSNLDEE == 145 && TplMSNDEE == 149 && TplMSNDEENUNWabe == 150);
+
 bool DecodeDataLinkCount(RecordSet& boardTable, int& generated, int& configured, bool& increase,
                          int& difference) {
     const int value = int(boardTable.FieldByName("Daten_VLV_Anz").AsInteger());
@@ -127,8 +131,6 @@ bool GenerateDataLinks(RecordSet& boardTable, TGenerateParam& gen, bool delta, b
 
 bool GenerateDataSubscriber(RecordSet& userTable, TGenerateParam& gen, bool delta, int mdcSwitch,
                             int mdcConfig, const QString& msn, int cos1, int cos2) {
-    Q_UNUSED(cos1);
-    Q_UNUSED(cos2);
     if (mdcSwitch == 0) return true;
     if (!userTable.IsOpen()) {
         ShowMsg(Translate("Datenbankfehler !") + "\r\n" + Translate("Beim Datenteilnehmer generieren."),
@@ -136,8 +138,8 @@ bool GenerateDataSubscriber(RecordSet& userTable, TGenerateParam& gen, bool delt
         return false;
     }
     gen.Res.TableUser = &userTable;
-    // A stored subscriber's data changes went into the journal when the editor saved them.
-    if (delta && userTable.FieldByName("Status").AsInteger() != 0) return true;
+    if (delta && userTable.FieldByName("Status").AsInteger() != 0)
+        return ChangeDataSubscriber(userTable, gen, mdcSwitch, mdcConfig, msn, cos1, cos2);
     if (mdcConfig <= 0) return true;
     if (msn.isEmpty()) {
         gen.ProcessTemplate(TplTln1Dee);
@@ -150,6 +152,134 @@ bool GenerateDataSubscriber(RecordSet& userTable, TGenerateParam& gen, bool delt
         gen.ProcessTemplate(TplTlnDeeMsnNUN);
     } else {
         gen.ProcessTemplate(TplTlnDeeMsn);
+    }
+    return true;
+}
+
+namespace {
+
+// The steps of a change of the data configuration, on the subscriber at the table's current row.
+struct DataChange {
+    RecordSet& user;
+    TGenerateParam& gen;
+    int config;
+    QString msn;
+    int cos1, cos2;
+
+    QString Folder() const { return user.DatabaseName(); }
+    QString Wabe() { return user.FieldByName("WABE").AsString(); }
+
+    void RemoveMsn() {
+        const QString current = user.FieldByName("MSN").AsString();
+        if (current.isEmpty()) return;
+        if (IsSwitchSet(23)) {
+            gen.ProcessTemplate(TplMSNLDEENUNFIRST);
+            if (RemoveWabeStation(Folder(), StripVirtualNodePrefix(Folder(), current), Wabe()))
+                gen.ProcessTemplate(TplMSNLDEENUNWABE);
+            gen.ProcessTemplate(TplMSNLDEENUN);
+        } else {
+            gen.ProcessTemplate(TplMSNLDEE);
+        }
+    }
+    void AddMsn() {
+        if (IsSwitchSet(23)) {
+            if (AddWabeStation(Folder(), StripVirtualNodePrefix(Folder(), msn), Wabe()))
+                gen.ProcessTemplate(TplMSNDEENUNWabe);
+            gen.ProcessTemplate(TplMSNDEENUN);
+        } else {
+            gen.ProcessTemplate(TplMSNDEE);
+        }
+    }
+    void RemoveData() { gen.ProcessTemplate(TplTlnlDee); }
+    void Store(bool configOnly) {
+        user.Edit();
+        user.FieldByName("User_MDC_Config").SetAsInteger(config);
+        if (!configOnly) {
+            user.FieldByName("COS1").SetAsInteger(cos1);
+            user.FieldByName("COS2").SetAsInteger(cos2);
+            user.FieldByName("MSN").SetAsString(msn);
+        }
+        user.Post();
+    }
+    void CreateData() {
+        if (msn.isEmpty()) {
+            gen.ProcessTemplate(TplTlnDee);
+        } else if (IsSwitchSet(23)) {
+            gen.ProcessTemplate(TplTlnDeeMsnNUNFirst);
+            if (AddWabeStation(Folder(), StripVirtualNodePrefix(Folder(), msn), Wabe()))
+                gen.ProcessTemplate(TplMSNDEENUNWabe);
+            gen.ProcessTemplate(TplTlnDeeMsnNUN);
+        } else {
+            gen.ProcessTemplate(TplTlnDeeMsn);
+        }
+    }
+    // Old and new configuration 0..3; others change nothing here.
+    void Transition(int from) {
+        if (from < 0 || from > 3 || config < 0 || config > 3 || from == config) return;
+        if (from == 0) {
+            if (config == 1) {
+                Store(true);
+                gen.ProcessTemplate(TplTln1Dee);
+            } else {
+                Store(false);
+                CreateData();
+            }
+            return;
+        }
+        if (from == 1 && config == 0) {
+            RemoveData();
+            Store(false);
+            return;
+        }
+        RemoveMsn();
+        RemoveData();
+        Store(false);
+        if (config == 0) return;
+        // Into configuration 1, and from 2 to 3, the data part is set up as for configuration 1.
+        if (config == 1 || (from == 2 && config == 3))
+            gen.ProcessTemplate(TplTln1Dee);
+        else
+            CreateData();
+    }
+};
+
+} // namespace
+
+bool ChangeDataSubscriber(RecordSet& userTable, TGenerateParam& gen, int mdcSwitch, int mdcConfig,
+                          const QString& msn, int cos1, int cos2) {
+    if (mdcSwitch == 0) return true;
+    if (!userTable.IsOpen()) {
+        ShowMsg(Translate("Datenbankfehler !") + "\r\nCHANGE_DATEN_TEILNEHMER", MsgError, BtnOk, false);
+        return false;
+    }
+    gen.Res.TableUser = &userTable;
+    gen.Res.Number = userTable.FieldByName("Rufnummer").AsString();
+    const int storedConfig = int(userTable.FieldByName("User_MDC_Config").AsInteger());
+    const bool configChanged = storedConfig != mdcConfig;
+    const bool classesChanged = userTable.FieldByName("COS1").AsInteger() != cos1 ||
+                                userTable.FieldByName("COS2").AsInteger() != cos2;
+    const QString storedMsn = userTable.FieldByName("MSN").AsString();
+    const bool msnChanged = storedMsn != msn;
+    const bool msnAdded = msnChanged && storedMsn.isEmpty();
+
+    DataChange change{userTable, gen, mdcConfig, msn, cos1, cos2};
+    if (configChanged) change.Transition(storedConfig);
+    if (classesChanged) {
+        userTable.Edit();
+        userTable.FieldByName("COS1").SetAsInteger(cos1);
+        userTable.FieldByName("COS2").SetAsInteger(cos2);
+        userTable.Post();
+        if (!msn.isEmpty()) gen.ProcessTemplate(TplTlnDasMsn);
+    }
+    if (msnChanged) {
+        change.RemoveMsn();
+        userTable.Edit();
+        userTable.FieldByName("MSN").SetAsString(msn);
+        userTable.Post();
+        if (!msn.isEmpty()) {
+            change.AddMsn();
+            if (!classesChanged && msnAdded) gen.ProcessTemplate(TplTlnDasMsn);
+        }
     }
     return true;
 }

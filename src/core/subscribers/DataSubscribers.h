@@ -29,4 +29,10 @@ bool GenerateDataLinks(RecordSet& boardTable, TGenerateParam& gen, bool delta, b
 bool GenerateDataSubscriber(RecordSet& userTable, TGenerateParam& gen, bool delta, int mdcSwitch,
                             int mdcConfig, const QString& msn, int cos1, int cos2);
 
+// The commands that take the stored subscriber at userTable's current row to the new data configuration,
+// classes of service and MSN, and the stored row to the new values. False only when the table is not open
+// (reported).
+bool ChangeDataSubscriber(RecordSet& userTable, TGenerateParam& gen, int mdcSwitch, int mdcConfig,
+                          const QString& msn, int cos1, int cos2);
+
 } // namespace cordavo

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void dataLinks();
     void dataLinkTemplateComments();
     void dataSubscriber();
+    void dataSubscriberChange_data();
+    void dataSubscriberChange();
     void mdcNodeCheck();
 };
 
@@ -263,6 +265,46 @@ void TestGenerators::dataSubscriber() {
     RecordSet closed(node.NodeDir(), "USER");
     QVERIFY(!GenerateDataSubscriber(closed, gen.g, false, 1, 2, "", 1, 2));
     QCOMPARE(ui.Texts(), QStringList({"Datenbankfehler !\r\nBeim Datenteilnehmer generieren."}));
+}
+
+void TestGenerators::dataSubscriberChange_data() {
+    QTest::addColumn<int>("oldConfig");
+    QTest::addColumn<QString>("oldMsn");
+    QTest::addColumn<int>("newConfig");
+    QTest::addColumn<QString>("newMsn");
+    QTest::addColumn<int>("newCos1");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("0 to 1") << 0 << "" << 1 << "" << 5 << QStringList({"T132"});
+    QTest::newRow("2 to 3 as a change to 1") << 2 << "" << 3 << "" << 5 << QStringList({"T133", "T132"});
+    QTest::newRow("3 to 2 with MSN") << 3 << "55" << 2 << "55" << 5 << QStringList({"T145", "T133", "T129"});
+    QTest::newRow("0 to 2 adding an MSN")
+        << 0 << "" << 2 << "55" << 5 << QStringList({"T129", "T145", "T149", "T127"});
+    QTest::newRow("1 to 0") << 1 << "" << 0 << "" << 5 << QStringList({"T133"});
+    QTest::newRow("classes only") << 2 << "55" << 2 << "55" << 7 << QStringList({"T127"});
+    QTest::newRow("MSN changed") << 2 << "55" << 2 << "66" << 5 << QStringList({"T145", "T149"});
+}
+
+void TestGenerators::dataSubscriberChange() {
+    QFETCH(int, oldConfig);
+    QFETCH(QString, oldMsn);
+    QFETCH(int, newConfig);
+    QFETCH(QString, newMsn);
+    QFETCH(int, newCos1);
+    QFETCH(QStringList, lines);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddSubscriber("3001", 1, 88, 1, 1);
+    node.Exec("UPDATE USER SET User_MDC_Config = ?, MSN = ?, COS1 = 5, COS2 = 6 WHERE Rufnummer = '3001'",
+              {oldConfig, oldMsn.isEmpty() ? QVariant() : QVariant(oldMsn)});
+    Gen gen(node, true);
+    gen.Subscriber("3001");
+    // A generated subscriber in a delta run gets the change commands.
+    QVERIFY(GenerateDataSubscriber(gen.d.TableUser, gen.g, true, 1, newConfig, newMsn, newCos1, 6));
+    QCOMPARE(gen.Lines(), lines);
+    QCOMPARE(node.Value("SELECT User_MDC_Config || ':' || COALESCE(MSN, '') || ':' || COS1 FROM USER WHERE "
+                        "Rufnummer = '3001'")
+                 .toString(),
+             QString("%1:%2:%3").arg(newConfig).arg(newMsn).arg(newCos1));
 }
 
 void TestGenerators::mdcNodeCheck() {
