@@ -1,82 +1,106 @@
 #include "core/generate/BaseStationBatches.h"
 
 #include "core/app/MainSession.h"
-#include "core/app/MainTables.h"
 #include "core/app/MessageBox.h"
 #include "core/app/Translation.h"
-#include "core/generate/GenerateParam.h"
+#include "core/generate/GenerationDriver.h"
+#include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/StoreError.h"
 
+#include <functional>
+
 namespace cordavo {
 
-bool GenerateBSStandortDelta(MainTables& tables, TGenerateParam& gen, const BatchOutput& output) {
-    RecordSet& bs = tables.TableBS;
-    const QString batchFile = CurrentDbPath + "/" + kBSNameBatchFile;
-    bool outputOpen = false;
-    try {
-        tables.BindTables();
-        tables.OpenTables();
-        gen.Res.TableKRMB = &tables.TableKRMB;
-        gen.Res.TableGlobal = &tables.TableGlobal;
-        gen.Res.TableUser = &tables.TableUser;
-        gen.Res.TableStat = &tables.TableStat;
-        gen.Res.TableBRQNode = &tables.TableBRQNode;
-        gen.Res.TableBS = &bs;
-        // The node's own template set, not whichever another window selected last.
-        RecordSet& global = tables.TableGlobal;
-        global.First();
-        SetTemplateContext(int(global.FieldByName("PEXON_VERS").AsInteger()),
-                           int(global.FieldByName("QMX_VERS").AsInteger()),
-                           int(global.FieldByName("AMO_LANG").AsInteger()), false);
+namespace {
 
-        bs.Close();
-        bs.SetFilter("CHANGED = ?", {1});
-        bs.Open();
+void WriteLocations(TGenerationDriver& driver) {
+    TGenerateParam& gen = driver.GenerateParam;
+    RecordSet& bs = driver.TableBS;
+    bs.Close();
+    bs.SetFilter("CHANGED = ?", {1});
+    bs.Open();
+    qint64 locatedBoard = -1;
+    for (bs.First(); !bs.Eof();) {
+        const qint64 board = bs.FieldByName("KRMB").AsInteger();
+        if (board != locatedBoard) {
+            if (!driver.TableKRMB.FindKey({board})) {
+                ShowMsg(Translate("Error in GenerateBSStandortDelta"), MsgError, BtnOk, false);
+                bs.Next();
+                continue;
+            }
+            locatedBoard = board;
+        }
+        gen.Res.Port = int(bs.FieldByName("Port").AsInteger());
+        if (!bs.FieldByName("Rufnummer").AsString().isEmpty()) gen.ProcessTemplate(TplBSName);
+        bs.Edit();
+        bs.FieldByName("CHANGED").SetAsInteger(0);
+        bs.Post();
+        bs.Next();
+    }
+    bs.Close();
+    bs.SetFilter(QString());
+}
+
+// Tables and generator of the driver on the current node, the node's template set, the output file in the
+// node folder; body writes; the database changes are kept only when the batch was written whole.
+bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const std::function<void()>& body) {
+    TGenerateParam& gen = driver.GenerateParam;
+    const QString batchFile = CurrentDbPath + "/" + fileName;
+    bool outputOpen = false;
+    bool inTransaction = false;
+    try {
+        driver.BindTables();
+        driver.OpenTables();
+        driver.SetNodeTemplateContext();
+        driver.Db.BeginTransaction();
+        inTransaction = true;
         gen.SetOutputFile(batchFile);
         if (!gen.OpenFile(1)) throw TextFileError(0, batchFile); // reported by OpenFile
         outputOpen = true;
-
-        qint64 locatedBoard = -1;
-        for (bs.First(); !bs.Eof();) {
-            const qint64 board = bs.FieldByName("KRMB").AsInteger();
-            if (board != locatedBoard) {
-                if (!tables.TableKRMB.FindKey({board})) {
-                    ShowMsg(Translate("Error in GenerateBSStandortDelta"), MsgError, BtnOk, false);
-                    bs.Next();
-                    continue;
-                }
-                locatedBoard = board;
-            }
-            gen.Res.Port = int(bs.FieldByName("Port").AsInteger());
-            if (!bs.FieldByName("Rufnummer").AsString().isEmpty()) gen.ProcessTemplate(TplBSName);
-            bs.Edit();
-            bs.FieldByName("CHANGED").SetAsInteger(0);
-            bs.Post();
-            bs.Next();
-        }
-        bs.Close();
-        bs.SetFilter(QString());
-        gen.CloseFile(1);
+        body();
         outputOpen = false;
-        if (output) output(batchFile);
-        tables.CloseTables();
-        return true;
+        gen.CloseFile(1);
+        driver.Db.Commit();
+        inTransaction = false;
     } catch (const std::exception& e) {
         // File errors of the generator were reported where they happened; database errors are shown here.
         if (const auto* store = dynamic_cast<const StoreError*>(&e))
             ShowMsg(store->Message(), MsgError, BtnOk, false);
-        bs.Close();
-        bs.SetFilter(QString());
+        driver.TableBS.Close();
+        driver.TableBS.SetFilter(QString());
         if (outputOpen) {
             try {
                 gen.CloseFile(1);
             } catch (const std::exception&) {
             }
         }
-        tables.CloseTables();
+        try {
+            if (inTransaction) driver.Db.Rollback();
+        } catch (const std::exception&) {
+        }
+        driver.CloseTables();
         return false;
     }
+    driver.OutputBatch(batchFile);
+    driver.CloseTables();
+    return true;
+}
+
+} // namespace
+
+bool GenerateDirectBatch(TGenerationDriver& driver, bool withPrompt) {
+    return WriteNodeBatch(driver, kDirectBatchFile, [&driver, withPrompt] {
+        TGenerateParam& gen = driver.GenerateParam;
+        if (withPrompt) gen.ProcessTemplate(TplLinkoraPrompt);
+        RecordSet& boards = driver.TableKRMB;
+        for (boards.First(); !boards.Eof(); boards.Next())
+            if (!GenerateBaseStations(gen, true)) throw std::runtime_error("reported by the generator");
+    });
+}
+
+bool GenerateBSStandortDelta(TGenerationDriver& driver) {
+    return WriteNodeBatch(driver, kBSNameBatchFile, [&driver] { WriteLocations(driver); });
 }
 
 } // namespace cordavo

@@ -1,21 +1,23 @@
 #pragma once
 #include <QString>
-#include <functional>
 
 namespace cordavo {
 
-struct MainTables;
-class TGenerateParam;
+class TGenerationDriver;
 
+inline constexpr const char* kDirectBatchFile = "direct.amo";
 inline constexpr const char* kBSNameBatchFile = "BSName.amo";
 
-// Hands a written batch on (to the PBX or into a file of the user's choice).
-using BatchOutput = std::function<void(const QString& batchFile)>;
+// Two small batches of the current node that send base-station changes without a delta generation. Both
+// select the node's own template set first, write their batch in the node folder on the driver's tables and
+// generator, keep the records' new states only when the batch was written whole, and hand the batch to the
+// driver's OutputBatch. False when anything failed; nothing is handed on then.
 
-// Writes the location names of the base stations whose location changed (CHANGED = 1) into BSName.amo of the
-// current node folder, marks them sent and hands the batch to output. The node's own template set is
-// selected first. A changed base station on a board missing from the board table is reported and stays
-// changed. False when anything failed; nothing is handed on then.
-bool GenerateBSStandortDelta(MainTables& tables, TGenerateParam& gen, const BatchOutput& output);
+// The base-station port commands of all boards after a redistribution (withPrompt: the link's macro prompt
+// first, whatever the batch mode).
+bool GenerateDirectBatch(TGenerationDriver& driver, bool withPrompt);
+// The location names of the base stations whose location changed (CHANGED = 1); a changed base station on a
+// board missing from the board table is reported and stays changed.
+bool GenerateBSStandortDelta(TGenerationDriver& driver);
 
 } // namespace cordavo

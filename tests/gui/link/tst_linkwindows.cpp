@@ -2,13 +2,12 @@
 // batch runner in direct and macro mode with its polling fields, the terminal, the batch editor and the board
 // state query.
 #include "core/app/MainSession.h"
-#include "core/app/MainTables.h"
 #include "core/app/ProtocolFiles.h"
 #include "core/app/Settings.h"
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
 #include "core/generate/BaseStationBatches.h"
-#include "core/generate/GenerateParam.h"
+#include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/BatchWorkFiles.h"
 #include "core/link/BoardStateQuery.h"
@@ -336,32 +335,26 @@ private slots:
     void generatedBatchDirectAndMacro() {
         World w;
         w.MakeNode();
-        const Schema schema = Schema::LoadFolder(QStringLiteral(CORDAVO_SOURCE_DIR) + "/data/schema");
-        BuildFolderDatabase(schema, {FolderKind::Program}, QString(), w.env.ProgramDir() + "Data");
         FolderDatabase(w.node).Exec(
             "INSERT INTO BS (KRMB, Port, Rufnummer, CHANGED) VALUES (1, 3, '4711', 1), "
             "(1, 4, '4712', 1)");
         InitTemplatePathTable();
         SetTemplateContext(9, 5, 0, false);
         TestEnvironment::WriteFile(GetTemplateFile(TplBSName), "EINR-WABE:4711,,,TLN;\r\n");
-        QString generated;
-        {
-            MainTables tables;
-            TGenerateParam gen;
-            QVERIFY(GenerateBSStandortDelta(tables, gen, [&](const QString& f) { generated = f; }));
-        }
-        const QByteArray batch = TestEnvironment::ReadFile(generated);
-        QCOMPARE(batch, QByteArray("EINR-WABE:4711,,,TLN;\r\nEINR-WABE:4711,,,TLN;\r\n"));
-
         TFormAMO amo(nullptr, w.link);
         amo.show();
         w.link->SetConnectionName("PBX");
-        TestEnvironment::WriteFile(WorkDir + kTempBatchFile, batch);
-        amo.ExecuteTempBatch();
+        TGenerationDriver driver;
+        driver.OutputToPbx = true;
+        driver.ExecuteTempBatch = [&amo](const QString&) {
+            amo.ExecuteTempBatch();
+            return true;
+        };
+        QVERIFY(GenerateBSStandortDelta(driver));
         QCOMPARE(w.sim.ReceivedLines().size(), 2);
         QCOMPARE(Child<QPlainTextEdit>(&amo, "MemoPexon")->toPlainText().count("AMO-WABE DURCHGEFUEHRT;"), 2);
 
-        w.ui.AnswerText(generated);
+        w.ui.AnswerText(w.node + "/" + kBSNameBatchFile);
         amo.BtnStartClick(); // macro mode
         QVERIFY(amo.MacroStarted());
         QVERIFY(QFile::exists(WorkDir + kMacroEndMarkerFile));
