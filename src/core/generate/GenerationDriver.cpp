@@ -175,17 +175,23 @@ bool TGenerationDriver::Generate(bool delta) {
 }
 
 bool TGenerationDriver::Run(bool delta) {
+    // Nothing is written before the output is open: a failure here only closes the tables again.
+    bool ready = false;
     try {
         BindTables();
         OpenTables();
         TableGlobal.First();
         GenerateParam.Res.CosRemapOverride = qint32(TableGlobal.FieldByName("BRQ_CONFIG").AsInteger());
-    } catch (const StoreError&) {
-        CloseTables();
-        ErrorBox("Datenbankfehler");
-        return false;
+        ready = CheckBeforeGeneration(delta);
+        if (ready) {
+            SetNodeTemplateContext();
+            ready = OpenGenerationOutput(delta);
+        }
+    } catch (const std::exception& e) {
+        ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MsgError, BtnOk, false);
+        ready = false;
     }
-    if (!CheckBeforeGeneration(delta) || (SetNodeTemplateContext(), !OpenGenerationOutput(delta))) {
+    if (!ready) {
         CloseTables();
         return false;
     }
@@ -272,8 +278,14 @@ bool TGenerationDriver::Run(bool delta) {
         ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MsgError, BtnOk, false);
         return false;
     }
-    FinishGeneration(delta);
-    if (V3ToV7Requested) WriteUpgradeBatch();
+    try {
+        FinishGeneration(delta);
+        if (V3ToV7Requested) WriteUpgradeBatch();
+    } catch (const std::exception& e) {
+        // The generation itself stands; say where its batch is.
+        ShowMsg(QString::fromUtf8(e.what()) + "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + BatchFile,
+                MsgError, BtnOk, false);
+    }
     CloseTables();
     if (OnHideProgress) OnHideProgress();
     return true;

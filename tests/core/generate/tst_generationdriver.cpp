@@ -65,6 +65,7 @@ private Q_SLOTS:
     void checksReportEverything_data();
     void checksReportEverything();
     void injectedFailureChangesNothing();
+    void failedFirstGenerationRollsBack();
     void outputToFile();
     void outputToFileCancelled();
     void outputToPbxSendsOnceExpanded();
@@ -267,6 +268,28 @@ void TestGenerationDriver::injectedFailureChangesNothing() {
     QCOMPARE(ui.Messages().size(), 1);
     QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
     QVERIFY(ui.Messages().first().text.contains("disk full"));
+}
+
+void TestGenerationDriver::failedFirstGenerationRollsBack() {
+    // The registration data were reset and the dial-plan counts cleared before the start template failed:
+    // both come back.
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    node.Exec("UPDATE USER SET IPUI_N = '0123456789012' WHERE Rufnummer = '3001'");
+    node.Exec("UPDATE GLOBAL SET VERQMXDB = 'x.00'");
+    node.Exec("CREATE TABLE IF NOT EXISTS WabeNUN (WABENo TEXT, WABE TEXT, STNCount INTEGER)");
+    node.Exec("INSERT INTO WabeNUN (WABENo, WABE, STNCount) VALUES ('3001', '1', 2)");
+    ui.AnswerButton(BtnYes);
+    Run run;
+    QVERIFY(!run.driver.StartFirstGeneration());
+    QCOMPARE(ui.Messages().last().kind, MessageKind::Error);
+    QCOMPARE(node.Value("SELECT IPUI_N FROM USER WHERE Rufnummer = '3001'").toString(),
+             QString("0123456789012"));
+    QCOMPARE(node.Value("SELECT STNCount FROM WabeNUN").toInt(), 2);
+    QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
+    QVERIFY(!QFile::exists(node.NodeFile("first.amo.part")));
 }
 
 void TestGenerationDriver::outputToFile() {
