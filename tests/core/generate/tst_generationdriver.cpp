@@ -71,6 +71,8 @@ private Q_SLOTS:
     void outputToPbxSendsOnceExpanded();
     void unsentBatchIsReported();
     void networkMemberAnsweredNo();
+    void upgradeBatch_data();
+    void upgradeBatch();
 };
 
 void TestGenerationDriver::firstBatch() {
@@ -362,6 +364,34 @@ void TestGenerationDriver::networkMemberAnsweredNo() {
     QVERIFY(
         ui.Messages().first().text.startsWith("Vorsicht! Der Knoten ist Mitglied eines vernetzten Systems."));
     QVERIFY(!QFile::exists(node.NodeFile("delta.amo")));
+}
+
+void TestGenerationDriver::upgradeBatch_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("German") << 0 << "AENDERN-ZAND:TYP=LOADWARE,LWTYP=\"BRQ2\",LWVAR=7;";
+    QTest::newRow("English") << 1 << "CHANGE-ZAND:TYPE=LOADWARE,LWTYPE=\"BRQ2\",LWVAR=7;";
+}
+
+void TestGenerationDriver::upgradeBatch() {
+    QFETCH(int, language);
+    QFETCH(QString, line);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.Exec("UPDATE GLOBAL SET AMO_LANG = ?", {language});
+    node.WriteStubTemplates();
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    const QString target = node.Env().Root() + "/UPGRADE.AMO";
+    ui.AnswerText(target);
+    V3ToV7Requested = true;
+    Run run;
+    const bool done = run.driver.StartFirstGeneration();
+    V3ToV7Requested = false;
+    QVERIFY(done);
+    QCOMPARE(StubNodeFixture::Lines(target), QStringList({line}));
+    QCOMPARE(ui.Texts().last(), "Batch file was generated succesfuly to " + target);
+    QCOMPARE(IniReadString("SavePath", "Stapel"), node.Env().Root());
 }
 
 QTEST_GUILESS_MAIN(TestGenerationDriver)
