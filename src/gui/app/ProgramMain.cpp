@@ -9,6 +9,7 @@
 #include "gui/app/FormInit.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
+#include "gui/app/MainWindowLaunchRun.h"
 #include "gui/app/QtUserInterface.h"
 #include "gui/link/LinkConnectionDialog.h"
 
@@ -66,6 +67,7 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     // Closing the main window ends the program, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(formMain.get(), &TFormMain::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+    InstallLaunchRun(formMain.get());
     formMain->show();
     const int rc = QApplication::exec();
     while (!forms.empty())

@@ -1,0 +1,180 @@
+#include "core/app/LaunchRun.h"
+
+#include "core/app/LaunchFile.h"
+#include "core/app/MainSession.h"
+#include "core/app/MessageBox.h"
+#include "core/app/Switches.h"
+#include "core/app/Translation.h"
+#include "core/app/WorkingDir.h"
+#include "core/db/DbRoutines.h"
+#include "platform/ui/RuleUserInterface.h"
+
+#include <QRegularExpression>
+
+namespace cordavo {
+
+namespace {
+
+constexpr int kSilentModeSwitch = 22;
+constexpr int kSingleUpgradeSwitch = 20;
+constexpr int kNetUpgradeSwitch = 21;
+
+// Puts the rule-answering interface in place for the run and the previous one back afterwards.
+class RunInterface {
+public:
+    explicit RunInterface(QStringList& messages) : previous_(&Ui()) {
+        rules_.SetSink([&messages](const QString& line) {
+            messages << line;
+            TraceLine("Launch: " + line);
+        });
+        InstallUserInterface(&rules_);
+    }
+    ~RunInterface() { InstallUserInterface(previous_); }
+
+private:
+    RuleUserInterface rules_;
+    UserInterface* previous_;
+};
+
+// Message of the run: a German fragment, translated, and an untranslated detail (a name from the file).
+void report(const char* germanFragment, const QString& detail = QString()) {
+    const QString fragment = QString::fromUtf8(germanFragment);
+    const QString shown = LanguageIndex != 0 ? Translate(fragment) : fragment;
+    ShowMsg(detail.isEmpty() ? shown : shown + ": " + detail, MsgError, BtnOk, false);
+}
+
+bool placeMainWindow(const QString& position, const LaunchRunHooks& hooks) {
+    if (position.isEmpty()) {
+        if (hooks.HideMainWindow) hooks.HideMainWindow();
+        return true;
+    }
+    static const QRegularExpression form(QStringLiteral("^\\s*(-?\\d+)x(-?\\d+)\\s*$"));
+    const QRegularExpressionMatch m = form.match(position);
+    bool topOk = false, leftOk = false;
+    const int top = m.hasMatch() ? m.captured(1).toInt(&topOk) : 0;
+    const int left = m.hasMatch() ? m.captured(2).toInt(&leftOk) : 0;
+    if (!topOk || !leftOk) {
+        // A broken position must not end the run before its command; the window stays out of sight.
+        report(TrNoop("Ungültige Fensterposition in der Startdatei"), position);
+        if (hooks.HideMainWindow) hooks.HideMainWindow();
+        return false;
+    }
+    if (hooks.PlaceMainWindow) hooks.PlaceMainWindow(top, left);
+    return true;
+}
+
+bool makeCurrent(const QString& databaseName, const LaunchRunHooks& hooks) {
+    const bool current =
+        hooks.OpenNodeDatabase && hooks.OpenNodeDatabase(databaseName) && !CurrentDbPath.isEmpty();
+    if (!current) report(TrNoop("Die Datenbank der Anlage konnte nicht geöffnet werden"), databaseName);
+    return current;
+}
+
+void runNetworkGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, LaunchRunResult& result) {
+    QString netName, databaseName, upgrade, type, fileName;
+    file.GetNetDatabaseName(netName);
+    file.GetDatabaseName(databaseName);
+    file.GetArgument("Upgrade", upgrade);
+    file.GetArgument("Type", type);
+    file.GetArgument("FileName", fileName);
+    bool first;
+    if (upgrade == "True") {
+        AddSwitch(kNetUpgradeSwitch);
+        first = true;
+    } else if (type == "First" || type == "Delta") {
+        first = type == "First";
+    } else {
+        return;
+    }
+    if (!hooks.GenerateNetwork) {
+        report(TrNoop("Die Netzgenerierung ist in diesem Programm nicht verfügbar."));
+        return;
+    }
+    hooks.GenerateNetwork(netName, databaseName, first, fileName);
+    result.command = QStringLiteral("GENERATE Net ") + (first ? "First" : "Delta");
+}
+
+void runSingleGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, LaunchRunResult& result) {
+    QString databaseName, upgrade, type, v3ToV7;
+    file.GetDatabaseName(databaseName);
+    file.GetArgument("Upgrade", upgrade);
+    file.GetArgument("Type", type);
+    file.GetArgument("v3ToV7", v3ToV7);
+    if (upgrade == "True") AddSwitch(kSingleUpgradeSwitch);
+    if (!makeCurrent(databaseName, hooks)) return;
+    try {
+        UpdateNodeGeneratedFlag(CurrentDbPath);
+    } catch (...) {
+        // The flag only guides questions of the generation; a failed count leaves it false.
+    }
+    bool first;
+    if (upgrade == "True")
+        first = true;
+    else if (type == "First" || type == "Delta")
+        first = type == "First";
+    else
+        return;
+    if (!hooks.Generate) {
+        report(TrNoop("Die Generierung ist in diesem Programm nicht verfügbar."));
+        return;
+    }
+    hooks.Generate(first, upgrade == "True" && v3ToV7 == "True");
+    result.command = QStringLiteral("GENERATE ") + (first ? "First" : "Delta");
+}
+
+void runOpenDialog(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, LaunchRunResult& result) {
+    QString databaseName, dialogName;
+    file.GetDatabaseName(databaseName);
+    file.GetArgument("Name", dialogName);
+    if (!makeCurrent(databaseName, hooks)) return;
+    if (hooks.OpenDialog && hooks.OpenDialog(dialogName)) result.command = "OPEN_DIALOG " + dialogName;
+}
+
+} // namespace
+
+bool IsPlainLaunchFileName(const QString& name) {
+    if (name.trimmed().isEmpty() || name == "." || name == "..") return false;
+    return !name.contains('/') && !name.contains('\\') && !name.contains(':') && !name.contains(QChar(0));
+}
+
+LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks& hooks) {
+    LaunchRunResult result;
+    if (!IsSwitchSet(kSilentModeSwitch)) return result;
+    result.ran = true;
+    {
+        RunInterface rules(result.messages);
+        QString fileName;
+        GetSwitchValue(arguments, "/SilentMode", fileName);
+        TLaunchXMLFile file;
+        if (fileName.isEmpty()) {
+            report(TrNoop("Keine Startdatei angegeben."));
+        } else if (!IsPlainLaunchFileName(fileName)) {
+            // Only a file the sibling build wrote into the shared working directory is run.
+            report(TrNoop("Die Startdatei muss ein Dateiname im Arbeitsverzeichnis sein"), fileName);
+        } else if (!file.LoadFromFile(GetWorkingDir().isEmpty() ? fileName : WorkDir + fileName)) {
+            report(TrNoop("Die Startdatei fehlt oder ist nicht lesbar"), fileName);
+        } else {
+            result.loaded = true;
+            QString position, command;
+            file.GetMainFormPosition(position);
+            file.GetCommandName(command);
+            placeMainWindow(position, hooks);
+            QString net;
+            file.GetArgument("Net", net);
+            if (command == "GENERATE" && net == "True")
+                runNetworkGenerate(file, hooks, result);
+            else if (command == "GENERATE")
+                runSingleGenerate(file, hooks, result);
+            else if (command == "OPEN_DIALOG")
+                runOpenDialog(file, hooks, result);
+            else
+                report(TrNoop("Unbekannter Befehl in der Startdatei"), command);
+        }
+        TraceLine("Launch: run ended" + (result.command.isEmpty() ? QString() : ": " + result.command));
+    }
+    // The starting build waits for this process without a time limit: close in every case.
+    if (hooks.CloseMainWindow) hooks.CloseMainWindow();
+    return result;
+}
+
+} // namespace cordavo

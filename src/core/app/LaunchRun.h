@@ -1,0 +1,48 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace cordavo {
+
+class TLaunchXMLFile;
+
+// What an unattended run needs from the main window and the parts that do the work. A hook left empty
+// means that part is not available in this program; the run records so instead of doing it.
+struct LaunchRunHooks {
+    // Main window placement: top and left from MAINFORMPOSITION, or hidden for the whole run.
+    std::function<void(int top, int left)> PlaceMainWindow;
+    std::function<void()> HideMainWindow;
+    // Makes the named node database current (reports its own failures); true when one is current afterwards.
+    std::function<bool(const QString& databaseName)> OpenNodeDatabase;
+    // Single-node generation: first (true) or delta (false); v3ToV7 asks for the loadware change batch.
+    std::function<void(bool first, bool v3ToV7)> Generate;
+    // Network generation of one node of the network: first (true) or delta (false) into fileName.
+    std::function<void(const QString& netName, const QString& databaseName, bool first,
+                       const QString& fileName)>
+        GenerateNetwork;
+    // Opens one of the editors by its launch-file name ("CORDLESS_ENVIRONMENT", "MODULES", ...); false for a
+    // name this program does not know.
+    std::function<bool(const QString& dialogName)> OpenDialog;
+    // Closes the main window; the shutdown follows and the process ends.
+    std::function<void()> CloseMainWindow;
+};
+
+// Outcome of one unattended run, for the trace and the tests.
+struct LaunchRunResult {
+    bool ran = false;     // the silent switch was set and the run took place
+    bool loaded = false;  // the launch file was read
+    QString command;      // what was done: "GENERATE First", "OPEN_DIALOG MODULES", "" when nothing
+    QStringList messages; // every message of the run (nobody answers them)
+};
+
+// The unattended run of a program started with /SILENTMODE <file>: reads the launch file from the working
+// directory (a plain file name only), makes the node database current, runs the one command and closes the
+// main window in every case. Every message of the run is answered by rule and goes to the run's list and the
+// trace log. arguments: the command-line parameters without the program name.
+LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks& hooks);
+
+// True for a launch-file name that names a file in the working directory itself.
+bool IsPlainLaunchFileName(const QString& name);
+
+} // namespace cordavo

@@ -1,0 +1,25 @@
+#include "gui/app/MainWindowLaunchRun.h"
+
+#include "core/app/Switches.h"
+#include "gui/app/FormMain.h"
+
+#include <QApplication>
+
+namespace cordavo {
+
+LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
+    LaunchRunHooks hooks;
+    hooks.PlaceMainWindow = [form](int top, int left) { form->move(left, top); };
+    hooks.HideMainWindow = [form] { form->hide(); };
+    hooks.CloseMainWindow = [form] { form->close(); };
+    return hooks;
+}
+
+void InstallLaunchRun(TFormMain* form) {
+    form->RunLaunchFileHandler = [form] {
+        if (IsSwitchSet(22)) form->SplashPending = false; // no splash exists in this mode
+        RunLaunchFile(QApplication::arguments().mid(1), MainWindowLaunchHooks(form));
+    };
+}
+
+} // namespace cordavo

@@ -1,0 +1,418 @@
+#include "core/app/LaunchFile.h"
+#include "core/app/LaunchRun.h"
+#include "core/app/MainSession.h"
+#include "core/app/Switches.h"
+#include "core/app/WorkingDir.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+class TestLaunchFile : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void savedBytesAndRoundTrip();
+    void saveWithoutFolderGoesToProgramFolder();
+    void reading_data();
+    void reading();
+    void missingOrBrokenFile();
+    void stripQuotes_data();
+    void stripQuotes();
+    void switchValue_data();
+    void switchValue();
+
+    void withoutSilentSwitchNothingHappens();
+    void refusedOrMissingFileStillCloses_data();
+    void refusedOrMissingFileStillCloses();
+    void generateSingleNode_data();
+    void generateSingleNode();
+    void noCurrentDatabaseStopsTheRun();
+    void networkRun();
+    void openDialog();
+    void windowPosition_data();
+    void windowPosition();
+};
+
+namespace {
+
+// The file a writer produces for a first generation of an upgrade: the layout other builds read.
+const QByteArray kUpgradeFile = "<LAUNCH_CORDAVO>\r"
+                                "<DATABASENAME>Node &amp; Co</DATABASENAME>\r"
+                                "<NETDATABASENAME></NETDATABASENAME>\r"
+                                "<MAINFORMPOSITION>120x340</MAINFORMPOSITION>\r"
+                                "<NO_POPUPS></NO_POPUPS>\r"
+                                "<COMMAND>\r<NAME>GENERATE</NAME>\r"
+                                "<ARGUMENT Name=\"Type\" Value=\"First\"/>\r"
+                                "<ARGUMENT Name=\"Upgrade\" Value=\"True\"/>\r"
+                                "<ARGUMENT Name=\"Net\" Value=\"False\"/>\r"
+                                "<ARGUMENT Name=\"FileName\" Value=\"/tmp/a &quot;b&quot;.amo\"/>\r"
+                                "</COMMAND>\r"
+                                "</LAUNCH_CORDAVO>";
+
+TLaunchXMLFile upgradeFile() {
+    TLaunchXMLFile f;
+    f.SetDatabaseName("Node & Co");
+    f.SetMainFormPosition("120x340");
+    f.SetCommandName("GENERATE");
+    f.AddArgument("Type", "First");
+    f.AddArgument("Upgrade", "True");
+    f.AddArgument("Net", "False");
+    f.AddArgument("FileName", "/tmp/a \"b\".amo");
+    return f;
+}
+
+// A launch file with the given command and arguments ("Name=Value" pairs) in the working directory.
+QString writeLaunchFile(const QString& command, const QStringList& arguments, const QString& position = "",
+                        const QString& fileName = "Launch.xml") {
+    TLaunchXMLFile f;
+    f.SetDatabaseName("Anlage 1");
+    f.SetNetDatabaseName("Netz 1");
+    f.SetMainFormPosition(position);
+    f.SetCommandName(command);
+    for (const QString& a : arguments)
+        f.AddArgument(a.section('=', 0, 0), a.section('=', 1));
+    GetWorkingDir();
+    const QString path = WorkDir + fileName;
+    [&] { QVERIFY(f.SaveToFile(path)); }();
+    return path;
+}
+
+// Records what the run asked of the main window and the working parts.
+struct Recorder {
+    QStringList calls;
+    bool openSucceeds = true;
+    LaunchRunHooks Hooks(bool withGenerate = true) {
+        LaunchRunHooks h;
+        h.PlaceMainWindow = [this](int top, int left) { calls << QString("place %1 %2").arg(top).arg(left); };
+        h.HideMainWindow = [this] { calls << "hide"; };
+        h.OpenNodeDatabase = [this](const QString& name) {
+            calls << "open " + name;
+            CurrentDbPath = openSucceeds ? QDir::tempPath() + "/no-such-node" : QString();
+            return openSucceeds;
+        };
+        if (withGenerate)
+            h.Generate = [this](bool first, bool v3ToV7) {
+                calls << QString("generate %1%2").arg(first ? "First" : "Delta", v3ToV7 ? " v3ToV7" : "");
+            };
+        h.GenerateNetwork = [this](const QString& net, const QString& db, bool first, const QString& file) {
+            calls << QString("net %1 %2 %3 %4").arg(net, db, first ? "First" : "Delta", file);
+        };
+        h.OpenDialog = [this](const QString& name) {
+            calls << "dialog " + name;
+            return name == "MODULES";
+        };
+        h.CloseMainWindow = [this] { calls << "close"; };
+        return h;
+    }
+};
+
+QStringList silentArgs(const QString& file = "Launch.xml") {
+    AddSwitch(22);
+    return {"/SilentMode", file};
+}
+
+} // namespace
+
+void TestLaunchFile::savedBytesAndRoundTrip() {
+    TestEnvironment env;
+    TLaunchXMLFile f = upgradeFile();
+    const QString path = env.Root() + "/Launch.xml";
+    QVERIFY(f.SaveToFile(path));
+    QCOMPARE(TestEnvironment::ReadFile(path), kUpgradeFile);
+
+    TLaunchXMLFile read;
+    QVERIFY(read.LoadFromFile(path));
+    QString text;
+    read.GetDatabaseName(text);
+    QCOMPARE(text, QString("Node & Co"));
+    read.GetMainFormPosition(text);
+    QCOMPARE(text, QString("120x340"));
+    read.GetCommandName(text);
+    QCOMPARE(text, QString("GENERATE"));
+    QCOMPARE(read.GetArgumentNames(), QStringList({"Type", "Upgrade", "Net", "FileName"}));
+    // The quotes inside the value survive; only quotes at both ends are taken off.
+    QCOMPARE(read.GetArgumentValues(), QStringList({"First", "True", "False", "/tmp/a \"b\".amo"}));
+
+    const QString again = env.Root() + "/Again.xml";
+    QVERIFY(read.SaveToFile(again));
+    QCOMPARE(TestEnvironment::ReadFile(again), kUpgradeFile);
+}
+
+void TestLaunchFile::saveWithoutFolderGoesToProgramFolder() {
+    TestEnvironment env;
+    TLaunchXMLFile f = upgradeFile();
+    QVERIFY(f.SaveToFile("Launch.xml"));
+    QCOMPARE(TestEnvironment::ReadFile(env.ProgramDir() + "Launch.xml"), kUpgradeFile);
+}
+
+void TestLaunchFile::reading_data() {
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("database");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("net");
+    QTest::addColumn<QString>("type");
+
+    QTest::newRow("quoted values") << QByteArray("<LAUNCH_CORDAVO><DATABASENAME>\"Knoten\"</DATABASENAME>"
+                                                 "<COMMAND><NAME>\"GENERATE\"</NAME>"
+                                                 "<ARGUMENT Name='\"Net\"' Value='\"True\"'/></COMMAND>"
+                                                 "</LAUNCH_CORDAVO>")
+                                   << "Knoten"
+                                   << "GENERATE"
+                                   << "True"
+                                   << "";
+    QTest::newRow("small letters are not True")
+        << QByteArray("<LAUNCH_CORDAVO><COMMAND><NAME>GENERATE</NAME><ARGUMENT Name=\"Net\" Value=\"true\"/>"
+                      "</COMMAND></LAUNCH_CORDAVO>")
+        << ""
+        << "GENERATE"
+        << "true"
+        << "";
+    QTest::newRow("first of two arguments wins")
+        << QByteArray(
+               "<LAUNCH_CORDAVO><COMMAND><NAME>GENERATE</NAME><ARGUMENT Name=\"Type\" Value=\"Delta\"/>"
+               "<ARGUMENT Name=\"Type\" Value=\"First\"/></COMMAND></LAUNCH_CORDAVO>")
+        << ""
+        << "GENERATE"
+        << ""
+        << "Delta";
+    QTest::newRow("element at any depth, missing attribute empty")
+        << QByteArray(
+               "<LAUNCH_CORDAVO><X><DATABASENAME>Tief</DATABASENAME></X><COMMAND><NAME>OPEN_DIALOG</NAME>"
+               "<ARGUMENT Value=\"True\"/><ARGUMENT Name=\"Type\"/></COMMAND></LAUNCH_CORDAVO>")
+        << "Tief"
+        << "OPEN_DIALOG"
+        << ""
+        << "";
+    QTest::newRow("empty element and no command")
+        << QByteArray("<LAUNCH_CORDAVO><DATABASENAME/></LAUNCH_CORDAVO>") << ""
+        << ""
+        << ""
+        << "";
+}
+
+void TestLaunchFile::reading() {
+    QFETCH(QByteArray, xml);
+    TestEnvironment env;
+    const QString path = env.Root() + "/Launch.xml";
+    QVERIFY(TestEnvironment::WriteFile(path, xml));
+    TLaunchXMLFile f;
+    QVERIFY(f.LoadFromFile(path));
+    QString text;
+    f.GetDatabaseName(text);
+    QTEST(text, "database");
+    f.GetCommandName(text);
+    QTEST(text, "command");
+    f.GetArgument("Net", text);
+    QTEST(text, "net");
+    f.GetArgument("Type", text);
+    QTEST(text, "type");
+}
+
+void TestLaunchFile::missingOrBrokenFile() {
+    TestEnvironment env;
+    TLaunchXMLFile f = upgradeFile();
+    QVERIFY(!f.LoadFromFile(env.Root() + "/none.xml"));
+    QString text;
+    f.GetDatabaseName(text);
+    QVERIFY(text.isEmpty());
+    QVERIFY(f.GetArgumentNames().isEmpty());
+
+    QVERIFY(TestEnvironment::WriteFile(env.Root() + "/broken.xml", "<LAUNCH_CORDAVO><DATABASENAME>x"));
+    QVERIFY(!f.LoadFromFile(env.Root() + "/broken.xml"));
+    f.GetDatabaseName(text);
+    QVERIFY(text.isEmpty());
+}
+
+void TestLaunchFile::stripQuotes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("both ends") << "\"abc\""
+                               << "abc";
+    QTest::newRow("lone quote") << "\""
+                                << "";
+    QTest::newRow("only trailing") << "abc\""
+                                   << "abc";
+    QTest::newRow("only leading") << "\"abc"
+                                  << "abc";
+    QTest::newRow("inner kept") << "a\"b"
+                                << "a\"b";
+    QTest::newRow("two at the end, one goes") << "abc\"\""
+                                              << "abc\"";
+}
+
+void TestLaunchFile::stripQuotes() {
+    QFETCH(QString, text);
+    QString result;
+    TLaunchXMLFile::StripQuotes(text, result);
+    QTEST(result, "expected");
+}
+
+void TestLaunchFile::switchValue_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("found") << QStringList{"/NOINFO", "/SilentMode", "Launch.xml"} << "Launch.xml";
+    QTest::newRow("small letters are not the switch") << QStringList{"/silentmode", "Launch.xml"} << "";
+    QTest::newRow("last parameter") << QStringList{"/SilentMode"} << "";
+    QTest::newRow("first of two") << QStringList{"/SilentMode", "a.xml", "/SilentMode", "b.xml"} << "a.xml";
+}
+
+void TestLaunchFile::switchValue() {
+    QFETCH(QStringList, arguments);
+    QString value = "old";
+    GetSwitchValue(arguments, "/SilentMode", value);
+    QTEST(value, "expected");
+}
+
+void TestLaunchFile::withoutSilentSwitchNothingHappens() {
+    TestEnvironment env;
+    writeLaunchFile("GENERATE", {"Type=First"});
+    Recorder r;
+    const LaunchRunResult result = RunLaunchFile({"/SilentMode", "Launch.xml"}, r.Hooks());
+    QVERIFY(!result.ran);
+    QVERIFY(r.calls.isEmpty());
+}
+
+void TestLaunchFile::refusedOrMissingFileStillCloses_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << QStringList{"/SilentMode", "None.xml"} << "fehlt";
+    QTest::newRow("path refused") << QStringList{"/SilentMode", "../Launch.xml"} << "Arbeitsverzeichnis";
+    QTest::newRow("absolute path refused")
+        << QStringList{"/SilentMode", "/tmp/Launch.xml"} << "Arbeitsverzeichnis";
+    QTest::newRow("no name") << QStringList{"/SilentMode"} << "Keine Startdatei";
+    QTest::newRow("switch in small letters names no file")
+        << QStringList{"/silentmode", "Launch.xml"} << "Keine Startdatei";
+}
+
+void TestLaunchFile::refusedOrMissingFileStillCloses() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    TestEnvironment env;
+    ScriptedUserInterface ui; // fails the test if anything waited for an answer
+    writeLaunchFile("GENERATE", {"Type=First"});
+    AddSwitch(22);
+    Recorder r;
+    const LaunchRunResult result = RunLaunchFile(arguments, r.Hooks());
+    QVERIFY(result.ran);
+    QVERIFY(!result.loaded);
+    QCOMPARE(r.calls, QStringList{"close"});
+    QCOMPARE(result.messages.size(), 1);
+    QVERIFY2(result.messages[0].contains(message), qPrintable(result.messages[0]));
+    QCOMPARE(&Ui(), static_cast<UserInterface*>(&ui));
+}
+
+void TestLaunchFile::generateSingleNode_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("generate");
+    QTest::addColumn<bool>("upgradeBit");
+    QTest::newRow("first") << QStringList{"Type=First", "Net=False"} << "generate First" << false;
+    QTest::newRow("delta") << QStringList{"Type=Delta"} << "generate Delta" << false;
+    QTest::newRow("net in small letters is single")
+        << QStringList{"Type=Delta", "Net=true"} << "generate Delta" << false;
+    QTest::newRow("upgrade is first")
+        << QStringList{"Type=Delta", "Upgrade=True"} << "generate First" << true;
+    QTest::newRow("upgrade from v3") << QStringList{"Upgrade=True", "v3ToV7=True"} << "generate First v3ToV7"
+                                     << true;
+    QTest::newRow("v3ToV7 only counts with upgrade")
+        << QStringList{"Type=First", "v3ToV7=True"} << "generate First" << false;
+    QTest::newRow("unknown type") << QStringList{"Type=first"} << "" << false;
+}
+
+void TestLaunchFile::generateSingleNode() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, generate);
+    QFETCH(bool, upgradeBit);
+    TestEnvironment env;
+    writeLaunchFile("GENERATE", arguments);
+    Recorder r;
+    const LaunchRunResult result = RunLaunchFile(silentArgs(), r.Hooks());
+    QStringList expected{"hide", "open Anlage 1"};
+    if (!generate.isEmpty()) expected << generate;
+    expected << "close";
+    QCOMPARE(r.calls, expected);
+    QCOMPARE(IsSwitchSet(20), upgradeBit);
+    QVERIFY(result.messages.isEmpty());
+    CurrentDbPath.clear();
+}
+
+void TestLaunchFile::noCurrentDatabaseStopsTheRun() {
+    TestEnvironment env;
+    writeLaunchFile("GENERATE", {"Type=First"});
+    Recorder r;
+    r.openSucceeds = false;
+    LaunchRunResult result = RunLaunchFile(silentArgs(), r.Hooks());
+    QCOMPARE(r.calls, QStringList({"hide", "open Anlage 1", "close"}));
+    QCOMPARE(result.messages.size(), 1);
+    QVERIFY(result.messages[0].contains("Anlage 1"));
+
+    // A program without the generation says so instead of doing nothing quietly.
+    r = Recorder();
+    result = RunLaunchFile(silentArgs(), r.Hooks(false));
+    QCOMPARE(r.calls, QStringList({"hide", "open Anlage 1", "close"}));
+    QCOMPARE(result.messages.size(), 1);
+    QVERIFY(result.messages[0].contains("Generierung"));
+    CurrentDbPath.clear();
+}
+
+void TestLaunchFile::networkRun() {
+    TestEnvironment env;
+    writeLaunchFile("GENERATE", {"Net=True", "Type=Delta", "FileName=/out"});
+    Recorder r;
+    RunLaunchFile(silentArgs(), r.Hooks());
+    QCOMPARE(r.calls, QStringList({"hide", "net Netz 1 Anlage 1 Delta /out", "close"}));
+    QVERIFY(!IsSwitchSet(21));
+
+    writeLaunchFile("GENERATE", {"Net=True", "Type=Delta", "Upgrade=True", "FileName=/out"});
+    r = Recorder();
+    RunLaunchFile(silentArgs(), r.Hooks());
+    QCOMPARE(r.calls, QStringList({"hide", "net Netz 1 Anlage 1 First /out", "close"}));
+    QVERIFY(IsSwitchSet(21));
+    QVERIFY(!IsSwitchSet(20));
+}
+
+void TestLaunchFile::openDialog() {
+    TestEnvironment env;
+    writeLaunchFile("OPEN_DIALOG", {"Name=MODULES"});
+    Recorder r;
+    LaunchRunResult result = RunLaunchFile(silentArgs(), r.Hooks());
+    QCOMPARE(r.calls, QStringList({"hide", "open Anlage 1", "dialog MODULES", "close"}));
+    QCOMPARE(result.command, QString("OPEN_DIALOG MODULES"));
+
+    writeLaunchFile("DELETE", {});
+    r = Recorder();
+    result = RunLaunchFile(silentArgs(), r.Hooks());
+    QCOMPARE(r.calls, QStringList({"hide", "close"}));
+    QCOMPARE(result.messages.size(), 1);
+    CurrentDbPath.clear();
+}
+
+void TestLaunchFile::windowPosition_data() {
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("top and left") << "120x340"
+                                  << "place 120 340" << 0;
+    QTest::newRow("empty hides") << ""
+                                 << "hide" << 0;
+    QTest::newRow("malformed hides and is reported") << "12y4"
+                                                     << "hide" << 1;
+}
+
+void TestLaunchFile::windowPosition() {
+    QFETCH(QString, position);
+    TestEnvironment env;
+    writeLaunchFile("NOTHING_KNOWN", {}, position);
+    Recorder r;
+    const LaunchRunResult result = RunLaunchFile(silentArgs(), r.Hooks());
+    QTEST(r.calls.value(0), "call");
+    QCOMPARE(r.calls.last(), QString("close"));
+    // The unknown command is reported as well.
+    QTEST(int(result.messages.size()) - 1, "messages");
+}
+
+QTEST_GUILESS_MAIN(TestLaunchFile)
+#include "tst_launchfile.moc"
