@@ -325,6 +325,24 @@ QString GetTemplateFile(int k) {
     return c.cells[Catalogue::Index(context.row, variant, language, k)];
 }
 
+bool HasTemplateFile(int row, int variant, int k) {
+    if (row < 0 || row >= kTemplateRows || variant < 0 || variant >= kTemplateVariants) return false;
+    return k >= 0 && k < kTemplateCount && hasExplicitEntry(row, variant, k);
+}
+
+QString TemplateRowFolder(int row) {
+    return row >= 0 && row < kTemplateRows ? QString::fromLatin1(kRowFolders[row]) : QString();
+}
+
+QString TemplateVariantFolder(int variant) {
+    return variant >= 0 && variant < kTemplateVariants ? QString::fromLatin1(kVariantFolders[variant])
+                                                       : QString();
+}
+
+QString TemplateLanguageFolder(int language) {
+    return language == 0 || language == 1 ? QString::fromLatin1(kLanguageFolders[language]) : QString();
+}
+
 QString DefaultTemplatePath(int amoLanguage) {
     Catalogue& c = catalogue();
     if (!c.built) InitTemplatePathTable();

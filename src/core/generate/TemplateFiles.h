@@ -211,6 +211,13 @@ void SetTemplateContextB(int pbxVersionCode, int cordlessVersion, int amoLanguag
 // gives the default template of the language.
 QString GetTemplateFile(int k);
 
+// The layout of the shipped set: whether the folder of a (row, variant) pair holds template k, and the folder
+// names (empty for rows and variants without a folder of their own).
+bool HasTemplateFile(int row, int variant, int k);
+QString TemplateRowFolder(int row);
+QString TemplateVariantFolder(int variant);
+QString TemplateLanguageFolder(int language);
+
 // The path every cell without a file of its own holds: STAPEL/V34/Deutsch (or Englisch)/Default.zdv.
 QString DefaultTemplatePath(int amoLanguage);
 
