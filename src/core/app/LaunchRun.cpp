@@ -7,7 +7,10 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/DbRoutines.h"
+#include "platform/files/Paths.h"
 #include "platform/ui/RuleUserInterface.h"
+
+#include <QFileInfo>
 
 #include <QRegularExpression>
 
@@ -18,6 +21,24 @@ namespace {
 constexpr int kSilentModeSwitch = 22;
 constexpr int kSingleUpgradeSwitch = 20;
 constexpr int kNetUpgradeSwitch = 21;
+
+// Answers by rule; a file to save into is the run's target (FileName of the launch file, a file or a folder)
+// or else the name the program proposes, as a person accepting the proposal would.
+class LaunchRunInterface : public RuleUserInterface {
+public:
+    QString SaveTarget;
+    QString ChooseFile(const FileRequest& request) override {
+        if (request.mode != FileRequest::Mode::Save) return RuleUserInterface::ChooseFile(request);
+        const QString folder = request.directory.isEmpty() ? WorkDir : WithTrailingSlash(request.directory);
+        QString path = folder + request.fileName;
+        if (!SaveTarget.isEmpty()) {
+            const QString target = QFileInfo(SaveTarget).isRelative() ? folder + SaveTarget : SaveTarget;
+            path = QFileInfo(target).isDir() ? WithTrailingSlash(target) + request.fileName : target;
+        }
+        ShowMessage({MessageKind::Plain, request.caption, path, BtnOk, BtnOk, {}, 0});
+        return path;
+    }
+};
 
 // Puts the rule-answering interface in place for the run and the previous one back afterwards.
 class RunInterface {
@@ -30,9 +51,10 @@ public:
         InstallUserInterface(&rules_);
     }
     ~RunInterface() { InstallUserInterface(previous_); }
+    void SetSaveTarget(const QString& target) { rules_.SaveTarget = target; }
 
 private:
-    RuleUserInterface rules_;
+    LaunchRunInterface rules_;
     UserInterface* previous_;
 };
 
@@ -155,7 +177,9 @@ LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks
             report(TrNoop("Die Startdatei fehlt oder ist nicht lesbar"), fileName);
         } else {
             result.loaded = true;
-            QString position, command;
+            QString position, command, target;
+            file.GetArgument("FileName", target);
+            rules.SetSaveTarget(target);
             file.GetMainFormPosition(position);
             file.GetCommandName(command);
             placeMainWindow(position, hooks);

@@ -1,7 +1,10 @@
 #include "gui/app/MainWindowLaunchRun.h"
 
 #include "core/app/Switches.h"
+#include "core/db/DbSelect.h"
+#include "core/generate/GenerationDriver.h"
 #include "gui/app/FormMain.h"
+#include "gui/generate/GenerationCommands.h"
 
 #include <QApplication>
 
@@ -12,6 +15,11 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
     hooks.PlaceMainWindow = [form](int top, int left) { form->move(left, top); };
     hooks.HideMainWindow = [form] { form->hide(); };
     hooks.CloseMainWindow = [form] { form->close(); };
+    hooks.OpenNodeDatabase = [](const QString& name) { return OpenNodeDatabase(name); };
+    hooks.Generate = [form](bool first, bool v3ToV7) {
+        if (v3ToV7) V3ToV7Requested = true;
+        RunGenerationCommand(form, !first);
+    };
     return hooks;
 }
 

@@ -62,6 +62,10 @@ void RunGeneration(TFormMain* main, bool delta) {
 
 } // namespace
 
+void RunGenerationCommand(TFormMain* main, bool delta) {
+    RunGeneration(main, delta);
+}
+
 TGenerationDriver* MainGenerationDriver() {
     return g_driver;
 }

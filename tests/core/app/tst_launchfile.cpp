@@ -30,6 +30,8 @@ private Q_SLOTS:
     void refusedOrMissingFileStillCloses();
     void generateSingleNode_data();
     void generateSingleNode();
+    void saveChoiceIsAnsweredWithoutAPerson_data();
+    void saveChoiceIsAnsweredWithoutAPerson();
     void noCurrentDatabaseStopsTheRun();
     void networkRun();
     void openDialog();
@@ -336,6 +338,42 @@ void TestLaunchFile::generateSingleNode() {
     QCOMPARE(r.calls, expected);
     QCOMPARE(IsSwitchSet(20), upgradeBit);
     QVERIFY(result.messages.isEmpty());
+    CurrentDbPath.clear();
+}
+
+void TestLaunchFile::saveChoiceIsAnsweredWithoutAPerson_data() {
+    QTest::addColumn<QString>("fileName"); // FileName argument, "<root>" for the test's folder
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the proposal") << ""
+                                  << "<batches>/NEW.AMO";
+    QTest::newRow("a file") << "<root>/upgrade.amo"
+                            << "<root>/upgrade.amo";
+    QTest::newRow("a folder") << "<root>"
+                              << "<root>/NEW.AMO";
+    QTest::newRow("a name in the proposed folder") << "mine.amo"
+                                                   << "<batches>/mine.amo";
+}
+
+void TestLaunchFile::saveChoiceIsAnsweredWithoutAPerson() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, expected);
+    TestEnvironment env;
+    const QString batches = env.Root() + "/batches";
+    fileName.replace("<root>", env.Root());
+    expected.replace("<root>", env.Root()).replace("<batches>", batches);
+    QStringList arguments{"Type=First"};
+    if (!fileName.isEmpty()) arguments << "FileName=" + fileName;
+    writeLaunchFile("GENERATE", arguments);
+    Recorder r;
+    LaunchRunHooks hooks = r.Hooks();
+    QString chosen, opened = "not asked";
+    hooks.Generate = [&](bool, bool) {
+        chosen = Ui().ChooseFile({FileRequest::Mode::Save, "Stapel", batches, "NEW.AMO", "*.amo"});
+        opened = Ui().ChooseFile({FileRequest::Mode::Open, "Stapel", batches, "", "*.amo"});
+    };
+    RunLaunchFile(silentArgs(), hooks);
+    QCOMPARE(chosen, expected);
+    QCOMPARE(opened, QString()); // nothing is opened on a guess
     CurrentDbPath.clear();
 }
 
