@@ -1,0 +1,53 @@
+// The last part of a first or delta batch: the loadware change, the activation of every new or re-activated
+// board, and every board marked as generated.
+#include "core/app/MessageBox.h"
+#include "core/app/Translation.h"
+#include "core/generate/GenerateParam.h"
+#include "core/generate/GenerationSections.h"
+#include "platform/store/RecordSet.h"
+
+namespace cordavo {
+
+namespace {
+
+constexpr int kDeleted = 16384;
+constexpr int kActivateAgain = 4;
+
+} // namespace
+
+void GenerateActivation(TSectionContext& ctx, bool delta) {
+    if (ctx.GenerateLoadwareChange) ctx.GenerateLoadwareChange(delta);
+    const int amoLang = int(ctx.TableGlobal.FieldByName("AMO_LANG").AsInteger());
+    RecordSet& krmb = ctx.TableKRMB;
+    for (krmb.First(); !krmb.Eof(); krmb.Next()) {
+        const int status = int(krmb.FieldByName("Status").AsInteger());
+        // A board whose removal is pending stays deleted: it is neither activated nor turned back live.
+        if (status >= kDeleted) continue;
+        if (!delta || status == 0 || (status & kActivateAgain)) {
+            const QString ltg = krmb.FieldByName("LTG").AsString().trimmed();
+            const QString ltu = krmb.FieldByName("LTU").AsString().trimmed();
+            const QString slot = krmb.FieldByName("SLOT").AsString().trimmed();
+            if (!IsDigitString(ltg) || !IsDigitString(ltu) || !IsDigitString(slot)) {
+                ctx.Skipped << Translate("Baugruppe") + " " + krmb.FieldByName("KRMB").AsString() +
+                                   ", LTG/LTU/SLOT \"" + ltg + "/" + ltu + "/" + slot +
+                                   "\": " + Translate("Wert ist keine Ziffernfolge");
+            } else if (amoLang == 0) {
+                ctx.Gen.WriteLine("EINS-BSSU:UL," + ltg + "," + ltu + "," + slot + ";");
+            } else if (amoLang == 1) {
+                ctx.Gen.WriteLine("ACT-BSSU:AUL," + ltg + "," + ltu + "," + slot + ";");
+            }
+        }
+        krmb.Edit();
+        krmb.FieldByName("Status").SetAsInteger(1);
+        krmb.Post();
+    }
+}
+
+void ReportSkipped(TSectionContext& ctx) {
+    if (ctx.Skipped.isEmpty()) return;
+    ShowMsg(Translate("Folgendes wurde bei der Generierung ausgelassen:") + "\n" + ctx.Skipped.join('\n'),
+            MsgWarning, BtnOk, false);
+    ctx.Skipped.clear();
+}
+
+} // namespace cordavo

@@ -1,0 +1,96 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace cordavo {
+
+class TGenerateParam;
+class RecordSet;
+
+// Set by the upgrade dialog before it starts the generation of a node that belongs to a network: the board
+// section then writes the network node table and dial plan in place of the node's own table. The board
+// section clears it once it has used it, so later generations of the run write their own node table.
+extern bool GenerateForUpgrade;
+
+// What the sections of a single-node generation work on: the driver's generator (output open, template set
+// chosen) and tables bound to the node folder, and the generators of the driver they call. Unset callbacks
+// write nothing.
+struct TSectionContext {
+    TSectionContext(TGenerateParam& gen, RecordSet& global, RecordSet& krmb, RecordSet& krmb2,
+                    const QString& nodeDir)
+        : Gen(gen), TableGlobal(global), TableKRMB(krmb), TableKRMB2(krmb2), NodeDir(nodeDir) {}
+
+    TGenerateParam& Gen;
+    RecordSet& TableGlobal; // the node's one GLOBAL row
+    RecordSet& TableKRMB;  // the generator's board table; its current row is the board the templates describe
+    RecordSet& TableKRMB2; // a second cursor on KRMB for the node table
+    QString NodeDir;       // the node folder (CurrentDbPath)
+
+    std::function<void(bool delta)> GenerateBoard;        // board commands, trouble report, base stations
+    std::function<void(bool delta)> GenerateBaseStations; // base-station changes of the current board
+    std::function<void(bool delta)> GenerateGAC;          // the node's general card data
+    std::function<void(bool delta)> GenerateDataLinks;    // data links of the current board
+    std::function<void(bool delta)> GenerateLoadwareChange;
+    // The data-subscriber commands of the current subscriber (GLOBAL MDC switch, its config, MSN, COS 1, 2).
+    std::function<void(bool delta, int mdcSwitch, int mdcConfig, const QString& msn, int cos1, int cos2)>
+        GenerateDataSubscriber;
+    std::function<void(const QString& germanText, int position)> SetProgress;
+    std::function<void()> StepProgress;
+
+    // Boards, subscribers and values a section left out, one line each (shown by ReportSkipped).
+    QStringList Skipped;
+};
+
+// --- Board section ---
+void GenerateBoards(TSectionContext& ctx, bool delta);
+// The extension-link block of the current board: hunting-code form or prefix form.
+void GenerateExtensionLinkBlock(TSectionContext& ctx, bool huntingCodeForm);
+
+// --- Extension links of a new board (ports from..to of the current board) ---
+void GenerateExtensionLinkWabe(TSectionContext& ctx, int from, int to);
+void WriteExtensionLinkPorts(TSectionContext& ctx, int from, int to);
+void GenerateHuntGroupByPrefix(TSectionContext& ctx, int from, int to);
+void GenerateHuntGroupByCode(TSectionContext& ctx, int from, int to);
+
+// The member lines of a hunt group: header + "member&" per port; a break port or the last port closes the
+// line with ";". memberPrefix + port is the member; extraBefore maps a port to a member written just before
+// it.
+struct HuntGroupLayout {
+    QList<int> breakPorts;
+    int insertBeforePort = -1; // the member insertMember is written before this port's member
+    QString insertMember;
+};
+QStringList HuntGroupMemberLines(const QString& header, const QString& memberPrefix, int from, int to,
+                                 const HuntGroupLayout& layout);
+
+// --- Node tables ---
+// mode 0 first generation, 1 delta, 2 node-table batch.
+void GenerateNodeTable(TSectionContext& ctx, int mode);
+// The GAC data and execute commands of the node table in the command language (0 German, 1 English).
+QString GacWriteLine(int amoLang, int position, const QString& data);
+QString GacExecuteLine(int amoLang, int position, int length);
+// The hunting-code field of a node-table entry: the key's digits, "FF" bytes in front up to 12 bytes.
+QString HuntKeyData(const QString& key);
+// Frame_Type of the LTU's Frames row; empty when QDCL is 1 or the LTU has none.
+QString GetFrameType(const QString& dbDir, int ltu);
+
+void GenerateNetNodeTable(TSectionContext& ctx, const QString& netFolder, int ownNodeCount, bool withExec);
+QString GetNodeOwnId(int nodeCount, int board);
+void GenerateNetDialPlan(TSectionContext& ctx, int mode, const QString& netFolder, int ownNodeCount,
+                         const QString& ownNodeName);
+// The two dial-plan commands of one block x&&y towards target.
+void WriteWabeRange(TSectionContext& ctx, const QString& range, const QString& target, const QString& entry);
+bool PutWabeNetRow(RecordSet& wabeNet, const QString& callNumber, const QString& status, int nodeCount);
+
+// --- Subscriber and activation sections ---
+void GenerateSubscribers(TSectionContext& ctx, bool delta);
+void GenerateActivation(TSectionContext& ctx, bool delta);
+
+// Shows one warning naming what the sections skipped, when anything was; clears the list.
+void ReportSkipped(TSectionContext& ctx);
+
+// Checks of values that become command parameters.
+bool IsDigitString(const QString& text);
+
+} // namespace cordavo

@@ -1,0 +1,269 @@
+// The subscriber part of a first or delta batch: the registration subscriber, then board by board and port by
+// port the new subscribers (fillers for skipped master ports), their data-subscriber part and the changes of
+// generated subscribers; each generated subscriber becomes Status 1.
+#include "core/app/MainSession.h"
+#include "core/app/MessageBox.h"
+#include "core/app/Switches.h"
+#include "core/app/Translation.h"
+#include "core/boards/VirtualNodes.h"
+#include "core/generate/GenerateParam.h"
+#include "core/generate/GenerationSections.h"
+#include "core/generate/TemplateFiles.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
+#include "platform/store/RecordSet.h"
+#include "platform/store/StoreError.h"
+
+#include <QSet>
+
+namespace cordavo {
+
+namespace {
+
+constexpr int kVirtualNumbering = 23;
+
+const QString kLive = QStringLiteral("(Status < 16384 OR Status IS NULL)");
+
+void ReportDatabaseError(const QString& dbDir) {
+    ShowMsg(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") + " " + dbDir,
+            MsgError, BtnOk, false);
+}
+
+// Runs a statement; a database error is reported and the section goes on.
+void Exec(FolderDatabase& db, const QString& sql, const QVariantList& params = {}) {
+    try {
+        db.Exec(sql, params);
+    } catch (const StoreError&) {
+        ReportDatabaseError(db.Folder());
+    }
+}
+
+bool OpenQuery(Query& query, const QString& sql, const QVariantList& params) {
+    query.SetSql(sql);
+    query.SetParams(params);
+    try {
+        query.Open();
+        return true;
+    } catch (const StoreError&) {
+        query.Close();
+        return false;
+    }
+}
+
+bool AddStrippedStation(const QString& dbDir, const QString& number, const QString& wabe) {
+    return AddWabeStation(dbDir, StripVirtualNodePrefix(dbDir, number), wabe);
+}
+
+QString Text(Query& q, const char* field) {
+    return q.FieldByName(field).AsString().trimmed();
+}
+
+int Int(Query& q, const char* field) {
+    return int(q.FieldByName(field).AsInteger());
+}
+
+void SetGenerated(FolderDatabase& db, const QString& number) {
+    Exec(db, "UPDATE USER SET Status = 1 WHERE Rufnummer = ? AND " + kLive, {number});
+}
+
+// The subscribers a section leaves out because their board or port lies outside what it writes.
+void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta, const QSet<int>& written) {
+    Query q(db);
+    const QString pending = delta ? QStringLiteral(" AND (Status IS NULL OR Status <> 1)") : QString();
+    if (!OpenQuery(
+            q,
+            "SELECT U.Rufnummer, U.KRMB, U.Port, K.Comm_Anz FROM USER U LEFT JOIN KRMB K ON K.KRMB = U.KRMB "
+            "WHERE U.KRMB IS NOT NULL AND U.KRMB <> 0 AND (U.Status < 16384 OR U.Status IS NULL)" +
+                QString(pending).replace("Status", "U.Status") + " ORDER BY U.KRMB, U.Port",
+            {}))
+        return;
+    for (; !q.Eof(); q.Next()) {
+        const int board = Int(q, "KRMB");
+        const int port = Int(q, "Port");
+        const int upper = Int(q, "Comm_Anz") >= 152 ? 216 : 152;
+        const bool boardWritten = written.contains(board);
+        if (boardWritten && port > 87 && port < upper) continue;
+        ctx.Skipped << Translate("Teilnehmer") + " " + Text(q, "Rufnummer") + " (" + Translate("Baugruppe") +
+                           " " + QString::number(board) + ", Port " + QString::number(port) + "): " +
+                           (boardWritten ? Translate("Port außerhalb des erlaubten Bereichs")
+                                         : Translate("Baugruppennummer außerhalb des erlaubten Bereichs"));
+    }
+}
+
+// The subscribers without a board (the registration subscriber).
+void GenerateBoardlessSubscribers(TSectionContext& ctx, FolderDatabase& db, Query& query, bool delta) {
+    TGenerateParam& gen = ctx.Gen;
+    if (!OpenQuery(query, "SELECT * FROM USER WHERE (KRMB = 0 OR KRMB IS NULL) AND " + kLive, {})) {
+        ReportDatabaseError(ctx.NodeDir);
+        return;
+    }
+    const bool virtualNumbering = IsSwitchSet(kVirtualNumbering);
+    for (; !query.Eof(); query.Next()) {
+        const int status = Int(query, "Status");
+        bool applied = false;
+        if (!delta || status == 0) {
+            if (virtualNumbering) {
+                if (AddStrippedStation(ctx.NodeDir, Text(query, "Rufnummer"), Text(query, "WABE")))
+                    gen.ProcessTemplate(TpltlnregNUNWabe);
+                gen.ProcessTemplate(TpltlnregNUN);
+            } else {
+                gen.ProcessTemplate(Tpltlnreg);
+            }
+            applied = true;
+        }
+        if (status & 2) {
+            gen.ProcessTemplate(TplTlnregchange);
+            applied = true;
+        }
+        if (applied) SetGenerated(db, Text(query, "Rufnummer"));
+    }
+    query.Close();
+}
+
+} // namespace
+
+void GenerateSubscribers(TSectionContext& ctx, bool delta) {
+    TGenerateParam& gen = ctx.Gen;
+    FolderDatabase db(ctx.NodeDir);
+    const int qmx = int(ctx.TableGlobal.FieldByName("QMX_VERS").AsInteger());
+    const int mdcSwitch = int(ctx.TableGlobal.FieldByName("MDC_Global_Switch").AsInteger());
+    gen.Res.QmxVersion = quint8(qmx);
+    gen.Res.Context = ContextGeneration;
+    if (ctx.SetProgress) ctx.SetProgress(QStringLiteral("Teilnehmer werden generiert"), 0);
+
+    Exec(
+        db,
+        "UPDATE KRMB SET Status = 2 WHERE Status = 1 AND KRMB IN (SELECT KRMB FROM USER WHERE Status IS NULL "
+        "OR Status <> 1)");
+
+    Query query(db);
+    gen.Res.QueryUser = &query;
+    const bool anySubscriber = db.QueryValue("SELECT count(*) FROM USER").toInt() > 0;
+    if (anySubscriber) GenerateBoardlessSubscribers(ctx, db, query, delta);
+
+    ApplyVersionLimits(qmx, int(ctx.TableGlobal.FieldByName("CONFIG_FLAGS").AsInteger()));
+    bool format3 = false;
+    try {
+        format3 = DatabaseFormatAtLeast3(ctx.NodeDir);
+    } catch (const StoreError&) {
+        ReportDatabaseError(ctx.NodeDir);
+    }
+    const bool virtualNumbering = IsSwitchSet(kVirtualNumbering);
+
+    QSet<int> written;
+    RecordSet boards(db, "KRMB");
+    boards.Open();
+    for (boards.First(); !boards.Eof(); boards.Next()) {
+        const int b = int(boards.FieldByName("KRMB").AsInteger());
+        if (b < MinBoardNumber || b > MaxBoardNumber) {
+            if (b != 0)
+                ctx.Skipped << Translate("Baugruppe") + " " + QString::number(b) + ": " +
+                                   Translate("Baugruppennummer außerhalb des erlaubten Bereichs");
+            continue;
+        }
+        written.insert(b);
+        const int commAnz = int(boards.FieldByName("Comm_Anz").AsInteger());
+        const int upper = commAnz >= 152 ? 216 : 152;
+        const QVariant highest = db.QueryValue(
+            "SELECT max(Port) FROM USER WHERE KRMB = ? AND Port > 87 AND Port < 152 AND " + kLive, {b});
+        const int freePort = highest.isValid() ? highest.toInt() + 1 : 88;
+        gen.Res.NextFreePort = freePort;
+        const bool regen = boards.FieldByName("Status").AsInteger() & 64;
+
+        if (!OpenQuery(query,
+                       "SELECT * FROM USER WHERE KRMB = ? AND Port > 87 AND Port < ? AND " + kLive +
+                           " ORDER BY Port, Master DESC",
+                       {b, upper})) {
+            ReportDatabaseError(ctx.NodeDir);
+            continue;
+        }
+        int lastMaster = 87;
+        bool anyNew = false;
+        int dataSubscribers = 0;
+        for (; !query.Eof(); query.Next()) {
+            const int port = Int(query, "Port");
+            const int status = Int(query, "Status");
+            const bool master = Int(query, "Master") != 0;
+            const QString number = Text(query, "Rufnummer");
+            gen.Res.Port = port;
+            gen.Res.NextFreePort = freePort;
+            if (!delta || status == 0) {
+                anyNew = true;
+                if (Int(query, "Master") == 1 && port < freePort) {
+                    for (int q = lastMaster + 1; q < port; ++q) {
+                        gen.Res.Number.clear();
+                        gen.Res.Port = q;
+                        gen.ProcessTemplate(TplTlnmempty);
+                    }
+                    lastMaster = port;
+                    gen.Res.Port = port;
+                }
+                if (virtualNumbering) {
+                    if (AddStrippedStation(ctx.NodeDir, number, Text(query, "WABE")))
+                        gen.ProcessTemplate(TpltlnwabeNUNWabe);
+                    gen.ProcessTemplate(TpltlnwabeNUN);
+                } else {
+                    gen.ProcessTemplate(Tpltlnwabe);
+                }
+                if (master) {
+                    gen.Res.MasterNumber = number;
+                    if (commAnz >= 152 && port >= 152)
+                        gen.ProcessTemplate(format3 ? TpltlnmErwQMXDBV3 : TpltlnmErw);
+                    else
+                        gen.ProcessTemplate(format3 ? TplTlnmQMXDBV3 : TplTlnm);
+                } else {
+                    gen.Res.MasterNumber =
+                        db.QueryValue(
+                              "SELECT Rufnummer FROM USER WHERE KRMB = ? AND Port = ? AND Master = 1 AND " +
+                                  kLive,
+                              {b, port})
+                            .toString();
+                    gen.ProcessTemplate(format3 ? TplTlnsQMXDBV3 : TplTlns);
+                }
+                const int mdcConfig = Int(query, "User_MDC_Config");
+                const QString msn = Text(query, "MSN");
+                if (delta) {
+                    if (mdcConfig > 0) {
+                        if (msn.isEmpty()) {
+                            gen.ProcessTemplate(TplTlnDee);
+                        } else if (virtualNumbering) {
+                            gen.ProcessTemplate(TplTlnDeeMsnNUNFirst);
+                            if (AddStrippedStation(ctx.NodeDir, msn, Text(query, "WABE")))
+                                gen.ProcessTemplate(TplMSNDEENUNWabe);
+                            gen.ProcessTemplate(TplTlnDeeMsnNUN);
+                        } else {
+                            gen.ProcessTemplate(TplTlnDeeMsn);
+                        }
+                    }
+                } else {
+                    gen.Res.MasterNumber = number;
+                    if (mdcConfig > 0) ++dataSubscribers;
+                    const bool first = mdcConfig > 0 && dataSubscribers == 1;
+                    if (ctx.GenerateDataSubscriber)
+                        ctx.GenerateDataSubscriber(delta, mdcSwitch, mdcConfig, msn,
+                                                   first ? Int(query, "COS1") : 0,
+                                                   first ? Int(query, "COS2") : 0);
+                }
+                SetGenerated(db, number);
+            } else {
+                if (master) lastMaster = port;
+                if (status & 2) {
+                    const bool named = !Text(query, "Name").isEmpty();
+                    if (master)
+                        gen.ProcessTemplate(named ? TplTlnchange
+                                                  : (format3 ? TplTlnOPChangeQMXDBV3 : TplTlnOPChange));
+                    else
+                        gen.ProcessTemplate(named ? TplTLNSCHANGE : TplTLNSOPChange);
+                }
+                if (status > 1 && status < 16384) SetGenerated(db, number);
+            }
+            if (ctx.StepProgress) ctx.StepProgress();
+        }
+        if (!delta || anyNew || regen) gen.ProcessTemplate(TplSETLPORT);
+        query.Close();
+    }
+    gen.Res.QueryUser = nullptr;
+    NameSkippedSubscribers(ctx, db, delta, written);
+}
+
+} // namespace cordavo

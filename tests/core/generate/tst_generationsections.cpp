@@ -1,0 +1,582 @@
+// The sections of a single-node generation on fixture nodes with a stub template set (every template file
+// holds the one line "T<number>"): hunt groups, extension links, node tables, the network node table and dial
+// plan, the board, subscriber and activation sections.
+#include "core/app/MainSession.h"
+#include "core/app/Switches.h"
+#include "core/app/WorkingDir.h"
+#include "core/generate/GenerateParam.h"
+#include "core/generate/GenerationSections.h"
+#include "core/generate/TemplateFiles.h"
+#include "core/network/NetBoardNumber.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/RecordSet.h"
+#include "platform/store/Schema.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <memory>
+
+using namespace cordavo;
+
+namespace {
+
+const QString kEmptyTables = QStringLiteral(CORDAVO_PROGRAM_DIR "/Data/Empty");
+const QString kGap = QStringLiteral("FD-FF-FD-FF-FD-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF");
+const QString kEnd = QStringLiteral("FE-FF-FE-FF-FE-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF");
+
+QString Gac(int pos, const QString& data) {
+    return QString("AEND-BRQB:CTYP=GAC,TYP=DATEN,TRANSFER=NEIN,POS=%1,FORMAT=HEX,KMDARY=%2;")
+        .arg(pos)
+        .arg(data);
+}
+
+// ports from..to as members prefix + port joined by "&"
+QString Members(const QString& prefix, int from, int to) {
+    QStringList m;
+    for (int p = from; p <= to; ++p)
+        m << prefix + QString::number(p);
+    return m.join('&');
+}
+
+// A node folder Data/User<n>.DB of the working directory, current database, with the stub templates.
+struct Node {
+    QString dir;
+    std::unique_ptr<FolderDatabase> db;
+    explicit Node(int n) {
+        dir = WorkDir + QString("Data/User%1.DB").arg(n);
+        CopyFolderDatabase(kEmptyTables, dir);
+        db = std::make_unique<FolderDatabase>(dir);
+    }
+    void Exec(const QString& sql, const QVariantList& params = {}) { db->Exec(sql, params); }
+    QVariant Value(const QString& sql, const QVariantList& params = {}) {
+        return db->QueryValue(sql, params);
+    }
+    void AddBoard(int krmb, const QString& sprefix, int status, int type = 5,
+                  const QString& sakennz = QString()) {
+        Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, SPREFIX, SAKENNZ, Status, BRQ_OWN_NODE_ID) "
+             "VALUES (?, 1, 3, 98, ?, ?, ?, ?, '1')",
+             {krmb, type, sprefix, sakennz.isEmpty() ? QVariant() : sakennz, status});
+    }
+    void AddSubscriber(const QString& number, int krmb, int port, int master = 1, int status = 0) {
+        Exec("INSERT INTO USER (Rufnummer, KRMB, Port, Master, Status) VALUES (?, ?, ?, ?, ?)",
+             {number, krmb, port, master, status});
+    }
+};
+
+} // namespace
+
+class TestGenerationSections : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void huntGroups_data();
+    void huntGroups();
+    void badBoardValuesAreReportedNotWritten();
+    void extensionLinkPorts();
+    void nodeTable_data();
+    void nodeTable();
+    void huntKeyData();
+    void folderPathsOnlyFromPositiveWholeNumbers();
+    void maxBoardNumberOverTheMembers();
+    void networkTablesOnceForTheUpgrade();
+    void boardSectionOneBoardBecomesSeveral();
+    void boardSectionNewBoardWithExtensionLinks();
+    void boardSectionSingleBoardDeltaWithoutDataChange();
+    void subscriberSectionFillsSkippedMasterPorts();
+    void subscriberSectionExtendedPortsAndChanges();
+    void subscriberSectionNamesSkipped();
+    void activation_data();
+    void activation();
+
+private:
+    // Opens the tables and the output; Run() closes the output and returns its lines.
+    TSectionContext& Start(Node& node);
+    QStringList Finish();
+    void WriteStubTemplates();
+    void WriteTemplate(int k, const QString& text);
+
+    std::unique_ptr<test::TestEnvironment> env_;
+    std::unique_ptr<Node> node_;
+    std::unique_ptr<TGenerateParam> gen_;
+    std::unique_ptr<RecordSet> global_, krmb_, krmb2_;
+    std::unique_ptr<TSectionContext> ctx_;
+    QString out_;
+};
+
+// One working directory and stub template set for all tests; every test gets fresh node folders.
+void TestGenerationSections::initTestCase() {
+    env_ = std::make_unique<test::TestEnvironment>();
+    GetWorkingDir();
+    SwitchSet = 0;
+    WriteStubTemplates();
+}
+
+void TestGenerationSections::cleanupTestCase() {
+    env_.reset();
+}
+
+void TestGenerationSections::init() {
+    QDir(WorkDir + "Data").removeRecursively();
+    SwitchSet = 0;
+    GenerateForUpgrade = false;
+    NetMaxBoardNumber = 0;
+    node_ = std::make_unique<Node>(1);
+    CurrentDbPath = node_->dir;
+    node_->Exec(
+        "UPDATE GLOBAL SET QMX_VERS = 2, PEXON_VERS = 12, AMO_LANG = 0, VERQMXDB = '5.00', NODE_NR = '1', "
+        "BRQ_CONFIG = 1, MDC_Global_Switch = 0, QDCL = 0, NETZ = ''");
+    node_->Exec("INSERT INTO Frames (LTU, Frame_Type) VALUES (3, 'TM90K')");
+}
+
+void TestGenerationSections::cleanup() {
+    ctx_.reset();
+    krmb2_.reset();
+    krmb_.reset();
+    global_.reset();
+    gen_.reset();
+    node_.reset();
+    CurrentDbPath.clear();
+    if (SwitchSet != 0) {
+        SwitchSet = 0;
+        WriteStubTemplates();
+    }
+    GenerateForUpgrade = false;
+}
+
+void TestGenerationSections::WriteStubTemplates() {
+    // One template set whose files are all distinct, whatever the node's versions say.
+    InitTemplatePathTable();
+    SetTemplateContext(12, 7, 0, false);
+    for (int k = kTemplateCount - 1; k >= 0; --k)
+        WriteTemplate(k, QString("T%1").arg(k));
+}
+
+// Template k holds text for one test.
+struct TemplateOverride {
+    int k;
+    QString saved;
+    TemplateOverride(int k, const QString& text)
+        : k(k), saved(QString::fromUtf8(test::TestEnvironment::ReadFile(GetTemplateFile(k)))) {
+        test::TestEnvironment::WriteFile(GetTemplateFile(k), (text + "\r\n").toUtf8());
+    }
+    ~TemplateOverride() { test::TestEnvironment::WriteFile(GetTemplateFile(k), saved.toUtf8()); }
+};
+
+void TestGenerationSections::WriteTemplate(int k, const QString& text) {
+    QVERIFY(test::TestEnvironment::WriteFile(GetTemplateFile(k), (text + "\r\n").toUtf8()));
+}
+
+TSectionContext& TestGenerationSections::Start(Node& node) {
+    gen_ = std::make_unique<TGenerateParam>();
+    global_ = std::make_unique<RecordSet>(*node.db, "GLOBAL");
+    krmb_ = std::make_unique<RecordSet>(*node.db, "KRMB");
+    krmb2_ = std::make_unique<RecordSet>(*node.db, "KRMB");
+    global_->Open();
+    krmb_->Open();
+    krmb2_->Open();
+    gen_->Res.TableGlobal = global_.get();
+    gen_->Res.TableKRMB = krmb_.get();
+    ctx_ = std::make_unique<TSectionContext>(*gen_, *global_, *krmb_, *krmb2_, node.dir);
+    out_ = node.dir + "/out.amo";
+    gen_->SetOutputFile(out_);
+    if (!gen_->OpenFile(1)) qFatal("output");
+    return *ctx_;
+}
+
+QStringList TestGenerationSections::Finish() {
+    gen_->CloseFile(1);
+    QString text = QString::fromUtf8(test::TestEnvironment::ReadFile(out_));
+    text.replace("\r\n", "\n");
+    if (text.endsWith('\n')) text.chop(1);
+    return text.isEmpty() ? QStringList() : text.split('\n');
+}
+
+void TestGenerationSections::huntGroups_data() {
+    QTest::addColumn<int>("qmx");
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<int>("links");
+    QTest::addColumn<QString>("sakennz");
+    QTest::addColumn<bool>("virtualNumbering");
+    QTest::addColumn<QStringList>("lines");
+
+    const QString en = "ADD-SA:STN,724,,,VCE,";
+    QTest::newRow("prefix, 64 links, English") << 2 << 1 << 0 << "" << false
+                                               << QStringList{"T6",
+                                                              en + Members("7", 35, 43) + ";",
+                                                              en + Members("7", 44, 53) + ";",
+                                                              en + "754&725&" + Members("7", 55, 62) + ";",
+                                                              en + Members("7", 63, 72) + ";",
+                                                              en + Members("7", 73, 82) + ";",
+                                                              en + Members("7", 83, 87) + ";",
+                                                              "T140"};
+    const QString de = "EINR-SA:TLN,724,,,SPR,";
+    QTest::newRow("prefix, older cordless version") << 1 << 0 << 64 << "" << false
+                                                    << QStringList{"T6",
+                                                                   de + Members("7", 34, 43) + ";",
+                                                                   de + Members("7", 44, 53) + ";",
+                                                                   de + Members("7", 54, 63) + ";",
+                                                                   de + Members("7", 64, 73) + ";",
+                                                                   de + Members("7", 74, 83) + ";",
+                                                                   de + Members("7", 84, 87) + ";"};
+    QTest::newRow("prefix, 10 links: no member line")
+        << 2 << 0 << 10 << "" << false << QStringList{"T6", "T140"};
+    const QString code = "EINR-SA:TLN,799,,,SPR,";
+    QTest::newRow("hunting code, 64 links") << 2 << 0 << 64 << "799" << false
+                                            << QStringList{"T8",
+                                                           code + Members("7", 33, 42) + ";",
+                                                           code + Members("7", 43, 52) + ";",
+                                                           code + Members("7", 53, 62) + ";",
+                                                           code + Members("7", 63, 72) + ";",
+                                                           code + Members("7", 73, 82) + ";",
+                                                           code + Members("7", 83, 87) + ";",
+                                                           "T142"};
+    QTest::newRow("hunting code, 10 links")
+        << 2 << 0 << 10 << "799" << false << QStringList{"T8", code + "733;", "T142"};
+    QTest::newRow("hunting code, virtual numbering")
+        << 2 << 1 << 10 << "799" << true
+        << QStringList{"T10", "T9", "ADD-SA:STN,799,5,,VCE,733;", "T144", "T143"};
+    QTest::newRow("prefix, virtual numbering") << 2 << 0 << 10 << "" << true << QStringList{"T7", "T141"};
+}
+
+void TestGenerationSections::huntGroups() {
+    QFETCH(int, qmx);
+    QFETCH(int, lang);
+    QFETCH(int, links);
+    QFETCH(QString, sakennz);
+    QFETCH(bool, virtualNumbering);
+    QFETCH(QStringList, lines);
+    if (virtualNumbering) SwitchSet |= 1u << 23;
+    node_->Exec("UPDATE GLOBAL SET QMX_VERS = ?, AMO_LANG = ?", {qmx, lang});
+    if (virtualNumbering) WriteStubTemplates();
+    node_->AddBoard(1, "7", 0, 5, sakennz);
+    node_->Exec("UPDATE KRMB SET WABE_VV = '5'");
+    TSectionContext& ctx = Start(*node_);
+    const int to = (links == 0 ? 64 : links) + 23;
+    if (sakennz.isEmpty())
+        GenerateHuntGroupByPrefix(ctx, 24, to);
+    else
+        GenerateHuntGroupByCode(ctx, 24, to);
+    QCOMPARE(Finish(), lines);
+    QVERIFY(ctx.Skipped.isEmpty());
+}
+
+void TestGenerationSections::badBoardValuesAreReportedNotWritten() {
+    node_->AddBoard(4, "7,X", 0, 5);
+    node_->AddBoard(5, "7", 0, 5, "79;9");
+    TSectionContext& ctx = Start(*node_);
+    krmb_->First();
+    GenerateHuntGroupByPrefix(ctx, 24, 87);
+    krmb_->Next();
+    GenerateHuntGroupByCode(ctx, 24, 87);
+    QCOMPARE(Finish(), QStringList());
+    QCOMPARE(ctx.Skipped.size(), 2);
+    QVERIFY(ctx.Skipped[0].startsWith("Baugruppe 4, SPREFIX \"7,X\""));
+    QVERIFY(ctx.Skipped[1].startsWith("Baugruppe 5, SAKENNZ \"79;9\""));
+}
+
+void TestGenerationSections::extensionLinkPorts() {
+    node_->AddBoard(1, "7", 0);
+    TemplateOverride vv1(91, "ADD-VV:VVPORT,VVPORT;/* inline */\r\nSECOND LINE IGNORED");
+    TSectionContext& ctx = Start(*node_);
+    krmb_->First();
+    WriteExtensionLinkPorts(ctx, 24, 26);
+    GenerateExtensionLinkWabe(ctx, 24, 26);
+    QCOMPARE(gen_->Res.PortFrom, 24);
+    QCOMPARE(gen_->Res.PortTo, 26);
+    QCOMPARE(Finish(), (QStringList{"ADD-VV:24,24;", "ADD-VV:25,25;", "ADD-VV:26,26;", "T116"}));
+
+    TemplateOverride noPort(91, "NOPORT;");
+    Start(*node_);
+    WriteExtensionLinkPorts(*ctx_, 24, 25);
+    QCOMPARE(Finish(), (QStringList{"NOPORT;", "NOPORT;"}));
+}
+
+void TestGenerationSections::nodeTable_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("single board, first generation")
+        << "1:0" << 0 << QStringList{Gac(22, "00-01"), Gac(24, kGap),    Gac(42, "03"), Gac(43, "05"),
+                                     Gac(44, "00-01"), Gac(46, "00-01"), Gac(60, kEnd)};
+    QTest::newRow("boards 1 and 3, delta with a new board")
+        << "1:1 3:0" << 1
+        << QStringList{Gac(22, "00-03"),
+                       Gac(24, kGap),
+                       Gac(42, "03"),
+                       Gac(43, "05"),
+                       Gac(44, "00-01"),
+                       Gac(46, "00-01"),
+                       Gac(60, kGap),
+                       Gac(78, "03"),
+                       Gac(79, "05"),
+                       Gac(80, "00-01"),
+                       Gac(82, "00-01"),
+                       Gac(96, kEnd),
+                       "EXEC-BRQB:CTYP=GAC,POS=22,LAENGE=92;"};
+    QTest::newRow("delta with generated boards only") << "1:1 3:2" << 1 << QStringList{};
+    QTest::newRow("board to be resent (bit 32)")
+        << "1:33" << 1 << QStringList{Gac(22, "00-01"), Gac(24, kGap),
+                                      Gac(42, "03"),    Gac(43, "05"),
+                                      Gac(44, "00-01"), Gac(46, "00-01"),
+                                      Gac(60, kEnd),    "EXEC-BRQB:CTYP=GAC,POS=22,LAENGE=56;"};
+}
+
+void TestGenerationSections::nodeTable() {
+    QFETCH(QString, setup);
+    QFETCH(int, mode);
+    QFETCH(QStringList, lines);
+    node_->Exec("UPDATE GLOBAL SET BRQ_CONFIG = 0");
+    for (const QString& board : setup.split(' ')) {
+        const QStringList parts = board.split(':');
+        node_->AddBoard(parts[0].toInt(), "7", parts[1].toInt());
+    }
+    node_->Exec("UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = (SELECT max(KRMB) FROM KRMB)");
+    GenerateNodeTable(Start(*node_), mode);
+    QCOMPARE(Finish(), lines);
+}
+
+void TestGenerationSections::huntKeyData() {
+    QCOMPARE(HuntKeyData("1234"), QString("FF-FF-FF-FF-FF-FF-FF-FF-01-02-03-04"));
+    QCOMPARE(HuntKeyData("123456789012"), QString("01-02-03-04-05-06-07-08-09-00-01-02"));
+
+    // With several boards every entry carries its hunting code; QDCL off writes "00" positions; board 511
+    // has no end marker after it.
+    node_->Exec("UPDATE GLOBAL SET QDCL = 1, BRQ_MAX_CARD_NUM = 511");
+    node_->AddBoard(511, "7", 0, 5, "1234");
+    GenerateNodeTable(Start(*node_), 2);
+    const QStringList lines = Finish();
+    const int p = 24 + 18 * 511;
+    QCOMPARE(lines.size(), 1 + 511 + 5 + 1);
+    QCOMPARE(lines.mid(512, 5),
+             (QStringList{Gac(p, "00"), Gac(p + 1, "00"), Gac(p + 2, "00-01"), Gac(p + 4, "00-01"),
+                          Gac(p + 6, "FF-FF-FF-FF-FF-FF-FF-FF-01-02-03-04")}));
+    QCOMPARE(lines.last(), QString("EXEC-BRQB:CTYP=GAC,POS=22,LAENGE=%1;").arg(513 * 18 + 2));
+}
+
+void TestGenerationSections::folderPathsOnlyFromPositiveWholeNumbers() {
+    for (const char* bad : {"", "0", "-1", "1x", "../1", "1/../2", " ", "1.5", "99999999999"}) {
+        QVERIFY2(MemberNodeFolder(bad).isEmpty(), bad);
+        QVERIFY2(NetworkFolder(bad).isEmpty(), bad);
+    }
+    QCOMPARE(MemberNodeFolder("3"), WorkDir + "Data/User3.DB");
+    QCOMPARE(NetworkFolder(" 12 "), WorkDir + "Data/Net12.DB");
+}
+
+void TestGenerationSections::maxBoardNumberOverTheMembers() {
+    const QString net = WorkDir + "Data/Net1.DB";
+    CopyFolderDatabase(kEmptyTables, net);
+    QCOMPARE(CalculateMaxBRQNUmber(net), -1);
+    Node other(2);
+    other.Exec("UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = 7");
+    node_->Exec("UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = NULL");
+    FolderDatabase db(net);
+    db.Exec(
+        "INSERT INTO NETNODE (NodeName, NodeCount, NodeStatus) VALUES ('A', 1, 1), ('B', 2, 2), ('C', 9, 0), "
+        "('D', -3, 0)");
+    QCOMPARE(CalculateMaxBRQNUmber(net), 7);
+}
+
+// A two-member network: this node (1) with board 1, member 2 with board 2 (SPREFIX 71) and a subscriber,
+// reached from here by the hidden cross-dial number 88.
+void TestGenerationSections::networkTablesOnceForTheUpgrade() {
+    const QString net = WorkDir + "Data/Net1.DB";
+    CopyFolderDatabase(kEmptyTables, net);
+    FolderDatabase db(net);
+    db.Exec("UPDATE NETGLOB SET NUMERIERUNG = 1");
+    db.Exec("INSERT INTO NETNODE (NodeName, NodeCount, NodeStatus) VALUES ('Own', 1, 1), ('Other', 2, 0)");
+    db.Exec("INSERT INTO NODETAB (BRQ, NodeCount) VALUES (0, 0), (1, 1), (2, 2), (3, 0), (4, NULL)");
+    db.Exec("INSERT INTO QUER (\"FROM\", \"TO\", NUMBER, NUMBERING) VALUES (1, 2, '88', 1), (2, 1, '77', 1)");
+    Node other(2);
+    other.Exec("UPDATE GLOBAL SET QMX_VERS = 2, NODE_NR = '2', BRQ_CONFIG = 1, BRQ_MAX_CARD_NUM = 2");
+    other.AddBoard(2, "71", 1);
+    other.AddSubscriber("7200", 2, 88);
+    other.AddSubscriber("-7201", 2, 89, 1, 16384);
+
+    node_->Exec("UPDATE GLOBAL SET NETZ = '1', BRQ_CONFIG = 0");
+    node_->AddBoard(1, "7", 0);
+    GenerateForUpgrade = true;
+    node_->db->BeginTransaction(); // as in a generation: one transaction
+    GenerateBoards(Start(*node_), false);
+    node_->db->Commit();
+    QVERIFY(!GenerateForUpgrade);
+    const QStringList lines = Finish();
+    const QStringList table{Gac(22, "00-02"),
+                            Gac(24, kGap),
+                            Gac(42, "03"),
+                            Gac(43, "05"),
+                            Gac(44, "00-01"),
+                            Gac(46, "00-01"),
+                            Gac(60, "00"),
+                            Gac(61, "00"),
+                            Gac(62, "00-02"),
+                            Gac(64, "00-01"),
+                            Gac(66, "FF-FF-FF-FF-FF-FF-FF-FF-07-01-02-04"),
+                            Gac(78, kEnd)};
+    const QStringList plan{"EINR-WABE:7124,,,TLN;",       "AE-WABE:7124,88;",
+                           "EINR-WABE:7124&&7187,,,TLN;", "AEND-WABE:7124&&7187,88;",
+                           "EINR-WABE:7125,,,TLN;",       "AE-WABE:7125,88;",
+                           "EINR-WABE:7200,,,TLN,NEIN;",  "AE-WABE:7200,88;"};
+    QCOMPARE(lines, table + plan);
+    QCOMPARE(NetMaxBoardNumber, 2);
+    QCOMPARE(node_->Value("SELECT count(*) FROM WABENet").toInt(), 65);
+    QCOMPARE(node_->Value("SELECT DBNum FROM WABENet WHERE CallNum = '7187'").toString(), QString("2"));
+    QCOMPARE(node_->Value("SELECT Status FROM WABENet WHERE CallNum = '7200'").toInt(), 1);
+
+    // The next generation of the run writes the node's own table.
+    GenerateBoards(Start(*node_), false);
+    QCOMPARE(Finish(), (QStringList{Gac(22, "00-01"), Gac(24, kGap), Gac(42, "03"), Gac(43, "05"),
+                                    Gac(44, "00-01"), Gac(46, "00-01"), Gac(60, kEnd)}));
+}
+
+void TestGenerationSections::boardSectionOneBoardBecomesSeveral() {
+    node_->Exec("UPDATE GLOBAL SET QMX_VERS = 0");
+    node_->AddBoard(1, "7", 1);
+    node_->AddBoard(2, "8", 0);
+    QVERIFY(test::TestEnvironment::WriteFile(node_->dir + "/MonoFlag.zdv", ""));
+    TSectionContext& ctx = Start(*node_);
+    ctx.GenerateBoard = [&](bool) { gen_->WriteLine("BOARD " + krmb_->FieldByName("KRMB").AsString()); };
+    ctx.GenerateBaseStations = [&](bool) { gen_->WriteLine("BS " + krmb_->FieldByName("KRMB").AsString()); };
+    ctx.GenerateGAC = [&](bool delta) { gen_->WriteLine(delta ? "GAC delta" : "GAC first"); };
+    GenerateBoards(ctx, true);
+    const QStringList lines = Finish();
+    QCOMPARE(lines.mid(0, 7), (QStringList{"T167", "T87", "BS 1", "BOARD 2", "T87", "T27", "GAC delta"}));
+    QVERIFY(lines.at(7).contains("POS=22"));
+    QVERIFY(lines.last().startsWith("EXEC-BRQB"));
+    QVERIFY(!QFile::exists(node_->dir + "/MonoFlag.zdv"));
+    QCOMPARE(node_->Value("SELECT BRQ_MAX_CARD_NUM FROM GLOBAL").toInt(), 2);
+}
+
+void TestGenerationSections::boardSectionNewBoardWithExtensionLinks() {
+    node_->Exec("UPDATE GLOBAL SET QMX_VERS = 2, AMO_LANG = 1");
+    TemplateOverride vv1(91, "ADD-VV:VVPORT;");
+    node_->AddBoard(1, "7", 2);
+    node_->AddBoard(2, "8", 0);
+    node_->Exec("UPDATE KRMB SET VV_Anz = 10 WHERE KRMB = 2");
+    TSectionContext& ctx = Start(*node_);
+    ctx.GenerateBoard = [&](bool) { gen_->WriteLine("BOARD " + krmb_->FieldByName("KRMB").AsString()); };
+    ctx.GenerateBaseStations = [&](bool) { gen_->WriteLine("BS " + krmb_->FieldByName("KRMB").AsString()); };
+    GenerateBoards(ctx, true);
+    QStringList expected{"T167", "BS 1", "BOARD 2", "T116"};
+    for (int p = 24; p <= 33; ++p)
+        expected << QString("ADD-VV:%1;").arg(p);
+    expected << "T6"
+             << "T140"
+             << "T27";
+    QCOMPARE(Finish().mid(0, expected.size()), expected);
+}
+
+void TestGenerationSections::boardSectionSingleBoardDeltaWithoutDataChange() {
+    node_->Exec("UPDATE GLOBAL SET BRQ_CONFIG = 0");
+    node_->AddBoard(1, "7", 2, 4);
+    TSectionContext& ctx = Start(*node_);
+    ctx.GenerateBoard = [&](bool) { gen_->WriteLine("BOARD"); };
+    ctx.GenerateBaseStations = [&](bool) { gen_->WriteLine("BS"); };
+    GenerateBoards(ctx, true);
+    QCOMPARE(Finish(), QStringList());
+
+    // A data-subscriber change (bit 256) of a type-4 board re-sends its base stations.
+    node_->Exec("UPDATE KRMB SET Status = 258");
+    Start(*node_);
+    ctx_->GenerateBoard = [&](bool) { gen_->WriteLine("BOARD"); };
+    ctx_->GenerateBaseStations = [&](bool) { gen_->WriteLine("BS"); };
+    GenerateBoards(*ctx_, true);
+    QCOMPARE(Finish(), QStringList{"BS"});
+}
+
+void TestGenerationSections::subscriberSectionFillsSkippedMasterPorts() {
+    node_->AddBoard(1, "7", 0);
+    node_->AddSubscriber("7999", 0, 0);
+    node_->AddSubscriber("7001", 1, 88);
+    node_->AddSubscriber("7002", 1, 91);
+    node_->AddSubscriber("7003", 1, 91, 0);
+    TSectionContext& ctx = Start(*node_);
+    GenerateSubscribers(ctx, false);
+    QCOMPARE(Finish(), (QStringList{"T73", "T65", "T52", "T59", "T59", "T65", "T52", "T65", "T78", "T64"}));
+    QCOMPARE(node_->Value("SELECT count(*) FROM USER WHERE Status = 1").toInt(), 4);
+    QCOMPARE(gen_->Res.QueryUser, nullptr);
+    QVERIFY(ctx.Skipped.isEmpty());
+}
+
+void TestGenerationSections::subscriberSectionExtendedPortsAndChanges() {
+    node_->AddBoard(1, "7", 1);
+    node_->AddBoard(2, "8", 1);
+    node_->Exec("UPDATE KRMB SET Comm_Anz = 208 WHERE KRMB = 1");
+    node_->Exec("UPDATE KRMB SET Comm_Anz = 150 WHERE KRMB = 2");
+    node_->AddSubscriber("7160", 1, 160);
+    node_->AddSubscriber("8160", 2, 160);
+    node_->AddSubscriber("7100", 1, 100, 1, 1);
+    node_->AddSubscriber("7101", 1, 100, 0, 3);
+    node_->AddSubscriber("7102", 1, 101, 1, 1);
+    TSectionContext& ctx = Start(*node_);
+    GenerateSubscribers(ctx, true);
+    // The changed slave without a name, then the new master on an extended port without fillers.
+    QCOMPARE(Finish(), (QStringList{"T84", "T65", "T54", "T64"}));
+    QCOMPARE(node_->Value("SELECT Status FROM USER WHERE Rufnummer = '7101'").toInt(), 1);
+    QCOMPARE(node_->Value("SELECT Status FROM USER WHERE Rufnummer = '8160'").toInt(), 0);
+    QCOMPARE(ctx.Skipped.size(), 1);
+    QVERIFY(ctx.Skipped[0].contains("8160"));
+    QCOMPARE(node_->Value("SELECT Status FROM KRMB WHERE KRMB = 2").toInt(), 2);
+}
+
+void TestGenerationSections::subscriberSectionNamesSkipped() {
+    node_->AddBoard(1, "7", 0);
+    node_->AddBoard(600, "9", 0);
+    node_->AddSubscriber("7050", 1, 70);
+    node_->AddSubscriber("9001", 600, 88);
+    node_->AddSubscriber("7001", 1, 88);
+    TSectionContext& ctx = Start(*node_);
+    GenerateSubscribers(ctx, false);
+    QCOMPARE(Finish(), (QStringList{"T65", "T52", "T64"}));
+    const QString skipped = ctx.Skipped.join('\n');
+    QVERIFY2(skipped.contains("Baugruppe 600"), qPrintable(skipped));
+    QVERIFY2(skipped.contains("7050"), qPrintable(skipped));
+    QVERIFY2(skipped.contains("9001"), qPrintable(skipped));
+}
+
+void TestGenerationSections::activation_data() {
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<bool>("delta");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("after");
+    QTest::newRow("new board, English") << 1 << true << 0 << QStringList{"T31", "ACT-BSSU:AUL,1,2,31;"} << 1;
+    QTest::newRow("new board, German") << 0 << true << 0 << QStringList{"T31", "EINS-BSSU:UL,1,2,31;"} << 1;
+    QTest::newRow("first generation") << 0 << false << 1 << QStringList{"T31", "EINS-BSSU:UL,1,2,31;"} << 1;
+    QTest::newRow("activate again (6)") << 0 << true << 6 << QStringList{"T31", "EINS-BSSU:UL,1,2,31;"} << 1;
+    QTest::newRow("changed (2)") << 0 << true << 2 << QStringList{"T31"} << 1;
+    QTest::newRow("other language") << 2 << true << 0 << QStringList{"T31"} << 1;
+    QTest::newRow("deleted stays deleted") << 0 << true << 16384 << QStringList{"T31"} << 16384;
+    QTest::newRow("deleted, first generation") << 1 << false << 16388 << QStringList{"T31"} << 16388;
+}
+
+void TestGenerationSections::activation() {
+    QFETCH(int, lang);
+    QFETCH(bool, delta);
+    QFETCH(int, status);
+    QFETCH(QStringList, lines);
+    QFETCH(int, after);
+    node_->Exec("UPDATE GLOBAL SET AMO_LANG = ?", {lang});
+    node_->Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, Status) VALUES (1, 1, 2, 31, ?)", {status});
+    TSectionContext& ctx = Start(*node_);
+    ctx.GenerateLoadwareChange = [&](bool) { gen_->ProcessTemplate(31); };
+    GenerateActivation(ctx, delta);
+    QCOMPARE(Finish(), lines);
+    QCOMPARE(node_->Value("SELECT Status FROM KRMB").toInt(), after);
+
+    // A position that is not digits is reported and written nowhere.
+    node_->Exec("UPDATE KRMB SET Status = 0, SLOT = NULL");
+    Start(*node_);
+    GenerateActivation(*ctx_, delta);
+    QCOMPARE(Finish(), QStringList());
+    QCOMPARE(ctx_->Skipped.size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestGenerationSections)
+#include "tst_generationsections.moc"
