@@ -12,6 +12,7 @@
 #include "core/db/DbSelect.h"
 #include "core/db/GlobalLock.h"
 #include "core/generate/GenerateParam.h"
+#include "core/generate/GenerationSections.h"
 #include "core/generate/Versions.h"
 #include "core/link/LinkoraDataModule.h"
 #include "gui/app/FormInfo.h"

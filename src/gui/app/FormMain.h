@@ -99,8 +99,6 @@ public:
     // Whether the command's widget or item is enabled on screen.
     bool IsCommandEnabled(const QString& name) const;
 
-    // Set when a later window starts a first generation for an upgrade; read by the generation.
-    bool GenerateForUpgrade = false;
     QString LastCallNumber;
     bool DebugLogEnabled = false;
     bool SplashPending = false;
