@@ -137,6 +137,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
         "OR Status <> 1)");
 
     Query query(db);
+    Query* const previousQuery = gen.Res.QueryUser;
     gen.Res.QueryUser = &query;
     const bool anySubscriber = db.QueryValue("SELECT count(*) FROM USER").toInt() > 0;
     if (anySubscriber) GenerateBoardlessSubscribers(ctx, db, query, delta);
@@ -262,7 +263,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
         if (!delta || anyNew || regen) gen.ProcessTemplate(TplSETLPORT);
         query.Close();
     }
-    gen.Res.QueryUser = nullptr;
+    gen.Res.QueryUser = previousQuery;
     NameSkippedSubscribers(ctx, db, delta, written);
 }
 

@@ -1,0 +1,50 @@
+#include "core/generate/DriverSections.h"
+
+#include "core/app/MainSession.h"
+
+#include "core/generate/GenerationSections.h"
+#include "core/generate/Generators.h"
+#include "core/subscribers/DataSubscribers.h"
+#include "platform/store/Query.h"
+
+namespace cordavo {
+
+namespace {
+
+// A section's view of the driver. The data-subscriber generator reads the driver's subscriber table, so
+// it is moved to the subscriber the section is on.
+void RunSection(TGenerationDriver& d, bool delta, void (*section)(TSectionContext&, bool)) {
+    TGenerateParam& gen = d.GenerateParam;
+    TSectionContext ctx(gen, d.TableGlobal, d.TableKRMB, d.TableKRMB2, CurrentDbPath);
+    ctx.GenerateBoard = [&gen](bool delta) { GenerateBoard(gen, delta); };
+    ctx.GenerateBaseStations = [&gen](bool delta) { GenerateBaseStations(gen, delta); };
+    ctx.GenerateGAC = [&gen](bool delta) { GenerateGAC(gen, delta); };
+    ctx.GenerateDataLinks = [&d, &gen](bool delta) { GenerateDataLinks(d.TableKRMB, gen, delta, delta); };
+    ctx.GenerateLoadwareChange = [&gen](bool delta) { GenerateLoadwareChange(gen, delta); };
+    ctx.GenerateDataSubscriber = [&d, &gen](bool delta, int mdcSwitch, int mdcConfig, const QString& msn,
+                                            int cos1, int cos2) {
+        if (!gen.Res.QueryUser) return;
+        d.TableUser.Refresh();
+        if (d.TableUser.FindKey({gen.Res.QueryUser->FieldByName("Rufnummer").AsString()}))
+            GenerateDataSubscriber(d.TableUser, gen, delta, mdcSwitch, mdcConfig, msn, cos1, cos2);
+    };
+    ctx.SetProgress = [&d](const QString& text, int position) { d.SetProgress(text, position); };
+    section(ctx, delta);
+    ReportSkipped(ctx);
+}
+
+} // namespace
+
+GenerationSections NodeGenerationSections() {
+    GenerationSections s;
+    s.GenerateBoards = [](TGenerationDriver& d, bool delta) { RunSection(d, delta, &GenerateBoards); };
+    s.GenerateSubscribers = [](TGenerationDriver& d, bool delta) {
+        RunSection(d, delta, &GenerateSubscribers);
+    };
+    s.GenerateActivation = [](TGenerationDriver& d, bool delta) {
+        RunSection(d, delta, &GenerateActivation);
+    };
+    return s;
+}
+
+} // namespace cordavo

@@ -1,0 +1,96 @@
+// A whole first and delta generation of a fixture node with the stub template set, through the driver and
+// every section in the driver's order.
+#include "core/generate/DriverSections.h"
+#include "core/generate/GenerationDriver.h"
+#include "core/generate/Generators.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/StubNodeFixture.h"
+
+#include <QTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+// Positions of the markers in lines, each searched after the previous one; -1 for a marker not found then.
+QList<int> InOrder(const QStringList& lines, const QStringList& markers) {
+    QList<int> at;
+    int from = 0;
+    for (const QString& marker : markers) {
+        const int i = lines.indexOf(marker, from);
+        at << i;
+        if (i >= 0) from = i + 1;
+    }
+    return at;
+}
+
+} // namespace
+
+class TestGenerationRun : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { BatchesRunAsLinkMacro = false; }
+    void firstThenDelta();
+};
+
+void TestGenerationRun::firstThenDelta() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.Exec("UPDATE KRMB SET VV_Anz = 10");
+    node.AddSubscriber("3001", 1, 88);
+    node.AddSubscriber("3003", 1, 90);
+
+    TGenerationDriver driver;
+    driver.Sections = NodeGenerationSections();
+    QStringList sent;
+    driver.ExecuteTempBatch = [&sent](const QString& file) {
+        sent = StubNodeFixture::Lines(file);
+        return true;
+    };
+    QVERIFY(driver.StartFirstGeneration());
+    QStringList lines = StubNodeFixture::Lines(node.NodeFile("first.amo"));
+    const QString head = "EINR-SA:TLN,30924,,,SPR,";
+    QStringList markers{"T12", "T116", "T91", "T6", "T140", "T27", "T157"};
+    markers << "AEND-BRQB:CTYP=GAC,TYP=DATEN,TRANSFER=NEIN,POS=22,FORMAT=HEX,KMDARY=00-01;"
+            << "T73"
+            << "T65"
+            << "T52"
+            << "T59"
+            << "T65"
+            << "T52"
+            << "T64"
+            << "EINS-BSSU:UL,1,2,31;";
+    QVERIFY2(!InOrder(lines, markers).contains(-1), qPrintable(lines.join('\n')));
+    QCOMPARE(lines.count("T91"), 10);
+    QVERIFY2(!lines.join('\n').contains(head), "ten links have no member line of the prefix group");
+    QVERIFY(!lines.contains("T167"));
+    QCOMPARE(sent, lines);
+    QVERIFY(ui.Messages().isEmpty());
+    QCOMPARE(node.Value("SELECT count(*) FROM USER WHERE Status <> 1").toInt(), 0);
+    QCOMPARE(node.Value("SELECT Status FROM KRMB").toInt(), 1);
+
+    // A new board with a subscriber, a changed subscriber on the generated board.
+    node.AddBoard(2, "31", {1});
+    node.AddSubscriber("3101", 2, 88);
+    node.Exec("UPDATE USER SET Status = 3 WHERE Rufnummer = '3003'");
+    QVERIFY(driver.StartDeltaGeneration());
+    lines = StubNodeFixture::Lines(node.NodeFile("delta.amo"));
+    markers = QStringList{"T167", "T12", "T116", "T6", "T27"};
+    markers << "EXEC-BRQB:CTYP=GAC,POS=22,LAENGE=74;"
+            << "T81"
+            << "T65"
+            << "T52"
+            << "T64"
+            << "EINS-BSSU:UL,1,3,31;";
+    QVERIFY2(!InOrder(lines, markers).contains(-1), qPrintable(lines.join('\n')));
+    QVERIFY(!lines.contains("EINS-BSSU:UL,1,2,31;"));
+    QVERIFY(!lines.contains("T73"));
+    QVERIFY(ui.Messages().isEmpty());
+    QCOMPARE(node.Value("SELECT count(*) FROM USER WHERE Status <> 1").toInt(), 0);
+    QCOMPARE(node.Value("SELECT count(*) FROM KRMB WHERE Status = 1").toInt(), 2);
+}
+
+QTEST_GUILESS_MAIN(TestGenerationRun)
+#include "tst_generationrun.moc"
