@@ -1,5 +1,6 @@
 #include "gui/generate/GenerationCommands.h"
 
+#include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
 #include "gui/app/FormMain.h"
@@ -21,6 +22,7 @@ TGenerationDriver* g_driver = nullptr;
 class DriverHolder : public QObject {
 public:
     explicit DriverHolder(QObject* parent) : QObject(parent), driver(std::make_unique<TGenerationDriver>()) {
+        driver->Sections = NodeGenerationSections();
         g_driver = driver.get();
     }
     ~DriverHolder() override {

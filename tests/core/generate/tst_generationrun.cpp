@@ -3,9 +3,12 @@
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
+#include "core/generate/NodeTableBatch.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 using namespace cordavo;
@@ -32,6 +35,7 @@ class TestGenerationRun : public QObject {
 private Q_SLOTS:
     void init() { BatchesRunAsLinkMacro = false; }
     void firstThenDelta();
+    void nodeTableBatch();
 };
 
 void TestGenerationRun::firstThenDelta() {
@@ -90,6 +94,29 @@ void TestGenerationRun::firstThenDelta() {
     QVERIFY(ui.Messages().isEmpty());
     QCOMPARE(node.Value("SELECT count(*) FROM USER WHERE Status <> 1").toInt(), 0);
     QCOMPARE(node.Value("SELECT count(*) FROM KRMB WHERE Status = 1").toInt(), 2);
+}
+
+void TestGenerationRun::nodeTableBatch() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1}, 1);
+    node.Exec("UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = 1, BRQ_CONFIG = 0");
+    TGenerationDriver driver;
+    const QString chosen = node.Env().Root() + "/out/NodeTable.amo";
+    QDir().mkpath(node.Env().Root() + "/out");
+    ui.AnswerText(chosen);
+    QVERIFY(GenerateNodeTableBatch(driver));
+    const QStringList lines = StubNodeFixture::Lines(chosen);
+    QCOMPARE(lines.size(), 8);
+    QVERIFY(lines.first().contains("POS=22,FORMAT=HEX,KMDARY=00-01;"));
+    QCOMPARE(lines.last(), QString("EXEC-BRQB:CTYP=GAC,POS=22,LAENGE=56;"));
+    QCOMPARE(ui.Messages().size(), 1);
+    QVERIFY(ui.Messages().first().text.endsWith(chosen));
+    QVERIFY(!QFile::exists(node.NodeFile("NodeTable.amo.part")));
+
+    ui.AnswerText(QString(), false);
+    QVERIFY(!GenerateNodeTableBatch(driver));
+    QCOMPARE(ui.Messages().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestGenerationRun)

@@ -1,0 +1,66 @@
+#include "core/generate/NodeTableBatch.h"
+
+#include "core/app/MainSession.h"
+#include "core/app/MessageBox.h"
+#include "core/app/Settings.h"
+#include "core/app/Translation.h"
+#include "core/app/WorkingDir.h"
+#include "core/generate/GenerationDriver.h"
+#include "core/generate/GenerationSections.h"
+#include "core/generate/Generators.h"
+#include "platform/store/StoreError.h"
+#include "platform/ui/UserInterface.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace cordavo {
+
+bool GenerateNodeTableBatch(TGenerationDriver& driver) {
+    FileRequest request;
+    request.mode = FileRequest::Mode::Save;
+    const QString folder = IniReadString("SavePath", "Stapel");
+    request.directory = folder.isEmpty() ? BatchDir : folder;
+    request.fileName = QStringLiteral("NodeTable.amo");
+    request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
+    const QString chosen = Ui().ChooseFile(request);
+    if (chosen.isEmpty()) return false;
+    IniWriteString("SavePath", "Stapel", QFileInfo(chosen).absolutePath());
+
+    TGenerateParam& gen = driver.GenerateParam;
+    const QString work = CurrentDbPath + "/NodeTable.amo.part";
+    bool written = false;
+    try {
+        gen.SetOutputFile(work);
+        if (gen.OpenFile(1)) {
+            GenerateMacroPrompt(gen);
+            driver.BindTables();
+            driver.OpenTables();
+            driver.SetNodeTemplateContext();
+            TSectionContext ctx(gen, driver.TableGlobal, driver.TableKRMB, driver.TableKRMB2, CurrentDbPath);
+            GenerateNodeTable(ctx, 2);
+            gen.CloseFile(1);
+            driver.CloseTables();
+            ReportSkipped(ctx);
+            written = CopyBatchFile(work, chosen, false);
+            if (!written)
+                ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError,
+                        BtnOk, false);
+        }
+    } catch (const std::exception& e) {
+        try {
+            gen.CloseFile(1);
+        } catch (const std::exception&) {
+        }
+        driver.CloseTables();
+        if (const auto* store = dynamic_cast<const StoreError*>(&e))
+            ShowMsg(store->Message(), MsgError, BtnOk, false);
+    }
+    QFile::remove(work);
+    if (written)
+        ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + chosen, MsgInformation, BtnOk,
+                false);
+    return written;
+}
+
+} // namespace cordavo
