@@ -1,10 +1,15 @@
 // The template set the build lays out under STAPEL/: exactly the catalogue's files, and every command line
 // they can produce is one the PBX (our simulator) accepts in the file's language.
+#include "core/boards/VirtualNodes.h"
+#include "core/generate/GenerateParam.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/generate/TemplateLayout.h"
 #include "core/link/AnswerClassifiers.h"
 #include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/RecordSet.h"
 #include "simulator/PbxSimulator.h"
+#include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
 #include <QDirIterator>
@@ -23,6 +28,8 @@ private Q_SLOTS:
     void defaultTemplateWritesNothing();
     void everyLineIsAccepted_data();
     void everyLineIsAccepted();
+    void everyLineExpandsOnANode_data();
+    void everyLineExpandsOnANode();
     void sourceRules();
 };
 
@@ -105,6 +112,34 @@ QSet<QString> shippedFiles() {
         files << it.next().mid(kStapel.size());
     return files;
 }
+
+// A node with one board, one base station, a master subscriber and one row of each trace table.
+const char* const kNode[] = {
+    "UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 13, VERQMXDB = '5.00', NODE_NR = '12', BRQ_MAX_CARD_NUM = "
+    "127, "
+    "PIN_LAE = 4, BRQ_CONFIG = 1, VLV_COS = 5, VLV_LCOSD = 6, VLV_LCOSS = 7, VLV_VBZ = 8, VLV_WABE = 9, "
+    "TAPRO = '3', PIN_ART = 1, DECT_SYS = '1234567890', EMC1 = '1234', EXT_NR = '12', BRQ_REGNR = '4711', "
+    "FP_FREQ = 5, BS_FREQ_BAND = 3, HS_LANG = 2, EXT_TMR = '30', ACL_APPL = '240', QADPCM = '101'",
+    "INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, Comm_Anz, PREFIX, SPREFIX, DEREG_NR, VV_Anz, "
+    "Daten_VLV_Anz, WABE_VV, BRQ_OWN_NODE_ID, LTG1, ISS_Triggers, BS_DATA_PORT) VALUES (300, 1, 2, 25, 5, "
+    "216, "
+    "'40', '4711', '1234', 8, 105, '3', '7', 123, '0012345', 100)",
+    "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Name, MSN, QMX_PIN, Pexon_PIN, PP_ANMELDE_PIN, COS1, "
+    "WABE, "
+    "PP_LOC, PP_TYPE, Handset, SECR_PHONE, RNGI, PP_UAK, OK_FLAG, REGCNT) VALUES ('4001', 300, 5, 1, "
+    "'Meier', "
+    "'4002', 12345678, '123456', '1234', 12, '4', '32', 2, 1, 2, '0', '00112233445566778899AABBCCDDEEFF', 1, "
+    "3)",
+    "INSERT INTO BS (KRMB, Port, PNAME) VALUES (300, 5, 'Flur 1')",
+    "INSERT INTO BRQNode (NodeNr, NodeName, ClockOutput) VALUES (7, 'AB', 2)",
+    "INSERT INTO STAT (BRQ_NR, PORT, FP_FW_Vers, FP_HW_Vers) VALUES (300, 5, 'V1', 'A1B2')",
+    "INSERT INTO TR_GLB (BRQ, Bch_Dest_Number) VALUES (300, '089')",
+    "INSERT INTO TR_TF (BRQ, Filter_Index, FeatureID) VALUES (300, 1, '01 02')",
+    "INSERT INTO TR_SF (BRQ, Filter_Index, PosValAry_0_Type, PosValAry_0_Offset) VALUES (300, 1, '1', '00 "
+    "10')",
+    "INSERT INTO TR_STAT (BRQ, Filter_Index, Component, Type, Period) VALUES (300, 1, 3, '4', '10')",
+    "INSERT INTO VirtualNodes (VNID, VNAC, WABE, \"DEFAULT\") VALUES ('1', '47', '1&2', 0)",
+};
 
 } // namespace
 
@@ -193,6 +228,97 @@ void TestShippedTemplates::everyLineIsAccepted() {
         QVERIFY2(explained, qPrintable(path + ": no comment line"));
     }
     QVERIFY(commands > 0);
+}
+
+void TestShippedTemplates::everyLineExpandsOnANode_data() {
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<int>("language");
+    for (const char* variant : {"V70", "V70_NUN"})
+        for (int language : {0, 1})
+            QTest::newRow(qPrintable(QString("%1 %2").arg(variant).arg(language)))
+                << QString(variant) << language;
+}
+
+// Every line of every template of the newest version row, expanded by the generator on a node in the file's
+// command language without asking for any placeholder, gives a command the PBX accepts.
+void TestShippedTemplates::everyLineExpandsOnANode() {
+    QFETCH(QString, variant);
+    QFETCH(int, language);
+    TestEnvironment env;
+    ScriptedUserInterface ui; // an unknown placeholder would ask, which fails the test
+    const QString node = env.Root() + "/User1.DB";
+    CopyFolderDatabase(QStringLiteral(CORDAVO_PROGRAM_DIR "/Data/Empty"), node);
+    FolderDatabase db(node);
+    EnsureVirtualNumberingTable(db, "VirtualNodes");
+    EnsureVirtualNumberingTable(db, "WabeNUN");
+    for (const char* sql : kNode)
+        db.Exec(QString::fromUtf8(sql));
+    db.Exec(QString("UPDATE GLOBAL SET AMO_LANG = %1").arg(language));
+
+    std::vector<std::unique_ptr<RecordSet>> tables;
+    auto open = [&](const char* table) {
+        tables.push_back(std::make_unique<RecordSet>(db, table));
+        tables.back()->Open();
+        return tables.back().get();
+    };
+    TGenerateParam gen;
+    TGenResourcen& res = gen.Res;
+    res.TableKRMB = open("KRMB");
+    res.TableGlobal = open("GLOBAL");
+    res.TableUser = open("USER");
+    res.TableBS = open("BS");
+    res.TableBRQNode = open("BRQNode");
+    res.TableStat = open("STAT");
+    res.TableTraceGlobal = open("TR_GLB");
+    res.TableTraceFilter = open("TR_TF");
+    res.TableStopFilter = open("TR_SF");
+    res.TableTraceStatus = open("TR_STAT");
+    res.TableKRMB->FindKey({300});
+    res.TableBS->FindKey({300, 5});
+    res.QmxVersion = 7;
+    res.AmoLanguage = quint8(language);
+    res.Port = 5;
+    res.Number = "4001";
+    res.MasterNumber = "4001";
+    res.OldNumber = "4003";
+    res.PortFrom = 0;
+    res.PortTo = 23;
+    res.TracerPort = "5";
+    res.TracerNumberLength = "4";
+    res.TracerNumber = "4711";
+    res.TracerRows.fill(QString(22, '0'));
+    res.TracePosition = 101;
+
+    PbxSimulator sim;
+    sim.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
+    PbxSimulator::SessionState session;
+    session.language = language == 0 ? "Deutsch" : "English";
+    int commands = 0;
+    const QString folder = kStapel + "UV80/" + variant + "/" + TemplateLanguageFolder(language) + "/";
+    for (int k = 0; k < kTemplateCount; ++k) {
+        // RegisterSubscriber is filled by its own writer, not by the generator.
+        if (!HasTemplateFile(11, variant == "V70" ? 7 : 8, k) || k == TplRegisterSubscriber) continue;
+        QFile f(folder + TemplateFileName(k) + ".zdv");
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+        for (const QString& line : QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts)) {
+            res.TracePosition = 101;
+            QString command;
+            try {
+                command = gen.ExpandLine(line).replace("VVPORT", "24");
+            } catch (const std::exception& e) {
+                QFAIL(qPrintable(TemplateFileName(k) + ": " + line + ": " + e.what()));
+            }
+            if (command.isEmpty()) continue; // a comment line
+            const QString answer = sim.Process(command, session).text;
+            ++commands;
+            QVERIFY2(ClassifyReply(answer) == 0,
+                     qPrintable(TemplateFileName(k) + "\n" + command + "\n" + answer));
+        }
+    }
+    QVERIFY(commands > 0);
+    QVERIFY(ui.Texts().isEmpty());
+    // The node's values reach the commands.
+    QVERIFY(sim.ReceivedLines().join('\n').contains("LTU=2"));
 }
 
 void TestShippedTemplates::sourceRules() {
