@@ -9,6 +9,7 @@
 #include "core/app/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbRoutines.h"
+#include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/BatchWorkFiles.h"
@@ -169,6 +170,8 @@ bool TGenerationDriver::Generate(bool delta) {
     GenerateParam.Delta = delta;
     GenerateParam.NetworkRun = false;
     const bool done = Run(delta);
+    // The upgrade's flag serves that one generation, whether it got to the node table or not.
+    GenerateForUpgrade = false;
     clearWabe_ = false;
     GenerateParam.Delta = true;
     return done;

@@ -2,6 +2,7 @@
 // every section in the driver's order.
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
+#include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "core/generate/NodeTableBatch.h"
 #include "support/ScriptedUserInterface.h"
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void init() { BatchesRunAsLinkMacro = false; }
     void firstThenDelta();
     void nodeTableBatch();
+    void upgradeFlagEndsWithItsGeneration();
 };
 
 void TestGenerationRun::firstThenDelta() {
@@ -117,6 +119,20 @@ void TestGenerationRun::nodeTableBatch() {
     ui.AnswerText(QString(), false);
     QVERIFY(!GenerateNodeTableBatch(driver));
     QCOMPARE(ui.Messages().size(), 1);
+}
+
+// A generation that stops at its checks still ends the upgrade's flag.
+void TestGenerationRun::upgradeFlagEndsWithItsGeneration() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.Exec("UPDATE GLOBAL SET DECT_SYS = NULL");
+    TGenerationDriver driver;
+    driver.Sections = NodeGenerationSections();
+    GenerateForUpgrade = true;
+    QVERIFY(!driver.StartFirstGeneration());
+    QVERIFY(!ui.Messages().isEmpty());
+    QVERIFY(!GenerateForUpgrade);
 }
 
 QTEST_GUILESS_MAIN(TestGenerationRun)
