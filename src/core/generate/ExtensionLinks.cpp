@@ -35,7 +35,7 @@ QString ExpandedFirstLine(TGenerateParam& gen, int k) {
     QByteArray line = file.readLine();
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
-    return gen.ExpandLine(QString::fromLatin1(line));
+    return gen.ExpandLine(QString::fromUtf8(line));
 }
 
 void WriteFirstLine(TGenerateParam& gen, int k) {

@@ -67,7 +67,8 @@ QStringList HuntGroupMemberLines(const QString& header, const QString& memberPre
 // --- Node tables ---
 // mode 0 first generation, 1 delta, 2 node-table batch.
 void GenerateNodeTable(TSectionContext& ctx, int mode);
-// The GAC data and execute commands of the node table in the command language (0 German, 1 English).
+// The GAC data and execute commands of the node table in the command language (0 German, 1 English); data
+// already formatted.
 QString GacWriteLine(int amoLang, int position, const QString& data);
 QString GacExecuteLine(int amoLang, int position, int length);
 // The hunting-code field of a node-table entry: the key's digits, "FF" bytes in front up to 12 bytes.

@@ -5,6 +5,7 @@
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/NodeTableEntries.h"
+#include "core/link/LiteralCommands.h"
 #include "core/upload/CardData.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
@@ -28,18 +29,11 @@ const QString kGapMarker = QStringLiteral("FD-FF-FD-FF-FD-FF-FF-FF-FF-FF-FF-FF-F
 const QString kEndMarker = QStringLiteral("FE-FF-FE-FF-FE-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF");
 
 QString GacWriteLine(int amoLang, int position, const QString& data) {
-    if (amoLang == 1)
-        return "CHA-BRQB:CTYPE=GAC,TYPE=DATA,TRANSFER=NO,POS=" + QString::number(position) +
-               ",FORMAT=HEX,CMDARY=" + data + ";";
-    return "AEND-BRQB:CTYP=GAC,TYP=DATEN,TRANSFER=NEIN,POS=" + QString::number(position) +
-           ",FORMAT=HEX,KMDARY=" + data + ";";
+    return BuildGacWriteCommand(amoLang, QStringLiteral("NO"), QString::number(position), data, -1, CardHex);
 }
 
 QString GacExecuteLine(int amoLang, int position, int length) {
-    if (amoLang == 1)
-        return "EXEC-BRQB:CTYPE=GAC,POS=" + QString::number(position) + ",LENGTH=" + QString::number(length) +
-               ";";
-    return "EXEC-BRQB:CTYP=GAC,POS=" + QString::number(position) + ",LAENGE=" + QString::number(length) + ";";
+    return BuildGacReadCommand(amoLang, QString::number(position), QString::number(length));
 }
 
 QString HuntKeyData(const QString& key) {

@@ -343,6 +343,10 @@ void TestGenerationSections::nodeTable() {
 }
 
 void TestGenerationSections::huntKeyData() {
+    QCOMPARE(GacWriteLine(1, 60, kEnd),
+             "CHA-BRQB:CTYPE=GAC,TYPE=DATA,TRANSFER=NO,POS=60,FORMAT=HEX,CMDARY=" + kEnd + ";");
+    QCOMPARE(GacExecuteLine(1, 22, 92), QString("EXEC-BRQB:CTYPE=GAC,POS=22,LENGTH=92;"));
+    QCOMPARE(GacExecuteLine(0, 22, 92), QString("EXEC-BRQB:CTYP=GAC,POS=22,LAENGE=92;"));
     QCOMPARE(HuntKeyData("1234"), QString("FF-FF-FF-FF-FF-FF-FF-FF-01-02-03-04"));
     QCOMPARE(HuntKeyData("123456789012"), QString("01-02-03-04-05-06-07-08-09-00-01-02"));
 
