@@ -69,7 +69,7 @@ bool CheckBoardValue(TSectionContext& ctx, const QString& field, bool mayBeEmpty
 // The values a hunt group's header and member lines are built from.
 bool HuntGroupValuesValid(TSectionContext& ctx, bool withCode) {
     bool ok = CheckBoardValue(ctx, "SPREFIX", false);
-    ok = CheckBoardValue(ctx, "WABE_VV", true) && ok;
+    if (VirtualNumbering()) ok = CheckBoardValue(ctx, "WABE_VV", true) && ok;
     if (withCode) ok = CheckBoardValue(ctx, "SAKENNZ", false) && ok;
     return ok;
 }

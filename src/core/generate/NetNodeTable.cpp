@@ -237,7 +237,7 @@ bool BoardRouteValuesValid(TSectionContext& ctx, RecordSet& board, int m) {
     const QString name = Translate("Baugruppe") + " " + board.FieldByName("KRMB").AsString() + " (" +
                          QString::number(m) + "), ";
     bool ok = true;
-    for (const char* field : {"SPREFIX", "PREFIX", "SAKENNZ", "WABE_VV"}) {
+    for (const char* field : {"SPREFIX", "PREFIX", "SAKENNZ"}) {
         const QString value = board.FieldByName(field).AsString().trimmed();
         const bool mayBeEmpty = QLatin1String(field) != QLatin1String("SPREFIX");
         if ((value.isEmpty() && mayBeEmpty) || IsDigitString(value)) continue;
@@ -310,10 +310,8 @@ void GenerateNetDialPlan(TSectionContext& ctx, int mode, const QString& netFolde
             for (users.First(); !users.Eof(); users.Next()) {
                 const QString number = users.FieldByName("Rufnummer").AsString().trimmed();
                 const QString entry = users.FieldByName("WABE").AsString().trimmed();
-                if (!IsDigitString(number) || !(entry.isEmpty() || IsDigitString(entry))) {
-                    AddSkipped(ctx,
-                               Translate("Teilnehmer") + " " + number + " (" + QString::number(m) + "), WABE",
-                               entry);
+                if (!IsDigitString(number)) {
+                    AddSkipped(ctx, Translate("Teilnehmer") + " (" + QString::number(m) + ")", number);
                     continue;
                 }
                 WriteNumberRoute(ctx, words, wabeNet, number, entry, words.subscriberEnd, cross, m);

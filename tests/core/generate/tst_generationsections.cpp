@@ -4,6 +4,7 @@
 #include "core/app/MainSession.h"
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
+#include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/TemplateFiles.h"
@@ -85,6 +86,7 @@ private slots:
     void folderPathsOnlyFromPositiveWholeNumbers();
     void maxBoardNumberOverTheMembers();
     void networkTablesOnceForTheUpgrade();
+    void wabeRangeWithVirtualNumbering();
     void boardSectionOneBoardBecomesSeveral();
     void boardSectionNewBoardWithExtensionLinks();
     void boardSectionSingleBoardDeltaWithoutDataChange();
@@ -437,6 +439,20 @@ void TestGenerationSections::networkTablesOnceForTheUpgrade() {
     GenerateBoards(Start(*node_), false);
     QCOMPARE(Finish(), (QStringList{Gac(22, "00-01"), Gac(24, kGap), Gac(42, "03"), Gac(43, "05"),
                                     Gac(44, "00-01"), Gac(46, "00-01"), Gac(60, kEnd)}));
+}
+
+// The add line names the stripped block only when the block created station entries.
+void TestGenerationSections::wabeRangeWithVirtualNumbering() {
+    SwitchSet |= 1u << 23;
+    EnsureVirtualNumberingTable(*node_->db, "VirtualNodes.DB");
+    node_->Exec("INSERT INTO VirtualNodes (VNID, VNAC, WABE, \"DEFAULT\") VALUES ('1', '71', '3', 0)");
+    node_->Exec("UPDATE GLOBAL SET AMO_LANG = 1");
+    TSectionContext& ctx = Start(*node_);
+    WriteWabeRange(ctx, "7124&&7187", "88", "3");
+    WriteWabeRange(ctx, "7124&&7187", "88", "3");
+    QCOMPARE(Finish(), (QStringList{"ADD-WABE:24&&87,,,STN;", "CHANGE-WABE:7124&&7187,88;",
+                                    "ADD-WABE:7124&&7187,,,STN;", "CHANGE-WABE:7124&&7187,88;"}));
+    QCOMPARE(node_->Value("SELECT count(*) FROM WabeNUN").toInt(), 64);
 }
 
 void TestGenerationSections::boardSectionOneBoardBecomesSeveral() {
