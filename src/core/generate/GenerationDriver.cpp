@@ -188,7 +188,7 @@ bool TGenerationDriver::Run(bool delta) {
         ready = CheckBeforeGeneration(delta);
         if (ready) {
             SetNodeTemplateContext();
-            ready = OpenGenerationOutput(delta);
+            ready = HasTemplateSet() && OpenGenerationOutput(delta);
         }
     } catch (const std::exception& e) {
         ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MsgError, BtnOk, false);
@@ -433,6 +433,17 @@ void TGenerationDriver::SetNodeTemplateContext() {
     SetTemplateContext(int(TableGlobal.FieldByName("PEXON_VERS").AsInteger()),
                        int(TableGlobal.FieldByName("QMX_VERS").AsInteger()),
                        int(TableGlobal.FieldByName("AMO_LANG").AsInteger()), false);
+}
+
+bool TGenerationDriver::HasTemplateSet() {
+    // Every template of a version without a set of its own resolves to the default file, which writes no
+    // command: a batch made of it would look complete and do nothing.
+    if (GetTemplateFile(TplBase) != DefaultTemplatePath(int(TableGlobal.FieldByName("AMO_LANG").AsInteger())))
+        return true;
+    ShowMsg(
+        TrNoop("Für die PBX-Version und Cordless-Version dieser Anlage wird kein Vorlagensatz mitgeliefert."),
+        MsgError);
+    return false;
 }
 
 bool TGenerationDriver::OpenGenerationOutput(bool delta) {

@@ -75,6 +75,8 @@ public:
     bool CheckBoards(bool delta);
     bool CheckSubscribers(bool delta);
     void SetNodeTemplateContext();
+    // False, with a message, when the node's versions have no shipped template set.
+    bool HasTemplateSet();
     bool OpenGenerationOutput(bool delta);
     bool BoardsNeedGeneration();
     void GenerateDeletions();

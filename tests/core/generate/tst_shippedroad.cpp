@@ -20,6 +20,7 @@ class TestShippedRoad : public QObject {
 private Q_SLOTS:
     void firstAndDeltaReachThePbx_data();
     void firstAndDeltaReachThePbx();
+    void versionWithoutTemplateSetWritesNoBatch();
 };
 
 namespace {
@@ -87,6 +88,26 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
     QVERIFY(sent.join('\n').contains("3002"));
     QVERIFY(!sent.join('\n').contains("-QBRQ:LTG=1,LTU=2,EBT=31,BRQ=") &&
             !sent.join('\n').contains("-QBRQ:LTG=1,LTU=2,SLOT=31,BRQ="));
+}
+
+// A PBX version below the first one with a template set resolves every template to the default file: the
+// user is told instead of getting an empty batch.
+void TestShippedRoad::versionWithoutTemplateSetWritesNoBatch() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    node.Exec("UPDATE GLOBAL SET PEXON_VERS = 6");
+    node.AddBoard(1, "30", {1});
+    SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    InitTemplatePathTable();
+    TGenerationDriver driver;
+    driver.Sections = NodeGenerationSections();
+    bool sent = false;
+    driver.ExecuteTempBatch = [&sent](const QString&) { return sent = true; };
+    QVERIFY(!driver.StartFirstGeneration());
+    QVERIFY(!sent);
+    QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
+    QVERIFY2(ui.Texts().join('\n').contains("kein Vorlagensatz"), qPrintable(ui.Texts().join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestShippedRoad)
