@@ -1,16 +1,21 @@
 // The road of a node on the shipped templates: the first batch and, after a new subscriber, the delta batch
-// of the real generation, every line accepted by the simulator under the strict classifier, in both command
-// languages; the simulator then holds what the batches set.
+// of the real generation, sent through our link server to the simulator under the strict classifier, every
+// line completed, in both command languages; the simulator then holds what the batches set.
+#include "core/app/ProtocolFiles.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/AnswerClassifiers.h"
+#include "core/link/Linkora.h"
+#include "linkserver/LinkServer.h"
 #include "platform/files/Paths.h"
 #include "simulator/PbxSimulator.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
+#include "support/TestClock.h"
 
 #include <QTest>
+#include <QTextStream>
 
 using namespace cordavo;
 using namespace cordavo::test;
@@ -25,16 +30,41 @@ private Q_SLOTS:
 
 namespace {
 
-// Sends every line of a batch as the strict batch runner would; the lines that were not completed.
-QStringList Send(PbxSimulator& sim, PbxSimulator::SessionState& session, const QStringList& batch) {
-    QStringList refused;
-    for (const QString& line : batch) {
-        if (line.trimmed().isEmpty()) continue;
-        const QString answer = sim.Process(line, session).text;
-        if (ClassifyReply(answer) != 0) refused << line + " -> " + answer;
+// The PBX simulator behind our link server, reached through the link component as a batch run does.
+struct Pbx {
+    TestClock clock; // the log-on pauses take no real time
+    PbxSimulator sim;
+    TLinkora link;
+    explicit Pbx(const QString& folder) {
+        sim.AddAccount("admin", "pw-4711");
+        sim.Start();
+        const QString hostFile = folder + "/LinkHosts.ini";
+        SaveLinkHost(hostFile, linkserver::LinkHost{"PBX", "127.0.0.1", sim.Port(), "admin", {}}, "pw-4711");
+        linkserver::RegisterLinkServer({hostFile, QString(CORDAVO_PROGRAM_DIR) + "/Data/LinkDialect.ini"});
+        link.SetActive(true);
+        link.SetConnectionName("PBX");
     }
-    return refused;
-}
+    // Runs the batch with the strict classifier; empty when every line was sent and completed, else what
+    // stopped the run.
+    QStringList Send(const QStringList& batch) {
+        QString text = batch.join("\r\n") + "\r\n";
+        QTextStream input(&text, QIODevice::ReadOnly);
+        QString logText;
+        QTextStream log(&logText);
+        QStringList commands, answers;
+        quint8 result = 99;
+        int sync = 0;
+        link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, ClassifyReply, result, input, log, &commands,
+                          &answers, false, false, "130", sync);
+        QStringList refused;
+        // The strict classifier stops the run at the first answer that is not "completed".
+        if (result != 0 || commands.size() != batch.size())
+            refused
+                << QString("class %1 after %2 of %3 lines").arg(result).arg(commands.size()).arg(batch.size())
+                << logText.right(600);
+        return refused;
+    }
+};
 
 } // namespace
 
@@ -66,15 +96,17 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
         sent = StubNodeFixture::Lines(file);
         return true;
     };
-    PbxSimulator sim;
+    Pbx pbx(node.Env().Root());
+    PbxSimulator& sim = pbx.sim;
     sim.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
-    PbxSimulator::SessionState session;
-    session.language = language == 0 ? "Deutsch" : "English";
 
     QVERIFY(driver.StartFirstGeneration());
     QVERIFY(!sent.isEmpty());
     QVERIFY2(!sent.join('\n').contains("$"), qPrintable(sent.join('\n')));
-    QCOMPARE(Send(sim, session, sent), QStringList());
+    {
+        const QStringList r = pbx.Send(sent);
+        QVERIFY2(r.isEmpty(), qPrintable(r.mid(0, 3).join("\n")));
+    }
     // The subscriber's PIN reached its port's container (board 1 is LTU 2, slot 31).
     QCOMPARE(sim.Container("PPAC", 2, 31, 88).left(8), QByteArray::fromHex("0102030405060708"));
 
@@ -82,7 +114,10 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
     sent.clear();
     QVERIFY(driver.StartDeltaGeneration());
     QVERIFY(!sent.isEmpty());
-    QCOMPARE(Send(sim, session, sent), QStringList());
+    {
+        const QStringList r = pbx.Send(sent);
+        QVERIFY2(r.isEmpty(), qPrintable(r.mid(0, 3).join("\n")));
+    }
     // The new subscriber reached the PBX; the first batch's board is not set up again.
     QVERIFY(!sim.Container("PPAC", 2, 31, 89).isEmpty());
     QVERIFY(sent.join('\n').contains("3002"));
