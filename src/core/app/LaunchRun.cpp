@@ -149,7 +149,10 @@ void runOpenDialog(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, Laun
     file.GetDatabaseName(databaseName);
     file.GetArgument("Name", dialogName);
     if (!makeCurrent(databaseName, hooks)) return;
-    if (hooks.OpenDialog && hooks.OpenDialog(dialogName)) result.command = "OPEN_DIALOG " + dialogName;
+    if (hooks.OpenDialog && hooks.OpenDialog(dialogName))
+        result.command = "OPEN_DIALOG " + dialogName;
+    else
+        report(TrNoop("Dieser Dialog ist in diesem Programm nicht verfügbar"), dialogName);
 }
 
 } // namespace

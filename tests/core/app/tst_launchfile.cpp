@@ -420,6 +420,14 @@ void TestLaunchFile::openDialog() {
     QCOMPARE(r.calls, QStringList({"hide", "open Anlage 1", "dialog MODULES", "close"}));
     QCOMPARE(result.command, QString("OPEN_DIALOG MODULES"));
 
+    // A dialog this program does not offer is reported, and the run still ends.
+    writeLaunchFile("OPEN_DIALOG", {"Name=TRACE_SETTINGS"});
+    r = Recorder();
+    result = RunLaunchFile(silentArgs(), r.Hooks());
+    QCOMPARE(r.calls, QStringList({"hide", "open Anlage 1", "dialog TRACE_SETTINGS", "close"}));
+    QCOMPARE(result.messages.size(), 1);
+    QVERIFY(result.messages[0].contains("TRACE_SETTINGS"));
+
     writeLaunchFile("DELETE", {});
     r = Recorder();
     result = RunLaunchFile(silentArgs(), r.Hooks());
