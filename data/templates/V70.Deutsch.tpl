@@ -309,19 +309,16 @@ AEND-BRQB:CTYP=PPAC,TYP=DATEN,TRANSFER=JA,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=0
 LOES-QTLN:RUFNU=$RUFNU$,MRUFNU=$MRUFNU$;
 
 @@ Tlnlreg
-/* Tlnlreg.zdv: Meldet das Endgeraet eines Teilnehmers ab.
-AEND-BRQB:CTYP=PPSC,TYP=DATEN,TRANSFER=JA,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=2,FORMAT=HEX,KMDARY=$DEREG_FLAG$;
-EXEC-BRQB:CTYP=PPSC,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=2,LAENGE=1;
+/* Tlnlreg.zdv: Loescht den Registrierteilnehmer (Rufnummer ohne Port).
+LOES-QTLN:RUFNU=$RUFNU$,TYP=REG;
 
 @@ tlnreg
-/* tlnreg.zdv: Registrierdaten eines Teilnehmers.
-AEND-BRQB:CTYP=PPAC,TYP=DATEN,TRANSFER=JA,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=21,FORMAT=HEX,KMDARY=$PP_Anmelde_PIN$;
-AEND-BRQB:CTYP=PPAC,TYP=DATEN,TRANSFER=JA,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=18,FORMAT=HEX,KMDARY=$AC_UAK_SELECT$;
+/* tlnreg.zdv: Richtet den Registrierteilnehmer ein (Rufnummer ohne Port).
+EINR-QTLN:RUFNU=$RUFNU$,TYP=REG,NAME="REGISTRIERTEILNEHMER";
 
 @@ Tlnregchange
-/* Tlnregchange.zdv: Aenderung der Registrierdaten eines Teilnehmers.
-AEND-BRQB:CTYP=PPAC,TYP=DATEN,TRANSFER=JA,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=21,FORMAT=HEX,KMDARY=$PP_Anmelde_PIN$;
-EXEC-BRQB:CTYP=PPAC,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=21,LAENGE=8;
+/* Tlnregchange.zdv: Aendert die Rufnummer des Registrierteilnehmers.
+AEND-QTLN:RUFNU=$OLDRUFNU$,NEURUFNU=$RUFNU$,TYP=REG;
 
 @@ Tlnchange
 /* Tlnchange.zdv: Aendert die Daten eines Hauptteilnehmers.

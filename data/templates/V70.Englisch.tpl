@@ -309,19 +309,16 @@ CHA-BRQB:CTYPE=PPAC,TYPE=DATA,TRANSFER=YES,LTU=$LTU$,SLOT=$SLOT$,PORT=$PORT$,POS
 DEL-QTLN:STNO=$RUFNU$,MSTNO=$MRUFNU$;
 
 @@ Tlnlreg
-/* Tlnlreg.zdv: Deregisters the handset of a subscriber.
-CHA-BRQB:CTYPE=PPSC,TYPE=DATA,TRANSFER=YES,LTU=$LTU$,SLOT=$SLOT$,PORT=$PORT$,POS=2,FORMAT=HEX,CMDARY=$DEREG_FLAG$;
-EXEC-BRQB:CTYPE=PPSC,LTU=$LTU$,SLOT=$SLOT$,PORT=$PORT$,POS=2,LENGTH=1;
+/* Tlnlreg.zdv: Deletes the registration subscriber (number without port).
+DEL-QTLN:STNO=$RUFNU$,TYPE=REG;
 
 @@ tlnreg
-/* tlnreg.zdv: Registration data of a subscriber.
-CHA-BRQB:CTYPE=PPAC,TYPE=DATA,TRANSFER=YES,LTU=$LTU$,SLOT=$SLOT$,PORT=$PORT$,POS=21,FORMAT=HEX,CMDARY=$PP_Anmelde_PIN$;
-CHA-BRQB:CTYPE=PPAC,TYPE=DATA,TRANSFER=YES,LTU=$LTU$,SLOT=$SLOT$,PORT=$PORT$,POS=18,FORMAT=HEX,CMDARY=$AC_UAK_SELECT$;
+/* tlnreg.zdv: Sets up the registration subscriber (number without port).
+ADD-QTLN:STNO=$RUFNU$,TYPE=REG,NAME="REGISTRATION NUMBER";
 
 @@ Tlnregchange
-/* Tlnregchange.zdv: Change of a subscriber's registration data.
-CHA-BRQB:CTYPE=PPAC,TYPE=DATA,TRANSFER=YES,LTU=$LTU$,SLOT=$SLOT$,PORT=$PORT$,POS=21,FORMAT=HEX,CMDARY=$PP_Anmelde_PIN$;
-EXEC-BRQB:CTYPE=PPAC,LTU=$LTU$,SLOT=$SLOT$,PORT=$PORT$,POS=21,LENGTH=8;
+/* Tlnregchange.zdv: Changes the number of the registration subscriber.
+CHA-QTLN:STNO=$OLDRUFNU$,NEWSTNO=$RUFNU$,TYPE=REG;
 
 @@ Tlnchange
 /* Tlnchange.zdv: Changes the data of a master subscriber.

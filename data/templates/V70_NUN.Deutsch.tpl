@@ -20,12 +20,11 @@ EINR-WABE:$WABESAKENNZ$,$WABEVV$,,TLN;
 LOES-WABE:RNR,$WABEPREF$00&&$WABEPREF$23,$WABEVV$,,TLN;
 
 @@ TlnlregNUN
-/* TlnlregNUN.zdv: Meldet das Endgeraet ab, Virtuelle Knoten.
-AEND-BRQB:CTYP=PPSC,TYP=DATEN,TRANSFER=JA,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=2,FORMAT=HEX,KMDARY=$DEREG_FLAG$;
-EXEC-BRQB:CTYP=PPSC,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=2,LAENGE=1;
+/* TlnlregNUN.zdv: Loescht den Registrierteilnehmer, Virtuelle Knoten.
+LOES-QTLN:RUFNU=$EXTRUFNU$,TYP=REG;
 
 @@ TlnlregNUNWabe
-/* TlnlregNUNWabe.zdv: Waehlplan der Abmeldung, Virtuelle Knoten.
+/* TlnlregNUNWabe.zdv: Waehlplan: Registrierteilnehmer entfernen, Virtuelle Knoten.
 LOES-WABE:RNR,$WABERUFNU$,$WABEVV$,,TLN;
 
 @@ TlnmRuChaNUN
@@ -65,12 +64,11 @@ EINR-WABE:$WABERUFNU$,$WABEVV$,,TLN;
 LOES-WABE:RNR,$WABERUFNU$,$WABEVV$,,TLN;
 
 @@ tlnregNUN
-/* tlnregNUN.zdv: Registrierdaten, Virtuelle Knoten.
-AEND-BRQB:CTYP=PPAC,TYP=DATEN,TRANSFER=JA,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=21,FORMAT=HEX,KMDARY=$PP_Anmelde_PIN$;
-AEND-BRQB:CTYP=PPAC,TYP=DATEN,TRANSFER=JA,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=18,FORMAT=HEX,KMDARY=$AC_UAK_SELECT$;
+/* tlnregNUN.zdv: Richtet den Registrierteilnehmer ein, Virtuelle Knoten.
+EINR-QTLN:RUFNU=$EXTRUFNU$,TYP=REG,WABE=$WABEVV$,NAME="REGISTRIERTEILNEHMER";
 
 @@ tlnregNUNWabe
-/* tlnregNUNWabe.zdv: Waehlplan der Registrierung, Virtuelle Knoten.
+/* tlnregNUNWabe.zdv: Waehlplan: Registrierteilnehmer, Virtuelle Knoten.
 EINR-WABE:$WABERUFNU$,$WABEVV$,,TLN;
 
 @@ VvNUN

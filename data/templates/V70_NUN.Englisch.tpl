@@ -20,12 +20,11 @@ ADD-WABE:$WABESAKENNZ$,$WABEVV$,,STN;
 DEL-WABE:CD,$WABEPREF$00&&$WABEPREF$23,$WABEVV$,,STN;
 
 @@ TlnlregNUN
-/* TlnlregNUN.zdv: Deregisters the handset, virtual nodes.
-CHA-BRQB:CTYPE=PPSC,TYPE=DATA,TRANSFER=YES,LTU=$LTU$,SLOT=$SLOT$,PORT=$PORT$,POS=2,FORMAT=HEX,CMDARY=$DEREG_FLAG$;
-EXEC-BRQB:CTYPE=PPSC,LTU=$LTU$,SLOT=$SLOT$,PORT=$PORT$,POS=2,LENGTH=1;
+/* TlnlregNUN.zdv: Deletes the registration subscriber, virtual nodes.
+DEL-QTLN:STNO=$EXTRUFNU$,TYPE=REG;
 
 @@ TlnlregNUNWabe
-/* TlnlregNUNWabe.zdv: Dial plan of the deregistration, virtual nodes.
+/* TlnlregNUNWabe.zdv: Dial plan: remove the registration subscriber, virtual nodes.
 DEL-WABE:CD,$WABERUFNU$,$WABEVV$,,STN;
 
 @@ TlnmRuChaNUN
@@ -65,12 +64,11 @@ ADD-WABE:$WABERUFNU$,$WABEVV$,,STN;
 DEL-WABE:CD,$WABERUFNU$,$WABEVV$,,STN;
 
 @@ tlnregNUN
-/* tlnregNUN.zdv: Registration data, virtual nodes.
-CHA-BRQB:CTYPE=PPAC,TYPE=DATA,TRANSFER=YES,LTU=$LTU$,SLOT=$SLOT$,PORT=$PORT$,POS=21,FORMAT=HEX,CMDARY=$PP_Anmelde_PIN$;
-CHA-BRQB:CTYPE=PPAC,TYPE=DATA,TRANSFER=YES,LTU=$LTU$,SLOT=$SLOT$,PORT=$PORT$,POS=18,FORMAT=HEX,CMDARY=$AC_UAK_SELECT$;
+/* tlnregNUN.zdv: Sets up the registration subscriber, virtual nodes.
+ADD-QTLN:STNO=$EXTRUFNU$,TYPE=REG,WABE=$WABEVV$,NAME="REGISTRATION NUMBER";
 
 @@ tlnregNUNWabe
-/* tlnregNUNWabe.zdv: Dial plan of the registration, virtual nodes.
+/* tlnregNUNWabe.zdv: Dial plan: registration subscriber, virtual nodes.
 ADD-WABE:$WABERUFNU$,$WABEVV$,,STN;
 
 @@ VvNUN
