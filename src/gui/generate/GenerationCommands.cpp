@@ -3,6 +3,7 @@
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
+#include "core/link/AnswerClassifiers.h"
 #include "gui/app/FormMain.h"
 #include "gui/link/FormAMO.h"
 
@@ -31,7 +32,8 @@ public:
     std::unique_ptr<TGenerationDriver> driver;
 };
 
-// The batch runner, centred on the screen, sends zdv.tmp; its answers go to its list and the log.
+// The batch runner, centred on the screen, sends zdv.tmp; its answers go to its list and the log. True only
+// when the whole batch went out: otherwise the driver tells the user where the batch is.
 bool RunTempBatch(TFormMain* main) {
     if (!FormAMO) new TFormAMO(main);
     if (const QScreen* screen = FormAMO->screen()) {
@@ -39,8 +41,7 @@ bool RunTempBatch(TFormMain* main) {
         FormAMO->move(qMax(1, (area.width() - FormAMO->width()) / 2),
                       qMax(1, (area.height() - FormAMO->height()) / 2));
     }
-    FormAMO->ExecuteTempBatch();
-    return true;
+    return FormAMO->ExecuteTempBatch() == kAnswerCompleted;
 }
 
 void RunGeneration(TFormMain* main, bool delta) {

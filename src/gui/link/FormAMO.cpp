@@ -213,6 +213,8 @@ bool TFormAMO::runFiles(const QString& inputFile, const QString& logFile, const 
     link_->ExecuteBatch(ProtocolStartWriter, ProtocolEndWriter, classifier, result, input, output,
                         echoCommands ? &commands : nullptr, &answers, polling, false, Data_Sync, syncState);
     flusher.stop();
+    // A run that ended before the end of the batch (stopped) did not send all of it.
+    if (result == kAnswerCompleted && !input.atEnd()) result = kAnswerError;
     // In macro mode the commands go to the hidden memo too.
     if (echoCommands) echo->appendPlainText(commands.join('\n'));
     flush();
@@ -220,15 +222,17 @@ bool TFormAMO::runFiles(const QString& inputFile, const QString& logFile, const 
     return true;
 }
 
-void TFormAMO::ExecuteTempBatch() {
+quint8 TFormAMO::ExecuteTempBatch() {
     GetWorkingDir();
     setRunButtons(Buttons::TempRun, true);
     ui->MemoPexon->show();
-    quint8 result = 0;
-    runFiles(WorkDir + kTempBatchFile, WorkDir + kRunLogFile, ProtocolLineFilter, ui->MemoPexon, false,
-             ui->CbxPolling->isChecked(), result);
+    quint8 result = kAnswerError;
+    if (!runFiles(WorkDir + kTempBatchFile, WorkDir + kRunLogFile, ProtocolLineFilter, ui->MemoPexon, false,
+                  ui->CbxPolling->isChecked(), result))
+        result = kAnswerError;
     setRunButtons(Buttons::TempRun, false);
     bringMainToFront();
+    return result;
 }
 
 quint8 TFormAMO::ExecuteTempBatchWithResult() {

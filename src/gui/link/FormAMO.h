@@ -29,10 +29,12 @@ public:
     // Code that wants direct mode sets this before unchecking the macro box.
     bool AsBatch = false;
 
-    // Runs zdv.tmp of the working directory (log zdv.log) and shows the answers; the result is not reported.
-    // Whoever writes zdv.tmp holds a BatchWorkLock from writing it to the end of the run, so another copy
-    // sharing the working directory cannot overwrite it in between.
-    void ExecuteTempBatch();
+    // Runs zdv.tmp of the working directory (log zdv.log) to its end, whatever the PBX answers, and shows the
+    // answers. Returns whether the batch went out: 0 when every line was sent, 1 when nothing or not all of
+    // it could be sent (no link, no log-on, lost connection, stopped run). Whoever writes zdv.tmp holds a
+    // BatchWorkLock from writing it to the end of the run, so another copy sharing the working directory
+    // cannot overwrite it in between.
+    quint8 ExecuteTempBatch();
     // The same with ClassifyReply; the run's answer class, 1 when nothing could be sent.
     quint8 ExecuteTempBatchWithResult();
     void ExecuteBatchFile(const QString& inputFile, const QString& logFile);

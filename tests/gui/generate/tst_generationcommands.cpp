@@ -1,11 +1,18 @@
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
 #include "gui/generate/GenerationCommands.h"
+#include "linkserver/LinkHosts.h"
+#include "linkserver/LinkServer.h"
+#include "simulator/PbxSimulator.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
+#include "support/TestClock.h"
 
 #include <QAction>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace cordavo;
@@ -16,6 +23,8 @@ class TestGenerationCommands : public QObject {
 private Q_SLOTS:
     void commandsAreWired();
     void firstGenerationToFile();
+    void firstGenerationToThePbx_data();
+    void firstGenerationToThePbx();
 };
 
 void TestGenerationCommands::commandsAreWired() {
@@ -48,6 +57,64 @@ void TestGenerationCommands::firstGenerationToFile() {
     QCOMPARE(StubNodeFixture::Lines(target).value(0), QString("T164"));
     QCOMPARE(ui.Texts().last(), "Der Stapel wurde in die Datei geschrieben: " + target);
     w.close();
+}
+
+void TestGenerationCommands::firstGenerationToThePbx_data() {
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("log-on refused") << "wrong" << false;
+    QTest::newRow("whole batch sent") << QString() << true;
+}
+
+// Through the batch runner against the simulator: a run that sends nothing tells the user where the batch
+// and its copy are; a run that sends everything does not.
+void TestGenerationCommands::firstGenerationToThePbx() {
+    QFETCH(QString, password);
+    QFETCH(bool, sent);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    TestClock clock;
+    PbxSimulator sim;
+    sim.AddAccount("admin", "pw-4711");
+    QVERIFY(sim.Start());
+    const QString hostFile = node.Env().Root() + "/LinkHosts.ini";
+    linkserver::SaveLinkHost(hostFile, {"PBX", "127.0.0.1", sim.Port(), "admin", {}}, "pw-4711");
+    linkserver::RegisterLinkServer({hostFile, QString(CORDAVO_PROGRAM_DIR) + "/Data/LinkDialect.ini"});
+    TLinkora* link = ProgramLink();
+    link->SetActive(false);
+    link->SessionHeld = false;
+    link->Stop = false;
+    link->SetConnectionName("PBX");
+    link->PexonUser.clear();
+    link->PexonPW.clear();
+    if (!password.isEmpty()) {
+        link->SetPexonUser("admin");
+        link->SetPexonPW(password);
+    }
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    {
+        TFormMain w;
+        w.SetDatabaseState(true);
+        w.SetOutputMode(false);
+        w.Action("mnuVonLinkora")->setChecked(false);
+        ui.Clear();
+        w.Action("mnuGenerateNew")->trigger();
+        const TGenerationDriver* driver = MainGenerationDriver();
+        QVERIFY(driver);
+        const QString warning = "Der Stapel wurde nicht oder nicht vollständig an die Anlage gesendet.\r\n"
+                                "Der Stapel liegt in:\r\n" +
+                                driver->BatchFile + "\r\n" + driver->BatchCopy;
+        QVERIFY(QFileInfo::exists(driver->BatchCopy));
+        QCOMPARE(ui.Texts().contains(warning), !sent);
+        if (sent)
+            QCOMPARE(sim.ReceivedLines().value(0), QString("T164"));
+        else
+            QVERIFY(sim.ReceivedLines().isEmpty());
+        w.close();
+    }
+    link->SessionHeld = false;
+    link->SetActive(false);
 }
 
 QTEST_MAIN(TestGenerationCommands)
