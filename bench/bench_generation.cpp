@@ -1,7 +1,7 @@
 // First generation of a synthetic node (100 boards, 2,400 base stations, 10,000 subscribers) into a file,
 // beside a baseline in the same run that only reads the same rows and writes the same number of bytes. The
-// generation is meant to stay within five times the baseline; the line printed at the end says whether it
-// does.
+// generation must stay within five times the baseline: the line printed at the end says whether it does, and
+// the program fails (exit 1) when it does not or when a run failed.
 #include "core/app/MainSession.h"
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
@@ -189,10 +189,13 @@ namespace {
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> perIteration;
+    bool failed = false;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
+        for (const Run& r : runs) {
+            if (r.error_occurred) failed = true;
             if (r.iterations > 0 && !r.error_occurred)
                 perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
@@ -206,11 +209,14 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const auto gen = reporter.perIteration.find("BM_FirstGeneration/iterations:5/real_time");
     const auto base = reporter.perIteration.find("BM_ReadRowsWriteBytes/iterations:5/real_time");
-    if (gen == reporter.perIteration.end() || base == reporter.perIteration.end()) return 0;
+    if (gen == reporter.perIteration.end() || base == reporter.perIteration.end()) {
+        if (reporter.failed) std::printf("first generation: ERROR, no ratio\n");
+        return reporter.failed ? 1 : 0; // a filter may have left one out
+    }
     const double ratio = gen->second / base->second;
     std::printf("first generation %.1f ms, baseline %.1f ms (%lld bytes): ratio %.2f (limit 5.00) %s\n",
                 gen->second, base->second, static_cast<long long>(TheNode().batchBytes), ratio,
-                ratio <= 5.0 ? "ok" : "ABOVE LIMIT");
-    // The ratio is reported, not enforced here: a failing exit would stop the benchmarks after this one.
-    return 0;
+                ratio <= 5.0 ? "ok" : "ERROR: ABOVE LIMIT");
+    // `make bench` runs the other benchmarks all the same and fails at the end.
+    return ratio <= 5.0 && !reporter.failed ? 0 : 1;
 }

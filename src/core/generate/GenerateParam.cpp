@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <sys/stat.h>
 
 namespace cordavo {
 
@@ -110,6 +111,8 @@ bool TGenerateParam::tryOpen(int which, bool append, int& errorCode) {
         f.writing = false;
         if (ok) InputEof = f.file.atEnd();
     } else {
+        // A new batch reads its templates afresh (an edit within one clock tick keeps size and time).
+        templates_.clear();
         ok = f.file.open(append ? QIODevice::WriteOnly | QIODevice::Append
                                 : QIODevice::WriteOnly | QIODevice::Truncate);
         f.writing = true;
@@ -185,6 +188,48 @@ bool TGenerateParam::readLine(TextFile& f, const QString& name, QString& line, b
     line = QString::fromUtf8(bytes);
     eof = f.file.atEnd();
     return eof;
+}
+
+bool TGenerateParam::templateLines(const QString& name, QStringList& lines) {
+    auto stamp = [](const QString& path, CachedTemplate& t) {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+        t.size = st.st_size;
+        t.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        t.inode = st.st_ino;
+        return true;
+    };
+    const auto it = templates_.constFind(name);
+    if (it != templates_.constEnd()) {
+        CachedTemplate now;
+        if (stamp(it->path, now) && now.size == it->size && now.modifiedNs == it->modifiedNs &&
+            now.inode == it->inode) {
+            lines = it->lines;
+            return true;
+        }
+    }
+    templates_.remove(name);
+    CachedTemplate entry;
+    entry.path = ResolvePath(name);
+    // Stamped before reading: a change while it is read gives a new stamp, and the next use reads it again.
+    if (!stamp(entry.path, entry)) return false;
+    QFile file(entry.path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return false;
+    // The lines ReadInputLine gives: split at LF, one CR before it dropped, no empty line after a final LF.
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        if (end < 0) end = bytes.size();
+        if (end > start && bytes[end - 1] == '\r') --end;
+        entry.lines << QString::fromUtf8(bytes.constData() + start, end - start);
+        start = next;
+    }
+    lines = entry.lines;
+    templates_.insert(name, std::move(entry));
+    return true;
 }
 
 bool TGenerateParam::ReadInputLine(QString& line) {

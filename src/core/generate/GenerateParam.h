@@ -4,6 +4,7 @@
 #include "platform/store/FolderDatabase.h"
 
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -147,7 +148,9 @@ public:
     void ExpandLine(const QString& line, QString& result);
     QString ExpandLine(const QString& line);
     // Template k of the active set as input, expanded onto the open output. A template that cannot be opened
-    // is reported and raises TextFileError; nothing of it is written.
+    // is reported and raises TextFileError; nothing of it is written. The lines of a template are read once
+    // per batch (until the output is opened again) and kept while the file stays as it was (same file, size
+    // and modification time): an edited or replaced template is read again.
     void ProcessTemplate(int k);
     // The value of a placeholder name; an unknown name asks the user (every time it occurs).
     void ResolveVariable(const QString& name, QString& value);
@@ -175,6 +178,18 @@ private:
     bool tryOpen(int which, bool append, int& errorCode);
     bool readLine(TextFile& f, const QString& name, QString& line, bool& eof);
     void closeQuietly(TextFile& f, const QString& name);
+    // The lines of a template file as ReadInputLine gives them, from the cache while the file is unchanged;
+    // false when the file cannot be read.
+    bool templateLines(const QString& name, QStringList& lines);
+
+    struct CachedTemplate {
+        QString path; // as found on disk
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        quint64 inode = 0;
+        QStringList lines;
+    };
+    QHash<QString, CachedTemplate> templates_;
 
     TextFile input_;
     TextFile output_;

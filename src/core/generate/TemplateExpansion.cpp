@@ -75,9 +75,24 @@ void TGenerateParam::ExpandLine(const QString& line, QString& result) {
 
 void TGenerateParam::ProcessTemplate(int k) {
     SetInputFile(GetTemplateFile(k));
-    if (!OpenFile(0)) throw TextFileError(2, InputName);
-    ExpandTemplate();
+    // A copy (shared, not copied): a value procedure may expand another template meanwhile.
+    QStringList lines;
+    if (!templateLines(InputName, lines)) {
+        // Not readable: the ordinary open reports why (and tries once more).
+        if (!OpenFile(0)) throw TextFileError(2, InputName);
+        ExpandTemplate();
+        CloseFile(0);
+        return;
+    }
     CloseFile(0);
+    InputEof = true;
+    CurrentGenerator = this;
+    QString result;
+    for (const QString& line : std::as_const(lines)) {
+        if (line.startsWith(QLatin1String("/*"))) continue; // a comment line gives no output line
+        ExpandLine(line, result);
+        WriteLine(result);
+    }
 }
 
 void TGenerateParam::ResolveVariable(const QString& name, QString& value) {

@@ -96,11 +96,8 @@ void RecordSet::Open() {
     insert_ = std::make_unique<SqlStatement>(
         db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                 .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
-    QStringList sets;
-    for (const QString& n : names)
-        sets << n + QStringLiteral("=?");
-    update_ = std::make_unique<SqlStatement>(
-        db, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, sets.join(QLatin1Char(','))));
+    updates_.clear();
+    exists_ = std::make_unique<SqlStatement>(db, QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?").arg(table));
     delete_ = std::make_unique<SqlStatement>(db, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(table));
     open_ = true;
     Load(0);
@@ -142,7 +139,8 @@ void RecordSet::Load(qint64 keepRowid) {
 void RecordSet::Close() {
     if (open_ && state_ != State::Browse) Cancel();
     insert_.reset();
-    update_.reset();
+    updates_.clear();
+    exists_.reset();
     delete_.reset();
     ResultSet::Close();
 }
@@ -230,6 +228,7 @@ void RecordSet::Append() {
     CheckWritable();
     BeforeMove();
     buffer_.assign(columns_.size(), QVariant());
+    changed_.assign(columns_.size(), 0);
     state_ = State::Insert;
 }
 
@@ -243,6 +242,7 @@ void RecordSet::Edit() {
     buffer_.resize(columns_.size());
     for (int c = 0; c < int(columns_.size()); ++c)
         buffer_[c] = CellValue(rows_[cur_], c);
+    changed_.assign(columns_.size(), 0);
     state_ = State::Edit;
 }
 
@@ -253,6 +253,21 @@ void RecordSet::SetFieldValue(int column, const QVariant& value) {
     QVariant v = ConvertForColumn(column, value);
     if (v.typeId() == QMetaType::Bool) v = QVariant(qlonglong(v.toBool() ? 1 : 0));
     buffer_[column] = v;
+    changed_[column] = 1;
+}
+
+SqlStatement& RecordSet::updateFor(const std::string& changedKey) {
+    auto it = updates_.find(changedKey);
+    if (it != updates_.end()) return *it->second;
+    // Few distinct sets of fields are edited in practice; a runaway variety only costs a re-prepare.
+    if (updates_.size() >= 64) updates_.clear();
+    QStringList sets;
+    for (size_t c = 0; c < changedKey.size(); ++c)
+        if (changedKey[c] == '1') sets << QuoteIdentifier(columns_[c].name) + QStringLiteral("=?");
+    auto st = std::make_unique<SqlStatement>(db_.Connection()->Db(),
+                                             QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                                                 .arg(QuoteIdentifier(table_), sets.join(QLatin1Char(','))));
+    return *updates_.emplace(changedKey, std::move(st)).first->second;
 }
 
 void RecordSet::Post() {
@@ -262,24 +277,41 @@ void RecordSet::Post() {
         if (buffer_[c].isNull()) {
             buffer_[c] = db_.QueryValue(QStringLiteral("SELECT coalesce(max(%1),0)+1 FROM %2")
                                             .arg(QuoteIdentifier(columns_[c].name), QuoteIdentifier(table_)));
+            changed_[c] = 1;
         }
     }
     for (int c = 0; c < int(columns_.size()); ++c) {
         if (def_.fields[c].required && buffer_[c].isNull())
             throw StoreError(QStringLiteral("Field '%1' must have a value").arg(columns_[c].name));
     }
-    SqlStatement& st = state_ == State::Insert ? *insert_ : *update_;
     const int n = int(columns_.size());
-    for (int c = 0; c < n; ++c)
-        st.Bind(c + 1, buffer_[c]);
+    SqlStatement* stp = insert_.get();
+    int bound = 0;
+    if (state_ == State::Insert) {
+        for (int c = 0; c < n; ++c)
+            stp->Bind(++bound, buffer_[c]);
+    } else {
+        std::string key(size_t(n), '0');
+        for (int c = 0; c < n; ++c)
+            if (changed_[c]) key[size_t(c)] = '1';
+        if (key.find('1') == std::string::npos) {
+            stp = exists_.get();
+        } else {
+            stp = &updateFor(key);
+            for (int c = 0; c < n; ++c)
+                if (changed_[c]) stp->Bind(++bound, buffer_[c]);
+        }
+    }
+    SqlStatement& st = *stp;
     sqlite3* db = db_.Connection()->Db();
     qint64 rowid = 0;
+    bool rowFound = true;
     try {
         if (state_ == State::Edit) {
             rowid = rows_[cur_].rowid;
-            st.Bind(n + 1, QVariant(qlonglong(rowid)));
+            st.Bind(bound + 1, QVariant(qlonglong(rowid)));
         }
-        st.Step();
+        rowFound = st.Step();
         st.Reset();
     } catch (const StoreError& e) {
         st.Reset();
@@ -290,20 +322,37 @@ void RecordSet::Post() {
     }
     if (state_ == State::Insert) {
         rowid = sqlite3_last_insert_rowid(db);
-    } else if (sqlite3_changes(db) == 0) {
+    } else if (stp == exists_.get() ? !rowFound : sqlite3_changes(db) == 0) {
         throw StoreError(QStringLiteral("The row of table %1 was deleted by another user").arg(table_));
-    } else {
-        rows_.erase(rows_.begin() + cur_);
     }
     const Row row = MakeRow(rowid, buffer_);
+    // An edited row that keeps its place is replaced where it is: moving the rows behind it costs as much
+    // as the table is long.
+    bool inPlace = false;
+    if (state_ == State::Edit) {
+        inPlace =
+            std::none_of(sortColumns_.begin(), sortColumns_.end(), [this](int c) { return changed_[c]; });
+        if (!inPlace)
+            inPlace = (cur_ == 0 || RowLess(rows_[cur_ - 1], row)) &&
+                      (cur_ + 1 == int(rows_.size()) || RowLess(row, rows_[cur_ + 1]));
+    }
+    const State was = state_;
     state_ = State::Browse;
     buffer_.clear();
+    changed_.clear();
+    if (inPlace) {
+        rows_[cur_] = row;
+        bof_ = eof_ = false;
+        return;
+    }
+    if (was == State::Edit) rows_.erase(rows_.begin() + cur_);
     PlaceRow(row);
 }
 
 void RecordSet::Cancel() {
     state_ = State::Browse;
     buffer_.clear();
+    changed_.clear();
 }
 
 void RecordSet::Delete() {

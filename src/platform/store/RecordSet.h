@@ -2,6 +2,8 @@
 #include "platform/store/ResultSet.h"
 
 #include <QVariantList>
+#include <string>
+#include <unordered_map>
 
 namespace cordavo {
 
@@ -90,8 +92,14 @@ private:
     std::vector<int> keyColumns_;
     std::vector<int> autoincColumns_;
     std::unique_ptr<SqlStatement> insert_;
-    std::unique_ptr<SqlStatement> update_;
+    // An edit writes only the fields set since Edit(): one prepared UPDATE per set of fields, keyed by a
+    // '0'/'1' per column. Other fields keep what the row holds in the table, even when another handle
+    // changed them meanwhile (this set shows that after Refresh()).
+    SqlStatement& updateFor(const std::string& changedKey);
+    std::unordered_map<std::string, std::unique_ptr<SqlStatement>> updates_;
+    std::unique_ptr<SqlStatement> exists_; // an edit that sets no field still checks the row is there
     std::unique_ptr<SqlStatement> delete_;
+    std::vector<char> changed_; // per column: set during the current edit
 };
 
 } // namespace cordavo

@@ -9,6 +9,7 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QHash>
 #include <QTest>
 
@@ -47,6 +48,7 @@ private Q_SLOTS:
     void expandTemplateKeepsLines();
     void processTemplateFindsFilesWithoutCase();
     void processTemplateMissingRaises();
+    void processTemplateReadsAnEditedTemplate();
     void cosRemapOnSingleBoardNodes_data();
     void cosRemapOnSingleBoardNodes();
     void commandSafeText();
@@ -262,6 +264,42 @@ void TestTemplateExpansion::processTemplateMissingRaises() {
     QVERIFY(ui.Messages()[0].text.endsWith("\r\n" + GetTemplateFile(TplKrmb)));
     gen.CloseFile(1);
     QCOMPARE(test::TestEnvironment::ReadFile(out), QByteArray("BEFORE;\r\n"));
+}
+
+// Templates are read once per batch, but an edit is never missed: within a batch a changed file (size,
+// time or a file put in its place) is read again, and the next batch reads every template afresh.
+void TestTemplateExpansion::processTemplateReadsAnEditedTemplate() {
+    SetTemplateContext(12, 7, 0, false);
+    const QString tpl = GetTemplateFile(TplBase);
+    QVERIFY(test::TestEnvironment::WriteFile(tpl, "X=$LTU$;\r\n"));
+    const QString out = env->Root() + "/first.amo";
+    TGenerateParam gen;
+    fake(gen, {{"LTU", "3"}});
+    gen.SetOutputFile(out);
+    QVERIFY(gen.OpenFile(1));
+    gen.ProcessTemplate(TplBase);
+    QVERIFY(test::TestEnvironment::WriteFile(tpl, "/* now two lines\r\nYY=$LTU$;\r\nZ;"));
+    gen.ProcessTemplate(TplBase);
+    const QString other = env->Root() + "/other.zdv";
+    QVERIFY(test::TestEnvironment::WriteFile(other, "/* put in its place\r\nW=$LTU$;\r\n")); // same size
+    QVERIFY(QFile::remove(tpl) && QFile::rename(other, tpl));
+    gen.ProcessTemplate(TplBase);
+    gen.CloseFile(1);
+    QCOMPARE(test::TestEnvironment::ReadFile(out), QByteArray("X=3;\r\nYY=3;\r\nZ;\r\nW=3;\r\n"));
+
+    // Same size, written at once: the next batch sees it.
+    QVERIFY(test::TestEnvironment::WriteFile(tpl, "/* edited in place\r\nVV=$LTU$;\r\n"));
+    QVERIFY(gen.OpenFile(1));
+    gen.ProcessTemplate(TplBase);
+    gen.CloseFile(1);
+    QCOMPARE(test::TestEnvironment::ReadFile(out), QByteArray("VV=3;\r\n"));
+
+    // A template that disappears is reported as before.
+    test::ScriptedUserInterface ui;
+    QVERIFY(QFile::remove(tpl));
+    QVERIFY(gen.OpenFile(1));
+    QVERIFY_THROWS_EXCEPTION(TextFileError, gen.ProcessTemplate(TplBase));
+    gen.CloseFile(1);
 }
 
 void TestTemplateExpansion::cosRemapOnSingleBoardNodes_data() {

@@ -69,6 +69,7 @@ private slots:
     void deleteMovesToNextRow();
     void filterWithBoundValues();
     void refreshSeesOtherWriters();
+    void postWritesOnlyTheFieldsSet();
     void readOnlyDatabaseRefusesWrites();
     void unknownTableOrFieldRaises();
     void fieldNamesIgnoreCase();
@@ -461,6 +462,62 @@ void TestRecordSet::refreshSeesOtherWriters() {
     rs.Edit();
     rs.FieldByName("Name").SetAsString("x");
     QVERIFY_THROWS_EXCEPTION(StoreError, rs.Post());
+}
+
+// A post writes the fields set since Edit and leaves the others as the table holds them, also when another
+// handle changed them meanwhile; what is written is cut, blank and checked as always.
+void TestRecordSet::postWritesOnlyTheFieldsSet() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    AddUser(rs, "1", 1, 88, 1, "Alt");
+    RecordSet other(db_, "USER");
+    other.Open();
+    other.Edit();
+    other.FieldByName("Name").SetAsString("Anders");
+    other.FieldByName("QMX_PIN").SetAsInteger(1234);
+    other.Post();
+
+    auto row = [this] {
+        return db_
+            .QueryValue("SELECT quote(Name) || ',' || quote(KRMB) || ',' || quote(Port) || ',' || "
+                        "quote(QMX_PIN) || ',' || quote(Status) FROM USER")
+            .toString();
+    };
+    rs.Edit(); // rs still holds Name "Alt" and no PIN
+    rs.FieldByName("Status").SetAsInteger(2);
+    rs.Post();
+    QCOMPARE(row(), QString("'Anders',1,88,1234,2"));
+
+    rs.Edit();
+    rs.FieldByName("Name").SetAsString(QString::fromUtf8("Müller-Lüdenscheidt"));
+    rs.FieldByName("KRMB").SetAsString("");
+    rs.Post();
+    QCOMPARE(row(), QString::fromUtf8("'Müller-Lüd',NULL,88,1234,2"));
+    QCOMPARE(rs.FieldByName("Name").AsString(), QString::fromUtf8("Müller-Lüd"));
+
+    // Posting an edit that sets nothing changes nothing, but still finds a row deleted meanwhile.
+    rs.Edit();
+    rs.Post();
+    QCOMPARE(row(), QString::fromUtf8("'Müller-Lüd',NULL,88,1234,2"));
+    db_.Exec("DELETE FROM USER");
+    rs.Edit();
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.Post());
+    rs.Cancel();
+    // A key violation by an edit of some fields still raises and writes nothing.
+    AddUser(other, "2", 1, 88, 1);
+    AddUser(other, "3", 1, 88, 1);
+    other.Refresh();
+    other.First();
+    other.Edit();
+    other.FieldByName("Rufnummer").SetAsString("3");
+    try {
+        other.Post();
+        QFAIL("no key violation");
+    } catch (const StoreError& e) {
+        QVERIFY(e.Message().contains("Key violation"));
+    }
+    other.Cancel();
+    QCOMPARE(db_.QueryValue("SELECT group_concat(Rufnummer) FROM USER").toString(), QString("2,3"));
 }
 
 void TestRecordSet::readOnlyDatabaseRefusesWrites() {
