@@ -67,15 +67,27 @@ bool CopyBatchFile(const QString& source, const QString& target, bool dropCommen
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return false;
     out.setPermissions(kOwnerOnly);
-    while (!in.atEnd()) {
-        QByteArray line = in.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        if (dropComments && line.startsWith("/*")) continue;
-        out.write(line);
-        out.write("\r\n");
-    }
+    // Read and written whole: a batch is a few megabytes at most, and line by line costs as much again.
+    const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    QByteArray text;
+    text.reserve(bytes.size() + bytes.size() / 32 + 2);
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype lf = bytes.indexOf('\n', start);
+        const qsizetype next = lf < 0 ? bytes.size() : lf + 1;
+        qsizetype end = lf < 0 ? bytes.size() : lf;
+        while (end > start && bytes[end - 1] == '\r')
+            --end;
+        const QByteArrayView line(bytes.constData() + start, end - start);
+        start = next;
+        if (dropComments && line.startsWith("/*")) continue;
+        text += line;
+        text += "\r\n";
+    }
+    if (out.write(text) != text.size()) {
         out.cancelWriting();
         return false;
     }

@@ -239,9 +239,7 @@ void RecordSet::Edit() {
         Append();
         return;
     }
-    buffer_.resize(columns_.size());
-    for (int c = 0; c < int(columns_.size()); ++c)
-        buffer_[c] = CellValue(rows_[cur_], c);
+    buffer_.assign(columns_.size(), QVariant()); // the columns not set are read from the row
     changed_.assign(columns_.size(), 0);
     state_ = State::Edit;
 }
@@ -273,15 +271,20 @@ SqlStatement& RecordSet::updateFor(const std::string& changedKey) {
 void RecordSet::Post() {
     if (state_ == State::Browse) return;
     CheckWritable();
+    // A column an edit did not set holds what the row holds.
+    auto isNull = [this](int c) {
+        return state_ == State::Edit && !changed_[c] ? CellAt(rows_[cur_], c).kind == Cell::Null
+                                                     : buffer_[c].isNull();
+    };
     for (int c : autoincColumns_) {
-        if (buffer_[c].isNull()) {
+        if (isNull(c)) {
             buffer_[c] = db_.QueryValue(QStringLiteral("SELECT coalesce(max(%1),0)+1 FROM %2")
                                             .arg(QuoteIdentifier(columns_[c].name), QuoteIdentifier(table_)));
             changed_[c] = 1;
         }
     }
     for (int c = 0; c < int(columns_.size()); ++c) {
-        if (def_.fields[c].required && buffer_[c].isNull())
+        if (def_.fields[c].required && isNull(c))
             throw StoreError(QStringLiteral("Field '%1' must have a value").arg(columns_[c].name));
     }
     const int n = int(columns_.size());
@@ -325,7 +328,8 @@ void RecordSet::Post() {
     } else if (stp == exists_.get() ? !rowFound : sqlite3_changes(db) == 0) {
         throw StoreError(QStringLiteral("The row of table %1 was deleted by another user").arg(table_));
     }
-    const Row row = MakeRow(rowid, buffer_);
+    const Row row =
+        state_ == State::Edit ? MakeEditedRow(rowid, rows_[cur_], buffer_) : MakeRow(rowid, buffer_);
     // An edited row that keeps its place is replaced where it is: moving the rows behind it costs as much
     // as the table is long.
     bool inPlace = false;

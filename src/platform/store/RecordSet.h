@@ -99,7 +99,6 @@ private:
     std::unordered_map<std::string, std::unique_ptr<SqlStatement>> updates_;
     std::unique_ptr<SqlStatement> exists_; // an edit that sets no field still checks the row is there
     std::unique_ptr<SqlStatement> delete_;
-    std::vector<char> changed_; // per column: set during the current edit
 };
 
 } // namespace cordavo

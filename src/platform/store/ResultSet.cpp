@@ -489,6 +489,32 @@ ResultSet::Row ResultSet::MakeRow(qint64 rowid, const std::vector<QVariant>& val
     return StoreRow(rowid, packer_.Data(), packer_.Size());
 }
 
+ResultSet::Row ResultSet::MakeEditedRow(qint64 rowid, const Row& base, const std::vector<QVariant>& values) {
+    packer_.Begin(int(values.size()));
+    for (size_t c = 0; c < values.size(); ++c) {
+        if (changed_[c]) {
+            packer_.SetVariant(int(c), values[c]);
+            continue;
+        }
+        const Cell& cell = CellAt(base, int(c));
+        switch (cell.kind) {
+        case Cell::Null:
+            break;
+        case Cell::Int:
+            packer_.SetInt(int(c), cell.i);
+            break;
+        case Cell::Float:
+            packer_.SetFloat(int(c), cell.d);
+            break;
+        case Cell::Text:
+        case Cell::Blob:
+            packer_.SetBytes(int(c), cell.Bytes(), cell.len, cell.kind == Cell::Blob);
+            break;
+        }
+    }
+    return StoreRow(rowid, packer_.Data(), packer_.Size());
+}
+
 // SQLite's order for the BINARY collation: NULL, numbers, text, blobs.
 int ResultSet::CompareCells(const Cell& ca, const Cell& cb) {
     auto rank = [](Cell::Kind k) {
@@ -528,6 +554,7 @@ QVariant ResultSet::CellValue(const Row& row, int column) const {
 }
 
 QVariant ResultSet::CurrentValue(int column) const {
+    if (state_ == State::Edit && !changed_[column]) return CellValue(rows_[cur_], column);
     if (state_ != State::Browse) return buffer_[column];
     if (rows_.empty()) return QVariant();
     return CellValue(rows_[cur_], column);

@@ -131,6 +131,8 @@ protected:
 
     // Stores a row of typed values in the set's blocks (not yet placed in rows_).
     Row MakeRow(qint64 rowid, const std::vector<QVariant>& values);
+    // The same for an edited row: the columns marked in changed_ from values, the others copied from base.
+    Row MakeEditedRow(qint64 rowid, const Row& base, const std::vector<QVariant>& values);
     // Copies a packed row into the set's blocks.
     Row StoreRow(qint64 rowid, const char* packed, size_t size);
     static const Cell& CellAt(const Row& row, int column) { return row.cells[column]; }
@@ -153,7 +155,10 @@ protected:
     bool eof_ = true;
     bool open_ = false;
     State state_ = State::Browse;
-    std::vector<QVariant> buffer_; // the row being edited or appended
+    // The row being edited or appended. An edit holds only the columns set (marked in changed_); the others
+    // are read from the current row.
+    std::vector<QVariant> buffer_;
+    std::vector<char> changed_;
 
 private:
     friend class Field;

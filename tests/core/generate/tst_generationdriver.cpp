@@ -5,6 +5,7 @@
 #include "platform/store/StoreError.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void firstBatch();
     void monoFlag_data();
     void monoFlag();
+    void copyBatchFile_data();
+    void copyBatchFile();
     void deltaBatch();
     void deltaWithJournalOnly();
     void registrationQuestion_data();
@@ -392,6 +395,35 @@ void TestGenerationDriver::upgradeBatch() {
     QCOMPARE(StubNodeFixture::Lines(target), QStringList({line}));
     QCOMPARE(ui.Texts().last(), "Batch file was generated succesfuly to " + target);
     QCOMPARE(IniReadString("SavePath", "Stapel"), node.Env().Root());
+}
+
+void TestGenerationDriver::copyBatchFile_data() {
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<bool>("dropComments");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("CR LF kept") << QByteArray("A;\r\nB;\r\n") << true << QByteArray("A;\r\nB;\r\n");
+    QTest::newRow("LF and stray CRs")
+        << QByteArray("A;\nB;\r\r\n\r\nC;") << false << QByteArray("A;\r\nB;\r\n\r\nC;\r\n");
+    QTest::newRow("comments dropped")
+        << QByteArray("/* x\r\nA; /* y */\r\n /* z\r\n/*") << true << QByteArray("A; /* y */\r\n /* z\r\n");
+    QTest::newRow("comments kept") << QByteArray("/* x\r\nA;") << false << QByteArray("/* x\r\nA;\r\n");
+    QTest::newRow("empty") << QByteArray() << true << QByteArray();
+}
+
+void TestGenerationDriver::copyBatchFile() {
+    QFETCH(QByteArray, source);
+    QFETCH(bool, dropComments);
+    QFETCH(QByteArray, expected);
+    TestEnvironment env;
+    const QString from = env.Root() + "/from.amo";
+    const QString to = env.Root() + "/to.amo";
+    QVERIFY(TestEnvironment::WriteFile(from, source));
+    QVERIFY(CopyBatchFile(from, to, dropComments));
+    QCOMPARE(TestEnvironment::ReadFile(to), expected);
+    QCOMPARE(QFile::permissions(to) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+             QFileDevice::Permissions());
+    QVERIFY(!CopyBatchFile(env.Root() + "/missing.amo", to, dropComments));
+    QCOMPARE(TestEnvironment::ReadFile(to), expected);
 }
 
 QTEST_GUILESS_MAIN(TestGenerationDriver)

@@ -485,7 +485,11 @@ void TestRecordSet::postWritesOnlyTheFieldsSet() {
     };
     rs.Edit(); // rs still holds Name "Alt" and no PIN
     rs.FieldByName("Status").SetAsInteger(2);
+    QCOMPARE(rs.FieldByName("Name").AsString(), QString("Alt")); // fields not set read the row
+    QCOMPARE(rs.FieldByName("Port").AsInteger(), 88);
+    QCOMPARE(rs.FieldByName("Status").AsInteger(), 2);
     rs.Post();
+    QCOMPARE(rs.FieldByName("Port").AsInteger(), 88);
     QCOMPARE(row(), QString("'Anders',1,88,1234,2"));
 
     rs.Edit();
