@@ -47,6 +47,33 @@ QString ContainerKey(const QString& type, int ltu, int slot, int port) {
     return QString("%1|%2|%3|%4").arg(type).arg(ltu).arg(slot).arg(port);
 }
 
+// Keyword parameters split at the commas outside double quotes (a name may hold a comma).
+QMap<QString, QString> KeywordParams(const QString& params) {
+    QMap<QString, QString> kv;
+    QStringList items{QString()};
+    bool quoted = false;
+    for (const QChar c : params) {
+        if (c == '"') quoted = !quoted;
+        if (c == ',' && !quoted)
+            items << QString();
+        else
+            items.last() += c;
+    }
+    for (const QString& item : items) {
+        if (!item.contains('=')) continue;
+        kv[item.section('=', 0, 0).trimmed().toUpper()] = Unquote(item.section('=', 1));
+    }
+    return kv;
+}
+
+// The German key of a subscriber parameter.
+QString SubscriberKey(const QString& key) {
+    static const QMap<QString, QString> english{{"STNO", "RUFNU"},       {"MSTNO", "MRUFNU"},
+                                                {"NEWSTNO", "NEURUFNU"}, {"SLOT", "EBT"},
+                                                {"TYPE", "TYP"},         {"TARGET", "ZIEL"}};
+    return english.value(key, key);
+}
+
 bool IsPortContainer(const QString& type) {
     return type == "BSAC" || type == "BSSC" || type == "BSDC" || type == "PPAC" || type == "PPSC";
 }
@@ -304,6 +331,16 @@ QByteArray PbxSimulator::Container(const QString& type, int ltu, int slot, int p
     return containers_.value(ContainerKey(type.toUpper(), ltu, slot, port));
 }
 
+QString PbxSimulator::Subscriber(const QString& number, const QString& key) const {
+    QMutexLocker lock(&mutex_);
+    return subscribers_.value(number).value(key.toUpper());
+}
+
+bool PbxSimulator::HasSubscriber(const QString& number) const {
+    QMutexLocker lock(&mutex_);
+    return subscribers_.contains(number);
+}
+
 int PbxSimulator::Connections() const {
     QMutexLocker lock(&mutex_);
     return connections_;
@@ -396,6 +433,8 @@ PbxSimulator::Reply PbxSimulator::answerCommand(const QString& line, SessionStat
         body = destination(verb, params, lang);
     else if (object == "BRQB")
         body = container(verb, object, params, lang);
+    else if (object == "QTLN")
+        body = subscriber(verb, params, lang);
     else if (object == "UPLO2")
         return upload(line, Unquote(params.section(',', -1)).toUpper(), session);
     else
@@ -459,6 +498,35 @@ PbxSimulator::Reply PbxSimulator::destination(const QString& verb, const QString
         scripts_[number].queries = 0;
     }
     r.text = done(lang, "ZIEL");
+    return r;
+}
+
+// Set-up and change store the given fields, a change of number moves the entry, deletion removes it. A
+// change of a subscriber the simulator has not seen stores it as well: single commands are sent alone.
+PbxSimulator::Reply PbxSimulator::subscriber(const QString& verb, const QString& params,
+                                             const QString& lang) {
+    Reply r;
+    QMap<QString, QString> fields;
+    const QMap<QString, QString> kv = KeywordParams(params);
+    for (auto it = kv.cbegin(); it != kv.cend(); ++it)
+        fields[SubscriberKey(it.key())] = it.value();
+    const QString number = fields.value("RUFNU");
+    if (number.isEmpty()) {
+        r.text = Format(lang, "NotAllowed").arg(lang == "English" ? "STNO" : "RUFNU") + "\r\n" +
+                 notDone(lang, "QTLN");
+        return r;
+    }
+    if (verb == "LOES" || verb == "DEL") {
+        subscribers_.remove(number);
+    } else {
+        QMap<QString, QString> entry = subscribers_.take(number);
+        const QString target = fields.take("NEURUFNU");
+        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+            entry[it.key()] = it.value();
+        if (!target.isEmpty()) entry["RUFNU"] = target;
+        subscribers_[entry.value("RUFNU")] = entry;
+    }
+    r.text = done(lang, "QTLN");
     return r;
 }
 

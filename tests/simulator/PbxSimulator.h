@@ -1,7 +1,8 @@
 #pragma once
 // A PBX simulator on a loopback port: speaks the terminal dialect of the link server (log-on, echo, answer
 // prompt, parameter questions, paging) in German and English command syntax and keeps state: destination
-// entries whose synchronisation field turns as scripted, card-data containers per board, and the table of
+// entries whose synchronisation field turns as scripted, card-data containers per board, the cordless
+// subscribers with the fields their set-up and change commands gave, and the table of
 // commands it accepts. Faults can be injected on request. The answer formats come from a data file.
 #include <QByteArray>
 #include <QMap>
@@ -54,6 +55,10 @@ public:
     QStringList ReceivedPasswords() const; // for the tests that prove passwords go nowhere else
     QString Destination(const QString& number, const QString& key) const;
     QByteArray Container(const QString& type, int ltu, int slot, int port = -1) const;
+    // A field of a cordless subscriber under its German key (RUFNU, NAME, EBT, MRUFNU, …); empty when the
+    // subscriber or the field is not there.
+    QString Subscriber(const QString& number, const QString& key) const;
+    bool HasSubscriber(const QString& number) const;
     int Connections() const;
 
     // --- used by the connection side ---
@@ -75,6 +80,7 @@ public:
 private:
     Reply answerCommand(const QString& line, SessionState& session);
     Reply destination(const QString& verb, const QString& params, const QString& lang);
+    Reply subscriber(const QString& verb, const QString& params, const QString& lang);
     Reply container(const QString& verb, const QString& object, const QString& params, const QString& lang);
     Reply upload(const QString& line, const QString& tag, SessionState& session);
     QString done(const QString& lang, const QString& object) const;
@@ -93,6 +99,7 @@ private:
     QMap<QString, SyncScript> scripts_;
     QMap<QString, QMap<QString, QString>> destinations_; // number -> key -> value
     QMap<QString, QByteArray> containers_;
+    QMap<QString, QMap<QString, QString>> subscribers_; // number -> key -> value
     QMap<QString, int> fillLength_;
     QMap<QString, QString> overrides_;
     QStringList received_;

@@ -85,6 +85,26 @@ private slots:
         QVERIFY(!Answer(sim, "REG-ZIEL:NA,41701;").contains("41701,4"));
     }
 
+    // Cordless subscribers keep the fields of their set-up and change commands in either language.
+    void subscribersAreSetUpChangedAndDeleted() {
+        PbxSimulator sim;
+        QCOMPARE(int(ClassifyReply(
+                     Answer(sim, "EINR-QTLN:RUFNU=3001,LTU=2,EBT=31,PORT=88,NAME=\"Meier, Hans\",COS1=;"))),
+                 0);
+        QCOMPARE(sim.Subscriber("3001", "NAME"), QString("Meier, Hans"));
+        QCOMPARE(sim.Subscriber("3001", "EBT"), QString("31"));
+        Answer(sim, "CHA-QTLN:STNO=3001,SLOT=31,NAME=\"Schulze\";");
+        QCOMPARE(sim.Subscriber("3001", "NAME"), QString("Schulze"));
+        QCOMPARE(sim.Subscriber("3001", "PORT"), QString("88")); // fields not given stay
+        Answer(sim, "AEND-QTLN:RUFNU=3001,NEURUFNU=3005;");
+        QVERIFY(!sim.HasSubscriber("3001"));
+        QCOMPARE(sim.Subscriber("3005", "NAME"), QString("Schulze"));
+        Answer(sim, "DEL-QTLN:STNO=3005;");
+        QVERIFY(!sim.HasSubscriber("3005"));
+        // Without a call number nothing is stored.
+        QCOMPARE(int(ClassifyReply(Answer(sim, "EINR-QTLN:NAME=\"X\";"))), 3);
+    }
+
     void languageAndParameterFaults() {
         PbxSimulator sim;
         sim.SetLanguage(PbxLanguage::German);

@@ -1,6 +1,6 @@
-// The road of a node on the shipped templates: the first batch and, after a new subscriber, the delta batch
-// of the real generation, sent through our link server to the simulator under the strict classifier, every
-// line completed, in both command languages; the simulator then holds what the batches set.
+// The road of a node on the shipped templates: the first batch and, after changed subscribers and a new one,
+// the delta batch of the real generation, sent through our link server to the simulator under the strict
+// classifier, every line completed, in both command languages; the simulator then holds what the batches set.
 #include "core/app/ProtocolFiles.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
@@ -83,6 +83,8 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
     node.AddBoard(1, "30", {1, 1});
     node.AddSubscriber("3001", 1, 88);
     node.Exec("UPDATE USER SET QMX_PIN = 12345678, Name = 'Meier' WHERE Rufnummer = '3001'");
+    node.AddSubscriber("3003", 1, 89); // no name: its change takes the other change template
+    node.Exec("UPDATE USER SET QMX_PIN = 11112222 WHERE Rufnummer = '3003'");
     node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (1, 0, 'Flur', '3000', 1)");
     // The shipped set instead of the fixture's stub set.
     SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
@@ -109,8 +111,12 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
     }
     // The subscriber's PIN reached its port's container (board 1 is LTU 2, slot 31).
     QCOMPARE(sim.Container("PPAC", 2, 31, 88).left(8), QByteArray::fromHex("0102030405060708"));
+    QCOMPARE(sim.Subscriber("3001", "NAME"), QString("Meier"));
 
-    node.AddSubscriber("3002", 1, 89);
+    // Changed: the named master's name and PIN, the other master's PIN; new: a subscriber on port 90.
+    node.Exec("UPDATE USER SET QMX_PIN = 87654321, Name = 'Schulze', Status = 2 WHERE Rufnummer = '3001'");
+    node.Exec("UPDATE USER SET QMX_PIN = 33334444, Status = 2 WHERE Rufnummer = '3003'");
+    node.AddSubscriber("3002", 1, 90);
     sent.clear();
     QVERIFY(driver.StartDeltaGeneration());
     QVERIFY(!sent.isEmpty());
@@ -118,8 +124,13 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
         const QStringList r = pbx.Send(sent);
         QVERIFY2(r.isEmpty(), qPrintable(r.mid(0, 3).join("\n")));
     }
-    // The new subscriber reached the PBX; the first batch's board is not set up again.
-    QVERIFY(!sim.Container("PPAC", 2, 31, 89).isEmpty());
+    // The changes and the new subscriber reached the PBX; the first batch's board is not set up again.
+    QCOMPARE(sim.Subscriber("3001", "NAME"), QString("Schulze"));
+    QCOMPARE(sim.Container("PPAC", 2, 31, 88).left(8), QByteArray::fromHex("0807060504030201"));
+    QCOMPARE(sim.Container("PPAC", 2, 31, 89).left(8), QByteArray::fromHex("0303030304040404"));
+    QVERIFY(sim.HasSubscriber("3002"));
+    QVERIFY(!sim.Container("PPAC", 2, 31, 90).isEmpty());
+    QCOMPARE(node.Value("SELECT count(*) FROM USER WHERE Status <> 1").toInt(), 0);
     QVERIFY(sent.join('\n').contains("3002"));
     QVERIFY(!sent.join('\n').contains("-QBRQ:LTG=1,LTU=2,EBT=31,BRQ=") &&
             !sent.join('\n').contains("-QBRQ:LTG=1,LTU=2,SLOT=31,BRQ="));
