@@ -46,7 +46,9 @@ qint64 ProtocolFileSize(int kind) {
     return info.size();
 }
 
-bool OpenTextFile(const QString& fileName, int mode, QFile& f) {
+namespace {
+
+bool openText(const QString& fileName, int mode, QFile& f, bool ownerOnly) {
     if (f.isOpen()) f.close();
     const QString path = fileName.isEmpty() ? fileName : ResolvePath(fileName);
     f.setFileName(path);
@@ -56,6 +58,8 @@ bool OpenTextFile(const QString& fileName, int mode, QFile& f) {
         ok = f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.close();
     }
+    // Set before the file is opened, so nothing is ever written to it while others may read it.
+    if (ok && ownerOnly) f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (ok) {
         switch (mode) {
         case FileRead:
@@ -76,11 +80,19 @@ bool OpenTextFile(const QString& fileName, int mode, QFile& f) {
     return ok;
 }
 
+} // namespace
+
+bool OpenTextFile(const QString& fileName, int mode, QFile& f) {
+    return openText(fileName, mode, f, false);
+}
+
+bool OpenPrivateTextFile(const QString& fileName, int mode, QFile& f) {
+    return openText(fileName, mode, f, true);
+}
+
 bool OpenProtocolFile(int kind, int mode, QFile& f) {
-    if (!OpenTextFile(ProtocolFileName(kind), mode, f)) return false;
-    // Protocol files keep the PBX's answers (PINs among them): the owner's alone.
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return true;
+    // Protocol files keep the PBX's answers (PINs among them).
+    return OpenPrivateTextFile(ProtocolFileName(kind), mode, f);
 }
 
 } // namespace cordavo

@@ -57,6 +57,9 @@ qint64 ProtocolFileSize(int kind);
 // file that does not exist is created empty first (so reading it gives nothing). A failure is reported with
 // "Fehler beim Öffnen der Datei" and the name; f stays closed and false is returned.
 bool OpenTextFile(const QString& fileName, int mode, QFile& f);
+// As OpenTextFile for files that take the PBX's answers (PINs among them): readable and writable by the owner
+// alone, set before the file is opened.
+bool OpenPrivateTextFile(const QString& fileName, int mode, QFile& f);
 bool OpenProtocolFile(int kind, int mode, QFile& f);
 
 } // namespace cordavo

@@ -111,8 +111,7 @@ void QueryBoardStates(const QString& nodeFolder, bool offline, bool keepConnecti
     if (offline) {
         if (!OpenTextFile(logName, FileRead, log)) return;
     } else {
-        if (!OpenTextFile(logName, FileRewrite, log)) return;
-        log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (!OpenPrivateTextFile(logName, FileRewrite, log)) return;
         if (!link) link = ProgramLink();
         const bool wasActive = link->Active;
         if (!wasActive) link->SetActive(true);

@@ -184,9 +184,8 @@ bool TFormAMO::runFiles(const QString& inputFile, const QString& logFile, const 
     QFile in;
     QFile log;
     if (!OpenTextFile(inputFile, FileRead, in)) return false;
-    if (!OpenTextFile(logFile, FileRewrite, log)) return false;
     // The log takes the PBX's answers: for the owner's eyes only.
-    log.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!OpenPrivateTextFile(logFile, FileRewrite, log)) return false;
     link_->Stop = false;
     if (!link_->Active) link_->SetActive(true);
     if (!link_->Active) {

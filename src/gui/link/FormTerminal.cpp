@@ -78,9 +78,8 @@ void TFormTerminal::FormShow() {
     ProtocolStarted = false;
     if (LogOpen) LogFile.close();
     GetWorkingDir();
-    LogOpen = OpenTextFile(WorkDir + kLogFile, FileRewrite, LogFile);
     // It takes the PBX's answers: for the owner's eyes only.
-    if (LogOpen) LogFile.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    LogOpen = OpenPrivateTextFile(WorkDir + kLogFile, FileRewrite, LogFile);
     QRect screen(0, 0, 1920, 1080);
     if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->availableGeometry();
     resize(FitWindowSize(IniReadInteger("Terminal", "TERM_W"), IniReadInteger("Terminal", "TERM_H"),

@@ -20,6 +20,7 @@ private Q_SLOTS:
     void openModes();
     void missingFileInReadMode();
     void openFailureIsReported();
+    void privateFilesAreOwnerOnly();
     void size();
 
 private:
@@ -109,6 +110,30 @@ void TestProtocolFiles::openFailureIsReported() {
     QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
     QCOMPARE(ui.Messages().first().text,
              "Fehler beim Öffnen der Datei '" + env->Root() + "/work/PRTKL/CDAC.log'");
+}
+
+void TestProtocolFiles::privateFilesAreOwnerOnly() {
+    ScriptedUserInterface ui;
+    constexpr auto kOthers =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    // A new file and one left readable by others before: both are the owner's alone once opened.
+    const QString fresh = WorkDirCache + "fresh.log";
+    const QString old = WorkDirCache + "old.log";
+    TestEnvironment::WriteFile(old, "answer");
+    QFile(old).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    for (const QString& name : {fresh, old}) {
+        QFile f;
+        QVERIFY(OpenPrivateTextFile(name, FileRewrite, f));
+        QCOMPARE(f.permissions() & kOthers, QFileDevice::Permissions());
+    }
+    // The plain call leaves the rights as they are.
+    const QString shared = WorkDirCache + "shared.txt";
+    TestEnvironment::WriteFile(shared, "x");
+    QFile(shared).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    QFile f;
+    QVERIFY(OpenTextFile(shared, FileAppend, f));
+    QVERIFY(f.permissions() & QFileDevice::ReadOther);
+    QVERIFY(ui.Messages().isEmpty());
 }
 
 void TestProtocolFiles::size() {
