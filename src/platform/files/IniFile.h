@@ -38,7 +38,8 @@ public:
     bool UpdateFile();
     bool IsDirty() const { return dirty_; }
 
-    // Delphi-style integer parsing of a profile value: decimal, "$hex" or "0xhex", surrounding blanks allowed.
+    // Integer parsing of a profile value as the files' other readers do it: decimal, "$hex" or "0xhex",
+    // surrounding blanks allowed.
     static bool ParseInteger(const QString& text, int& value);
 
 private:
