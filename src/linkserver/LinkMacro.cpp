@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextStream>
 #include <QTimer>
 
 namespace cordavo::linkserver {
@@ -43,15 +42,6 @@ LinkMacroRun::LinkMacroRun(LinkSession* session, QStringList lines, std::functio
     : session_(session), lines_(std::move(lines)), finished_(std::move(finished)) {}
 
 LinkMacroRun::~LinkMacroRun() = default;
-
-bool LinkMacroRun::Load(const QString& fileName, QStringList& lines) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    QTextStream in(&f);
-    while (!in.atEnd())
-        lines << in.readLine();
-    return true;
-}
 
 QString LinkMacroRun::ParsePathArgument(const QString& argument) {
     const QString arg = argument.trimmed();

@@ -24,7 +24,6 @@ public:
     LinkMacroRun(LinkSession* session, QStringList lines, std::function<void()> finished);
     ~LinkMacroRun() override;
 
-    static bool Load(const QString& fileName, QStringList& lines);
     // The path of a "MACRO <path>" line's argument (plain or quoted); empty when malformed.
     static QString ParsePathArgument(const QString& argument);
     // May a macro create this file?

@@ -2,6 +2,7 @@
 
 #include "core/link/LinkoraControl.h"
 #include "platform/automation/AutomationRegistry.h"
+#include "platform/files/TextFile.h"
 #include "platform/os/Secrets.h"
 
 #include <QRegularExpression>
@@ -195,8 +196,7 @@ QString LinkControlServer::startMacro(const QString& command, const QString& arg
     if (session->CurrentStatus() != LinkSession::LoggedOn) return echo + "MACRO NOT STARTED: NOT LOGGED ON";
     const QString path = LinkMacroRun::ParsePathArgument(argument);
     QStringList lines;
-    if (path.isEmpty() || !LinkMacroRun::Load(path, lines))
-        return echo + "MACRO NOT STARTED: FILE NOT READABLE";
+    if (path.isEmpty() || !ReadTextLines(path, lines)) return echo + "MACRO NOT STARTED: FILE NOT READABLE";
     stopMacro();
     macroHost_ = current_.toUpper();
     macro_ = std::make_unique<LinkMacroRun>(session, lines, [this] { macroFinished(); });

@@ -4,11 +4,11 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/link/AnswerClassifiers.h"
+#include "platform/files/TextFile.h"
 
 #include <QFile>
 #include <QLockFile>
 #include <QSaveFile>
-#include <QTextStream>
 
 namespace cordavo {
 
@@ -22,15 +22,6 @@ int& LockDepth() {
 std::unique_ptr<QLockFile>& ProcessLock() {
     static std::unique_ptr<QLockFile> lock;
     return lock;
-}
-
-bool ReadLines(const QString& fileName, QStringList& lines) {
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    QTextStream in(&f);
-    while (!in.atEnd())
-        lines << in.readLine();
-    return true;
 }
 
 // Batches may hold PINs: written whole, readable by the owner only.
@@ -76,7 +67,7 @@ void BatchWorkLock::ReportBusy() {
 
 int CountBatchCommands(const QString& fileName) {
     QStringList lines;
-    if (!ReadLines(fileName, lines)) return -1;
+    if (!ReadTextLines(fileName, lines)) return -1;
     int count = 0;
     for (const QString& line : lines)
         if (!line.toUpper().startsWith("IF ")) ++count;
@@ -105,7 +96,7 @@ const QStringList& MacroDataSyncCodes() {
 bool WriteMacroBatch(const QString& sourceFile, const QString& targetFile, const QString& markerFile,
                      const QString& endComment, bool polling) {
     QStringList lines;
-    if (!ReadLines(sourceFile, lines)) return false;
+    if (!ReadTextLines(sourceFile, lines)) return false;
     QByteArray out;
     bool afterSyncLine = false;
     for (const QString& line : lines) {

@@ -12,6 +12,7 @@
 #include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/TranslateControls.h"
+#include "platform/files/TextFile.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_FormAMO.h"
 
@@ -137,12 +138,7 @@ bool TFormAMO::chooseFile(bool load) {
     ui->LblWait->show();
     QApplication::processEvents();
     QStringList lines;
-    QFile f(chosen);
-    if (f.open(QIODevice::ReadOnly)) {
-        QTextStream in(&f);
-        while (!in.atEnd())
-            lines << in.readLine();
-    }
+    ReadTextLines(chosen, lines);
     ui->MemoPexon->setPlainText(lines.join('\n'));
     ui->MemoPexon->show();
     ui->LblWait->hide();

@@ -5,6 +5,7 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "gui/app/TranslateControls.h"
+#include "platform/files/TextFile.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_FormEdit.h"
 
@@ -18,7 +19,6 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QShowEvent>
-#include <QTextStream>
 #include <QTimer>
 
 namespace cordavo {
@@ -126,15 +126,11 @@ bool TFormEdit::OpenFile() {
         }
     }
     if (!askToSaveChanges()) return false;
-    QFile f(chosen);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QStringList lines;
+    if (!ReadTextLines(chosen, lines)) {
         ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + chosen, MsgError, BtnOk, false);
         return false;
     }
-    QStringList lines;
-    QTextStream in(&f);
-    while (!in.atEnd())
-        lines << in.readLine();
     ui->MemoEdit->setPlainText(lines.join('\n'));
     fileName_ = chosen;
     ui->MemoEdit->document()->setModified(false);
