@@ -5,6 +5,7 @@
 #include "core/app/Switches.h"
 #include "core/app/Tools.h"
 #include "core/db/NodeStore.h"
+#include "core/db/StoreTools.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -260,15 +261,15 @@ void ReplaceInvalidNameChars(const QString& text, QString& result) {
 }
 
 void AddTrailingBackslash(const QString& path, QString& result) {
-    result = path.isEmpty() || path.endsWith('/') ? path : path + '/';
+    result = WithTrailingSlash(path);
 }
 
 void RemoveTrailingBackslash(const QString& path, QString& result) {
-    result = path.endsWith('/') ? path.left(path.size() - 1) : path;
+    result = CutTrailingBackslash(path);
 }
 
 bool IsDotEntry(const QString& name) {
-    return name == QLatin1String(".") || name == QLatin1String("..");
+    return IsDotOrDotDot(name);
 }
 
 void GetShortExtension(const QString& fileName, QString& extension) {
@@ -306,9 +307,8 @@ void NetNumberFromPath(const QString& netFolder, QString& number) {
 }
 
 bool DeleteDirectoryTree(const QString& folder) {
+    if (!RemoveDirectoryTree(folder)) return false;
     const QString path = ResolvePath(WithoutTrailingSlash(folder));
-    if (path.isEmpty() || !QFileInfo(path).isDir()) return false;
-    QDir(path).removeRecursively();
     if (QFileInfo::exists(path)) {
         ShowMsg(path + ": Directory could not be deleted.", MsgError, BtnOk, false);
         return false;
