@@ -385,13 +385,6 @@ bool TFormMain::QmxVersion2point3OrHigher(RecordSet& table) {
 bool TFormMain::OpenTables() {
     try {
         Tables.OpenTables();
-        if (GenerateParam) {
-            GenerateParam->Res.TableKRMB = &Tables.TableKRMB;
-            GenerateParam->Res.TableGlobal = &Tables.TableGlobal;
-            GenerateParam->Res.TableUser = &Tables.TableUser;
-            GenerateParam->Res.TableStat = &Tables.TableStat;
-            GenerateParam->Res.TableBRQNode = &Tables.TableBRQNode;
-        }
         return true;
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MsgError, BtnOk, false);
@@ -563,6 +556,8 @@ void TFormMain::FormShow() {
     GenerateParam->Res.TableGlobal = &Tables.TableGlobal;
     GenerateParam->Res.TableUser = &Tables.TableUser;
     GenerateParam->Res.TableStat = &Tables.TableStat;
+    // The window's tables are members: bound once here, they follow every OpenTables.
+    GenerateParam->Res.TableBRQNode = &Tables.TableBRQNode;
     GenerateParam->Res.Context = ContextGeneration;
     GenerateParam->Res.AmoLanguage = quint8(LanguageIndex);
     MaxBoardNumber = 511;
