@@ -1,6 +1,7 @@
 #include "gui/link/LinkConnectionDialog.h"
 #include "linkserver/LinkServer.h"
 #include "platform/os/Secrets.h"
+#include "support/Controls.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -14,12 +15,6 @@ using namespace cordavo;
 using namespace cordavo::test;
 
 namespace {
-template <typename T> T* Child(QWidget* form, const char* name) {
-    T* child = form->findChild<T*>(name);
-    if (!child) qFatal("control %s missing", name);
-    return child;
-}
-
 void Fill(QWidget* form, const QString& name, const QString& address, int port, const QString& user,
           const QString& password) {
     Child<QLineEdit>(form, "edtName")->setText(name);

@@ -25,6 +25,7 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Schema.h"
 #include "simulator/PbxSimulator.h"
+#include "support/Controls.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestClock.h"
 #include "support/TestEnvironment.h"
@@ -47,12 +48,6 @@ using namespace cordavo;
 using namespace cordavo::test;
 
 namespace {
-
-template <typename T> T* Child(QWidget* form, const char* name) {
-    T* child = form->findChild<T*>(name);
-    if (!child) qFatal("control %s missing", name);
-    return child;
-}
 
 void Click(QWidget* form, const char* button) {
     QTest::mouseClick(Child<QPushButton>(form, button), Qt::LeftButton);
