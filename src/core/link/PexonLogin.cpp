@@ -2,6 +2,7 @@
 
 #include "platform/os/Secrets.h"
 #include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
 #include "platform/store/StoreError.h"
 
 namespace cordavo {
@@ -17,12 +18,15 @@ bool ReadNodeLogin(const QString& dbPath, NodeLogin& login) {
     login = NodeLogin();
     try {
         FolderDatabase db(dbPath, FolderDatabase::Mode::ReadOnly);
-        const QVariant conn = db.QueryValue("SELECT CONN_NAME FROM GLOBAL");
-        const QVariant user = db.QueryValue("SELECT Login FROM GLOBAL");
-        const QVariant stored = db.QueryValue("SELECT PEXON_PW FROM GLOBAL");
-        login.connectionName = conn.toString();
-        login.user = user.toString();
-        login.password = OpenStoredPassword(stored.toString(), &login.passwordUnreadable);
+        Query q(db, "SELECT CONN_NAME, Login, PEXON_PW FROM GLOBAL");
+        q.Open();
+        QString stored;
+        if (!q.Eof()) {
+            login.connectionName = q.FieldByName("CONN_NAME").AsString();
+            login.user = q.FieldByName("Login").AsString();
+            stored = q.FieldByName("PEXON_PW").AsString();
+        }
+        login.password = OpenStoredPassword(stored, &login.passwordUnreadable);
         return true;
     } catch (const StoreError&) {
         login = NodeLogin();
