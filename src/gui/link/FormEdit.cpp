@@ -26,6 +26,10 @@ namespace cordavo {
 QPointer<TFormEdit> FormEdit;
 
 namespace {
+// Batches may hold PINs: a batch file this window creates is the owner's alone; an existing one keeps its
+// rights.
+constexpr QFileDevice::Permissions kNewBatchPermissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 QString BatchFilter() {
     return Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*.*)";
 }
@@ -124,6 +128,7 @@ bool TFormEdit::OpenFile() {
             ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + chosen, MsgError, BtnOk, false);
             return false;
         }
+        create.setPermissions(kNewBatchPermissions);
     }
     if (!askToSaveChanges()) return false;
     QStringList lines;
@@ -138,8 +143,10 @@ bool TFormEdit::OpenFile() {
 }
 
 bool TFormEdit::writeTo(const QString& fileName) {
+    const bool existed = QFileInfo::exists(fileName);
     QSaveFile f(fileName);
     if (f.open(QIODevice::WriteOnly)) {
+        if (!existed) f.setPermissions(kNewBatchPermissions);
         QByteArray bytes;
         for (const QString& line : ui->MemoEdit->toPlainText().split('\n'))
             bytes += line.toUtf8() + "\r\n";

@@ -587,6 +587,7 @@ private slots:
         w.ui.AnswerText(file);
         QVERIFY(edit.NewFile());
         QCOMPARE(TestEnvironment::ReadFile(file), QByteArray("EINR-WABE:1,,,TLN;\r\n"));
+        QVERIFY(IsOwnerOnly(file));
         QVERIFY(memo->toPlainText().isEmpty());
 
         // A name that does not exist is created empty and opened.
@@ -594,6 +595,7 @@ private slots:
         w.ui.AnswerText(fresh);
         QVERIFY(edit.OpenFile());
         QVERIFY(QFile::exists(fresh));
+        QVERIFY(IsOwnerOnly(fresh));
         QCOMPARE(edit.CurrentFile(), fresh);
 
         // Cancel in the question keeps the window open.
