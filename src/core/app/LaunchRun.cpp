@@ -124,11 +124,8 @@ void runSingleGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, 
     file.GetArgument("v3ToV7", v3ToV7);
     if (upgrade == "True") AddSwitch(kSingleUpgradeSwitch);
     if (!makeCurrent(databaseName, hooks)) return;
-    try {
-        UpdateNodeGeneratedFlag(CurrentDbPath);
-    } catch (...) {
-        // The flag only guides questions of the generation; a failed count leaves it false.
-    }
+    // A failed count leaves the flag false; it only guides questions of the generation.
+    UpdateNodeGeneratedFlag(CurrentDbPath);
     bool first;
     if (upgrade == "True")
         first = true;

@@ -17,6 +17,8 @@ extern bool NodeGenerated;
 // value <= 1 is stored as it is; a flag above 1 is merged into a generated row (bit 0 cleared) and ignored
 // for a row never generated. Posts; false when anything failed (the row may stay in edit mode).
 bool SetRecordStatus(RecordSet& dataset, int value);
+// Sets NodeGenerated from the node's boards; a node that cannot be read counts as never generated (no
+// exception).
 void UpdateNodeGeneratedFlag(const QString& nodeFolder);
 // QMX_VERS 4 becomes 2 (posted) in the open GLOBAL table.
 void NormalizeQmxVersion(RecordSet& global);
