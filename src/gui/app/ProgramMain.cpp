@@ -74,6 +74,7 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
         forms.pop_back();
     formMain.reset();
     if (FormInit) delete FormInit.data();
+    dtmTools = nullptr; // the module goes with this frame; no handle to it may outlive it
     // Closed here, not by static destruction, which would run after the store's connection registry is gone.
     CloseLanguageTable();
     InstallUserInterface(nullptr);
