@@ -199,11 +199,16 @@ bool TGenerateParam::templateLines(const QString& name, QStringList& lines) {
         t.inode = st.st_ino;
         return true;
     };
-    const auto it = templates_.constFind(name);
-    if (it != templates_.constEnd()) {
+    const auto it = templates_.find(name);
+    if (it != templates_.end()) {
+        if (holdTemplates_ && it->checkedInHold) {
+            lines = it->lines;
+            return true;
+        }
         CachedTemplate now;
         if (stamp(it->path, now) && now.size == it->size && now.modifiedNs == it->modifiedNs &&
             now.inode == it->inode) {
+            it->checkedInHold = holdTemplates_;
             lines = it->lines;
             return true;
         }
@@ -228,8 +233,15 @@ bool TGenerateParam::templateLines(const QString& name, QStringList& lines) {
         start = next;
     }
     lines = entry.lines;
+    entry.checkedInHold = holdTemplates_;
     templates_.insert(name, std::move(entry));
     return true;
+}
+
+void TGenerateParam::HoldTemplates(bool hold) {
+    holdTemplates_ = hold;
+    for (CachedTemplate& t : templates_)
+        t.checkedInHold = false;
 }
 
 bool TGenerateParam::ReadInputLine(QString& line) {

@@ -116,6 +116,11 @@ public:
 
     void LoadParamTable();
 
+    // While held (one batch being written), a template is checked against its file on its first use only:
+    // the files do not change under a running generation, and a stat per use is most of a small template's
+    // cost. Holding again checks every template once more.
+    void HoldTemplates(bool hold);
+
     // --- Files: which 0 is the input, 1 the output; other values do nothing ---
     void SetInputFile(const QString& name);
     void SetOutputFile(const QString& name);
@@ -188,8 +193,10 @@ private:
         qint64 modifiedNs = 0;
         quint64 inode = 0;
         QStringList lines;
+        bool checkedInHold = false; // stamp checked since HoldTemplates(true)
     };
     QHash<QString, CachedTemplate> templates_;
+    bool holdTemplates_ = false;
 
     TextFile input_;
     TextFile output_;

@@ -98,9 +98,8 @@ bool NoSubscribers(RecordSet* table, RecordSet* dbTable) {
     bool none = true;
     if (table && table->IsOpen() && !table->IsEmpty()) none = false;
     if (none && dbTable)
-        none =
-            QueryCount(dbTable->DatabaseName(),
-                       "SELECT Status FROM USER WHERE Status < 16384 OR Status IS NULL GROUP BY Status") == 0;
+        none = QueryCount(dbTable->DatabaseName(),
+                          "SELECT 1 FROM USER WHERE Status < 16384 OR Status IS NULL LIMIT 1") == 0;
     return none;
 }
 
@@ -122,11 +121,14 @@ void TGenerationDriver::BindTables() {
     TableStat.Bind(CurrentDbPath, "STAT.DB");
 }
 
-void TGenerationDriver::OpenTables() {
+void TGenerationDriver::OpenTables(bool withSubscribers) {
     Db.Open(CurrentDbPath);
-    for (RecordSet* t : {&TableUser, &TableUser2, &TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode,
-                         &TableBS, &TableStat})
+    for (RecordSet* t : {&TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode, &TableBS, &TableStat})
         t->Open();
+    if (withSubscribers) {
+        TableUser.Open();
+        TableUser2.Open();
+    }
     QueryUser = std::make_unique<Query>(Db);
     TGenResourcen& res = GenerateParam.Res;
     res.TableKRMB = &TableKRMB;
@@ -190,11 +192,19 @@ bool TGenerationDriver::Generate(bool delta) {
 }
 
 bool TGenerationDriver::Run(bool delta) {
+    // The templates stay as they are while this batch is written.
+    struct TemplateHold {
+        TGenerateParam& gen;
+        explicit TemplateHold(TGenerateParam& g) : gen(g) { gen.HoldTemplates(true); }
+        ~TemplateHold() { gen.HoldTemplates(false); }
+    } hold(GenerateParam);
     // Nothing is written before the output is open: a failure here only closes the tables again.
     bool ready = false;
     try {
         BindTables();
-        OpenTables();
+        // The subscriber rows are read once, after the deletions and the registration reset have changed
+        // them; until then only their folder is asked for.
+        OpenTables(false);
         TableGlobal.First();
         GenerateParam.Res.CosRemapOverride = qint32(TableGlobal.FieldByName("BRQ_CONFIG").AsInteger());
         ready = CheckBeforeGeneration(delta);
@@ -226,6 +236,7 @@ bool TGenerationDriver::Run(bool delta) {
             if (OnHideProgress) OnHideProgress();
             return false;
         }
+        TableUser.Open();
         if (delta) {
             if (BoardsNeedGeneration()) {
                 if (Sections.GenerateBoards) Sections.GenerateBoards(*this, true);
@@ -311,11 +322,11 @@ QString TGenerationDriver::TempBatch() const {
 }
 
 bool TGenerationDriver::AskRegistrationData() {
-    const int groups =
-        QueryCount(CurrentDbPath,
-                   "SELECT IPUI_N, Status FROM USER WHERE (Status < 16384 OR Status IS NULL) "
-                   "AND IPUI_N <> ? AND IPUI_N IS NOT NULL AND IPUI_N <> '' GROUP BY IPUI_N, Status",
-                   {QString(kUnregisteredHandset)});
+    // Only whether one registered handset exists matters: the first row found answers it.
+    const int groups = QueryCount(CurrentDbPath,
+                                  "SELECT 1 FROM USER WHERE (Status < 16384 OR Status IS NULL) "
+                                  "AND IPUI_N <> ? AND IPUI_N IS NOT NULL AND IPUI_N <> '' LIMIT 1",
+                                  {QString(kUnregisteredHandset)});
     int answer = IdYes;
     if (groups > 0)
         answer = ShowMsg("Sollen alle Mobilteil-Anmeldedaten (IPUI_N) gelöscht werden ?", MsgConfirmation,
@@ -328,10 +339,7 @@ bool TGenerationDriver::AskRegistrationData() {
                     "OR DEREGFLAG IS NOT 1 OR IPUI_N IS NOT ?",
                     {QString(kUnregisteredHandset), QString(kUnregisteredHandset)});
         // The tables read their rows when opened; a later post must not write the old values back.
-        if (changed > 0) {
-            TableUser.Refresh();
-            TableUser2.Refresh();
-        }
+        if (changed > 0) RefreshSubscriberTables();
     }
     return true;
 }
@@ -415,8 +423,9 @@ bool TGenerationDriver::CheckSubscribers(bool delta) {
                        MsgConfirmation, BtnYes | BtnNo) != IdNo;
     }
     const bool registrationRow =
-        QueryCount(CurrentDbPath, "SELECT Rufnummer FROM USER WHERE "
-                                  "CAST(Rufnummer AS INTEGER) > 0 AND (Port IS NULL OR Port = 0)") > 0;
+        QueryCount(CurrentDbPath,
+                   "SELECT 1 FROM USER WHERE "
+                   "CAST(Rufnummer AS INTEGER) > 0 AND (Port IS NULL OR Port = 0) LIMIT 1") > 0;
     if (registrationRow) return true;
     MessageRequest request;
     request.kind = MessageKind::Warning;
@@ -510,8 +519,12 @@ void TGenerationDriver::GenerateDeletions() {
         GenerateParam.CloseFile(0);
     }
     Db.Exec("DELETE FROM USER WHERE Status >= 16384");
-    TableUser.Refresh();
-    TableUser2.Refresh();
+    RefreshSubscriberTables();
+}
+
+void TGenerationDriver::RefreshSubscriberTables() {
+    for (RecordSet* t : {&TableUser, &TableUser2})
+        if (t->IsOpen()) t->Refresh();
 }
 
 void TGenerationDriver::AppendMdcBatch() {

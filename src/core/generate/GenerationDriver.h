@@ -90,7 +90,8 @@ public:
     void WriteUpgradeBatch();
 
     void BindTables();
-    void OpenTables();
+    // withSubscribers false leaves TableUser and TableUser2 closed (bound only), to be opened when needed.
+    void OpenTables(bool withSubscribers = true);
     void CloseTables();
 
     void SetProgress(const QString& germanText, int position);
@@ -103,6 +104,8 @@ public:
 private:
     bool Run(bool delta);
     bool AskRegistrationData();
+    // Reads the subscriber rows again in whichever of TableUser, TableUser2 is open.
+    void RefreshSubscriberTables();
     void WriteBatchTo(const QString& source, const QString& target, bool dropComments);
     QString TempBatch() const;
 
@@ -110,8 +113,8 @@ private:
     QString lastSaveName_;
 };
 
-// True unless table is given and holds records; then a query on dbTable's folder counts the live USER rows
-// grouped by Status (none: true).
+// True unless table is given and holds records; then a query on dbTable's folder looks for a live USER row
+// (none: true).
 bool NoSubscribers(RecordSet* table, RecordSet* dbTable);
 
 // Copies a text file line by line; with dropComments lines beginning "/*" are left out. Written whole or not

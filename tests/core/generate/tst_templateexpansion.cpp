@@ -49,6 +49,7 @@ private Q_SLOTS:
     void processTemplateFindsFilesWithoutCase();
     void processTemplateMissingRaises();
     void processTemplateReadsAnEditedTemplate();
+    void heldTemplatesAreCheckedAgainWhenHeldAgain();
     void cosRemapOnSingleBoardNodes_data();
     void cosRemapOnSingleBoardNodes();
     void commandSafeText();
@@ -300,6 +301,28 @@ void TestTemplateExpansion::processTemplateReadsAnEditedTemplate() {
     QVERIFY(gen.OpenFile(1));
     QVERIFY_THROWS_EXCEPTION(TextFileError, gen.ProcessTemplate(TplBase));
     gen.CloseFile(1);
+}
+
+// A running generation holds its templates: read once, then used without looking at the file. The next
+// hold (the next generation) must not keep the old text, even without a new batch in between.
+void TestTemplateExpansion::heldTemplatesAreCheckedAgainWhenHeldAgain() {
+    SetTemplateContext(12, 7, 0, false);
+    const QString tpl = GetTemplateFile(TplBase);
+    QVERIFY(test::TestEnvironment::WriteFile(tpl, "X=$LTU$;\r\n"));
+    const QString out = env->Root() + "/first.amo";
+    TGenerateParam gen;
+    fake(gen, {{"LTU", "3"}});
+    gen.SetOutputFile(out);
+    gen.HoldTemplates(true);
+    QVERIFY(gen.OpenFile(1));
+    gen.ProcessTemplate(TplBase);
+    gen.HoldTemplates(false);
+    gen.HoldTemplates(true);
+    QVERIFY(test::TestEnvironment::WriteFile(tpl, "/* longer now\r\nYY=$LTU$;\r\n"));
+    gen.ProcessTemplate(TplBase);
+    gen.HoldTemplates(false);
+    gen.CloseFile(1);
+    QCOMPARE(test::TestEnvironment::ReadFile(out), QByteArray("X=3;\r\nYY=3;\r\n"));
 }
 
 void TestTemplateExpansion::cosRemapOnSingleBoardNodes_data() {
