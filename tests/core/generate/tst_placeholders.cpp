@@ -11,6 +11,7 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/GeneratorTables.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -162,22 +163,8 @@ void TestPlaceholders::Bind(const QString& folder) {
     gen_ = std::make_unique<TGenerateParam>();
     tables_.clear();
     FolderDatabase db(folder);
-    auto open = [&](const char* table) {
-        tables_.push_back(std::make_unique<RecordSet>(db, table));
-        tables_.back()->Open();
-        return tables_.back().get();
-    };
     TGenResourcen& res = gen_->Res;
-    res.TableKRMB = open("KRMB");
-    res.TableGlobal = open("GLOBAL");
-    res.TableUser = open("USER");
-    res.TableBS = open("BS");
-    res.TableBRQNode = open("BRQNode");
-    res.TableStat = open("STAT");
-    res.TableTraceGlobal = open("TR_GLB");
-    res.TableTraceFilter = open("TR_TF");
-    res.TableStopFilter = open("TR_SF");
-    res.TableTraceStatus = open("TR_STAT");
+    test::BindGenerationTables(db, res, tables_);
     res.TableKRMB->FindKey({300});
     res.TableBS->FindKey({300, 5});
     res.QmxVersion = quint8(res.TableGlobal->FieldByName("QMX_VERS").AsInteger());

@@ -10,6 +10,7 @@
 #include "platform/store/RecordSet.h"
 #include "simulator/PbxSimulator.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/GeneratorTables.h"
 #include "support/TestEnvironment.h"
 
 #include <QDirIterator>
@@ -256,23 +257,9 @@ void TestShippedTemplates::everyLineExpandsOnANode() {
     db.Exec(QString("UPDATE GLOBAL SET AMO_LANG = %1").arg(language));
 
     std::vector<std::unique_ptr<RecordSet>> tables;
-    auto open = [&](const char* table) {
-        tables.push_back(std::make_unique<RecordSet>(db, table));
-        tables.back()->Open();
-        return tables.back().get();
-    };
     TGenerateParam gen;
     TGenResourcen& res = gen.Res;
-    res.TableKRMB = open("KRMB");
-    res.TableGlobal = open("GLOBAL");
-    res.TableUser = open("USER");
-    res.TableBS = open("BS");
-    res.TableBRQNode = open("BRQNode");
-    res.TableStat = open("STAT");
-    res.TableTraceGlobal = open("TR_GLB");
-    res.TableTraceFilter = open("TR_TF");
-    res.TableStopFilter = open("TR_SF");
-    res.TableTraceStatus = open("TR_STAT");
+    test::BindGenerationTables(db, res, tables);
     res.TableKRMB->FindKey({300});
     res.TableBS->FindKey({300, 5});
     res.QmxVersion = 7;
