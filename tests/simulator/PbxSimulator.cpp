@@ -331,6 +331,21 @@ QByteArray PbxSimulator::Container(const QString& type, int ltu, int slot, int p
     return containers_.value(ContainerKey(type.toUpper(), ltu, slot, port));
 }
 
+void PbxSimulator::SetContainerBytes(const QString& type, int ltu, int slot, int position,
+                                     const QByteArray& bytes) {
+    QMutexLocker lock(&mutex_);
+    const int fill = fillLength_.value(type.toUpper(), 0);
+    QByteArray& c = containers_[ContainerKey(type.toUpper(), ltu, slot, -1)];
+    if (c.size() < qMax(fill, position + int(bytes.size())))
+        c.append(QByteArray(qMax(fill, position + int(bytes.size())) - c.size(), char(0xFF)));
+    c.replace(position, bytes.size(), bytes);
+}
+
+int PbxSimulator::FillLength(const QString& type) const {
+    QMutexLocker lock(&mutex_);
+    return fillLength_.value(type.toUpper(), 0);
+}
+
 QString PbxSimulator::Subscriber(const QString& number, const QString& key) const {
     QMutexLocker lock(&mutex_);
     return subscribers_.value(number).value(key.toUpper());
@@ -536,13 +551,31 @@ PbxSimulator::Reply PbxSimulator::container(const QString& verb, const QString& 
     QMap<QString, QString> kv;
     const QStringList p = params.split(',');
     const bool positional = !p.isEmpty() && !p[0].contains('=');
+    const bool write = verb == "AEND" || verb == "AENDERN" || verb == "CHA" || verb == "CHANGE";
     if (positional) {
-        // type, DATEN/DATA, LTU, slot, position, length
         kv["CTYP"] = p.value(0).trimmed().toUpper();
-        kv["LTU"] = p.value(2).trimmed();
-        kv["EBT"] = p.value(3).trimmed();
-        kv["POS"] = p.value(4).trimmed();
-        kv["LAENGE"] = p.value(5).trimmed();
+        kv["TYP"] = p.value(1).trimmed().toUpper();
+        const bool global = kv["CTYP"] == "GAC";
+        if (write) {
+            // The form regenerated writes come in: type, DATEN, transfer, [LTU, slot,] position, HEX, data
+            const int at = global ? 3 : 5;
+            if (!global) {
+                kv["LTU"] = p.value(3).trimmed();
+                kv["EBT"] = p.value(4).trimmed();
+            }
+            kv["POS"] = p.value(at).trimmed();
+            kv["KMDARY"] = p.value(at + 2).trimmed();
+        } else if (global) {
+            // GAC, DATEN/DATA, position, length
+            kv["POS"] = p.value(2).trimmed();
+            kv["LAENGE"] = p.value(3).trimmed();
+        } else {
+            // type, DATEN/DATA, LTU, slot, position, length
+            kv["LTU"] = p.value(2).trimmed();
+            kv["EBT"] = p.value(3).trimmed();
+            kv["POS"] = p.value(4).trimmed();
+            kv["LAENGE"] = p.value(5).trimmed();
+        }
     } else {
         for (const QString& item : p) {
             const QString k = item.section('=', 0, 0).trimmed().toUpper();
@@ -567,11 +600,15 @@ PbxSimulator::Reply PbxSimulator::container(const QString& verb, const QString& 
     const int ltu = number("LTU"), slot = number("EBT"), port = number("PORT");
     const int fill = fillLength_.value(type, 0);
 
-    if (verb == "EXEC" || verb == "REGEN") {
+    if (verb == "REGEN") {
+        r.text = regenerate(type, typ == "DATA" ? "English" : "Deutsch", ltu, slot, number("POS"),
+                            number("LAENGE"));
+        return r;
+    }
+    if (verb == "EXEC") {
         r.text = done(lang, object);
         return r;
     }
-    const bool write = verb == "AEND" || verb == "AENDERN" || verb == "CHA" || verb == "CHANGE";
     if (write && (typ == "FUELLNG" || typ == "FILLEN")) {
         fillLength_[type] = number("FUELLNG");
         r.text = done(lang, object);
@@ -642,6 +679,38 @@ PbxSimulator::Reply PbxSimulator::container(const QString& verb, const QString& 
     lines << Format(lang, "DisplayDone");
     r.text = lines.join("\r\n");
     return r;
+}
+
+// A container range printed as the write command that would set it again: the command's parameters on the
+// first line, sixteen bytes a line, the ";" on a line of its own. The global container's records leave out
+// their unset ("FF") tail, and a record that holds nothing is not printed.
+QString PbxSimulator::regenerate(const QString& type, const QString& lang, int ltu, int slot, int pos,
+                                 int length) const {
+    QStringList lines;
+    const bool global = type == "GAC";
+    const int fill = fillLength_.value(type, 0);
+    QByteArray c = containers_.value(ContainerKey(type, global ? -1 : ltu, global ? -1 : slot, -1));
+    if (c.size() < fill) c.append(QByteArray(fill - c.size(), char(0xFF)));
+    QByteArray part = pos >= 0 && length > 0 ? c.mid(pos, length) : QByteArray();
+    if (global)
+        while (part.endsWith(char(0xFF)))
+            part.chop(1);
+    if (!part.isEmpty()) {
+        const bool german = lang == "Deutsch";
+        QString head =
+            (german ? "AEND-BRQB:" : "CHANGE-BRQB:") + type + (german ? ",DATEN,NEIN," : ",DATA,NO,");
+        if (!global) head += QString("%1,%2,").arg(ltu).arg(slot);
+        lines << head + QString("%1,HEX,").arg(pos);
+        for (int i = 0; i < part.size(); i += 16) {
+            QStringList bytes;
+            for (const char b : part.mid(i, 16))
+                bytes << QString("%1").arg(quint8(b), 2, 16, QChar('0')).toUpper();
+            lines << bytes.join('-') + (i + 16 < part.size() ? "-" : "");
+        }
+        lines << ";";
+    }
+    lines << Format(lang, "Regenerated");
+    return lines.join("\r\n");
 }
 
 PbxSimulator::Reply PbxSimulator::upload(const QString& line, const QString& tag, SessionState& session) {

@@ -55,6 +55,9 @@ public:
     QStringList ReceivedPasswords() const; // for the tests that prove passwords go nowhere else
     QString Destination(const QString& number, const QString& key) const;
     QByteArray Container(const QString& type, int ltu, int slot, int port = -1) const;
+    // Sets bytes of a container (the global one with ltu and slot -1) as a write would.
+    void SetContainerBytes(const QString& type, int ltu, int slot, int position, const QByteArray& bytes);
+    int FillLength(const QString& type) const;
     // A field of a cordless subscriber under its German key (RUFNU, NAME, EBT, MRUFNU, …); empty when the
     // subscriber or the field is not there.
     QString Subscriber(const QString& number, const QString& key) const;
@@ -83,6 +86,8 @@ private:
     Reply subscriber(const QString& verb, const QString& params, const QString& lang);
     Reply container(const QString& verb, const QString& object, const QString& params, const QString& lang);
     Reply upload(const QString& line, const QString& tag, SessionState& session);
+    QString regenerate(const QString& type, const QString& lang, int ltu, int slot, int pos,
+                       int length) const;
     QString done(const QString& lang, const QString& object) const;
     QString notDone(const QString& lang, const QString& object) const;
 

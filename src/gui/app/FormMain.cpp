@@ -22,6 +22,7 @@
 #include "gui/app/ToolIcons.h"
 #include "gui/app/TranslateControls.h"
 #include "gui/db/DbSelectCommands.h"
+#include "gui/db/QmxUpgradeCommands.h"
 #include "gui/generate/GenerationCommands.h"
 #include "gui/link/LinkWindows.h"
 #include "platform/files/Paths.h"
@@ -150,6 +151,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     hooks.UpdateMdcMenu = [this](int version, int mdc, int config) { UpdateMdcMenu(version, mdc, config); };
     if (FormMain == this) InstallNodeDbWindow(hooks);
     WireDatabaseSelection(this);
+    WireQmxUpgradeCommands(this);
 
     FormCreate();
 }

@@ -2,6 +2,7 @@
 
 #include "core/app/MainSession.h"
 #include "core/db/DbRoutines.h"
+#include "core/db/QMXDatabaseUpgrade.h"
 #include "gui/app/FormMain.h"
 #include "gui/db/FormDBSelect.h"
 
@@ -16,6 +17,10 @@ bool SelectDatabase(TFormMain* main) {
     TFormDBSelect dialog(main);
     if (dialog.exec() != QDialog::Accepted) return false;
     UpdateNodeGeneratedFlag(CurrentDbPath);
+    if (CheckDatabaseVersion(true)) {
+        main->SetNoDatabaseState();
+        return false;
+    }
     return true;
 }
 

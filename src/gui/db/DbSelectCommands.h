@@ -7,8 +7,8 @@ class TFormMain;
 // Connects the main window's "select database" command (menu item and tool button).
 void WireDatabaseSelection(TFormMain* main);
 
-// The selection dialog, modally; after OK the node-generated flag of the new current database is refreshed.
-// True when a database was opened.
+// The selection dialog, modally; after OK the node-generated flag of the new current database is refreshed
+// and its card-data format checked. True when a database was opened and may be used.
 bool SelectDatabase(TFormMain* main);
 
 } // namespace cordavo

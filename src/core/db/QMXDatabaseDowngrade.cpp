@@ -1,0 +1,72 @@
+#include "core/app/MessageBox.h"
+#include "core/app/Translation.h"
+#include "core/db/QMXDatabaseUpgrade.h"
+#include "core/link/TerminalSession.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/StoreError.h"
+
+namespace cordavo {
+
+void UndoDatabaseUpgrade(const QString& dbPath, bool readOnly, TLinkora* link) {
+    if (readOnly || dbPath.isEmpty()) return;
+    int language = 0;
+    QString oldVersion;
+    QList<UpgradeBoard> boards;
+    try {
+        FolderDatabase db(dbPath, FolderDatabase::Mode::ReadOnly);
+        language = db.QueryValue("SELECT AMO_LANG FROM GLOBAL").toInt();
+        oldVersion = db.QueryValue("SELECT VERQMXDB FROM GLOBAL").toString().trimmed();
+        db.Close();
+        boards = ReadUpgradeBoards(dbPath);
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        return;
+    }
+
+    const QString method =
+        QStringList{Translate("Methodenauswahl zur Rückrüstung der Datenbasis"),
+                    Translate("1)Automatisch aus dem Cordavo via Linkora"),
+                    Translate("2)Erzeugung eines AMO-Stapels, der manuell ausgeführt werden kann")}
+            .join("\n");
+    const int way = ChoiceDialog(method, MessageKind::Confirmation, BtnYes | BtnNo | BtnCancel,
+                                 {"1", "2", Translate("Abbrechen")});
+    if (way != IdYes && way != IdNo) return;
+    const int target = ChoiceDialog(Translate("Zu welcher QMX DB version wollen Sie degradieren?") + "\n",
+                                    MessageKind::Confirmation, BtnYes | BtnNo | BtnOk | BtnCancel,
+                                    {"QMX DB V4", "QMX DB V3", "QMX DB V2", Translate("Abbrechen")});
+    const int major = target == IdYes ? 4 : target == IdNo ? 3 : target == IdOk ? 2 : 0;
+    if (major == 0) return;
+    if (!UpgradeBoardsSafe(boards)) return;
+    const QString version = QString("%1.00").arg(major);
+    auto writeVersion = [&] {
+        try {
+            FolderDatabase db(dbPath, FolderDatabase::Mode::ReadWrite);
+            db.Exec("UPDATE GLOBAL SET VERQMXDB = ?", {version});
+        } catch (const StoreError& e) {
+            ShowMsg(e.Message(), MsgError, BtnOk, false);
+        }
+    };
+
+    if (way == IdNo) {
+        const QString name = QString("QMX_DB_V50_TO_V%1.AMO").arg(major * 10);
+        if (WriteCommandBatch(DowngradeCommandList(major, language, boards, true), "QMX Database Downgrade",
+                              name))
+            writeVersion();
+        return;
+    }
+    const QStringList commands = DowngradeCommandList(major, language, boards, false);
+    TerminalSession session(link);
+    SendOutcome outcome;
+    if (session.Connect()) {
+        outcome = SendCommands(session, commands);
+    } else {
+        outcome.total = int(commands.size());
+        outcome.linkUsable = false;
+        outcome.unsent = commands;
+    }
+    session.Disconnect();
+    if (outcome.Complete()) writeVersion();
+    ReportSendOutcome(outcome, oldVersion, version);
+}
+
+} // namespace cordavo

@@ -1,0 +1,374 @@
+// The card-data format upgrade and its undo: the command lists, and the direct way end to end through the
+// link server and the PBX simulator.
+#include "core/app/MessageBox.h"
+#include "core/db/QMXDatabaseUpgrade.h"
+#include "core/link/Linkora.h"
+#include "linkserver/LinkServer.h"
+#include "simulator/PbxSimulator.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/StubNodeFixture.h"
+#include "support/TestClock.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace cordavo;
+using namespace cordavo::linkserver;
+using namespace cordavo::test;
+
+namespace {
+
+const QList<UpgradeBoard> kTwoBoards{{"2", "31", "1"}, {"3", "7", "1"}};
+
+const char* kUpgradeBatch = "QMX_DB_V40_TO_V50.AMO";
+
+// A node database on disk and a PBX behind the link server.
+struct World {
+    StubNodeFixture node;
+    TestClock clock; // the log-on pauses take no real time
+    PbxSimulator sim;
+    TLinkora link;
+    ScriptedUserInterface ui;
+
+    World(const QString& version, int language, const QList<UpgradeBoard>& boards = kTwoBoards) {
+        node.Exec("UPDATE GLOBAL SET VERQMXDB = ?, AMO_LANG = ?", {version, language});
+        int krmb = 1;
+        for (const UpgradeBoard& b : boards)
+            node.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_OWN_NODE_ID) VALUES (?, 1, ?, ?, ?)",
+                      {krmb++, b.ltu.toInt(), b.slot.toInt(), b.ownNodeId});
+        node.Exec("INSERT OR REPLACE INTO BRQNode (NodeNr, NodeName) VALUES (1, 'ABCD')");
+        sim.AddAccount("admin", "pw-4711");
+        sim.Start();
+        const QString hostFile = node.Env().Root() + "/LinkHosts.ini";
+        SaveLinkHost(hostFile, LinkHost{"PBX", "127.0.0.1", sim.Port(), "admin", {}}, "pw-4711");
+        RegisterLinkServer({hostFile, QString(CORDAVO_PROGRAM_DIR) + "/Data/LinkDialect.ini"});
+        link.SetActive(true);
+        link.SetConnectionName("PBX");
+    }
+    QString Version() { return node.Value("SELECT VERQMXDB FROM GLOBAL").toString(); }
+    bool Check(bool sendDirectly = true) {
+        return CheckDatabaseVersion(sendDirectly, node.NodeDir(), false, &link);
+    }
+    // The commands the PBX received, without the log-off.
+    QStringList Sent() const {
+        QStringList lines = sim.ReceivedLines();
+        lines.removeAll("LOGOFF");
+        return lines;
+    }
+    QString BatchFile() { return node.Env().Root() + "/" + kUpgradeBatch; }
+};
+
+QString Bytes(const QByteArray& data) {
+    QStringList out;
+    for (const char b : data)
+        out << QString("%1").arg(quint8(b), 2, 16, QChar('0')).toUpper();
+    return out.join('-');
+}
+
+QByteArray FromHex(const QString& text) {
+    return QByteArray::fromHex(QString(text).remove('-').toLatin1());
+}
+
+} // namespace
+
+class TestQmxDatabaseUpgrade : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void commandLists_data() {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QStringList>("expected");
+        const QList<UpgradeBoard> one{{"2", "31", "1"}};
+        QTest::newRow("upgrade from 4, German")
+            << UpgradeCommandList(4, 0, kTwoBoards)
+            << QStringList{"AUSS-BSSU:OV,1,2,31;",
+                           "AUSS-BSSU:OV,1,3,7;",
+                           "AEND-BRQB:CTYP=GAC,TYP=DATEN,TRANSFER=NEIN,POS=0,FORMAT=HEX,KMDARY=05-00;",
+                           "AEND-BRQB:CTYP=PPSC,TYP=FUELLNG,FUELLNG=88;",
+                           "AEND-BRQB:CTYP=CDAC,TYP=FUELLNG,FUELLNG=985;",
+                           "EINS-BSSU:UL,1,2,31;",
+                           "EINS-BSSU:UL,1,3,7;"};
+        QTest::newRow("upgrade from 3, English")
+            << UpgradeCommandList(3, 1, one)
+            << QStringList{"DEACTIVATE-BSSU:DI,1,2,31;",
+                           "CHA-BRQB:CTYPE=GAC,TYPE=DATA,TRANSFER=NO,POS=0,FORMAT=HEX,CMDARY=05-00;",
+                           "CHA-BRQB:CTYPE=PPSC,TYPE=FILLEN,FILLEN=88;",
+                           "CHA-BRQB:CTYPE=CDAC,TYPE=FILLEN,FILLEN=985;", "ACT-BSSU:AUL,1,2,31;"};
+        QTest::newRow("upgrade from 2, German")
+            << UpgradeCommandList(2, 0, one)
+            << QStringList{"AUSS-BSSU:OV,1,2,31;",
+                           "AEND-BRQB:CTYP=GAC,TYP=DATEN,TRANSFER=NEIN,POS=0,FORMAT=HEX,KMDARY=05-00;",
+                           "AEND-BRQB:CTYP=PPSC,TYP=FUELLNG,FUELLNG=88;",
+                           "AEND-BRQB:CTYP=PPAC,TYP=FUELLNG,FUELLNG=36;",
+                           "AEND-BRQB:CTYP=CDSC,TYP=FUELLNG,FUELLNG=136;",
+                           "AEND-BRQB:CTYP=CDDC,TYP=FUELLNG,FUELLNG=1148;",
+                           "AEND-BRQB:CTYP=CDAC,TYP=FUELLNG,FUELLNG=985;",
+                           "AEND-BRQB:CTYP=BSDC,TYP=FUELLNG,FUELLNG=46;",
+                           "EINS-BSSU:UL,1,2,31;"};
+        QTest::newRow("upgrade from 2, English, no boards")
+            << UpgradeCommandList(2, 1, {})
+            << QStringList{"CHA-BRQB:CTYPE=GAC,TYPE=DATA,TRANSFER=NO,POS=0,FORMAT=HEX,CMDARY=05-00;",
+                           "CHA-BRQB:CTYPE=PPSC,TYPE=FILLEN,FILLEN=88;",
+                           "CHA-BRQB:CTYPE=PPAC,TYPE=FILLEN,FILLEN=36;",
+                           "CHA-BRQB:CTYPE=CDSC,TYPE=FILLEN,FILLEN=136;",
+                           "CHA-BRQB:CTYPE=CDDC,TYPE=FILLEN,FILLEN=1148;",
+                           "CHA-BRQB:CTYPE=CDAC,TYPE=FILLEN,FILLEN=985;",
+                           "CHA-BRQB:CTYPE=BSDC,TYPE=FILLEN,FILLEN=46;"};
+        QTest::newRow("undo to V4, German")
+            << DowngradeCommandList(4, 0, one, false)
+            << QStringList{"AUSS-BSSU:OV,1,2,31;",
+                           "AEND-BRQB:CTYP=GAC,TYP=DATEN,TRANSFER=NEIN,POS=0,FORMAT=HEX,KMDARY=04-00;",
+                           "AEND-BRQB:CTYP=PPSC,TYP=FUELLNG,FUELLNG=75;",
+                           "AEND-BRQB:CTYP=CDAC,TYP=FUELLNG,FUELLNG=966;", "EINS-BSSU:UL,1,2,31;"};
+        QTest::newRow("undo to V3, English batch")
+            << DowngradeCommandList(3, 1, kTwoBoards, true)
+            << QStringList{"DEACTIVATE-BSSU:DI,1,2,31;",
+                           "DEACTIVATE-BSSU:DI,1,3,7;",
+                           "CHA-BRQB:CTYPE=GAC,TYPE=DATA,TRANSFER=NO,POS=0,FORMAT=HEX,CMDARY=03-00;",
+                           "CHA-BRQB:CTYPE=PPSC,TYPE=FILLEN,FILLEN=57;",
+                           "ACT-BSSU:AUL,1,2,31;",
+                           "ACT-BSSU:AUL,1,3,7;"};
+        const QStringList v2Rest{
+            "AEND-BRQB:CTYP=PPAC,TYP=FUELLNG,FUELLNG=30;", "AEND-BRQB:CTYP=CDSC,TYP=FUELLNG,FUELLNG=125;",
+            "AEND-BRQB:CTYP=CDDC,TYP=FUELLNG,FUELLNG=1139;", "AEND-BRQB:CTYP=CDAC,TYP=FUELLNG,FUELLNG=959;",
+            "AEND-BRQB:CTYP=BSDC,TYP=FUELLNG,FUELLNG=26;"};
+        const QString v2Version = "AEND-BRQB:CTYP=GAC,TYP=DATEN,TRANSFER=NEIN,POS=0,FORMAT=HEX,KMDARY=02-00;";
+        const QString ppsc57 = "AEND-BRQB:CTYP=PPSC,TYP=FUELLNG,FUELLNG=57;";
+        QTest::newRow("undo to V2, batch: PPSC first")
+            << DowngradeCommandList(2, 0, {}, true) << (QStringList{v2Version, ppsc57} + v2Rest);
+        QTest::newRow("undo to V2, direct: PPSC last")
+            << DowngradeCommandList(2, 0, {}, false)
+            << (QStringList{v2Version} + v2Rest + QStringList{ppsc57});
+        QTest::newRow("undo to V2, English batch")
+            << DowngradeCommandList(2, 1, one, true)
+            << QStringList{"DEACTIVATE-BSSU:DI,1,2,31;",
+                           "CHA-BRQB:CTYPE=GAC,TYPE=DATA,TRANSFER=NO,POS=0,FORMAT=HEX,CMDARY=02-00;",
+                           "CHA-BRQB:CTYPE=PPSC,TYPE=FILLEN,FILLEN=57;",
+                           "CHA-BRQB:CTYPE=PPAC,TYPE=FILLEN,FILLEN=30;",
+                           "CHA-BRQB:CTYPE=CDSC,TYPE=FILLEN,FILLEN=125;",
+                           "CHA-BRQB:CTYPE=CDDC,TYPE=FILLEN,FILLEN=1139;",
+                           "CHA-BRQB:CTYPE=CDAC,TYPE=FILLEN,FILLEN=959;",
+                           "CHA-BRQB:CTYPE=BSDC,TYPE=FILLEN,FILLEN=26;",
+                           "ACT-BSSU:AUL,1,2,31;"};
+    }
+    void commandLists() {
+        QFETCH(QStringList, commands);
+        QFETCH(QStringList, expected);
+        QCOMPARE(commands, expected);
+    }
+
+    // The direct way writes 5.00 only when the PBX accepted every line; a refusal in the middle keeps the old
+    // version, the rest is still sent and the user is told what was refused.
+    void directUpgrade_data() {
+        QTest::addColumn<QString>("refusedPrefix");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("every line accepted") << QString() << "5.00";
+        QTest::newRow("fill length refused") << "AEND-BRQB:CTYP=PPSC"
+                                             << "3.00";
+        QTest::newRow("version bytes refused") << "AEND-BRQB:CTYP=GAC"
+                                               << "3.00";
+    }
+    void directUpgrade() {
+        QFETCH(QString, refusedPrefix);
+        QFETCH(QString, version);
+        World w("3.00", 0);
+        if (!refusedPrefix.isEmpty()) w.sim.OverrideAnswer(refusedPrefix, "Range");
+        w.ui.AnswerButton(BtnYes); // start the upgrade
+        w.ui.AnswerButton(1);      // "1": at once
+        QVERIFY(!w.Check());
+        QCOMPARE(w.Sent(), UpgradeCommandList(3, 0, kTwoBoards));
+        QCOMPARE(w.Version(), version);
+        QCOMPARE(w.ui.Messages().last().kind,
+                 refusedPrefix.isEmpty() ? MessageKind::Information : MessageKind::Error);
+        if (!refusedPrefix.isEmpty()) QVERIFY(w.ui.Messages().last().text.contains(refusedPrefix));
+        QCOMPARE(w.sim.FillLength("PPSC"), 88);
+        QVERIFY(!w.link.Active); // the session taken here is given up again
+    }
+
+    void batchUpgrade_data() {
+        QTest::addColumn<bool>("saveChosen");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("batch written") << true << "5.00";
+        QTest::newRow("save dialog cancelled") << false << "4.00";
+    }
+    void batchUpgrade() {
+        QFETCH(bool, saveChosen);
+        QFETCH(QString, version);
+        World w("4.00", 1);
+        w.ui.AnswerButton(BtnYes);
+        w.ui.AnswerButton(2); // "2": a batch
+        w.ui.AnswerText(w.BatchFile(), saveChosen);
+        QVERIFY(!w.Check());
+        QCOMPARE(w.Version(), version);
+        QCOMPARE(QFile::exists(w.BatchFile()), saveChosen);
+        if (saveChosen) {
+            QCOMPARE(StubNodeFixture::Lines(w.BatchFile()), UpgradeCommandList(4, 1, kTwoBoards));
+            QCOMPARE(QFile::permissions(w.BatchFile()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        }
+        QVERIFY(w.Sent().isEmpty());
+    }
+
+    void versionChecks_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("sendDirectly");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("unusable");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty becomes 5.00") << "" << true << QList<int>{} << false << "5.00"
+                                            << "";
+        QTest::newRow("current") << "5.00" << true << QList<int>{} << false << "5.00"
+                                 << "";
+        QTest::newRow("newer minor") << "5.10" << true << QList<int>{} << false << "5.10"
+                                     << "Minorversion";
+        QTest::newRow("newer major") << "6.00" << true << QList<int>{} << true << "6.00"
+                                     << "Majorversion";
+        QTest::newRow("old layout, cancelled") << "1.05" << true << QList<int>{BtnCancel} << true << "1.05"
+                                               << "";
+        QTest::newRow("old layout above minor 23") << "1.30" << true << QList<int>{BtnOk} << false << "1.30"
+                                                   << "keine Aktualisierung";
+        QTest::newRow("offline, at once: nothing sent, version kept")
+            << "4.00" << false << QList<int>{BtnYes, 1} << false << "4.00"
+            << "Offline";
+        QTest::newRow("upgrade declined") << "2.00" << true << QList<int>{BtnNo} << false << "2.00"
+                                          << "";
+        QTest::newRow("not a version") << "x.00" << true << QList<int>{} << false << "x.00"
+                                       << "VERQMXDB";
+    }
+    void versionChecks() {
+        QFETCH(QString, stored);
+        QFETCH(bool, sendDirectly);
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, unusable);
+        QFETCH(QString, after);
+        QFETCH(QString, message);
+        World w(stored, 0);
+        if (stored.isEmpty()) w.node.Exec("UPDATE GLOBAL SET VERQMXDB = NULL");
+        for (int a : answers)
+            w.ui.AnswerButton(a);
+        QCOMPARE(w.Check(sendDirectly), unusable);
+        QCOMPARE(w.Version(), after);
+        QCOMPARE(w.ui.PendingAnswers(), 0);
+        if (message.isEmpty())
+            QCOMPARE(w.ui.Messages().size(), answers.size());
+        else
+            QVERIFY(w.ui.Messages().last().text.contains(message));
+        QVERIFY(w.Sent().isEmpty());
+    }
+
+    // A node of the old layout: CDAC records get one byte more and move up, the name goes into CDSC, the GAC
+    // numbers are written one digit a byte; the cards then hold 2.00.
+    void oldLayout() {
+        World w("1.05", 0, {{"2", "31", "1"}});
+        for (int i = 0; i < 20; ++i)
+            w.sim.SetContainerBytes("CDAC", 2, 31, 638 + 11 * i, QByteArray(11, char(i)));
+        const QByteArray block = FromHex(QString("A5-").repeated(80) + "5A");
+        w.sim.SetContainerBytes("CDAC", 2, 31, 858, block);
+        const QString number = "01-02-03-04-05-06-00-00-00-00-00-00-00-00-00-04-07-01";
+        w.sim.SetContainerBytes("GAC", -1, -1, 24, FromHex(number));
+        w.sim.SetContainerBytes("GAC", -1, -1, 42, FromHex("FD"));
+        w.sim.SetContainerBytes("GAC", -1, -1, 78, FromHex("FE"));
+        w.sim.SetContainerBytes("GAC", -1, -1, 96, FromHex(number)); // behind the end mark
+        w.ui.AnswerButton(BtnOk);
+        QVERIFY(!w.Check());
+
+        QCOMPARE(w.Version(), QString("2.00"));
+        QCOMPARE(w.ui.Messages().last().kind, MessageKind::Information);
+        const QByteArray cdac = w.sim.Container("CDAC", 2, 31);
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(cdac.mid(638 + 12 * i, 12), QByteArray(11, char(i)) + QByteArray(1, 0));
+        QCOMPARE(cdac.mid(878, 81), block);
+        QCOMPARE(Bytes(w.sim.Container("CDSC", 2, 31).mid(95, 30)),
+                 "41-42-43-44-" + QString("FF-").repeated(25) + "FF");
+        const QByteArray gac = w.sim.Container("GAC", -1, -1);
+        QCOMPARE(Bytes(gac.mid(0, 2)), QString("02-00"));
+        QCOMPARE(Bytes(gac.mid(24, 18)), "01-02-03-04-05-06-" + QString("FF-").repeated(9) + "04-07-01");
+        QCOMPARE(Bytes(gac.mid(96, 18)), number);
+        QCOMPARE(w.sim.FillLength("CDAC"), 959);
+        QCOMPARE(w.sim.FillLength("CDSC"), 125);
+        const QStringList sent = w.Sent();
+        QVERIFY(sent.contains("REGEN-BRQB:GAC,DATEN,78,18;"));
+        QVERIFY(!sent.contains("REGEN-BRQB:GAC,DATEN,96,18;"));
+        QCOMPARE(sent.first(), QString("REGEN-BRQB:CDAC,DATEN,2,31,638,11;")); // reads before any write
+        QCOMPARE(sent.last(), QString("EINS-BSSU:UL,1,2,31;"));
+    }
+
+    // A reply that is not the card-data write asked for stops the conversion before any write is sent.
+    void oldLayoutRefusesForeignReply_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("range of another board") << "RegenOtherBoard"
+                                                << "AEND-BRQB:CDAC,DATEN,NEIN,9,9,649";
+        QTest::newRow("no card-data write") << "RegenNotWrite"
+                                            << "AEND-BRQB:CTYP=CDAC,TYP=FUELLNG";
+    }
+    void oldLayoutRefusesForeignReply() {
+        QFETCH(QString, reply);
+        QFETCH(QString, shown);
+        World w("1.05", 0, {{"2", "31", "1"}});
+        w.sim.SetContainerBytes("GAC", -1, -1, 24, FromHex("FE"));
+        w.sim.OverrideAnswer("REGEN-BRQB:CDAC,DATEN,2,31,649,", reply);
+        w.ui.AnswerButton(BtnOk);
+        QVERIFY(!w.Check());
+        QCOMPARE(w.Version(), QString("1.05"));
+        QCOMPARE(w.ui.Messages().last().kind, MessageKind::Error);
+        QVERIFY(w.ui.Messages().last().text.contains(shown));
+        for (const QString& line : w.Sent())
+            QVERIFY2(line.startsWith("REGEN-BRQB:"), qPrintable(line));
+        QVERIFY(!w.link.Active);
+    }
+
+    void undo_data() {
+        QTest::addColumn<int>("way");    // custom button: 1 direct, 2 batch, 3 cancel
+        QTest::addColumn<int>("target"); // custom button: 1 V4, 2 V3, 3 V2, 4 cancel
+        QTest::addColumn<bool>("saveChosen");
+        QTest::addColumn<QString>("refusedPrefix");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("direct to V4") << 1 << 1 << false << QString() << "4.00";
+        QTest::newRow("direct to V2, one line refused") << 1 << 3 << false << "AEND-BRQB:CTYP=CDDC"
+                                                        << "5.00";
+        QTest::newRow("batch to V3") << 2 << 2 << true << QString() << "3.00";
+        QTest::newRow("batch to V2, save cancelled") << 2 << 3 << false << QString() << "5.00";
+        QTest::newRow("cancel on the method") << 3 << 0 << false << QString() << "5.00";
+        QTest::newRow("cancel on the target") << 1 << 4 << false << QString() << "5.00";
+    }
+    void undo() {
+        QFETCH(int, way);
+        QFETCH(int, target);
+        QFETCH(bool, saveChosen);
+        QFETCH(QString, refusedPrefix);
+        QFETCH(QString, version);
+        World w("5.00", 0);
+        if (!refusedPrefix.isEmpty()) w.sim.OverrideAnswer(refusedPrefix, "Range");
+        const QString file = w.node.Env().Root() + "/undo.amo";
+        w.ui.AnswerButton(way);
+        if (target) w.ui.AnswerButton(target);
+        if (way == 2 && target != 4) w.ui.AnswerText(file, saveChosen);
+        UndoDatabaseUpgrade(w.node.NodeDir(), false, &w.link);
+        QCOMPARE(w.Version(), version);
+        QCOMPARE(w.ui.PendingAnswers(), 0);
+        const int major = 5 - target;
+        if (way == 1 && target != 4)
+            QCOMPARE(w.Sent(), DowngradeCommandList(major, 0, kTwoBoards, false));
+        else
+            QVERIFY(w.Sent().isEmpty());
+        QCOMPARE(QFile::exists(file), saveChosen);
+        if (saveChosen)
+            QCOMPARE(StubNodeFixture::Lines(file), DowngradeCommandList(major, 0, kTwoBoards, true));
+    }
+
+    // The link server is not there: nothing is sent and the version stays.
+    void unusableLink() {
+        World w("4.00", 0);
+        RegisterLinkServer({w.node.Env().Root() + "/none.ini", QString()});
+        w.sim.Stop();
+        w.link.SetActive(false);
+        w.ui.AnswerButton(BtnYes);
+        w.ui.AnswerButton(1);
+        QVERIFY(!w.Check());
+        QCOMPARE(w.Version(), QString("4.00"));
+        QCOMPARE(w.ui.Messages().last().kind, MessageKind::Error);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestQmxDatabaseUpgrade)
+#include "tst_qmxdatabaseupgrade.moc"
