@@ -2,6 +2,7 @@
 // beside a baseline in the same run that only reads the same rows and writes the same number of bytes. The
 // generation must stay within five times the baseline: the line printed at the end says whether it does, and
 // the program fails (exit 1) when it does not or when a run failed.
+#include "RatioReporter.h"
 #include "core/app/MainSession.h"
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
@@ -184,22 +185,6 @@ static void BM_ReadRowsWriteBytes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadRowsWriteBytes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-
-namespace {
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    bool failed = false;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.error_occurred) failed = true;
-            if (r.iterations > 0 && !r.error_occurred)
-                perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
