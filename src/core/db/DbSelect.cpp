@@ -6,6 +6,7 @@
 #include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/db/DbRoutines.h"
+#include "core/db/DbUpdate.h"
 #include "core/db/GlobalLock.h"
 #include "core/db/NodeStore.h"
 #include "core/db/StoreTools.h"
@@ -233,8 +234,18 @@ void PrepareDatabases() {
         } catch (const StoreError&) {
             continue;
         }
-        // A node of an older structure is left as it is until it can be converted whole.
-        if (version < kDbStructureVersion) continue;
+        if (version < kDbStructureVersion) {
+            // Converted on a staged copy that replaces the folder only when it converted whole; a node that
+            // fails (or that another copy holds) stays as it was and is tried again at the next opening.
+            const DbUpdateResult result = UpdateNodeDatabase(folder, row.number, row.name);
+            if (!result) {
+                ShowMsg(result.locked ? result.message
+                                      : Translate("Fehler bei Update/Konvertierung") + ":\n" + row.name +
+                                            "\n" + result.message,
+                        MsgInformation, BtnOk, false);
+                continue;
+            }
+        }
         if (row.number == CurrentDbNumber) ensureSortIndex(folder, row.name);
     }
 }
@@ -285,12 +296,9 @@ bool OpenNodeDatabase(const QString& name) {
 
         PrepareDatabases();
 
+        // A node the housekeeping could not convert (it said why) is not opened.
         if (TableInFolder(folder, QStringLiteral("GLOBAL")) == TablePresence::Present &&
             readGlobal(folder).dbVers < kDbStructureVersion) {
-            ShowMsg(Translate(
-                        "Die Datenbank hat eine ältere Strukturversion und kann noch nicht geöffnet werden") +
-                        ":\n" + row.name,
-                    MsgInformation, BtnOk, false);
             leaveNoDatabase();
             return false;
         }

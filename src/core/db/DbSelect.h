@@ -1,4 +1,6 @@
 #pragma once
+#include "core/db/DbUpdate.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -22,8 +24,8 @@ struct NodeDbWindow {
 void InstallNodeDbWindow(const NodeDbWindow& window);
 const NodeDbWindow& InstalledNodeDbWindow();
 
-// The structure version this program works with; older nodes wait for their conversion.
-inline constexpr int kDbStructureVersion = 56;
+// The structure version this program works with; older nodes are converted when a database is opened.
+inline constexpr int kDbStructureVersion = DbStructureVersion;
 // Comm_Anz above this is capped for cordless versions above 4.
 inline constexpr int kMaxCommAnz = 216;
 
@@ -44,8 +46,9 @@ void RemoveEmptyDbDirs();
 // Node folders (with user.dat) whose number has no catalogue row are moved into the quarantine, with a
 // message saying where. Nothing happens when the catalogue cannot be read.
 void DeleteOrphanNodeDirs(const QString& dataFolder);
-// Housekeeping over the whole catalogue (orphans, rows without data, the sort index of the database being
-// opened). A database that cannot be read is skipped. Raises StoreError when the catalogue cannot be read.
+// Housekeeping over the whole catalogue (orphans, rows without data, conversion of every node of an older
+// structure, the sort index of the database being opened). A database that cannot be read is skipped. Raises
+// StoreError when the catalogue cannot be read.
 void PrepareDatabases();
 // Comm_Anz above 216 becomes 216 in every database of cordless version above 4. A database that cannot be
 // read or written is reported and skipped.

@@ -141,12 +141,17 @@ void Schema::Parse(const QString& text, const QString& fileName) {
             next = 3;
         }
         bool key = false, required = false;
+        QString defaultText;
+        bool hasDefault = false;
         for (int w = next; w < words.size(); ++w) {
             if (words[w] == QLatin1String("key"))
                 key = true;
             else if (words[w] == QLatin1String("required"))
                 required = true;
-            else
+            else if (words[w].startsWith(QLatin1String("default="))) {
+                defaultText = words[w].mid(8);
+                hasDefault = true;
+            } else
                 SyntaxError(where, QStringLiteral("unknown word %1").arg(words[w]));
         }
         for (const QString& name : ExpandName(head, where)) {
@@ -154,6 +159,7 @@ void Schema::Parse(const QString& text, const QString& fileName) {
             if (current->def.FieldIndex(name) >= 0)
                 SyntaxError(where, QStringLiteral("field %1 defined twice").arg(name));
             current->def.fields << FieldDef{name, type, size, required};
+            if (hasDefault) current->defaults.insert(name, defaultText);
             if (key) current->def.primaryKey << name;
         }
     }
@@ -283,11 +289,26 @@ QString ConversionTypeName(FieldType type) {
     return QStringLiteral("ftUnkown");
 }
 
+bool FieldTypeFromConversionName(const QString& name, FieldType& type) {
+    for (FieldType t :
+         {FieldType::Alpha, FieldType::Number, FieldType::Money, FieldType::Short, FieldType::Long,
+          FieldType::Logical, FieldType::Date, FieldType::Time, FieldType::Timestamp, FieldType::Memo,
+          FieldType::Blob, FieldType::Autoinc, FieldType::BCD, FieldType::Bytes}) {
+        if (ConversionTypeName(t).compare(name.trimmed(), Qt::CaseInsensitive) == 0) {
+            type = t;
+            return true;
+        }
+    }
+    return false;
+}
+
 void FillConversionMetadata(FolderDatabase& db, const Schema& schema) {
     RecordSet tables(db, QStringLiteral("Tabels"));
     RecordSet fields(db, QStringLiteral("Fields"));
+    RecordSet types(db, QStringLiteral("Types"));
     tables.Open();
     fields.Open();
+    types.Open();
     for (const SchemaTable* t : schema.TablesIn({FolderKind::Node, FolderKind::Network})) {
         tables.Append();
         tables.FieldByName("Tbl_Name").SetAsString(t->def.name);
@@ -301,7 +322,15 @@ void FillConversionMetadata(FolderDatabase& db, const Schema& schema) {
             fields.FieldByName("DataType").SetAsString(ConversionTypeName(f.type));
             fields.FieldByName("Size").SetAsInteger(f.size);
             fields.FieldByName("Required").SetAsInteger(f.required ? 1 : 0);
+            if (t->defaults.contains(f.name))
+                fields.FieldByName("Default").SetAsString(t->defaults.value(f.name));
             fields.Post();
+            types.Append();
+            types.FieldByName("Tabelle").SetAsString(t->def.name + QStringLiteral(".db"));
+            types.FieldByName("Feld").SetAsString(f.name);
+            types.FieldByName("FieldLength").SetAsInteger(f.size);
+            types.FieldByName("NewDataType").SetAsString(ConversionTypeName(f.type));
+            types.Post();
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/store/FieldDef.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,9 @@ struct SchemaTable {
     TableDef def;
     QString folderKind;
     QString source; // file:line of the definition
+    // Value a conversion gives the field in existing rows when it adds the field ("default=TEXT"), by field
+    // name; fields without one stay blank.
+    QHash<QString, QString> defaults;
 };
 
 // The definitions of every table, read from the readable schema files in data/schema/ (*.schema):
@@ -35,7 +39,8 @@ struct SchemaTable {
 //
 // A field line is: name, type (Alpha, Number, Money, Short, Long, Logical, Date, Time, Timestamp, Memo, Blob,
 // Autoinc, BCD, Bytes), the size for sized types, then the words "key" (part of the primary key, in line
-// order) and "required" as needed. "#" starts a comment.
+// order), "required" and "default=TEXT" (the value a conversion writes into the field when it adds it to
+// existing rows) as needed. "#" starts a comment.
 class Schema {
 public:
     // Reads every *.schema file of the folder in name order; raises StoreError naming file and line.
@@ -65,11 +70,14 @@ void LoadRowFile(FolderDatabase& db, const QString& table, const QString& file);
 QStringList RowFilesOf(const QString& rowsFolder, const QString& table);
 
 // The conversion metadata of the node and network tables, from the schema: one Tabels row per table (Update
-// true) and one Fields row per field with its type name ("ftString", "ftSmallInt", ...), size and required
-// flag. Made with the DBUpd tables, so a conversion always brings a database to the shipped structure.
+// true), one Fields row per field with its type name ("ftString", "ftSmallInt", ...), size, required flag
+// and default, and one Types row per field (the type and size every existing field must have). Made with the
+// DBUpd tables, so a conversion always brings a database to the shipped structure.
 void FillConversionMetadata(FolderDatabase& db, const Schema& schema);
-// The type name of a field type in the conversion metadata.
+// The type name of a field type in the conversion metadata, and back (case-insensitive; false for a name
+// that has no field type here, such as "ftWord" or "ftCursor").
 QString ConversionTypeName(FieldType type);
+bool FieldTypeFromConversionName(const QString& name, FieldType& type);
 
 // Builds the database of targetFolder from the schema: every table of the given folder kinds, filled from
 // the row files in rowsFolder (may be empty); with the kind dbupd also the conversion metadata. Written

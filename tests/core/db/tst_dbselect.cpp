@@ -100,7 +100,6 @@ private slots:
     void folderWithoutGlobalGoesToQuarantine();
     void unreadableDatabaseDoesNotBlockTheOthers();
     void failedOpenLeavesNoDatabase();
-    void olderStructureIsLeftAlone();
     void sortIndexAndHint();
     void removeEmptyDbDirs();
     void secondProcessGetsReadOnly();
@@ -317,25 +316,6 @@ void TestDbSelect::failedOpenLeavesNoDatabase() {
     QVERIFY(CurrentDbName.isEmpty());
     QVERIFY(!holdsLock(fx.NodeDir(1)));
     QVERIFY(GlobalLockTable == nullptr);
-}
-
-void TestDbSelect::olderStructureIsLeftAlone() {
-    NodeStoreFixture fx;
-    ScriptedUserInterface ui;
-    fx.AddNode(1, "Eins");
-    fx.AddNode(2, "Alt", {{"QMX_VERS", 7}, {"dbVers", 40}});
-    fx.ExecIn(2, "INSERT INTO KRMB (KRMB, Comm_Anz) VALUES (1, 300)");
-    dropSortIndex(fx.NodeDir(2));
-    QVERIFY(OpenNodeDatabase("Eins"));
-    QVERIFY(ui.Messages().isEmpty());
-    QVERIFY(!OpenNodeDatabase("Alt"));
-    QCOMPARE(ui.Texts(),
-             QStringList{
-                 "Die Datenbank hat eine ältere Strukturversion und kann noch nicht geöffnet werden:\nAlt"});
-    QVERIFY(CurrentDbPath.isEmpty());
-    QCOMPARE(fx.ValueIn(2, "SELECT Comm_Anz FROM KRMB").toInt(), 300);
-    QVERIFY(!hasSortIndex(fx.NodeDir(2)));
-    QCOMPARE(fx.CatalogueRows(), (QStringList{"Alt=2", "Eins=1"}));
 }
 
 void TestDbSelect::sortIndexAndHint() {

@@ -149,6 +149,19 @@ void TestStoreSchema::conversionMetadataDescribesEveryNodeTable() {
                            "'USER' AND FieldName = 'Rufnummer'")
                  .toString(),
              QString("ftString"));
+    // Defaults of added fields, and one type rule per field.
+    QCOMPARE(db.QueryValue("SELECT \"Default\" FROM Fields f JOIN Tabels t ON t.Tbl = f.tbl WHERE Tbl_Name = "
+                           "'GLOBAL' AND FieldName = 'FP_FREQ'")
+                 .toString(),
+             QString("1023"));
+    qint64 fieldCount = 0;
+    for (const SchemaTable* t : tables)
+        fieldCount += t->def.fields.size();
+    QCOMPARE(db.RowCount("Types"), fieldCount);
+    QCOMPARE(db.QueryValue("SELECT NewDataType || ' ' || FieldLength FROM Types WHERE Tabelle = 'USER.db' AND "
+                           "Feld = 'Rufnummer'")
+                 .toString(),
+             QString("ftString 24"));
 }
 
 void TestStoreSchema::syntaxErrorsNameFileAndLine_data() {

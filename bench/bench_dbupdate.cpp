@@ -1,0 +1,141 @@
+// Converting a node of an older structure is what every opening after an update waits for: a version-55 node
+// of 10,000 subscribers and 100 boards converted in place (staged copy, rebuilt tables, data steps, checks,
+// swap) beside a plain SQLite copy of the same tables and rows into a new file, in the same run. The
+// conversion must stay within three times the plain copy; the run prints the ratio and fails above it.
+#include "RatioReporter.h"
+#include "core/app/WorkingDir.h"
+#include "core/db/DbUpdate.h"
+#include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/Schema.h"
+#include "support/OlderStructure.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <sqlite3.h>
+
+using namespace cordavo;
+
+namespace {
+
+constexpr int kSubscribers = 10000;
+constexpr int kBoards = 100;
+constexpr double kLimit = 3.0;
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString original; // the version-55 node, copied for every run
+    Fixture() {
+        SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+        WorkDirCache = dir.filePath(QStringLiteral("work"));
+        WorkDir = WithTrailingSlash(WorkDirCache);
+        QDir().mkpath(WorkDir + QStringLiteral("Data"));
+        const QString schemaDir =
+            QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/schema"));
+        original = dir.filePath(QStringLiteral("User55.DB"));
+        test::BuildOlderFolder(test::SourceSchema(schemaDir),
+                               {QStringLiteral("node"), QStringLiteral("network")}, test::NodeStructure(55),
+                               original);
+        FolderDatabase db(original);
+        Transaction tx(db);
+        db.Exec(QStringLiteral("UPDATE GLOBAL SET NODE_NR = 3, QMX_VERS = 7"));
+        for (int b = 1; b <= kBoards; ++b)
+            db.Exec(QStringLiteral("INSERT INTO KRMB (KRMB, Comm_Anz, PREFIX, SD1) VALUES (?, 216, '7', 1)"),
+                    {b});
+        for (int i = 0; i < kSubscribers; ++i)
+            db.Exec(QStringLiteral(
+                        "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Name, QMX_PIN, COS1, COS2, WABE, "
+                        "PT_CAP, IPUI_N, Status) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
+                    {QString::number(i % 50 == 0 ? -(10000 + i) : 10000 + i), 1 + i % kBoards, 88 + i % 64, 1,
+                     QStringLiteral("Teilnehmer %1").arg(i), 12345678 + i, 5, 6, QStringLiteral("3"),
+                     QStringLiteral("999"), QStringLiteral("1000000000000"), 1});
+        tx.Commit();
+    }
+    QString Fresh(const QString& name) {
+        const QString folder = WorkDir + QStringLiteral("Data/") + name;
+        QDir(folder).removeRecursively();
+        CopyFolderDatabase(original, folder);
+        return folder;
+    }
+};
+
+Fixture& Data() {
+    static Fixture f;
+    return f;
+}
+
+} // namespace
+
+static void BM_ConvertNode55(benchmark::State& state) {
+    Fixture& f = Data();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString folder = f.Fresh(QStringLiteral("User1.DB"));
+        state.ResumeTiming();
+        const DbUpdateResult result = UpdateNodeDatabase(folder, 1, QStringLiteral("Bench"));
+        if (!result.ok) state.SkipWithError(qPrintable(result.message));
+    }
+}
+BENCHMARK(BM_ConvertNode55)->Unit(benchmark::kMillisecond);
+
+static void BM_PlainSqliteCopy(benchmark::State& state) {
+    Fixture& f = Data();
+    const QString source = FolderDatabase::FileIn(f.original);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString target = f.dir.filePath(QStringLiteral("plain.sqlite"));
+        QFile::remove(target);
+        state.ResumeTiming();
+        sqlite3* db = nullptr;
+        sqlite3_open(target.toUtf8().constData(), &db);
+        sqlite3_exec(db, QStringLiteral("ATTACH '%1' AS old").arg(source).toUtf8().constData(), nullptr,
+                     nullptr, nullptr);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        // The same tables, rows and indexes.
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(
+            db, "SELECT type, name, sql FROM old.sqlite_master WHERE sql IS NOT NULL ORDER BY type DESC", -1,
+            &st, nullptr);
+        std::vector<std::pair<std::string, std::string>> items;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            items.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                               reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+        sqlite3_finalize(st);
+        for (const auto& [name, sql] : items) {
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+            if (sql.rfind("CREATE TABLE", 0) == 0)
+                sqlite3_exec(db,
+                             ("INSERT INTO main.\"" + name + "\" SELECT * FROM old.\"" + name + "\"").c_str(),
+                             nullptr, nullptr, nullptr);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+}
+BENCHMARK(BM_PlainSqliteCopy)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto convert = reporter.perIteration.find("BM_ConvertNode55");
+    const auto plain = reporter.perIteration.find("BM_PlainSqliteCopy");
+    if (convert == reporter.perIteration.end()) {
+        std::printf("conversion failed\n");
+        return 1;
+    }
+    if (plain == reporter.perIteration.end()) return 0;
+    const double ratio = convert->second / plain->second;
+    std::printf(
+        "conversion %.2f ms, plain SQLite copy %.2f ms (%d subscribers, %d boards): ratio %.2f (limit "
+        "%.2f) %s\n",
+        convert->second, plain->second, kSubscribers, kBoards, ratio, kLimit,
+        ratio <= kLimit ? "ok" : "ABOVE LIMIT");
+    return ratio <= kLimit ? 0 : 1;
+}

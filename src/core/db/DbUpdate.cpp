@@ -1,0 +1,683 @@
+#include "core/db/DbUpdate.h"
+
+#include "core/app/MainSession.h"
+#include "core/app/Translation.h"
+#include "core/app/WorkingDir.h"
+#include "core/db/DataUpdateSteps.h"
+#include "core/db/FieldTypeConversion.h"
+#include "core/db/NodeStore.h"
+#include "core/db/StoreTools.h"
+#include "platform/files/Paths.h"
+#include "platform/store/Query.h"
+#include "platform/store/RecordSet.h"
+#include "platform/store/Schema.h"
+#include "platform/store/SqlConnection.h"
+#include "platform/store/StoreError.h"
+#include "platform/ui/UserInterface.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace cordavo {
+
+namespace {
+
+ConversionStepHook& stepHook() {
+    static ConversionStepHook hook;
+    return hook;
+}
+
+const QString kCaption = QStringLiteral("Datenbank Konvertierung");
+const QString kSortIndex = QStringLiteral("SORTBRQPORTMASTER");
+
+// A step failed: which one, for the message.
+struct StepError {
+    QString phase; // German text of the failed phase
+    QString step;
+    QString reason;
+};
+
+QString nodeLabel(int number) {
+    return QStringLiteral("USER%1").arg(number);
+}
+QString netLabel(int number) {
+    return QStringLiteral("NET%1").arg(number);
+}
+
+bool sameFileContent(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    return fa.readAll() == fb.readAll();
+}
+
+bool isTransient(const QString& name) {
+    const QString lower = name.toLower();
+    return lower.endsWith(QLatin1String(".lock")) || lower.contains(QLatin1String(".sqlite-")) ||
+           lower.contains(QLatin1String(".copy-"));
+}
+
+// A staged copy of a store folder: the database as one consistent snapshot, the other files as they are.
+// Every failure raises; nothing of the original is changed.
+void copyFolderStrict(const QString& source, const QString& target) {
+    const QString from = ResolvePath(WithoutTrailingSlash(source));
+    if (!QFileInfo(from).isDir()) throw StoreError(QStringLiteral("Folder %1 does not exist").arg(from));
+    QDir(target).removeRecursively();
+    if (!QDir().mkpath(target)) throw StoreError(QStringLiteral("Cannot create folder %1").arg(target));
+    for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (isTransient(file.fileName())) continue;
+        if (file.fileName().compare(QLatin1String(FolderDatabase::kFileName), Qt::CaseInsensitive) == 0) {
+            CopyFolderDatabase(from, target);
+            continue;
+        }
+        if (!QFile::copy(file.filePath(), JoinPath(target, file.fileName())))
+            throw StoreError(QStringLiteral("Cannot copy %1").arg(file.filePath()));
+    }
+}
+
+// The staged database is written without waiting for the disk (it is thrown away on any failure); before it
+// takes the original's place it must be on the disk.
+void syncToDisk(const QString& folder) {
+    const QString file = FolderDatabase::FileIn(folder);
+    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+    if (fd < 0) throw StoreError(QStringLiteral("Cannot open %1").arg(file));
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0) throw StoreError(QStringLiteral("Cannot write %1 to disk").arg(file));
+}
+
+// Staged and metadata work files need not survive a crash: their connections skip the waits for the disk.
+void withoutDiskWaits(FolderDatabase& db) {
+    db.Exec(QStringLiteral("PRAGMA synchronous=OFF"));
+}
+
+bool renamePath(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// The staged folder takes the place of the original: the original is renamed to a backup, the staged
+// folder moved (or, on another file system, copied) in, and the backup removed last. On failure the
+// original is back under its name, unchanged.
+void swapIn(const QString& node, const QString& original, const QString& staged) {
+    const QString target = ResolvePath(WithoutTrailingSlash(original));
+    if (SqlConnection::IsOpen(FolderDatabase::FileIn(target)))
+        throw StoreError(QStringLiteral("The database in %1 is open").arg(target));
+    syncToDisk(staged);
+    QString backup;
+    for (int i = 0;; ++i) {
+        backup = target + QStringLiteral(".bak-%1-%2").arg(QCoreApplication::applicationPid()).arg(i);
+        if (!QFileInfo::exists(backup)) break;
+    }
+    if (!renamePath(target, backup)) throw StoreError(QStringLiteral("Cannot rename %1").arg(target));
+    try {
+        RunConversionStepHook(node, QStringLiteral("swap"));
+        if (!renamePath(staged, target)) copyFolderStrict(staged, target);
+    } catch (...) {
+        QDir(target).removeRecursively();
+        renamePath(backup, target);
+        throw;
+    }
+    QDir(backup).removeRecursively();
+}
+
+void checkNotReadOnly(FolderDatabase& db) {
+    db.CheckWritable();
+}
+
+qint64 firstRowVersion(FolderDatabase& db, const QString& table) {
+    const QString name = db.ResolveTable(table);
+    if (name.isEmpty()) throw StoreError(QStringLiteral("Table %1 does not exist").arg(table));
+    if (db.ReadTableDef(name).FieldIndex(QStringLiteral("dbVers")) < 0) return 0;
+    return db
+        .QueryValue(QStringLiteral("SELECT dbVers FROM %1 ORDER BY rowid LIMIT 1").arg(QuoteIdentifier(name)))
+        .toLongLong();
+}
+
+QHash<QString, qint64> rowCounts(FolderDatabase& db) {
+    QHash<QString, qint64> counts;
+    for (const QString& table : db.ListTables())
+        counts.insert(table.toUpper(), db.RowCount(table));
+    return counts;
+}
+
+// The converted folder is whole: every table of the metadata that should be there with every field at its
+// type and the key of its template, and no rows lost (data steps only add rows).
+void verifyConverted(TdtmDBUpdate& dtm, FolderDatabase& db, FolderDatabase& templates,
+                     const QHash<QString, qint64>& before, bool network) {
+    for (const ConversionTable& t : dtm.Tables()) {
+        const QString name = db.ResolveTable(t.name);
+        if (name.isEmpty()) {
+            if (!network && templates.TableExists(t.name))
+                throw StoreError(QStringLiteral("Table %1 is missing").arg(t.name));
+            continue;
+        }
+        const TableDef def = db.ReadTableDef(name);
+        for (const ConversionField& f : t.fields) {
+            const FieldDef* have = def.Field(f.def.name);
+            if (!have) throw StoreError(QStringLiteral("Table %1 lacks field %2").arg(name, f.def.name));
+        }
+        if (templates.TableExists(t.name)) {
+            const QStringList key = templates.ReadTableDef(t.name).primaryKey;
+            if (key.join(QLatin1Char(';'))
+                    .compare(def.primaryKey.join(QLatin1Char(';')), Qt::CaseInsensitive))
+                throw StoreError(QStringLiteral("Table %1 lacks its key").arg(name));
+        }
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!db.TableExists(it.key())) throw StoreError(QStringLiteral("Table %1 was lost").arg(it.key()));
+        if (db.RowCount(it.key()) < it.value())
+            throw StoreError(QStringLiteral("Table %1 lost rows").arg(it.key()));
+    }
+}
+
+// The sort index the editors and generators order subscribers by (the store keeps an index whole, so one
+// that is there needs no rebuilding).
+void renewSortIndex(FolderDatabase& db) {
+    const QString user = db.ResolveTable(QStringLiteral("USER"));
+    if (user.isEmpty()) return;
+    for (const IndexDef& index : db.ReadTableDef(user).indexes)
+        if (index.name.compare(kSortIndex, Qt::CaseInsensitive) == 0) return;
+    db.AddIndex(
+        user,
+        {kSortIndex, {QStringLiteral("KRMB"), QStringLiteral("Port"), QStringLiteral("Master")}, false});
+}
+
+QString failureText(const QString& nodeName, const QString& node, const StepError& e) {
+    QString text = Translate(e.phase) + QLatin1Char('\n') + node;
+    if (!nodeName.isEmpty()) text += QStringLiteral(" (") + nodeName + QLatin1Char(')');
+    text += QStringLiteral(": ") + e.step;
+    if (!e.reason.isEmpty()) text += QLatin1Char('\n') + e.reason;
+    return text;
+}
+
+DbUpdateResult failed(const QString& node, const QString& name, const StepError& e) {
+    DbUpdateResult r;
+    r.ok = false;
+    r.node = node;
+    r.step = e.step;
+    r.message = failureText(name, node, e);
+    return r;
+}
+
+// Runs one named step; a StoreError becomes a StepError naming the phase and step.
+template <typename F> void runStep(const QString& phase, const QString& step, F&& work) {
+    try {
+        work();
+    } catch (const StepError&) {
+        throw;
+    } catch (const StoreError& e) {
+        throw StepError{phase, step, e.Message()};
+    } catch (const std::exception& e) {
+        throw StepError{phase, step, QString::fromLocal8Bit(e.what())};
+    }
+}
+
+const char* kStructurePhase = "Aktualisierung der Datenbankstruktur fehlgeschlagen!";
+const char* kDataPhase = "Aktualisierung der Daten fehlgeschlagen!";
+const char* kSwapPhase = "Die konvertierte Datenbank konnte nicht übernommen werden!";
+const char* kStagePhase = "Fehler bei Update/Konvertierung";
+
+// Structure and field types of one staged folder, then its verification.
+void convertStagedStructure(TdtmDBUpdate& dtm, FolderDatabase& db, FolderDatabase& templates,
+                            const QString& node, bool network, const QHash<QString, qint64>& before) {
+    runStep(QString::fromUtf8(kStructurePhase), Translate("Öffnen"), [&] { checkNotReadOnly(db); });
+    for (const ConversionTable& t : dtm.Tables()) {
+        runStep(QString::fromUtf8(kStructurePhase), Translate("Tabelle") + QLatin1Char(' ') + t.name, [&] {
+            const QString name = db.ResolveTable(t.name);
+            if (!name.isEmpty()) {
+                if (network && t.fields.isEmpty()) return;
+                const TableDef templateDef =
+                    templates.TableExists(t.name) ? templates.ReadTableDef(t.name) : TableDef{};
+                ConvertTable(dtm, db, node, t, templateDef.fields.isEmpty() ? nullptr : &templateDef);
+            } else if (!network && templates.TableExists(t.name)) {
+                CopyTable(templates, t.name, db);
+            }
+            RunConversionStepHook(node, QStringLiteral("structure:") + t.name);
+        });
+    }
+    runStep(QString::fromUtf8(kStructurePhase), Translate("Feldtypen"), [&] {
+        ConvertFieldTypes(dtm, db);
+        RunConversionStepHook(node, QStringLiteral("types"));
+    });
+    if (!network)
+        runStep(QString::fromUtf8(kStructurePhase), Translate("Sortier-Index"), [&] { renewSortIndex(db); });
+    runStep(QString::fromUtf8(kStructurePhase), Translate("Prüfung"),
+            [&] { verifyConverted(dtm, db, templates, before, network); });
+}
+
+void convertStagedData(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node) {
+    runStep(QString::fromUtf8(kDataPhase), Translate("Datenschritte"),
+            [&] { RunDataUpdateSteps(dtm, db, node); });
+}
+
+// The whole conversion of one staged node or network folder in one transaction.
+void convertStagedFolder(TdtmDBUpdate& dtm, const QString& staged, const QString& node, bool network) {
+    FolderDatabase templates(EmptyTemplatesDir(), FolderDatabase::Mode::ReadOnly);
+    FolderDatabase db;
+    runStep(QString::fromUtf8(kStructurePhase), Translate("Öffnen"), [&] {
+        db.Open(staged);
+        withoutDiskWaits(db);
+    });
+    Transaction tx(db);
+    QHash<QString, qint64> before;
+    runStep(QString::fromUtf8(kStructurePhase), Translate("Öffnen"), [&] { before = rowCounts(db); });
+    convertStagedStructure(dtm, db, templates, node, network, before);
+    if (!network) convertStagedData(dtm, db, node);
+    runStep(QString::fromUtf8(kDataPhase), Translate("Strukturversion"), [&] {
+        if (network) {
+            if (db.Exec(QStringLiteral("UPDATE NETGLOB SET dbVers = ?"), {DbStructureVersion}) < 1)
+                throw StoreError(QStringLiteral("NETGLOB has no row"));
+        } else {
+            FinishNodeUpdate(db);
+        }
+        verifyConverted(dtm, db, templates, before, network);
+        tx.Commit();
+    });
+}
+
+QString stagedNodeFolder(const TdtmDBUpdate& dtm, int number) {
+    return dtm.DbUpdateStageDir + QStringLiteral("USER%1.db").arg(number);
+}
+QString stagedNetFolder(const TdtmDBUpdate& dtm, int number) {
+    return dtm.DbUpdateStageDir + QStringLiteral("Net%1.db").arg(number);
+}
+
+void appendCatalogueRow(const QString& folder, const char* table, const char* nameField,
+                        const char* countField, const QString& name, int number) {
+    FolderDatabase catalogue(folder);
+    withoutDiskWaits(catalogue);
+    catalogue.Exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)")
+                       .arg(QLatin1String(table), QLatin1String(nameField), QLatin1String(countField)),
+                   {name, number});
+}
+
+// One node of the store converted in place with dtm; the steps' failures come back as the result.
+DbUpdateResult convertNodeInPlace(TdtmDBUpdate& dtm, const QString& nodeFolder, int number,
+                                  const QString& name) {
+    const QString node = nodeLabel(number);
+    TableLock lock;
+    if (!lock.TryAcquire(ResolvePath(WithoutTrailingSlash(nodeFolder)), QStringLiteral("GLOBAL"))) {
+        DbUpdateResult r;
+        r.ok = false;
+        r.locked = true;
+        r.node = node;
+        r.step = Translate("Sperre");
+        r.message =
+            Translate("Diese Datenbank ist zurzeit in einer anderen Applikation geöffnet") + ":\n" + name;
+        return r;
+    }
+    const QString staged = stagedNodeFolder(dtm, number);
+    try {
+        Ui().UpdateProgress(1, Translate("Bereite den User Knoten vor"));
+        runStep(QString::fromUtf8(kStagePhase), Translate("Kopie"),
+                [&] { StageNodeDatabase(dtm, nodeFolder, number, name); });
+        Ui().UpdateProgress(2, Translate("Prüfe/aktualisiere die Datenbankstruktur"));
+        convertStagedFolder(dtm, staged, node, false);
+        Ui().UpdateProgress(3, Translate("Aktualisierung wird beendet"));
+        runStep(QString::fromUtf8(kSwapPhase), Translate("Austausch"),
+                [&] { swapIn(node, nodeFolder, staged); });
+        dtm.LogAddedFields(node);
+    } catch (const StepError& e) {
+        QDir(staged).removeRecursively();
+        return failed(node, name, e);
+    }
+    return {};
+}
+
+// The VLV hint after a conversion, as the opening gives it.
+void vlvHint(const QString& nodeFolder) {
+    try {
+        FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+        RecordSet g(db, QStringLiteral("GLOBAL"));
+        g.Open();
+        g.First();
+        if (g.Eof()) return;
+        auto blank = [&](const char* f) { return g.FieldByName(QLatin1String(f)).AsString().isEmpty(); };
+        if (blank("VLV_COS") && blank("VLV_LCOSS") && blank("VLV_LCOSD") && blank("VLV_WABE") &&
+            blank("VLV_VBZ") && !blank("COS1") && g.FieldByName("QMX_VERS").AsInteger() > 0 &&
+            g.FieldByName("BRQ_CONFIG").AsInteger() > 0) {
+            MessageRequest r;
+            r.kind = MessageKind::Information;
+            r.caption = Translate(kCaption);
+            r.text = Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") + ".\n" +
+                     Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein.");
+            Ui().ShowMessage(r);
+        }
+    } catch (const StoreError&) {
+    }
+}
+
+} // namespace
+
+// --- TdtmDBUpdate ---
+
+TdtmDBUpdate::TdtmDBUpdate() {
+    ProgramDir = WithTrailingSlash(ProgramFolder());
+    DbUpdateDir = WorkDir + QStringLiteral("DBUpd/");
+    if (!QDir().mkpath(DbUpdateDir)) throw StoreError(QStringLiteral("Could not create ") + DbUpdateDir);
+    // Two running copies share the working directory: one conversion at a time uses the staging area.
+    if (!runLock_.TryAcquire(WithoutTrailingSlash(DbUpdateDir), QStringLiteral("Tmp")))
+        throw StoreError(QStringLiteral("Another running copy converts databases"));
+    const QString shipped = ProgramDir + QStringLiteral("DBUpd/");
+    if (QFileInfo(shipped).canonicalFilePath() != QFileInfo(DbUpdateDir).canonicalFilePath() &&
+        !sameFileContent(FolderDatabase::FileIn(shipped), FolderDatabase::FileIn(DbUpdateDir)))
+        CopyFolderDatabase(shipped, DbUpdateDir);
+    DbDataDir = WorkDataDir();
+    DbUpdateStageDir = DbUpdateDir + QStringLiteral("Tmp/Data/");
+    DbUpdateSourceDir = DbUpdateDir + QStringLiteral("Tmp/DataSrc/");
+    CreateStagingArea();
+    metadata_.Open(DbUpdateDir);
+    withoutDiskWaits(metadata_);
+    loadMetadata();
+    if (metadata_.RowCount(QStringLiteral("UpdateFields")) > 0) ClearTable(QStringLiteral("UpdateFields"));
+}
+
+TdtmDBUpdate::~TdtmDBUpdate() {
+    metadata_.Close();
+    QDir(DbUpdateDir + QStringLiteral("Tmp")).removeRecursively();
+}
+
+void TdtmDBUpdate::CreateStagingArea() {
+    QDir(DbUpdateStageDir).removeRecursively();
+    QDir(DbUpdateSourceDir).removeRecursively();
+    for (const QString& dir : {DbUpdateStageDir, DbUpdateSourceDir}) {
+        EnsureDirectory(dir);
+        FolderDatabase program(ProgramDataDir(), FolderDatabase::Mode::ReadOnly);
+        FolderDatabase staged(dir, FolderDatabase::Mode::Create);
+        withoutDiskWaits(staged);
+        Transaction tx(staged);
+        for (const char* table : {kCatalogueTable, kNetCatalogueTable}) {
+            CopyTable(program, QLatin1String(table), staged);
+            staged.EmptyTable(QLatin1String(table));
+        }
+        tx.Commit();
+    }
+}
+
+void TdtmDBUpdate::ClearTable(const QString& table) {
+    metadata_.EmptyTable(table);
+}
+
+bool TdtmDBUpdate::TableIsRebuilt(const QString& path) const {
+    const QString name = FolderDatabase::TableName(QFileInfo(path).fileName());
+    for (const ConversionTable& t : tables_)
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0) return !t.update;
+    return false;
+}
+
+void TdtmDBUpdate::loadMetadata() {
+    Query tables(metadata_,
+                 QStringLiteral("SELECT Tbl, Tbl_Name, \"Update\" FROM Tabels ORDER BY Tbl, Tbl_Name"));
+    tables.Open();
+    Query fields(metadata_,
+                 QStringLiteral("SELECT FieldName, DataType, Size, Required, \"Default\" FROM Fields "
+                                "WHERE tbl = ? ORDER BY rowid"));
+    for (; !tables.Eof(); tables.Next()) {
+        ConversionTable t;
+        t.name = tables.FieldByName("Tbl_Name").AsString().trimmed();
+        t.update = tables.FieldByName("Update").AsBoolean();
+        // Only names the store accepts reach SQL, and only quoted.
+        if (!IsValidIdentifier(t.name))
+            throw StoreError(QStringLiteral("Bad table name in Tabels: %1").arg(t.name));
+        fields.Close();
+        fields.SetParams({tables.FieldByName("Tbl").AsInteger()});
+        fields.Open();
+        for (; !fields.Eof(); fields.Next()) {
+            ConversionField f;
+            f.def.name = fields.FieldByName("FieldName").AsString().trimmed();
+            if (!IsValidIdentifier(f.def.name) ||
+                !FieldTypeFromConversionName(fields.FieldByName("DataType").AsString(), f.def.type))
+                throw StoreError(QStringLiteral("Field %1 of %2 has no usable type").arg(f.def.name, t.name));
+            f.def.size = FieldTypeHasSize(f.def.type) ? int(fields.FieldByName("Size").AsInteger()) : 0;
+            f.def.required = fields.FieldByName("Required").AsInteger() != 0;
+            f.defaultText = fields.FieldByName("Default").AsString();
+            t.fields << f;
+        }
+        tables_ << t;
+    }
+    Query types(metadata_,
+                QStringLiteral("SELECT Tabelle, Feld, FieldLength, NewDataType FROM Types ORDER BY rowid"));
+    types.Open();
+    for (; !types.Eof(); types.Next()) {
+        const QString table = FolderDatabase::TableName(types.FieldByName("Tabelle").AsString()).toUpper();
+        FieldDef f;
+        f.name = types.FieldByName("Feld").AsString().trimmed();
+        if (!IsValidIdentifier(table) || !IsValidIdentifier(f.name) ||
+            !FieldTypeFromConversionName(types.FieldByName("NewDataType").AsString(), f.type))
+            throw StoreError(QStringLiteral("Type rule %1.%2 is not usable").arg(table, f.name));
+        f.size = FieldTypeHasSize(f.type) ? int(types.FieldByName("FieldLength").AsInteger()) : 0;
+        if (!typeRules_.contains(table)) typeRuleTables_ << table;
+        typeRules_[table] << f;
+    }
+}
+
+bool TdtmDBUpdate::ReceivedField(const QString& node, const QString& table, const QString& field) const {
+    for (const auto& added : added_.value(node.toUpper()))
+        if (added.first.compare(table, Qt::CaseInsensitive) == 0 &&
+            added.second.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+void TdtmDBUpdate::NoteAddedField(const QString& node, const QString& table, const QString& field) {
+    added_[node.toUpper()] << qMakePair(table, field);
+}
+
+void TdtmDBUpdate::LogAddedFields(const QString& node) {
+    Transaction tx(metadata_);
+    for (const auto& added : added_.value(node.toUpper()))
+        metadata_.Exec(QStringLiteral("INSERT INTO UpdateFields (Node, Tbl, Field) VALUES (?, ?, ?)"),
+                       {node.toUpper(), added.first, added.second});
+    tx.Commit();
+}
+
+// --- Steps ---
+
+void StageNodeDatabase(TdtmDBUpdate& dtm, const QString& nodeFolder, int number, const QString& name) {
+    const QString staged = stagedNodeFolder(dtm, number);
+    copyFolderStrict(nodeFolder, staged);
+    QFile::remove(JoinPath(staged, QStringLiteral("user.val")));
+    appendCatalogueRow(dtm.DbUpdateStageDir, kCatalogueTable, "DB_NAME", "DB_COUNT", name, number);
+}
+
+void StageNetDatabase(TdtmDBUpdate& dtm, const QString& netFolder, int number, const QString& name) {
+    copyFolderStrict(netFolder, stagedNetFolder(dtm, number));
+    appendCatalogueRow(dtm.DbUpdateStageDir, kNetCatalogueTable, "NET_NAME", "NET_COUNT", name, number);
+}
+
+void ConvertTable(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node, const ConversionTable& table,
+                  const TableDef* templateDef) {
+    const TableDef old = db.ReadTableDef(table.name);
+    TableDef target = old;
+    QStringList exprs;
+    QVariantList params;
+    for (const FieldDef& f : old.fields)
+        exprs << QuoteIdentifier(f.name);
+    QStringList added;
+    for (const ConversionField& f : table.fields) {
+        if (old.FieldIndex(f.def.name) >= 0) continue;
+        FieldDef def = f.def;
+        // A required field without a default cannot be added to rows that exist.
+        if (def.required && f.defaultText.isEmpty()) def.required = false;
+        target.fields << def;
+        if (f.defaultText.isEmpty()) {
+            exprs << QStringLiteral("NULL");
+        } else {
+            exprs << QStringLiteral("?");
+            params << f.defaultText;
+        }
+        added << f.def.name;
+    }
+    bool keyChanged = false;
+    if (templateDef) {
+        const QString want = templateDef->primaryKey.join(QLatin1Char(';'));
+        if (want.compare(old.primaryKey.join(QLatin1Char(';')), Qt::CaseInsensitive) != 0) {
+            target.primaryKey = templateDef->primaryKey;
+            keyChanged = true;
+        }
+        for (const IndexDef& index : templateDef->indexes) {
+            bool have = false;
+            for (const IndexDef& own : old.indexes)
+                have = have || own.name.compare(index.name, Qt::CaseInsensitive) == 0;
+            if (!have) {
+                target.indexes << index;
+                keyChanged = true;
+            }
+        }
+    }
+    if (added.isEmpty() && !keyChanged) return;
+    RebuildTable(db, old.name, target, exprs, params);
+    for (const QString& field : added)
+        dtm.NoteAddedField(node, table.name, field);
+}
+
+void ConvertNodeTables(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node) {
+    FolderDatabase templates(EmptyTemplatesDir(), FolderDatabase::Mode::ReadOnly);
+    convertStagedStructure(dtm, db, templates, node, false, rowCounts(db));
+}
+
+void ConvertNetworkTables(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node) {
+    FolderDatabase templates(EmptyTemplatesDir(), FolderDatabase::Mode::ReadOnly);
+    convertStagedStructure(dtm, db, templates, node, true, rowCounts(db));
+}
+
+void FinishNodeUpdate(FolderDatabase& db) {
+    if (db.Exec(QStringLiteral("UPDATE GLOBAL SET dbVers = ?"), {DbStructureVersion}) < 1)
+        throw StoreError(QStringLiteral("GLOBAL has no row"));
+}
+
+QList<DbUpdateResult> ConvertStructure(TdtmDBUpdate& dtm) {
+    QList<DbUpdateResult> failures;
+    FolderDatabase templates(EmptyTemplatesDir(), FolderDatabase::Mode::ReadOnly);
+    FolderDatabase stage(dtm.DbUpdateStageDir, FolderDatabase::Mode::ReadOnly);
+    for (const bool network : {false, true}) {
+        Query rows(stage, network ? QStringLiteral("SELECT NET_NAME, NET_COUNT FROM NET ORDER BY NET_NAME")
+                                  : QStringLiteral("SELECT DB_NAME, DB_COUNT FROM ZDV ORDER BY DB_NAME"));
+        rows.Open();
+        for (; !rows.Eof(); rows.Next()) {
+            const QString name = rows.Fields(0).AsString();
+            const int n = int(rows.Fields(1).AsInteger());
+            const QString node = network ? netLabel(n) : nodeLabel(n);
+            try {
+                FolderDatabase db;
+                runStep(QString::fromUtf8(kStructurePhase), Translate("Öffnen"),
+                        [&] { db.Open(network ? stagedNetFolder(dtm, n) : stagedNodeFolder(dtm, n)); });
+                Transaction tx(db);
+                convertStagedStructure(dtm, db, templates, node, network, rowCounts(db));
+                runStep(QString::fromUtf8(kStructurePhase), Translate("Prüfung"), [&] { tx.Commit(); });
+                dtm.LogAddedFields(node);
+            } catch (const StepError& e) {
+                failures << failed(node, name, e);
+            }
+        }
+    }
+    return failures;
+}
+
+// --- Entry points ---
+
+DbUpdateResult UpdateNodeDatabase(const QString& nodeFolder, int number, const QString& name) {
+    Ui().BeginProgress(Translate("Aktualisiere User Knoten -") + QLatin1Char(' ') + name,
+                       Translate("Bereite den User Knoten vor"), 3);
+    DbUpdateResult result;
+    try {
+        TdtmDBUpdate dtm;
+        result = convertNodeInPlace(dtm, nodeFolder, number, name);
+    } catch (const std::exception& e) {
+        result = failed(
+            nodeLabel(number), name,
+            {QString::fromUtf8(kStagePhase), Translate("Vorbereitung"), QString::fromLocal8Bit(e.what())});
+    }
+    Ui().EndProgress();
+    if (result) vlvHint(nodeFolder);
+    return result;
+}
+
+DbUpdateResult LoadNetNodes(const QString& netFolder, int number, const QString& netName) {
+    Ui().BeginProgress(Translate("Aktualisiere Netz Knoten -") + QLatin1Char(' ') + netName,
+                       Translate("Bereite den User Knoten vor"), 3);
+    QStringList failures;
+    DbUpdateResult first;
+    auto note = [&](const DbUpdateResult& r) {
+        if (r) return;
+        if (first.ok) first = r;
+        failures << r.message;
+    };
+    try {
+        TdtmDBUpdate dtm;
+        struct Member {
+            QString name;
+            int number;
+        };
+        QList<Member> members;
+        {
+            FolderDatabase net(netFolder, FolderDatabase::Mode::ReadOnly);
+            Query rows(net, QStringLiteral("SELECT NodeName, NodeCount FROM NETNODE ORDER BY NodeName"));
+            rows.Open();
+            for (; !rows.Eof(); rows.Next())
+                members.append({rows.Fields(0).AsString(), int(rows.Fields(1).AsInteger())});
+        }
+        for (const Member& m : members) {
+            const QString folder = NodeFolderPath(m.number);
+            if (!StoreFolderExists(folder)) continue;
+            try {
+                if (StructureVersionOf(folder) >= DbStructureVersion) continue;
+            } catch (const StoreError& e) {
+                note(failed(nodeLabel(m.number), m.name,
+                            {QString::fromUtf8(kStagePhase), Translate("Öffnen"), e.Message()}));
+                continue;
+            }
+            note(convertNodeInPlace(dtm, folder, m.number, m.name));
+        }
+        const QString node = netLabel(number);
+        const QString staged = stagedNetFolder(dtm, number);
+        try {
+            runStep(QString::fromUtf8(kStagePhase), Translate("Kopie"),
+                    [&] { StageNetDatabase(dtm, netFolder, number, netName); });
+            convertStagedFolder(dtm, staged, node, true);
+            runStep(QString::fromUtf8(kSwapPhase), Translate("Austausch"),
+                    [&] { swapIn(node, netFolder, staged); });
+            dtm.LogAddedFields(node);
+        } catch (const StepError& e) {
+            QDir(staged).removeRecursively();
+            note(failed(node, netName, e));
+        }
+    } catch (const std::exception& e) {
+        note(failed(
+            netLabel(number), netName,
+            {QString::fromUtf8(kStagePhase), Translate("Vorbereitung"), QString::fromLocal8Bit(e.what())}));
+    }
+    Ui().EndProgress();
+    if (failures.isEmpty()) return {};
+    first.message = failures.join(QStringLiteral("\n\n"));
+    return first;
+}
+
+void ShowConversionFailure(const DbUpdateResult& result) {
+    if (result) return;
+    MessageRequest r;
+    r.kind = MessageKind::Error;
+    r.caption = Translate(kCaption);
+    r.text = result.message;
+    Ui().ShowMessage(r);
+}
+
+int StructureVersionOf(const QString& folder, const QString& globalTable) {
+    FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
+    return int(firstRowVersion(db, globalTable));
+}
+
+void SetConversionStepHook(ConversionStepHook hook) {
+    stepHook() = std::move(hook);
+}
+
+void RunConversionStepHook(const QString& node, const QString& step) {
+    if (stepHook()) stepHook()(node, step);
+}
+
+} // namespace cordavo

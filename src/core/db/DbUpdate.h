@@ -1,0 +1,130 @@
+#pragma once
+#include "platform/store/FieldDef.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/TableLock.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <functional>
+
+namespace cordavo {
+
+// Bringing node and network databases of an older structure version to the current one. A database is
+// copied into the staging area DBUpd/Tmp/Data/ of the working directory and converted there in one
+// transaction: every table gets the fields the shipped metadata (DBUpd/, made from the schema by the build)
+// lists, missing node tables come from the empty templates, field types are brought to the metadata's rules,
+// the data migration steps run and dbVers is stamped. Only a staged copy that converted and verified whole
+// takes the place of the original (old folder renamed to a backup, staged one moved in, backup removed last);
+// on any failure the original folder stays as it was and the result names node and step.
+
+// The structure version this program works with.
+inline constexpr int DbStructureVersion = 56;
+
+struct DbUpdateResult {
+    bool ok = true;
+    bool locked = false; // another running copy holds the node: not converted
+    QString node;        // "USER12", "NET3"
+    QString step;        // what failed: the table, the data step, the swap
+    QString message;     // for the user: what failed, node, step and the store's reason
+    explicit operator bool() const { return ok; }
+};
+
+// One field the metadata prescribes for a table, with the text a conversion writes into existing rows.
+struct ConversionField {
+    FieldDef def;
+    QString defaultText;
+};
+struct ConversionTable {
+    QString name;
+    bool update = true; // false: a loaded database does not keep this table, it is rebuilt empty
+    QList<ConversionField> fields;
+};
+
+// The conversion data module: metadata, staging folders and the log of added fields. Exists only while one
+// conversion runs; its staging folders go with it. Raises StoreError when the folders cannot be made, the
+// metadata cannot be read or another running copy converts at the same time.
+class TdtmDBUpdate {
+public:
+    TdtmDBUpdate();
+    ~TdtmDBUpdate();
+    TdtmDBUpdate(const TdtmDBUpdate&) = delete;
+    TdtmDBUpdate& operator=(const TdtmDBUpdate&) = delete;
+
+    // With trailing '/'.
+    QString ProgramDir, DbUpdateDir, DbDataDir, DbUpdateStageDir, DbUpdateSourceDir;
+
+    // Empty catalogues ZDV and NET in the staging and the source area (replacing what is there).
+    void CreateStagingArea();
+    // Deletes every row of a metadata table (UpdateFields, UserNames, NetNames).
+    void ClearTable(const QString& table);
+    // The table (a path or name, with or without ".db") is listed with Update false.
+    bool TableIsRebuilt(const QString& path) const;
+
+    FolderDatabase& Metadata() { return metadata_; }
+    const QList<ConversionTable>& Tables() const { return tables_; }
+    // The type and size each field of a table must have (from Types), by table name in upper case.
+    const QHash<QString, QList<FieldDef>>& TypeRules() const { return typeRules_; }
+    // Table names of the type rules in the order of their first rule.
+    const QStringList& TypeRuleTables() const { return typeRuleTables_; }
+
+    // Fields added in this run, by staged folder name without ".DB" ("USER12") as "TABLE.FIELD" in upper
+    // case.
+    bool ReceivedField(const QString& node, const QString& table, const QString& field) const;
+    void NoteAddedField(const QString& node, const QString& table, const QString& field);
+    // Writes the added fields of a node into UpdateFields (after the node converted).
+    void LogAddedFields(const QString& node);
+
+private:
+    void loadMetadata();
+
+    FolderDatabase metadata_;
+    TableLock runLock_;
+    QList<ConversionTable> tables_;
+    QHash<QString, QList<FieldDef>> typeRules_;
+    QStringList typeRuleTables_;
+    QHash<QString, QList<QPair<QString, QString>>> added_;
+};
+
+// --- Entry points ---------------------------------------------------------------------------------------
+// Converts node database n (its folder in the store) to the current structure in place, all or nothing.
+// A node that another running copy holds is not converted (result locked). Progress goes through the user
+// interface; nothing is shown on failure (see ShowConversionFailure).
+DbUpdateResult UpdateNodeDatabase(const QString& nodeFolder, int number, const QString& name);
+// Converts the member nodes of a network (each on its own, all or nothing) and the network folder itself
+// (stamped with its dbVers when it converted). The result is ok only when every part converted; its message
+// lists each failure.
+DbUpdateResult LoadNetNodes(const QString& netFolder, int number, const QString& netName);
+// The failure message box with the caption "Datenbank Konvertierung".
+void ShowConversionFailure(const DbUpdateResult& result);
+// The structure version of a node (GLOBAL) or network (NETGLOB) folder: dbVers of the first row, 0 when
+// the field or the row is missing. Raises StoreError when the table cannot be read.
+int StructureVersionOf(const QString& folder, const QString& globalTable = QStringLiteral("GLOBAL"));
+
+// --- Steps (also for the load drivers, on the staging area of dtm) ---------------------------------------
+// Copies node folder n into the staging area and adds its row to the staged catalogue.
+void StageNodeDatabase(TdtmDBUpdate& dtm, const QString& nodeFolder, int number, const QString& name);
+// Copies network folder m into the staging area and adds its row to the staged network catalogue.
+void StageNetDatabase(TdtmDBUpdate& dtm, const QString& netFolder, int number, const QString& name);
+// The structure conversion of every staged node and network, each in its own transaction; failures are
+// returned (one per database), the others convert.
+QList<DbUpdateResult> ConvertStructure(TdtmDBUpdate& dtm);
+// The structure conversion of one open staged folder (inside the caller's transaction). node names the
+// folder ("USER12"); networks get no missing tables. Raises StoreError naming the table.
+void ConvertNodeTables(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node);
+void ConvertNetworkTables(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node);
+// Rebuilds one table with every field the metadata lists for it (added fields get their default) and the
+// key and indexes of its template; a table that already has them stays as it is.
+void ConvertTable(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node, const ConversionTable& table,
+                  const TableDef* templateDef);
+// Sets dbVers of the staged node's GLOBAL to the current version; raises when it has no row.
+void FinishNodeUpdate(FolderDatabase& db);
+
+// Called with node and step at each step of a conversion ("structure", "types", "data", "swap"); a raised
+// StoreError fails that step. For tests; empty in the program.
+using ConversionStepHook = std::function<void(const QString& node, const QString& step)>;
+void SetConversionStepHook(ConversionStepHook hook);
+void RunConversionStepHook(const QString& node, const QString& step);
+
+} // namespace cordavo

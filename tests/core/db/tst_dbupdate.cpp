@@ -1,0 +1,346 @@
+// Converting node and network databases of older structure versions: fields added with their defaults,
+// missing tables added, field types changed, the data migration steps, and all or nothing on any failure
+// (the original folder unchanged and unstamped, the message naming node and step, the other nodes converted).
+#include "core/app/MainSession.h"
+#include "core/db/DbSelect.h"
+#include "core/db/DbUpdate.h"
+#include "core/db/GlobalLock.h"
+#include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
+#include "platform/store/StoreError.h"
+#include "support/NodeStoreFixture.h"
+#include "support/OlderStructure.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+#include <QtTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+const Schema& schema() {
+    return SourceSchema(QStringLiteral(CORDAVO_SOURCE_DIR "/data/schema"));
+}
+
+// An older node n in the store of fx, with its catalogue row and user.dat.
+void addOlderNode(NodeStoreFixture& fx, int n, const QString& name, const OlderStructure& older) {
+    BuildOlderFolder(schema(), {"node", "network"}, older, fx.NodeDir(n));
+    TestEnvironment::WriteFile(fx.NodeDir(n) + "/user.dat",
+                               (name + "\n \nDatenbank wurde neu angelegt\n").toUtf8());
+    fx.AddCatalogueRow(n, name);
+}
+
+// Every file of a folder with its bytes (lock files, which any opening makes, left out).
+QMap<QString, QByteArray> snapshot(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.endsWith(".lock")) continue;
+        files.insert(QDir(folder).relativeFilePath(path), TestEnvironment::ReadFile(path));
+    }
+    return files;
+}
+
+// The rows of every table of a node, as text.
+QStringList dump(const QString& folder) {
+    FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
+    QStringList out;
+    for (const QString& table : db.ListTables()) {
+        const TableDef def = db.ReadTableDef(table);
+        QStringList cols;
+        for (const FieldDef& f : def.fields)
+            cols << QuoteIdentifier(f.name) + ":" + FieldTypeName(f.type) + QString::number(f.size);
+        out << table + " " + cols.join(",");
+        Query q(db, QString("SELECT * FROM %1 ORDER BY rowid").arg(QuoteIdentifier(table)));
+        q.Open();
+        for (; !q.Eof(); q.Next()) {
+            QStringList values;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                values << q.Fields(i).AsString();
+            out << values.join("|");
+        }
+    }
+    return out;
+}
+
+bool leftoversIn(const NodeStoreFixture& fx) {
+    const QStringList data = QDir(fx.DataDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& d : data)
+        if (d.contains(".bak-")) return true;
+    return QFileInfo::exists(fx.WorkDirectory() + "DBUpd/Tmp");
+}
+
+// Fails the named step of one node.
+struct FailAt {
+    FailAt(const QString& node, const QString& step) {
+        SetConversionStepHook([node, step](const QString& n, const QString& s) {
+            if (n == node && s == step) throw StoreError("injected failure");
+        });
+    }
+    ~FailAt() { SetConversionStepHook({}); }
+};
+
+// A second running copy that holds the lock of a node.
+class LockHolder {
+public:
+    explicit LockHolder(const QString& folder) {
+        process_.start(QStringLiteral(CORDAVO_TEST_BIN_DIR "/child_globallock"), {});
+        process_.waitForStarted(10000);
+        process_.write(("open " + folder + "\n").toUtf8());
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(10000)) break;
+        answer_ = QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    ~LockHolder() {
+        process_.write("exit\n");
+        if (!process_.waitForFinished(10000)) process_.kill();
+    }
+    QString Answer() const { return answer_; }
+
+private:
+    QProcess process_;
+    QString answer_;
+};
+
+} // namespace
+
+class TestDbUpdate : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void version0NodeConvertsToTheCurrentStructure();
+    void version55NodeKeepsItsBaseStationData();
+    void secondRunChangesNothing();
+    void injectedFailureLeavesTheOriginal_data();
+    void injectedFailureLeavesTheOriginal();
+    void unconvertibleValueConvertsNoTable();
+    void nodeHeldByAnotherCopyIsNotConverted();
+    void networkAndItsMembersConvert();
+    void openingAnOlderNodeConvertsAndOpensIt();
+};
+
+void TestDbUpdate::cleanup() {
+    ReleaseGlobalLock();
+    CurrentDbPath.clear();
+    CurrentDbNumber = 0;
+    CurrentDbName.clear();
+    SetConversionStepHook({});
+}
+
+void TestDbUpdate::version0NodeConvertsToTheCurrentStructure() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    addOlderNode(fx, 1, "Alt", NodeStructure(0));
+    fx.ExecIn(1, "UPDATE GLOBAL SET NODE_NR = 12, PEXON_VERS = 2, Which36 = 1, QMX_VERS = 7");
+    fx.ExecIn(1, "INSERT INTO KRMB (KRMB, BRQ_OWN_NODE_ID) VALUES (1, ''), (2, NULL), (3, '5')");
+    fx.ExecIn(1, "INSERT INTO USER (Rufnummer, Status, PT_CAP) VALUES ('-5', 1, 999), ('100', 1, 0), "
+                 "('-7', NULL, NULL)");
+
+    const DbUpdateResult result = UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt");
+    QVERIFY2(result.ok, qPrintable(result.message));
+
+    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
+    // Added fields get their defaults, or stay blank.
+    QCOMPARE(fx.ValueIn(1, "SELECT FP_FREQ FROM GLOBAL").toInt(), 1023);
+    QCOMPARE(fx.ValueIn(1, "SELECT STORECALL FROM GLOBAL").toInt(), 0);
+    QVERIFY(fx.ValueIn(1, "SELECT Eco_Mode IS NULL FROM GLOBAL").toBool());
+    // Field types of the current structure, values kept.
+    FolderDatabase node(fx.NodeDir(1), FolderDatabase::Mode::ReadOnly);
+    QCOMPARE(node.ReadTableDef("GLOBAL").Field("NODE_NR")->type, FieldType::Alpha);
+    QCOMPARE(fx.ValueIn(1, "SELECT NODE_NR FROM GLOBAL").toString(), QString("12"));
+    QCOMPARE(fx.ValueIn(1, "SELECT PT_CAP FROM USER WHERE Rufnummer = '-5'").toString(), QString("999"));
+    // Missing tables come from the templates, the sort index is there.
+    QVERIFY(node.TableExists("WABENet"));
+    QCOMPARE(node.ReadTableDef("BS").primaryKey, (QStringList{"KRMB", "Port"}));
+    QCOMPARE(node.ReadTableDef("USER").indexes.value(0).name, QString("SORTBRQPORTMASTER"));
+    // Base-station port model.
+    QCOMPARE(fx.ValueIn(1, "SELECT BS_PORTS FROM GLOBAL").toInt(), 450);
+    QCOMPARE(fx.ValueIn(1, "SELECT count(*) FROM BS WHERE SD = 1 AND Port BETWEEN 0 AND 15").toInt(), 48);
+    QCOMPARE(fx.ValueIn(1, "SELECT count(*) FROM KRMB WHERE SD1 = 1 AND SD16 = 1 AND SD17 IS NULL").toInt(),
+             3);
+    QCOMPARE(fx.ValueIn(1, "SELECT PEXON_VERS FROM GLOBAL").toInt(), 3);
+    // The own node row, and the boards without an own node number get it.
+    QCOMPARE(fx.ValueIn(1, "SELECT group_concat(NodeNr) FROM BRQNode").toString(), QString("12"));
+    QCOMPARE(fx.ValueIn(1, "SELECT group_concat(KRMB || '=' || coalesce(BRQ_OWN_NODE_ID, 'blank')) FROM KRMB")
+                 .toString(),
+             QString("1=12,2=blank,3=5"));
+    // Deleted subscribers carry bit 14.
+    QCOMPARE(fx.ValueIn(1, "SELECT group_concat(x) FROM (SELECT Rufnummer || '=' || Status AS x FROM USER "
+                           "ORDER BY Rufnummer)")
+                 .toString(),
+             QString("-5=16385,-7=16384,100=1"));
+    // The log of added fields, and nothing left in the staging area or beside the folder.
+    FolderDatabase meta(fx.WorkDirectory() + "DBUpd", FolderDatabase::Mode::ReadOnly);
+    QCOMPARE(meta.QueryValue("SELECT count(*) FROM UpdateFields WHERE Node = 'USER1' AND Tbl = 'GLOBAL' AND "
+                             "Field = 'dbVers'")
+                 .toInt(),
+             1);
+    QVERIFY(!leftoversIn(fx));
+    QVERIFY(FileExists(fx.NodeDir(1) + "/user.dat"));
+}
+
+void TestDbUpdate::version55NodeKeepsItsBaseStationData() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    addOlderNode(fx, 1, "Alt", NodeStructure(55));
+    fx.ExecIn(1, "UPDATE GLOBAL SET BS_PORTS = 3600, PEXON_VERS = 2, Which36 = 1, NODE_NR = '*'");
+    fx.ExecIn(1, "INSERT INTO KRMB (KRMB, SD1) VALUES (1, 0)");
+    fx.ExecIn(1, "INSERT INTO BS (KRMB, Port, SD) VALUES (1, 3, 0)");
+    const DbUpdateResult result = UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt");
+    QVERIFY2(result.ok, qPrintable(result.message));
+    // BS_PORTS and dbVers were there: their steps leave the node alone.
+    QCOMPARE(fx.ValueIn(1, "SELECT BS_PORTS FROM GLOBAL").toInt(), 3600);
+    QCOMPARE(fx.ValueIn(1, "SELECT SD1 FROM KRMB").toInt(), 0);
+    QCOMPARE(fx.ValueIn(1, "SELECT count(*) FROM BS").toInt(), 1);
+    QCOMPARE(fx.ValueIn(1, "SELECT PEXON_VERS FROM GLOBAL").toInt(), 2);
+    // A node number that is no number names no own node row.
+    QCOMPARE(fx.ValueIn(1, "SELECT count(*) FROM BRQNode").toInt(), 0);
+    FolderDatabase node(fx.NodeDir(1), FolderDatabase::Mode::ReadOnly);
+    QVERIFY(node.ReadTableDef("USER").Field("Enhanced_PPSC"));
+    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
+}
+
+void TestDbUpdate::secondRunChangesNothing() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    addOlderNode(fx, 1, "Alt", NodeStructure(0));
+    fx.ExecIn(1, "UPDATE GLOBAL SET NODE_NR = 4");
+    fx.ExecIn(1, "INSERT INTO KRMB (KRMB) VALUES (1), (2)");
+    fx.ExecIn(1, "INSERT INTO USER (Rufnummer, Status) VALUES ('-5', 1)");
+    QVERIFY(UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt").ok);
+    const QStringList first = dump(fx.NodeDir(1));
+    QVERIFY(UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt").ok);
+    QCOMPARE(dump(fx.NodeDir(1)), first);
+}
+
+void TestDbUpdate::injectedFailureLeavesTheOriginal_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("structure")
+        << "structure:USER"
+        << "Aktualisierung der Datenbankstruktur fehlgeschlagen!\nUSER1 (Eins): Tabelle USER";
+    QTest::newRow("types") << "types"
+                           << "Aktualisierung der Datenbankstruktur fehlgeschlagen!\nUSER1 (Eins): Feldtypen";
+    QTest::newRow("data step") << "data:AddOwnNodeNumber"
+                               << "Aktualisierung der Daten fehlgeschlagen!\nUSER1 (Eins): Datenschritte\n"
+                                  "AddOwnNodeNumber: injected failure";
+    QTest::newRow("swap")
+        << "swap"
+        << "Die konvertierte Datenbank konnte nicht übernommen werden!\nUSER1 (Eins): Austausch";
+}
+
+void TestDbUpdate::injectedFailureLeavesTheOriginal() {
+    QFETCH(QString, step);
+    QFETCH(QString, named);
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    addOlderNode(fx, 1, "Eins", NodeStructure(0));
+    addOlderNode(fx, 2, "Zwei", NodeStructure(55));
+    fx.ExecIn(1, "UPDATE GLOBAL SET NODE_NR = 4");
+    fx.ExecIn(1, "INSERT INTO KRMB (KRMB) VALUES (1)");
+    fx.ExecIn(1, "INSERT INTO USER (Rufnummer, Status) VALUES ('-5', 1)");
+    const QMap<QString, QByteArray> before = snapshot(fx.NodeDir(1));
+    FailAt fail("USER1", step);
+
+    // The opening converts every node of the store; the failing one stays as it was.
+    QVERIFY(OpenNodeDatabase("Zwei"));
+    QCOMPARE(snapshot(fx.NodeDir(1)), before);
+    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), 0);
+    QCOMPARE(StructureVersionOf(fx.NodeDir(2)), DbStructureVersion);
+    QCOMPARE(ui.Messages().size(), 1);
+    QVERIFY2(ui.Texts().value(0).startsWith("Fehler bei Update/Konvertierung:\nEins\n" + named),
+             qPrintable(ui.Texts().value(0)));
+    QVERIFY(!leftoversIn(fx));
+    // The failed node itself is not opened.
+    ui.Clear();
+    QVERIFY(!OpenNodeDatabase("Eins"));
+    QVERIFY(CurrentDbPath.isEmpty());
+    QCOMPARE(snapshot(fx.NodeDir(1)), before);
+}
+
+void TestDbUpdate::unconvertibleValueConvertsNoTable() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    OlderStructure older = NodeStructure(0);
+    older.olderTypes["KRMB"] = QList<FieldDef>{{"LTG", FieldType::Alpha, 4, false}};
+    addOlderNode(fx, 1, "Alt", older);
+    fx.ExecIn(1, "INSERT INTO KRMB (KRMB, LTG) VALUES (1, '7'), (2, 'x7')");
+    const QMap<QString, QByteArray> before = snapshot(fx.NodeDir(1));
+    const DbUpdateResult result = UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt");
+    QVERIFY(!result.ok);
+    QCOMPARE(result.node, QString("USER1"));
+    QCOMPARE(result.step, QString("Feldtypen"));
+    QVERIFY2(result.message.contains("LTG") && result.message.contains("x7"), qPrintable(result.message));
+    QCOMPARE(snapshot(fx.NodeDir(1)), before);
+    FolderDatabase node(fx.NodeDir(1), FolderDatabase::Mode::ReadOnly);
+    QVERIFY(!node.TableExists("tmpKRMB"));
+    QVERIFY(!leftoversIn(fx));
+    ShowConversionFailure(result);
+    QCOMPARE(ui.Messages().value(0).caption, QString("Datenbank Konvertierung"));
+}
+
+void TestDbUpdate::nodeHeldByAnotherCopyIsNotConverted() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    addOlderNode(fx, 1, "Alt", NodeStructure(55));
+    LockHolder other(fx.NodeDir(1));
+    QCOMPARE(other.Answer(), QString("open 1 0"));
+    const QMap<QString, QByteArray> before = snapshot(fx.NodeDir(1));
+    QVERIFY(!OpenNodeDatabase("Alt"));
+    QCOMPARE(ui.Texts(),
+             QStringList{"Diese Datenbank ist zurzeit in einer anderen Applikation geöffnet:\nAlt"});
+    QCOMPARE(snapshot(fx.NodeDir(1)), before);
+    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), 55);
+}
+
+void TestDbUpdate::networkAndItsMembersConvert() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    addOlderNode(fx, 1, "Eins", NodeStructure(55));
+    addOlderNode(fx, 2, "Zwei", NodeStructure(55));
+    const QString net = fx.DataDir() + "Net1.DB";
+    BuildOlderFolder(schema(), {"network"}, NetworkStructure(55), net);
+    {
+        FolderDatabase db(net);
+        db.Exec("INSERT INTO NETNODE (NodeName, NodeCount) VALUES ('Eins', 1), ('Zwei', 2)");
+        db.Exec("INSERT INTO QUER (\"FROM\", \"TO\", NUMBER) VALUES (1, 2, '77')");
+    }
+    TestEnvironment::WriteFile(net + "/net.dat", "Netz\n");
+    const DbUpdateResult result = LoadNetNodes(net, 1, "Netz");
+    QVERIFY2(result.ok, qPrintable(result.message));
+    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
+    QCOMPARE(StructureVersionOf(fx.NodeDir(2)), DbStructureVersion);
+    QCOMPARE(StructureVersionOf(net, "NETGLOB"), DbStructureVersion);
+    FolderDatabase db(net, FolderDatabase::Mode::ReadOnly);
+    QVERIFY(db.ReadTableDef("NETNODE").Field("NodeStatus"));
+    QCOMPARE(db.QueryValue("SELECT NUMBER FROM QUER WHERE VNAC IS NULL").toString(), QString("77"));
+    QVERIFY(!db.TableExists("GLOBAL")); // a network gets no missing tables
+    QVERIFY(FileExists(net + "/net.dat"));
+    QVERIFY(!leftoversIn(fx));
+}
+
+void TestDbUpdate::openingAnOlderNodeConvertsAndOpensIt() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    addOlderNode(fx, 1, "Alt", NodeStructure(55));
+    fx.ExecIn(1, "UPDATE GLOBAL SET QMX_VERS = 7");
+    fx.ExecIn(1, "INSERT INTO KRMB (KRMB, Comm_Anz) VALUES (1, 300)");
+    FolderDatabase(fx.NodeDir(1)).DropIndex("USER", "SORTBRQPORTMASTER");
+    QVERIFY(OpenNodeDatabase("Alt"));
+    QVERIFY(ui.Messages().isEmpty());
+    QCOMPARE(CurrentDbPath, fx.NodeDir(1));
+    QVERIFY(!IsReadOnlyDb());
+    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
+    QCOMPARE(fx.ValueIn(1, "SELECT Comm_Anz FROM KRMB").toInt(), 216);
+    FolderDatabase node(fx.NodeDir(1), FolderDatabase::Mode::ReadOnly);
+    QCOMPARE(node.ReadTableDef("USER").indexes.value(0).name, QString("SORTBRQPORTMASTER"));
+}
+
+QTEST_GUILESS_MAIN(TestDbUpdate)
+#include "tst_dbupdate.moc"
