@@ -29,7 +29,8 @@ TFormLinkConnection::TFormLinkConnection(const QString& hostFile, QWidget* paren
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     TranslateControls(this);
     // More than a handful of connections are seen without scrolling.
-    ui->lstHosts->setMinimumHeight(ui->lstHosts->sizeHintForRow(0) * 7 + 2 * ui->lstHosts->frameWidth());
+    ui->lstHosts->setMinimumHeight((ui->lstHosts->fontMetrics().height() + 4) * 7 +
+                                   2 * ui->lstHosts->frameWidth());
     LoadHosts(Registry::ReadString(kLastConnectionKey, kLastConnectionName));
 }
 
