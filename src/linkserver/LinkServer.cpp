@@ -82,6 +82,7 @@ LinkControlServer::LinkControlServer(LinkServerOptions options) : options_(std::
     });
     AddProperty("ConnStatus", [this] { return ConnStatus(); });
     AddProperty("HostName", [this] { return HostName(); });
+    AddProperty("LastError", [this] { return LastError(); });
     for (const QString& name : TLinkoraControl::Names())
         AddName(name);
 }
@@ -94,12 +95,17 @@ QList<LinkHost> LinkControlServer::hosts() const {
     return LoadLinkHosts(options_.hostFile);
 }
 
+void LinkControlServer::setLastError(const LinkHost& host, const QString& detail) {
+    lastError_ = host.name + "|" + host.address + ":" + QString::number(host.port) + "|" + detail;
+}
+
 LinkSession* LinkControlServer::currentSession() const {
     const auto it = sessions_.find(current_.toUpper());
     return it == sessions_.end() ? nullptr : it->second.get();
 }
 
 int LinkControlServer::Open(const QString& host) {
+    lastError_.clear();
     for (const LinkHost& h : hosts()) {
         if (h.name.compare(host, Qt::CaseInsensitive) != 0) continue;
         auto& session = sessions_[h.name.toUpper()];
@@ -110,16 +116,19 @@ int LinkControlServer::Open(const QString& host) {
         session = std::make_unique<LinkSession>(dialect_);
         QString error;
         if (!session->Connect(h.address, h.port, error)) {
+            setLastError(h, error);
             sessions_.erase(h.name.toUpper());
             return -1;
         }
         current_ = h.name;
         return 1;
     }
+    lastError_ = host + "||NO HOST ENTRY";
     return -1;
 }
 
 int LinkControlServer::OpenDialog() {
+    lastError_.clear();
     if (!DialogHook()) return 0;
     QStringList entries;
     for (const QVariant& v : Hosts())
@@ -154,8 +163,12 @@ QString LinkControlServer::Logon() {
         if (!UnprotectSecret(h.sealedPassword, password))
             return "LOGON NOT POSSIBLE: the stored password of " + h.name + " cannot be opened";
         QString text;
-        session->Logon(h.user, password, text);
+        const bool open = session->Logon(h.user, password, text);
         password.fill(QChar(0));
+        if (open)
+            lastError_.clear();
+        else
+            setLastError(h, text);
         return text;
     }
     return "LOGON NOT POSSIBLE: no host entry " + current_;
@@ -165,7 +178,12 @@ QString LinkControlServer::LogonAs(const QString& user, const QString& password)
     LinkSession* session = currentSession();
     if (!session) return kNotConnected;
     QString text;
-    session->Logon(user, password, text);
+    if (session->Logon(user, password, text)) {
+        lastError_.clear();
+        return text;
+    }
+    for (const LinkHost& h : hosts())
+        if (h.name.compare(current_, Qt::CaseInsensitive) == 0) setLastError(h, text);
     return text;
 }
 

@@ -35,6 +35,9 @@ public:
     int ConnStatus() const;
     QVariantList Hosts() const;
     QString HostName() const { return current_; }
+    // What went wrong in the last Open or log-on that failed, as "name|address:port|detail"; empty after a
+    // success. The detail is technical (for logs), never holding a password.
+    QString LastError() const { return lastError_; }
 
     // A macro started by the line "MACRO <path>" runs on the current session until its end.
     bool MacroRunning() const { return macro_ && macro_->IsRunning(); }
@@ -49,12 +52,14 @@ private:
     void macroFinished();
     void stopMacro();
     QList<LinkHost> hosts() const;
+    void setLastError(const LinkHost& host, const QString& detail);
 
     LinkServerOptions options_;
     LinkDialect dialect_;
     QString dialectError_;
     std::map<QString, std::unique_ptr<LinkSession>> sessions_; // by upper-cased host name
     QString current_;
+    QString lastError_;
     std::unique_ptr<LinkMacroRun> macro_;
     QString macroHost_;          // upper-cased host whose session runs the macro
     bool logoffPending_ = false; // a log-off asked for while the macro ran

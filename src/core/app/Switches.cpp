@@ -30,13 +30,16 @@ void GetUpperCommandLine(const QStringList& arguments, QString& text) {
 }
 
 namespace {
-bool has(const char* sw) { return CommandLineText.contains(QLatin1String(sw)); }
+bool has(const char* sw) {
+    return CommandLineText.contains(QLatin1String(sw));
+}
 
 QString firstLine(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QString();
     QString line = QString::fromUtf8(f.readLine());
-    while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
     return line;
 }
 } // namespace
@@ -81,6 +84,44 @@ void ParseSwitches(const QStringList& arguments, bool olderBuild) {
     if (!has("/NOTHAI")) AddSwitch(14);
     if (!has("/PORTS_152")) AddSwitch(15);
     if (has("/TRACE")) AddSwitch(13);
+}
+
+bool IsHelpRequest(const QStringList& arguments) {
+    for (const QString& a : arguments)
+        if (a == "--help" || a == "-h" || a == "/?" || a.compare("/HELP", Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QString CommandLineHelp(const QString& program) {
+    return QStringLiteral(
+               "Usage: %1 [switches]\n"
+               "       %1 /SilentMode <launch file> [/TRACE]\n"
+               "\n"
+               "Administration of the cordless subsystem of PBX nodes. Switches (any case, any order):\n"
+               "  /ENG             English user interface\n"
+               "  /V30             the older cordless generation (cordavo3 always is)\n"
+               "  /V70             without the enhanced version V2.3 EN\n"
+               "  /DEV             developer mode\n"
+               "  /NOWTS           not a shared installation: the working directory defaults to the program\n"
+               "                   folder\n"
+               "  /TLN             both subscriber editor variants in the main menu\n"
+               "  /QUER            the cross-dial matrix offers its default button\n"
+               "  /NOPOLL          no polling of synchronising commands\n"
+               "  /UPV312, /UPV362 upload variants for older boards\n"
+               "  /QMXPINDEF       fixed default PINs instead of random ones\n"
+               "  /NOTHAI          no Thailand frequency band\n"
+               "  /PORTS_152       port limit of older boards\n"
+               "  /NOINFO          no about box at the start\n"
+               "  /NOLINKORACHECK  accepted, no effect\n"
+               "  /TRACE           start-up trace; in an unattended run its messages go to zdvlog23.txt\n"
+               "\n"
+               "Unattended run: /SilentMode with a launch file (Launch.xml in the working directory) opens "
+               "the\n"
+               "node database the file names, runs its command (GENERATE with Type First or Delta, or\n"
+               "OPEN_DIALOG) and ends without asking anyone.\n"
+               "  --help           this text\n")
+        .arg(program);
 }
 
 } // namespace cordavo

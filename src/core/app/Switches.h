@@ -20,6 +20,11 @@ void GetUpperCommandLine(const QStringList& arguments, QString& text);
 // generation's build, which starts as the newer one does with /V30.
 void ParseSwitches(const QStringList& arguments, bool olderBuild = false);
 
+// The answer to --help (or -h, /?): the switches and the unattended run's usage; program is the name it
+// was started by. True when the arguments ask for it.
+bool IsHelpRequest(const QStringList& arguments);
+QString CommandLineHelp(const QString& program);
+
 // Caption of the start-up message boxes that appear before translation is available.
 inline constexpr const char* kStartupCaption = "Cordavo 7.0.50";
 

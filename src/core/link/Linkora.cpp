@@ -3,6 +3,7 @@
 #include "platform/os/Clock.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace cordavo {
@@ -41,7 +42,25 @@ void TLinkora::SetActive(bool value) {
         Control->CloseAndUnbind();
         MmlCommand->Unbind();
         Active = false;
+        // Closing the link is the user's step back: a later log-on may try the same credentials again.
+        refusedKey_.clear();
     }
+}
+
+void TLinkora::recordFailure(quint8 kind) {
+    const QString error = Control->LastError();
+    Failure = kind;
+    FailureConnection = error.section('|', 0, 0);
+    if (FailureConnection.isEmpty()) FailureConnection = ConnectionName;
+    FailureAddress = error.section('|', 1, 1);
+    FailureDetail = error.section('|', 2);
+    if (FailureDetail.isEmpty() && kind == FailureRefused) FailureDetail = Response.join(' ');
+}
+
+// A digest rather than a copy: the password is held once only.
+QByteArray TLinkora::credentialsKey() const {
+    return QCryptographicHash::hash((ConnectionName + '\x1f' + PexonUser + '\x1f' + PexonPW).toUtf8(),
+                                    QCryptographicHash::Sha256);
 }
 
 QString TLinkora::HostName() {
@@ -52,13 +71,25 @@ void TLinkora::ConnectByDialog() {
     if (!Active) SetActive(true);
     if (State < StateDisconnected || State > StateLoggedOn) return;
     if (State == StateConnected || State == StateLoggedOn) Control->Close();
+    refusedKey_.clear();
     State = Control->OpenDialog() > 0 ? StateConnected : StateDisconnected;
+    if (State == StateConnected) {
+        Failure = FailureNone;
+    } else if (!Control->LastError().isEmpty()) {
+        recordFailure(FailureConnect);
+    } else {
+        Failure = FailureNone; // the user chose none
+    }
 }
 
 void TLinkora::ConnectToHost(const QString& host) {
     if (!Active) SetActive(true);
     if (State < StateDisconnected || State > StateLoggedOn) return;
     State = Control->Open(host) == -1 ? StateDisconnected : StateConnected;
+    if (State == StateConnected)
+        Failure = FailureNone;
+    else
+        recordFailure(FailureConnect);
 }
 
 void TLinkora::Logon() {
@@ -75,6 +106,11 @@ void TLinkora::Logon() {
         Stop = true;
         return;
     }
+    if (!refusedKey_.isEmpty() && refusedKey_ == credentialsKey()) {
+        // The PBX refused exactly these: asking again would only repeat the refusal (or lock the user).
+        Stop = true;
+        return;
+    }
     CurrentClock().Sleep(kLogonPauseBeforeMs);
     if (Control->ConnStatus() < kSessionOpenStatus) {
         // The server says no session is open, whatever the control object remembers.
@@ -87,10 +123,14 @@ void TLinkora::Logon() {
     // Only a session the server reports open counts as logged on; a refusal ends the current run.
     if (Control->ConnStatus() >= kSessionOpenStatus) {
         State = StateLoggedOn;
+        Failure = FailureNone;
+        refusedKey_.clear();
     } else {
         Control->SessionOpen = false;
         State = StateConnected;
         Stop = true;
+        recordFailure(FailureRefused);
+        refusedKey_ = credentialsKey();
     }
 }
 

@@ -42,6 +42,13 @@ public:
     quint8 State = StateNotAvailable;
     QString ErrorText;
 
+    // Why the last connection or log-on failed, for the windows to tell the user at once.
+    enum LinkFailure : quint8 { FailureNone = 0, FailureConnect = 1, FailureRefused = 2 };
+    quint8 Failure = FailureNone;
+    QString FailureConnection; // name of the connection
+    QString FailureAddress;    // "address:port" of its host entry; empty when unknown
+    QString FailureDetail;     // the server's technical text, for logs; never holds a password
+
     void SetActive(bool value);
     void SetPexonUser(const QString& value) { PexonUser = value; }
     void SetPexonPW(const QString& value) { PexonPW = value; }
@@ -98,6 +105,9 @@ public:
 
 private:
     static void ProcessMessages();
+    void recordFailure(quint8 kind);
+    QByteArray credentialsKey() const;
+    QByteArray refusedKey_; // the credentials the PBX refused last: not offered again
     void sessionLostCheck();
     bool pollPending_ = false;
     QString currentSyncCode_;

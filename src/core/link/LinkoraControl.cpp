@@ -96,6 +96,12 @@ QString TLinkoraControl::HostName() {
     return result.toString();
 }
 
+QString TLinkoraControl::LastError() {
+    QVariant result;
+    if (GetProperty(SlotLastError, result) != 0) return {};
+    return result.toString();
+}
+
 const QStringList& TLinkoraMMLCommand::Names() {
     static const QStringList names{
         "Command", "Noun",      "Verb",        "Parameters", "Parameter",  "ParamCount", "Language",

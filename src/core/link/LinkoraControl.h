@@ -28,6 +28,7 @@ public:
         SlotOpenDialog,
         SlotHosts,
         SlotHostName,
+        SlotLastError = 15,
     };
 
     int Bind();
@@ -43,6 +44,9 @@ public:
     int ConnStatus();
     std::optional<QStringList> Hosts();
     QString HostName();
+    // The server's word on the last failed open or log-on ("name|address:port|detail"); empty when it has
+    // none or cannot say.
+    QString LastError();
 
     bool SessionOpen = false;
     bool NamesBound = false;

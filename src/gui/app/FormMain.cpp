@@ -14,11 +14,13 @@
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Versions.h"
+#include "core/link/LinkMessages.h"
 #include "core/link/LinkoraDataModule.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormStart.h"
 #include "gui/app/HelpWindow.h"
+#include "gui/app/QtTranslations.h"
 #include "gui/app/ToolIcons.h"
 #include "gui/app/TranslateControls.h"
 #include "gui/db/DbSelectCommands.h"
@@ -306,6 +308,10 @@ void TFormMain::SetSessionOpenedState() {
     ui->BtnLogoffClose->hide();
     setCommandOn("BtnLogoffClose", false);
     setCommandOn("BtnTerminal", false);
+    if (dtmLinkora && dtmLinkora->lkInterface) {
+        ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
+        ui->lblConnection->show();
+    }
 }
 
 void TFormMain::VerbindungSchliessenClick() {
@@ -325,6 +331,7 @@ void TFormMain::VerbindungSchliessenClick() {
     ui->BtnLogoffClose->hide();
     setCommandOn("BtnLogoffClose", false);
     setCommandOn("BtnTerminal", true);
+    ui->lblConnection->hide();
     if (link) link->SetActive(false);
     activateWindow();
 }
@@ -464,6 +471,7 @@ void TFormMain::LoadLanguageSetting() {
 
 void TFormMain::SetLanguage(int language) {
     cordavo::SetLanguage(language);
+    InstallQtTranslations(LanguageIndex);
     const bool english = LanguageIndex == 1;
     ui->mnuGerman->setChecked(!english);
     setCommandOn("mnuGerman", english);
@@ -472,6 +480,8 @@ void TFormMain::SetLanguage(int language) {
     setCommandOn("mnuEnglish", !english);
     setCommandOn("BtnEnglish", !english);
     TranslateControls(this);
+    if (ui->lblConnection->isVisible() && dtmLinkora && dtmLinkora->lkInterface)
+        ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
 }
 
 void TFormMain::ReadIni() {

@@ -14,6 +14,7 @@
 #include "gui/link/LinkConnectionDialog.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,15 @@ void traceCreated(const char* text) {
 } // namespace
 
 int ProgramMain(int argc, char** argv, BuildGeneration build) {
+    QStringList plainArguments;
+    for (int i = 1; i < argc; ++i)
+        plainArguments << QString::fromLocal8Bit(argv[i]);
+    // Answered before any window or display is needed.
+    if (IsHelpRequest(plainArguments)) {
+        const QString program = build == BuildGeneration::V30 ? "cordavo3" : "cordavo7";
+        std::fputs(CommandLineHelp(program).toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Velmora");
     QApplication::setApplicationName("Cordavo");

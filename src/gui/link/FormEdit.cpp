@@ -19,6 +19,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextCursor>
 #include <QTimer>
 
 namespace cordavo {
@@ -51,6 +52,7 @@ TFormEdit::TFormEdit(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(ui->mnuClear, &QAction::triggered, this,
             [this] { ui->MemoEdit->textCursor().removeSelectedText(); });
     connect(ui->mnuSelectAll, &QAction::triggered, ui->MemoEdit, &QPlainTextEdit::selectAll);
+    connect(ui->mnuFind, &QAction::triggered, this, &TFormEdit::FindText);
     if (!FormEdit) FormEdit = this;
 }
 
@@ -214,6 +216,20 @@ void TFormEdit::mnuPrinterSetupClick() {
     if (!printer_) printer_ = std::make_unique<QPrinter>();
     QPageSetupDialog dialog(printer_.get(), this);
     dialog.exec();
+}
+
+void TFormEdit::FindText() {
+    QString text = lastFind_;
+    if (!Ui().PromptText(Translate("Suchen"), Translate("Suchen nach:"), text, false) || text.isEmpty())
+        return;
+    lastFind_ = text;
+    // From the cursor on, then once more from the top.
+    if (ui->MemoEdit->find(text)) return;
+    QTextCursor top = ui->MemoEdit->textCursor();
+    top.movePosition(QTextCursor::Start);
+    ui->MemoEdit->setTextCursor(top);
+    if (!ui->MemoEdit->find(text))
+        ShowMsg(Translate("Nicht gefunden:") + " " + text, MsgInformation, BtnOk, false);
 }
 
 } // namespace cordavo

@@ -31,6 +31,8 @@ public:
     bool FormCloseQuery();
     void mnuPrintClick();
     void mnuPrinterSetupClick();
+    // Asks for a text and selects its next occurrence, from the top again when none follows the cursor.
+    void FindText();
     // Writes the text (or, when the printer's range is the selection, the selected text) to the printer.
     void PrintTo(QPrinter& printer);
     // Whether the print dialog may offer "selection".
@@ -53,6 +55,7 @@ private:
     QString fileName_;
     bool openAtPaint_ = false;
     std::unique_ptr<QPrinter> printer_;
+    QString lastFind_;
 };
 
 extern QPointer<TFormEdit> FormEdit;

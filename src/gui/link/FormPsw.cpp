@@ -98,6 +98,7 @@ void TFormPsw::VerbKonfigEnabled(bool enabled) {
 
 void TFormPsw::BtnOKClick() {
     if (ui->ChkExternUebernehmen->isChecked()) {
+        if (Attempt && !Attempt()) return;
         hide();
         accept();
         return;
@@ -121,6 +122,14 @@ void TFormPsw::BtnOKClick() {
     link_->SetConnectionName(connection);
     link_->SetPexonUser(user);
     link_->SetPexonPW(password);
+    if (Attempt && !Attempt()) {
+        // A refused password is given again, never sent a second time unseen.
+        if (link_->Failure == TLinkora::FailureRefused) {
+            ui->edtPassword->clear();
+            ui->edtPassword->setFocus();
+        }
+        return;
+    }
     hide();
     accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -22,6 +23,9 @@ public:
 
     QStringList HostList;
     bool TakeOverConnection = true;
+    // Run by OK once the link has the chosen connection: opens it and tells the user why not. The dialog
+    // ends only when it succeeds, so after a failure another connection can be chosen at once.
+    std::function<bool()> Attempt;
 
     void FormShow();
     void ChkExternUebernehmenClick();

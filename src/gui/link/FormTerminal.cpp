@@ -2,7 +2,9 @@
 
 #include "core/app/ProtocolFiles.h"
 #include "core/app/Settings.h"
+#include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/link/LinkMessages.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
@@ -72,6 +74,7 @@ void TFormTerminal::FormShow() {
     TranslateControls(this);
     SetMainItemsEnabled(false);
     EnableInput(link_->Active && link_->IsConnected());
+    showLinkState();
     ui->EditAMO->clear();
     ui->ListBoxAMO->clear();
     ui->MemoIn->clear();
@@ -106,10 +109,42 @@ void TFormTerminal::FormClose() {
 
 void TFormTerminal::btnPexonClick() {
     link_->SetActive(true);
-    link_->Logon();
+    // After a failed connection or a refused log-on the user chooses the connection again.
+    if (link_->Failure != TLinkora::FailureNone && !link_->IsLoggedOn()) link_->ConnectByDialog();
+    logOn();
     EnableInput(true);
     raise();
     activateWindow();
+}
+
+bool TFormTerminal::logOn() {
+    if (!link_->IsLoggedOn()) {
+        link_->Response.clear();
+        link_->Logon();
+        if (!link_->IsLoggedOn()) showFailure();
+    }
+    showLinkState();
+    return link_->IsLoggedOn();
+}
+
+void TFormTerminal::showFailure() {
+    // The log keeps the link's own words; the window says it in the user's.
+    for (const QString& line : std::as_const(link_->Response))
+        writeLog(line);
+    if (!link_->FailureDetail.isEmpty()) writeLog(link_->FailureDetail);
+    const QString reason = LinkFailureText(*link_);
+    if (!reason.isEmpty()) {
+        writeLog(reason);
+        ui->MemoIn->appendPlainText(reason);
+    } else {
+        for (const QString& line : std::as_const(link_->Response))
+            ui->MemoIn->appendPlainText(LinkTextForUser(line));
+    }
+    if (LogOpen) LogFile.flush();
+}
+
+void TFormTerminal::showLinkState() {
+    ui->lblConnection->setText(LinkStateText(*link_));
 }
 
 void TFormTerminal::BtnEndClick() {
@@ -149,22 +184,19 @@ void TFormTerminal::SendLine(const QString& command) {
     link_->SetActive(true);
     if (!link_->Active || link_->IsNotAvailable()) return;
     if (!ProtocolStarted) StartProtocol();
-    if (link_->IsConnected()) btnPexonClick();
     QStringList lines;
-    if (!link_->IsLoggedOn()) {
-        link_->Response.clear();
-        link_->Logon();
-    }
-    if (link_->IsLoggedOn()) {
+    if (logOn()) {
         link_->ExecuteCommand(false, command, &lines, nullptr);
+        for (const QString& line : std::as_const(lines)) {
+            writeLog(line);
+            ui->MemoIn->appendPlainText(LinkTextForUser(line));
+        }
+        showLinkState(); // the answer may have been the end of the session
     } else {
-        // Nothing was sent: say so (with the link's reason), never show an earlier answer.
-        lines = link_->Response;
-        lines << kNoConnection;
-    }
-    for (const QString& line : std::as_const(lines)) {
-        writeLog(line);
-        ui->MemoIn->appendPlainText(line);
+        // Nothing was sent: say so, never show an earlier answer.
+        const QString text = Translate(kNoConnectionText);
+        writeLog(text);
+        ui->MemoIn->appendPlainText(text);
     }
     if (LogOpen) LogFile.flush();
 }

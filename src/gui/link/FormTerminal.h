@@ -21,7 +21,6 @@ public:
     ~TFormTerminal() override;
 
     static constexpr const char* kLogFile = "ZDVTERM.LOG";
-    static constexpr const char* kNoConnection = "no connection";
 
     bool ProtocolStarted = false;
     bool LogOpen = false;
@@ -46,6 +45,10 @@ protected:
 
 private:
     void writeLog(const QString& line);
+    // Logs on unless logged on; a failure is shown at once with its reason. True when logged on.
+    bool logOn();
+    void showFailure();
+    void showLinkState();
     void historyStep(int direction);
 
     std::unique_ptr<Ui::TFormTerminal> ui;

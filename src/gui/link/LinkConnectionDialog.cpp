@@ -1,13 +1,21 @@
 #include "gui/link/LinkConnectionDialog.h"
 
 #include "core/app/MessageBox.h"
+#include "core/app/Translation.h"
 #include "gui/app/TranslateControls.h"
 #include "linkserver/LinkServer.h"
+#include "platform/os/Registry.h"
 #include "ui_LinkConnectionDialog.h"
 
 #include <QApplication>
 
 namespace cordavo {
+
+namespace {
+// The connection chosen last: offered first next time.
+constexpr const char* kLastConnectionKey = "Link";
+constexpr const char* kLastConnectionName = "LastConnection";
+} // namespace
 
 TFormLinkConnection::TFormLinkConnection(const QString& hostFile, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFormLinkConnection>()), hostFile_(hostFile) {
@@ -20,7 +28,10 @@ TFormLinkConnection::TFormLinkConnection(const QString& hostFile, QWidget* paren
     connect(ui->btnConnect, &QPushButton::clicked, this, &TFormLinkConnection::btnConnectClick);
     connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     TranslateControls(this);
-    LoadHosts();
+    // More than a handful of connections are seen without scrolling.
+    ui->lstHosts->setMinimumHeight((ui->lstHosts->fontMetrics().height() + 4) * 7 +
+                                   2 * ui->lstHosts->frameWidth());
+    LoadHosts(Registry::ReadString(kLastConnectionKey, kLastConnectionName));
 }
 
 TFormLinkConnection::~TFormLinkConnection() = default;
@@ -78,7 +89,9 @@ void TFormLinkConnection::btnSaveClick() {
 void TFormLinkConnection::btnDeleteClick() {
     const int row = ui->lstHosts->currentRow();
     if (row < 0 || row >= hosts_.size()) return;
-    if (ShowMsg("Soll die Verbindung gelöscht werden?", MsgConfirmation, BtnYes | BtnNo) != IdYes) return;
+    if (ShowMsg(Translate("Soll die Verbindung gelöscht werden?") + "\n" + hosts_[row].name, MsgConfirmation,
+                BtnYes | BtnNo, false) != IdYes)
+        return;
     linkserver::RemoveLinkHost(hostFile_, hosts_[row].name);
     LoadHosts();
 }
@@ -87,6 +100,7 @@ void TFormLinkConnection::btnConnectClick() {
     const int row = ui->lstHosts->currentRow();
     if (row < 0 || row >= hosts_.size()) return;
     chosen_ = hosts_[row].name;
+    Registry::WriteString(kLastConnectionKey, kLastConnectionName, chosen_);
     accept();
 }
 

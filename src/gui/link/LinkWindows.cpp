@@ -3,6 +3,7 @@
 #include "core/app/MessageBox.h"
 #include "core/app/Settings.h"
 #include "core/app/Translation.h"
+#include "core/link/LinkMessages.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
@@ -15,44 +16,60 @@
 
 namespace cordavo {
 
+namespace {
+// Opens the session the log-on dialog describes; a failure is told at once, with its reason.
+bool TryOpenSession(TLinkora* link, bool takeOver) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!link->Active) {
+        link->SetActive(true);
+        if (!link->Active) {
+            QApplication::restoreOverrideCursor();
+            ShowMsg(link->IsNotAvailable() ? Translate("Komponente Linkora ist nicht verfügbar!")
+                                           : Translate("Fehler beim Öffnen von Komponente Linkora"),
+                    MsgError, BtnOk, false);
+            return false;
+        }
+    }
+    link->Stop = false;
+    bool opened = false;
+    if (takeOver) {
+        link->ConnectByDialog();
+        opened = link->IsConnected();
+    } else {
+        // A connection left from a refused try is closed, so the chosen one is the one opened.
+        if (link->IsConnected() && !link->SessionHeld) link->CloseConnection();
+        // A hold whose log-on the PBX refused is no session: it is given up again.
+        opened = link->HoldSession() && link->IsLoggedOn();
+        if (!opened) link->ReleaseSession();
+    }
+    QApplication::restoreOverrideCursor();
+    if (!opened) {
+        const QString reason = LinkFailureText(*link);
+        ShowMsg(reason.isEmpty() ? Translate("Fehler beim Öffnen von Komponente Linkora") : reason, MsgError,
+                BtnOk, false);
+    }
+    return opened;
+}
+} // namespace
+
 bool OpenPbxSession(TFormMain* main, TLinkora* link) {
     if (!link) link = ProgramLink();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     delete FormPsw;
     FormPsw = new TFormPsw(main, link);
-    QApplication::restoreOverrideCursor();
-    if (FormPsw->exec() != QDialog::Accepted) return false;
-
     bool opened = false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool usable = true;
-    if (!link->Active) {
-        link->SetActive(true);
-        if (!link->Active) {
-            ShowMsg(link->IsNotAvailable() ? Translate("Komponente Linkora ist nicht verfügbar!")
-                                           : Translate("Fehler beim Öffnen von Komponente Linkora"),
-                    MsgError, BtnOk, false);
-            usable = false;
-        }
-    }
-    if (usable) {
-        link->Stop = false;
-        if (FormPsw->TakeOverConnection) {
-            link->ConnectByDialog();
-            opened = link->IsConnected();
-        } else {
-            // A hold whose log-on the PBX refused is no session: it is given up again.
-            opened = link->HoldSession() && link->IsLoggedOn();
-            if (!opened) link->ReleaseSession();
-        }
-        if (!opened) ShowMsg(Translate("Fehler beim Öffnen von Komponente Linkora"), MsgError, BtnOk, false);
-    }
+    FormPsw->Attempt = [&opened, link] {
+        opened = TryOpenSession(link, FormPsw->TakeOverConnection);
+        return opened;
+    };
+    QApplication::restoreOverrideCursor();
+    FormPsw->exec();
+    FormPsw->Attempt = nullptr;
     if (opened && main) main->SetSessionOpenedState();
     if (main) {
         main->activateWindow();
         main->raise();
     }
-    QApplication::restoreOverrideCursor();
     return opened;
 }
 

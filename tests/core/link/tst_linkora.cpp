@@ -109,11 +109,21 @@ private slots:
         QCOMPARE(int(link.State), 3);
         QVERIFY(link.Stop);
         QCOMPARE(link.Response, QStringList{"LOGON REFUSED"});
-        // A later attempt logs on again instead of trusting a remembered session.
+        QCOMPARE(int(link.Failure), int(TLinkora::FailureRefused));
+        // The refused credentials are not offered again unseen.
         fake.script->logonAccepted = true;
         link.Stop = false;
         link.Logon();
+        QCOMPARE(int(link.State), 3);
+        QVERIFY(link.Stop);
+        QCOMPARE(fake.calls->filter("Logon").size(), 1);
+        // Other credentials log on again instead of trusting a remembered session.
+        link.Stop = false;
+        link.SetPexonUser("service");
+        link.SetPexonPW("other");
+        link.Logon();
         QCOMPARE(int(link.State), 4);
+        QCOMPARE(int(link.Failure), int(TLinkora::FailureNone));
         QCOMPARE(fake.calls->filter("Logon").size(), 2);
     }
 

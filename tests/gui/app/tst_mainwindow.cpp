@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void catalogueBackupOnlyInProgramFolder_data();
     void catalogueBackupOnlyInProgramFolder();
     void sessionButtons();
+    void toolButtonsKeepTheirPlaces();
     void hoverSwapNeverEnablesADisabledPair();
     void outputAndBatchModes();
     void progressDisplay();
@@ -361,6 +363,58 @@ void TestMainWindow::sessionButtons() {
     QVERIFY(!s.w.IsCommandEnabled("VerbindungSchliessen"));
     QVERIFY(s.w.Button("BtnLogoffOpen")->isVisible());
     QVERIFY(!s.w.Button("BtnLogoffClose")->isVisible());
+}
+
+// Every tool bar place as the user sees it: the left edge of each visible button, a hover pair counted as
+// one button.
+static QStringList toolBarPlaces(TFormMain& w) {
+    w.centralWidget()->layout()->activate();
+    QStringList places;
+    for (QToolButton* b : w.findChildren<QToolButton*>()) {
+        if (!b->isVisible()) continue;
+        QString name = b->objectName();
+        name.replace("Close", "Open");
+        places << name + "@" + QString::number(b->mapTo(&w, QPoint(0, 0)).x());
+    }
+    places.sort();
+    return places;
+}
+
+void TestMainWindow::toolButtonsKeepTheirPlaces() {
+    Started s;
+    QVERIFY(s.exposed());
+    wireAll(s.w);
+    const QStringList start = toolBarPlaces(s.w);
+    QCOMPARE(start.size(), 27 - 2);
+    auto same = [&](const char* state) {
+        const QStringList now = toolBarPlaces(s.w);
+        if (now != start) qWarning() << state << now;
+        return now == start;
+    };
+    CurrentDbName = "Knoten mit einem recht langen Namen";
+    s.w.SetDatabaseState(true);
+    QVERIFY(same("database"));
+    s.w.SetSessionOpenedState();
+    QVERIFY(same("session"));
+    QEvent enter(QEvent::Enter);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(s.w.Button("BtnLogoffOpen"), &enter);
+    QVERIFY(same("hover"));
+    QApplication::sendEvent(s.w.Button("BtnLogoffClose"), &leave);
+    s.w.ShowProgress();
+    s.w.SetProgress("Generierung", "%", 40);
+    s.w.ShowGeneratedNode("Knoten 12");
+    QVERIFY(same("progress"));
+    s.w.HideProgress();
+    s.w.HideGeneratedNode();
+    s.w.VerbindungSchliessenClick();
+    QVERIFY(same("session closed"));
+    QApplication::sendEvent(s.w.Button("BtnLogonOpen"), &enter);
+    QVERIFY(same("hover log-on"));
+    s.w.SetNoDatabaseState();
+    s.w.SetLanguage(1);
+    QVERIFY(same("no database, English"));
+    s.w.SetLanguage(0);
 }
 
 void TestMainWindow::hoverSwapNeverEnablesADisabledPair() {

@@ -5,12 +5,14 @@
 #include "core/app/ProtocolFiles.h"
 #include "core/app/Settings.h"
 #include "core/app/Switches.h"
+#include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/generate/BaseStationBatches.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/BatchWorkFiles.h"
 #include "core/link/BoardStateQuery.h"
+#include "core/link/LinkMessages.h"
 #include "core/link/Linkora.h"
 #include "core/link/PexonLogin.h"
 #include "core/link/ProgramLink.h"
@@ -21,6 +23,7 @@
 #include "gui/link/FormTerminal.h"
 #include "gui/link/LinkWindows.h"
 #include "linkserver/LinkServer.h"
+#include "platform/files/Paths.h"
 #include "platform/os/Secrets.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Schema.h"
@@ -34,6 +37,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -75,6 +79,21 @@ void AnswerLogOn(const QString& host, const QString& user, const QString& passwo
         Click(dialog, "BtnOK");
     });
 }
+
+// The shipped language table in the given UI language while it lives.
+struct UiLanguage {
+    explicit UiLanguage(int language) {
+        const QString own = ProgramFolder();
+        SetProgramFolder(QString(CORDAVO_PROGRAM_DIR) + "/");
+        LanguageIndex = language;
+        OpenLanguageTable();
+        SetProgramFolder(own);
+    }
+    ~UiLanguage() {
+        CloseLanguageTable();
+        LanguageIndex = 0;
+    }
+};
 
 bool IsOwnerOnly(const QString& file) {
     return (QFile(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
@@ -211,12 +230,113 @@ private slots:
             QVERIFY2(!TestEnvironment::ReadFile(it.next()).contains("pw-4711"), qPrintable(it.filePath()));
     }
 
-    void refusedLogOnOpensNoSession() {
+    // A refused log-on and a connection that cannot be made are told at once, in the UI language, in the
+    // log-on dialog, which stays open for another choice; the refused password is not kept.
+    void failedLogOnIsToldInTheDialog_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("unreachable");
+        QTest::newRow("German")
+            << 0 << "Die Anlage hat den Benutzer oder das Passwort der Verbindung PBX abgelehnt."
+            << "Die Verbindung Lab (Adresse 127.0.0.1, Port 1) konnte nicht hergestellt "
+               "werden.";
+        QTest::newRow("English") << 1 << "The PBX refused the user or the password of the connection PBX."
+                                 << "The connection Lab (address 127.0.0.1, port 1) could not be made.";
+    }
+    void failedLogOnIsToldInTheDialog() {
+        QFETCH(int, language);
+        QFETCH(QString, refused);
+        QFETCH(QString, unreachable);
         World w;
-        AnswerLogOn("PBX", "admin", "wrong");
-        QVERIFY(!OpenPbxSession(nullptr, w.link));
-        QVERIFY(!w.link->SessionHeld);
-        QCOMPARE(w.ui.Texts().last(), QString("Fehler beim Öffnen von Komponente Linkora"));
+        UiLanguage lang(language);
+        QStringList shownWhileUp;
+        bool passwordCleared = false;
+        WhenModal<TFormPsw>([&](TFormPsw* dialog) {
+            QTest::mouseClick(Child<QCheckBox>(dialog, "ChkExternUebernehmen"), Qt::LeftButton);
+            auto* conn = Child<QComboBox>(dialog, "comConnName");
+            auto* password = Child<QLineEdit>(dialog, "edtPassword");
+            conn->setCurrentText("PBX");
+            Child<QLineEdit>(dialog, "edtUser")->setText("admin");
+            password->setText("wrong");
+            Click(dialog, "BtnOK");
+            shownWhileUp = w.ui.Texts();
+            passwordCleared = password->text().isEmpty() && dialog->isVisible();
+            // Another connection: nothing listens there.
+            conn->setCurrentText("Lab");
+            password->setText("x");
+            Click(dialog, "BtnOK");
+            shownWhileUp = w.ui.Texts();
+            // Back to the first one with the right password: the dialog ends with the session open.
+            conn->setCurrentText("PBX");
+            password->setText("pw-4711");
+            Click(dialog, "BtnOK");
+        });
+        QVERIFY(OpenPbxSession(nullptr, w.link));
+        QCOMPARE(shownWhileUp, QStringList({refused, unreachable}));
+        QVERIFY(passwordCleared);
+        QVERIFY(w.link->IsLoggedOn() && w.link->SessionHeld);
+        QCOMPARE(w.sim.ReceivedPasswords(), QStringList({"wrong", "pw-4711"}));
+    }
+
+    // The terminal says at once why it has no session, in the UI language, and shows itself not connected.
+    void terminalToldAtOnceWhyNotConnected_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("refused");
+        QTest::addColumn<QString>("notConnected");
+        QTest::addColumn<QString>("noConnection");
+        QTest::newRow("German")
+            << 0 << "Die Anlage hat den Benutzer oder das Passwort der Verbindung PBX abgelehnt."
+            << "nicht verbunden"
+            << "keine Verbindung";
+        QTest::newRow("English") << 1 << "The PBX refused the user or the password of the connection PBX."
+                                 << "not connected"
+                                 << "no connection";
+    }
+    void terminalToldAtOnceWhyNotConnected() {
+        QFETCH(int, language);
+        QFETCH(QString, refused);
+        QFETCH(QString, notConnected);
+        QFETCH(QString, noConnection);
+        World w;
+        UiLanguage lang(language);
+        w.link->SetConnectionName("PBX");
+        w.link->SetPexonUser("admin");
+        w.link->SetPexonPW("wrong");
+        TFormTerminal term(nullptr, w.link);
+        term.show();
+        auto* memo = Child<QPlainTextEdit>(&term, "MemoIn");
+        auto* state = Child<QLabel>(&term, "lblConnection");
+        QCOMPARE(state->text(), notConnected);
+        Click(&term, "btnPexon");
+        QCOMPARE(memo->toPlainText(), refused); // at the log-on, before any command
+        // The refused password is not sent again with the next command.
+        term.SendLine("EINR-WABE:1,,,TLN;");
+        QCOMPARE(memo->toPlainText().split('\n').last(), noConnection);
+        QCOMPARE(w.sim.ReceivedPasswords(), QStringList({"wrong"}));
+        QVERIFY(w.sim.ReceivedLines().isEmpty());
+
+        // Nothing listens on the port: said with address and port at once.
+        w.link->CloseConnection();
+        w.link->SetConnectionName("Lab");
+        memo->clear();
+        term.SendLine("EINR-WABE:1,,,TLN;");
+        const QStringList shown = memo->toPlainText().split('\n');
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[0].contains("127.0.0.1") && shown[0].contains(" 1"), qPrintable(shown[0]));
+        QCOMPARE(shown[1], noConnection);
+        QCOMPARE(state->text(), notConnected);
+        // The log keeps the technical detail.
+        term.close();
+        QVERIFY(TestEnvironment::ReadFile(WorkDir + "ZDVTERM.LOG").contains("CONNECT FAILED: 127.0.0.1:1"));
+
+        // With the right password the state names the connection.
+        w.link->SetConnectionName("PBX");
+        w.link->SetPexonPW("pw-4711");
+        term.show();
+        Click(&term, "btnPexon");
+        QVERIFY(w.link->IsLoggedOn());
+        QVERIFY(state->text().contains("PBX"));
+        term.close();
     }
 
     void mainWindowSessionButtons() {
@@ -555,7 +675,7 @@ private slots:
         w.link->SetConnectionName("Lab"); // nothing listens there
         term.SendLine("EINR-WABE:2,,,TLN;");
         const QStringList shown = Child<QPlainTextEdit>(&term, "MemoIn")->toPlainText().split('\n');
-        QCOMPARE(shown.last(), QString("no connection"));
+        QCOMPARE(shown.last(), QString("keine Verbindung")); // no language table: the German text
         QCOMPARE(shown.count("AMO-WABE DURCHGEFUEHRT;"), 1);
         QCOMPARE(w.sim.ReceivedLines(), QStringList({"EINR-WABE:1,,,TLN;"}));
         term.close();

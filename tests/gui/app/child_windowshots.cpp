@@ -1,0 +1,129 @@
+// Saves a picture of every window of the program in one UI language, on a fresh home directory, to look at
+// cut-off labels and untranslated texts. Arguments: the output folder, the program folder (with Data/ and
+// help/), "de" or "en". Run by scripts/screenshots under a virtual X server.
+#include "core/app/Switches.h"
+#include "core/app/Translation.h"
+#include "core/app/WorkingDir.h"
+#include "gui/app/FormErrorList.h"
+#include "gui/app/FormInfo.h"
+#include "gui/app/FormInit.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/FormPrintStatus.h"
+#include "gui/app/FormStart.h"
+#include "gui/app/HelpWindow.h"
+#include "gui/app/QtTranslations.h"
+#include "gui/app/TranslateControls.h"
+#include "gui/db/FormDBSelect.h"
+#include "gui/db/FormLoaddbErrorDump.h"
+#include "gui/db/FormNewName.h"
+#include "gui/db/FormUpdateStatus.h"
+#include "gui/link/FormAMO.h"
+#include "gui/link/FormEdit.h"
+#include "gui/link/FormPsw.h"
+#include "gui/link/FormTerminal.h"
+#include "gui/link/LinkConnectionDialog.h"
+#include "linkserver/LinkHosts.h"
+#include "platform/files/Paths.h"
+#include "platform/ui/RuleUserInterface.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+using namespace cordavo;
+
+namespace {
+QString g_out;
+QString g_language;
+
+// Shows the window, lets it settle, saves its picture and closes it again.
+void Shoot(QWidget* w, const QString& name, const std::function<void()>& prepare = {}) {
+    w->show();
+    if (prepare) prepare();
+    TranslateControls(w);
+    QTest::qWait(150);
+    w->grab().save(g_out + "/" + name + "." + g_language + ".png");
+    w->close();
+}
+// A window of its own, made for the picture only.
+template <typename T> void ShootNew(const QString& name) {
+    T window;
+    Shoot(&window, name);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QStringList args = QApplication::arguments().mid(1);
+    if (args.size() != 3) {
+        std::fputs("usage: child_windowshots <output folder> <program folder> de|en\n", stderr);
+        return 2;
+    }
+    g_out = args[0];
+    g_language = args[2];
+    QDir().mkpath(g_out);
+    // A fresh home directory, as a new user has it.
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    SetProgramFolder(args[1]);
+    RuleUserInterface rules; // nobody is there to answer
+    InstallUserInterface(&rules);
+    const int language = g_language == "en" ? 1 : 0;
+    ParseSwitches(language == 1 ? QStringList{"/ENG", "/NOINFO"} : QStringList{"/NOINFO"});
+    linkserver::SaveLinkHost(linkserver::DefaultHostFileName(),
+                             {"Anlage Nord", "192.0.2.10", 4711, "service", {}}, "geheim");
+    linkserver::SaveLinkHost(linkserver::DefaultHostFileName(),
+                             {"Eine Verbindung mit einem sehr langen Namen für das Labor im zweiten Stock",
+                              "192.0.2.11",
+                              4712,
+                              "service",
+                              {}},
+                             "geheim");
+
+    TFormMain main;
+    TFormInfo info;
+    TFormStart start;
+    FormInfo = &info;
+    FormStart = &start;
+    main.SetLanguage(language);
+    InstallQtTranslations(language);
+    main.show();
+    QTest::qWait(300);
+    main.grab().save(g_out + "/FormMain." + g_language + ".png");
+
+    ShootNew<TFormInit>("FormInit");
+    Shoot(&info, "FormInfo");
+    Shoot(&start, "FormStart");
+    ShootNew<TFormErrorList>("FormErrorList");
+    ShootNew<TFormPrintStatus>("FormPrintStatus");
+    ShootNew<TFormDBSelect>("FormDBSelect");
+    ShootNew<TfrmNewName>("FormNewName");
+    ShootNew<TfrmUpdateStatus>("FormUpdateStatus");
+    ShootNew<TfrmLoaddbErrorDump>("FormLoaddbErrorDump");
+    TFormPsw psw(&main);
+    Shoot(&psw, "FormPsw");
+    TFormLinkConnection connections(linkserver::DefaultHostFileName());
+    Shoot(&connections, "LinkConnectionDialog");
+    TFormTerminal terminal(&main);
+    Shoot(&terminal, "FormTerminal");
+    TFormEdit editor(&main);
+    Shoot(&editor, "FormEdit");
+    TFormAMO runner(&main);
+    Shoot(&runner, "FormAMO");
+    ShootNew<THelpWindow>("HelpWindow");
+
+    // Qt's own dialogs follow the language too.
+    QMessageBox box(QMessageBox::Question, "Cordavo", "?",
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    Shoot(&box, "QtMessageBox");
+    QFileDialog files(nullptr, "Cordavo", home.path());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    Shoot(&files, "QtFileDialog");
+    main.close();
+    return 0;
+}
