@@ -257,6 +257,10 @@ void CapBoardPortCounts() {
     }
 }
 
+void LeaveNoDatabase() {
+    leaveNoDatabase();
+}
+
 bool OpenNodeDatabase(const QString& name) {
     ReleaseGlobalLock();
     try {

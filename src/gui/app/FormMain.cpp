@@ -150,6 +150,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     hooks.UpdateMdcMenu = [this](int version, int mdc, int config) { UpdateMdcMenu(version, mdc, config); };
     if (FormMain == this) InstallNodeDbWindow(hooks);
     WireDatabaseSelection(this);
+    WireDatabaseAdministration(this);
 
     FormCreate();
 }
