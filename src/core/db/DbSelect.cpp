@@ -268,6 +268,10 @@ void CapBoardPortCounts() {
     }
 }
 
+void LeaveNoDatabase() {
+    leaveNoDatabase();
+}
+
 bool OpenNodeDatabase(const QString& name) {
     ReleaseGlobalLock();
     try {

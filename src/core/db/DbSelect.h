@@ -57,5 +57,7 @@ void CapBoardPortCounts();
 // Makes the node database of that catalogue name ("*" marks are ignored) current and locks it; read-only
 // with a notice when another running copy holds it. After any failure no database is current.
 bool OpenNodeDatabase(const QString& name);
+// No database is current any more: lock released, session values cleared, the main window told.
+void LeaveNoDatabase();
 
 } // namespace cordavo

@@ -154,6 +154,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     if (FormMain == this) InstallNodeDbWindow(hooks);
     WireDatabaseSelection(this);
     WireQmxUpgradeCommands(this);
+    WireDatabaseAdministration(this);
 
     FormCreate();
 }

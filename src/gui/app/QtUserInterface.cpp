@@ -1,6 +1,7 @@
 #include "gui/app/QtUserInterface.h"
 
 #include "core/app/Translation.h"
+#include "gui/app/FormSelectDir.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -106,7 +107,12 @@ QString QtUserInterface::ChooseFile(const FileRequest& request) {
 }
 
 QString QtUserInterface::ChooseFolder(const QString& caption, const QString& startFolder) {
-    return QFileDialog::getExistingDirectory(parentWidget(), caption, startFolder);
+    TfrmSelectDir dialog(parentWidget());
+    if (!caption.isEmpty()) dialog.setWindowTitle(caption);
+    dialog.StartDir = startFolder;
+    dialog.RootDir = TfrmSelectDir::RootFor(startFolder.isEmpty() ? QDir::homePath() : startFolder);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.ChosenFolder();
 }
 
 bool QtUserInterface::PromptText(const QString& caption, const QString& label, QString& value, bool secret) {

@@ -3,8 +3,12 @@
 #include "core/app/MainSession.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/QMXDatabaseUpgrade.h"
+#include "core/db/NodeStore.h"
 #include "gui/app/FormMain.h"
+#include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/StoreError.h"
 
 namespace cordavo {
 
@@ -22,6 +26,29 @@ bool SelectDatabase(TFormMain* main) {
         return false;
     }
     return true;
+}
+
+void WireDatabaseAdministration(TFormMain* main) {
+    for (const char* name : {"mnuDB", "BtnAdminDB"})
+        main->WireCommand(QString::fromLatin1(name), [main] { AdministerDatabases(main); });
+}
+
+void AdministerDatabases(TFormMain* main) {
+    {
+        TFormDB dialog(main);
+        dialog.exec();
+    }
+    if (CurrentDbPath.isEmpty() || !StoreFolderExists(CurrentDbPath)) return;
+    UpdateNodeGeneratedFlag(CurrentDbPath);
+    try {
+        FolderDatabase node(CurrentDbPath, FolderDatabase::Mode::ReadOnly);
+        const auto value = [&node](const char* field) {
+            return node.QueryValue(QStringLiteral("SELECT %1 FROM GLOBAL").arg(QLatin1String(field))).toInt();
+        };
+        main->UpdateMdcMenu(value("QMX_VERS"), value("MDC_Global_Switch"), value("BRQ_CONFIG"));
+    } catch (const StoreError&) {
+        // The menu keeps its state; the next opening of the node reports what is wrong with it.
+    }
 }
 
 } // namespace cordavo

@@ -11,4 +11,10 @@ void WireDatabaseSelection(TFormMain* main);
 // and its card-data format checked. True when a database was opened and may be used.
 bool SelectDatabase(TFormMain* main);
 
+// Connects the main window's database administration command (menu item and tool button).
+void WireDatabaseAdministration(TFormMain* main);
+
+// The administration dialog, modally; afterwards the main window follows the database then current.
+void AdministerDatabases(TFormMain* main);
+
 } // namespace cordavo

@@ -175,8 +175,8 @@ void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
                           "BtnLogoffClose"})
         QVERIFY2(names.contains(n), n);
     // A command whose window does not exist yet stays disabled in every state.
-    QVERIFY(!s.w.IsCommandWired("mnuDB"));
-    QVERIFY(!s.w.IsCommandEnabled("mnuDB"));
+    QVERIFY(!s.w.IsCommandWired("BtnUser"));
+    QVERIFY(!s.w.IsCommandEnabled("BtnUser"));
     s.w.SetDatabaseState(true);
     QVERIFY(!s.w.IsCommandEnabled("BtnUser"));
     QVERIFY(s.w.IsCommandEnabled("mnuEnd"));

@@ -1,0 +1,523 @@
+#include "core/db/DbAdmin.h"
+
+#include "core/app/MainSession.h"
+#include "core/app/MessageBox.h"
+#include "core/app/Switches.h"
+#include "core/app/Translation.h"
+#include "core/db/DbRoutines.h"
+#include "core/db/DbSelect.h"
+#include "core/db/DbUpdate.h"
+#include "core/db/GlobalLock.h"
+#include "core/db/NodeStore.h"
+#include "core/db/StoreTools.h"
+#include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
+#include "platform/store/RecordSet.h"
+#include "platform/store/StoreError.h"
+#include "platform/ui/UserInterface.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace cordavo {
+
+namespace {
+
+struct CatalogueRow {
+    QString name;
+    int number = 0;
+    bool found = false;
+};
+
+CatalogueRow findRow(FolderDatabase& catalogue, const QString& name) {
+    Query find(catalogue, QStringLiteral("SELECT DB_NAME, DB_COUNT FROM ZDV WHERE DB_NAME = ?"));
+    find.SetParams({name});
+    find.Open();
+    if (find.IsEmpty()) return {};
+    return {find.FieldByName("DB_NAME").AsString(), int(find.FieldByName("DB_COUNT").AsInteger()), true};
+}
+
+// A name is taken whatever its case: two nodes differing only in case could not be told apart.
+bool refuseTakenName(const QString& name) {
+    FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::ReadOnly);
+    if (catalogue
+            .QueryValue(QStringLiteral("SELECT count(*) FROM ZDV WHERE DB_NAME = ? COLLATE NOCASE"), {name})
+            .toInt() == 0)
+        return false;
+    ShowMsg(Translate("Eine Datenbank mit dem Namen ") + "\"" + name + "\"" +
+                Translate(" existiert bereits."),
+            MsgError, BtnOk, false);
+    return true;
+}
+
+void deleteRow(FolderDatabase& catalogue, const CatalogueRow& row) {
+    catalogue.Exec(QStringLiteral("DELETE FROM ZDV WHERE DB_NAME = ? AND DB_COUNT = ?"),
+                   {row.name, row.number});
+}
+
+// A field of the node's GLOBAL row; invalid when the table lacks it. Raises StoreError when unreadable.
+QVariant globalValue(const QString& folder, const char* field) {
+    FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
+    RecordSet global(db, QStringLiteral("GLOBAL"));
+    global.Open();
+    global.First();
+    const Field f = global.FindField(QString::fromLatin1(field));
+    return f.IsValid() ? QVariant(f.AsString().trimmed()) : QVariant();
+}
+
+int globalInt(const QString& folder, const char* field) {
+    return globalValue(folder, field).toInt();
+}
+
+QString globalText(const QString& folder, const char* field) {
+    return globalValue(folder, field).toString();
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// Delete and rename examine a node that may be the current one or held by another running copy: this copy's
+// lock is given up while the target is probed, and taken again on the current database whatever way the
+// handler ends.
+class LockProbe {
+public:
+    explicit LockProbe(const QString& target) {
+        ReleaseGlobalLock();
+        OpenGlobalLock(target);
+        held_ = IsReadOnlyDb();
+        ReleaseGlobalLock();
+        if (held_) ShowMsg(Translate("Die Datenbank ist zurzeit geöffnet."), MsgInformation, BtnOk, false);
+    }
+    ~LockProbe() {
+        if (!CurrentDbPath.isEmpty() && StoreFolderExists(CurrentDbPath)) OpenGlobalLock(CurrentDbPath);
+    }
+    LockProbe(const LockProbe&) = delete;
+    LockProbe& operator=(const LockProbe&) = delete;
+    bool HeldElsewhere() const { return held_; }
+
+private:
+    bool held_ = false;
+};
+
+// Appends the lines to the journal in one piece, CR LF after each (a new journal is the owner's only).
+bool appendToJournal(const QString& nodeFolder, const QStringList& lines) {
+    const QString path = ResolvePath(JoinPath(nodeFolder, QStringLiteral("DELTA.ZDV")));
+    QByteArray content;
+    const bool existed = QFileInfo::exists(path);
+    if (existed) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) return false;
+        content = in.readAll();
+        if (!content.isEmpty() && !content.endsWith('\n')) content += "\r\n";
+    }
+    for (const QString& line : lines)
+        content += line.toUtf8() + "\r\n";
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit())
+        return false;
+    if (!existed) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+// A name goes between double quotes into a command: nothing that could end the quotes, the parameter or
+// the command, no control character, and only what the PBX's 8-bit character set holds.
+bool nameFitsCommand(const QString& name) {
+    if (name.isEmpty()) return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.unicode() > 0xff || c == u'"' || c == u';' ||
+            c == u',')
+            return false;
+    return true;
+}
+
+bool isDigits(const QString& text) {
+    if (text.isEmpty() || text.size() > 12) return false;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9') return false;
+    return true;
+}
+
+// The network folder NETZ of a node names; empty when NETZ is blank or no number (it is stored data and
+// becomes part of a path).
+QString netFolderOf(const QString& net) {
+    return isDigits(net) ? NetFolderPath(net.toInt()) : QString();
+}
+
+// Removed whole or not at all: out of the store by a rename, catalogue row deleted, then the files.
+bool removeNode(FolderDatabase& catalogue, const CatalogueRow& row, const QString& folder) {
+    const QString source = ResolvePath(WithoutTrailingSlash(folder));
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
+    const QString parked =
+        WithoutTrailingSlash(WorkDataDir()) + "/Deleting-" + QFileInfo(source).fileName() + "-" + stamp;
+    if (!QDir().rename(source, parked)) return false;
+    try {
+        deleteRow(catalogue, row);
+    } catch (const StoreError&) {
+        if (!QDir().rename(parked, source))
+            ShowMsg(Translate("Der Ordner wurde verschoben nach") + ": " + parked, MsgError, BtnOk, false);
+        return false;
+    }
+    SaveDBZdvNet();
+    // The node is gone from the store; files that stay are named by the box of DeleteDirectoryTree.
+    DeleteDirectoryTree(parked);
+    return true;
+}
+
+// A destination target/USER<i>.DB with the smallest i >= 1 whose folder does not exist yet.
+QString freeBackupFolder(const QString& target) {
+    for (int i = 1;; ++i) {
+        const QString candidate = JoinPath(target, QStringLiteral("USER%1.DB").arg(i));
+        if (!PathExists(candidate)) return candidate;
+    }
+}
+
+bool isTransient(const QString& name) {
+    const QString lower = name.toLower();
+    return lower.endsWith(QLatin1String(".lock")) || lower.contains(QLatin1String(".sqlite-")) ||
+           lower.contains(QLatin1String(".copy-"));
+}
+
+// Every file of the node folder (not its subfolders) into dest; the folder database as one snapshot. The
+// names that could not be copied go into failed. False when the user stopped.
+bool copyNodeFiles(const QString& source, const QString& dest, int position, QStringList& failed) {
+    const QFileInfoList files =
+        QDir(source).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo& file : files) {
+        if (!Ui().UpdateProgress(position, Translate("Die Dateien werden gesichert."))) return false;
+        if (isTransient(file.fileName())) continue;
+        if (file.fileName().compare(QLatin1String(FolderDatabase::kFileName), Qt::CaseInsensitive) == 0) {
+            try {
+                CopyFolderDatabase(source, dest);
+            } catch (const StoreError&) {
+                failed << file.fileName();
+            }
+            continue;
+        }
+        if (!QFile::copy(file.filePath(), JoinPath(dest, file.fileName()))) failed << file.fileName();
+    }
+    return true;
+}
+
+} // namespace
+
+DatabaseLists FillDatabaseLists() {
+    FolderDatabase catalogue(WorkDataDir());
+    QList<CatalogueRow> rows;
+    {
+        RecordSet zdv(catalogue, QString::fromLatin1(kCatalogueTable));
+        zdv.Open();
+        for (zdv.First(); !zdv.Eof(); zdv.Next())
+            rows.append(
+                {zdv.FieldByName("DB_NAME").AsString(), int(zdv.FieldByName("DB_COUNT").AsInteger()), true});
+    }
+    DatabaseLists lists;
+    const int otherGeneration = IsSwitchSet(18) ? 7 : 5;
+    for (const CatalogueRow& row : rows) {
+        const QString folder = NodeFolderPath(row.number);
+        if (!StoreFolderExists(folder)) {
+            ShowMsg(Translate("Inkonsistenz in ZDV.DB - Die Knoten-Daten existieren nicht von") + ": \n" +
+                        row.name + "\n" + Translate("Der Eintrag wird gelöscht."),
+                    MsgError, BtnOk, false);
+            deleteRow(catalogue, row);
+            continue;
+        }
+        try {
+            const int qmx = globalInt(folder, "QMX_VERS");
+            if (BelongsToRunningGeneration(qmx))
+                lists.own << row.name;
+            else if (qmx == otherGeneration)
+                lists.other << row.name;
+        } catch (const StoreError&) {
+            lists.own << row.name + " *";
+        }
+    }
+    return lists;
+}
+
+bool NodeStructureIsCurrent(int number, const QString& name) {
+    const QString nodeFolder = NodeFolderPath(number);
+    try {
+        if (globalInt(nodeFolder, "dbVers") >= kDbStructureVersion) return true;
+    } catch (const StoreError&) {
+        ShowMsg(Translate("Fehler beim Öffnen der Datenbank") + ":\n" + name, MsgError, BtnOk, false);
+        return false;
+    }
+    const DbUpdateResult result = UpdateNodeDatabase(nodeFolder, number, name);
+    if (result) return true;
+    ShowMsg(result.locked ? result.message
+                          : Translate("Fehler bei Update/Konvertierung") + ":\n" + name + "\n" + result.message,
+            MsgInformation, BtnOk, false);
+    return false;
+}
+
+bool NewDatabase(const QString& name) {
+    try {
+        if (refuseTakenName(name)) return false;
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        return false;
+    }
+    QString number;
+    if (!CreateDatabase(true, number, QString(), name)) return false;
+    // The generation is stored before the opening, so the session reads the node as it will stay.
+    try {
+        FolderDatabase node(NodeFolderPath(number.toInt()));
+        node.Exec(QStringLiteral("UPDATE GLOBAL SET QMX_VERS = ?"), {IsSwitchSet(18) ? 5 : 7});
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+    }
+    return OpenNodeDatabase(name);
+}
+
+bool CopyNodeDatabase(const QString& source, const QString& name) {
+    try {
+        FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::ReadOnly);
+        const CatalogueRow row = findRow(catalogue, source);
+        if (!row.found || refuseTakenName(name)) return false;
+        if (!NodeStructureIsCurrent(row.number, source)) return false;
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        return false;
+    }
+    QString number;
+    if (!CreateDatabase(false, number, source, name)) {
+        ShowMsg(Translate("Die Datenbank konnte nicht kopiert werden.") + "\n" + source, MsgWarning, BtnOk,
+                false);
+        return false;
+    }
+    return OpenNodeDatabase(name);
+}
+
+DeleteOutcome DeleteNodeDatabase(const QString& entry, const std::function<void()>& beforeRemoval) {
+    try {
+        FolderDatabase catalogue(WorkDataDir());
+        const CatalogueRow row = findRow(catalogue, entry);
+        if (!row.found) return DeleteOutcome::Kept;
+        const QString folder = NodeFolderPath(row.number);
+        if (!StoreFolderExists(folder)) {
+            deleteRow(catalogue, row);
+            return DeleteOutcome::Deleted;
+        }
+        const bool isCurrent = sameName(entry, CurrentDbName) && !CurrentDbPath.isEmpty();
+        {
+            std::unique_ptr<LockProbe> probe;
+            if (TableInFolder(folder, QStringLiteral("GLOBAL")) == TablePresence::Present) {
+                probe = std::make_unique<LockProbe>(folder);
+                if (probe->HeldElsewhere()) return DeleteOutcome::Held;
+                QString net;
+                try {
+                    net = globalText(folder, "NETZ");
+                } catch (const StoreError&) {
+                }
+                const QString netFolder = netFolderOf(net);
+                if (StoreFolderExists(netFolder)) {
+                    ShowMsg(
+                        Translate("Die Datenbank kann nicht gelöscht werden, da sie Bestandteil eines "
+                                  "Netzes ist ! Bitte enfernen Sie diese zuerst aus dem jeweiligen Netz!") +
+                            "\n" + entry + " / " + FirstLineOf(JoinPath(netFolder, "net.dat")),
+                        MsgWarning, BtnOk, false);
+                    return DeleteOutcome::Kept;
+                }
+            }
+            QString question;
+            if (isCurrent) question = Translate("Die Datenbank ist zurzeit geöffnet.") + "\n";
+            question += Translate("Sind Sie sicher, dass Sie die Datenbank löschen wollen?") + "\n" + entry;
+            if (ShowMsg(question, MsgConfirmation, BtnYes | BtnNo, false) != IdYes)
+                return DeleteOutcome::Kept;
+            if (beforeRemoval) beforeRemoval();
+            // The current node's lock must not be taken again on its way out.
+            if (isCurrent) LeaveNoDatabase();
+            if (!removeNode(catalogue, row, folder)) {
+                ShowMsg(Translate("Die Datenbank konnte nicht gelöscht werden.") + "\n" + entry, MsgWarning,
+                        BtnOk, false);
+                if (isCurrent) OpenNodeDatabase(row.name);
+                return DeleteOutcome::Kept;
+            }
+        }
+        return DeleteOutcome::Deleted;
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        return DeleteOutcome::Kept;
+    }
+}
+
+QStringList RenameCommandLines(const QString& nodeFolder, const QString& oldName, const QString& newName,
+                               QString& reason) {
+    reason.clear();
+    for (const QString& name : {oldName, newName})
+        if (!nameFitsCommand(name)) {
+            reason = Translate("Der Name kann nicht in ein AMO-Kommando geschrieben werden:") + " \"" + name +
+                     "\"";
+            return {};
+        }
+    FolderDatabase node(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    int language = 0;
+    try {
+        language = int(node.QueryValue(QStringLiteral("SELECT AMO_LANG FROM GLOBAL")).toInt());
+    } catch (const StoreError&) {
+        language = 0; // unreadable counts as German
+    }
+    Query boards(node,
+                 QStringLiteral("SELECT PREFIX FROM KRMB WHERE Status <> 0 AND Status < ? ORDER BY KRMB"));
+    boards.SetParams({kStatusDeleted});
+    boards.Open();
+    QStringList lines;
+    for (boards.First(); !boards.Eof(); boards.Next()) {
+        const QString prefix = boards.FieldByName("PREFIX").AsString().trimmed();
+        if (!isDigits(prefix)) {
+            reason = Translate("Ungültige Vorwahl einer Baugruppe:") + " \"" + prefix + "\"";
+            return {};
+        }
+        if (language != 0)
+            lines << "CHANGE-PERSI:TYPE=NAME,STNO=" + prefix + "00,OLDNAME=\"" + oldName + "\",NEWNAME=\"" +
+                         newName + "\";";
+        else
+            lines << "AENDERN-PERSI:TYP=NAME,RUFNU=" + prefix + "00,ALTNAME=\"" + oldName + "\",NEUNAME=\"" +
+                         newName + "\";";
+    }
+    return lines;
+}
+
+bool RenameNodeDatabase(const QString& oldName, const QString& newName) {
+    int bad = 0;
+    if (newName.isEmpty() || newName.size() > kMaxDbNameLength || !CheckNameChars(newName, bad)) return false;
+    try {
+        FolderDatabase catalogue(WorkDataDir());
+        const CatalogueRow row = findRow(catalogue, oldName);
+        if (!row.found) return false;
+        // Only a change of case keeps the name of the node itself.
+        if (!sameName(oldName, newName) && refuseTakenName(newName)) return false;
+        const QString folder = NodeFolderPath(row.number);
+        if (TableInFolder(folder, QStringLiteral("KRMB")) != TablePresence::Present) {
+            deleteRow(catalogue, row);
+            MessageRequest box;
+            box.kind = MessageKind::Plain;
+            box.caption =
+                Translate("Inkonsistenz in ZDV.DB - Die Knoten-Daten existieren nicht.") + " " + oldName;
+            box.text = Translate("Fehler beim Umbenennen.");
+            Ui().ShowMessage(box);
+            return false;
+        }
+        LockProbe probe(folder);
+        if (probe.HeldElsewhere()) return false;
+
+        QStringList lines;
+        if (globalInt(folder, "QMX_VERS") != 5 &&
+            ShowMsg(Translate("Soll auch die Pexon in der späteren Generierung diesen neuen Namen bekommen?"),
+                    MsgConfirmation, BtnYes | BtnNo, false) == IdYes) {
+            QString reason;
+            lines = RenameCommandLines(folder, oldName, newName, reason);
+            if (!reason.isEmpty())
+                ShowMsg(reason + "\n" +
+                            Translate("Die Anlage behält ihren Namen; die Datenbank wird umbenannt."),
+                        MsgWarning, BtnOk, false);
+        }
+
+        // The network's member row and the catalogue row change together or not at all.
+        const QString net = globalText(folder, "NETZ");
+        const QString netFolder = netFolderOf(net);
+        bool memberRenamed = false;
+        if (!netFolder.isEmpty() && FolderDatabase::Exists(netFolder)) {
+            FolderDatabase netDb(netFolder);
+            memberRenamed = netDb.Exec(QStringLiteral("UPDATE NETNODE SET NodeName = ? WHERE NodeName = ?"),
+                                       {newName, oldName}) > 0;
+        }
+        try {
+            catalogue.Exec(QStringLiteral("UPDATE ZDV SET DB_NAME = ? WHERE DB_NAME = ? AND DB_COUNT = ?"),
+                           {newName, row.name, row.number});
+        } catch (const StoreError&) {
+            if (memberRenamed) {
+                FolderDatabase netDb(netFolder);
+                netDb.Exec(QStringLiteral("UPDATE NETNODE SET NodeName = ? WHERE NodeName = ?"),
+                           {oldName, newName});
+            }
+            throw;
+        }
+        SaveDBZdvNet();
+        if (!lines.isEmpty() && !appendToJournal(folder, lines))
+            ShowMsg(
+                Translate("Die Namensänderung für die Pexon konnte nicht in DELTA.ZDV geschrieben werden.") +
+                    "\n" + newName,
+                MsgWarning, BtnOk, false);
+        if (sameName(CurrentDbName, oldName) && !CurrentDbPath.isEmpty()) {
+            CurrentDbName = newName;
+            if (InstalledNodeDbWindow().SetDatabaseState) InstalledNodeDbWindow().SetDatabaseState(true);
+        }
+        return true;
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        return false;
+    }
+}
+
+BackupResult BackupDatabases(const QStringList& names, const QString& target) {
+    BackupResult result;
+    const QString root = WithoutTrailingSlash(target);
+    Ui().BeginProgress(Translate("Datenbank sichern"), Translate("Datenbank:"), names.size());
+    for (int j = 0; j < names.size() && !result.failed && !result.cancelled; ++j) {
+        const QString name = names[j];
+        if (!Ui().UpdateProgress(j, Translate("Datenbank:") + " " + name)) {
+            result.cancelled = true;
+            break;
+        }
+        QString source;
+        int number = 0;
+        try {
+            FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::ReadOnly);
+            const CatalogueRow row = findRow(catalogue, name);
+            if (row.found) {
+                number = row.number;
+                source = NodeFolderPath(number);
+            }
+        } catch (const StoreError&) {
+        }
+        if (source.isEmpty() || !StoreFolderExists(source) || !NodeStructureIsCurrent(number, name)) {
+            result.failed = true;
+            break;
+        }
+        const QString dest = freeBackupFolder(root);
+        result.lastDestination = dest;
+        if (!QDir().mkpath(dest)) {
+            result.failed = true;
+            ShowBilingualMsg(
+                QStringLiteral("Fehler beim Speichern der Datenbank. Bitte überprüfen Sie das "
+                               "Ziellaufwerk bzw.\nden verfügbaren Speicherplatz!"),
+                QStringLiteral("Error during database save. Please check the destination drive and "
+                               "the available disk space."),
+                MsgConfirmation);
+            break;
+        }
+        QStringList failed;
+        const bool finished = copyNodeFiles(ResolvePath(source), dest, j, failed);
+        if (!finished || !failed.isEmpty()) {
+            // A backup folder holds a whole node or nothing.
+            RemoveDirectoryTree(dest);
+            if (!finished) {
+                result.cancelled = true;
+                break;
+            }
+            result.failed = true;
+            ShowMsg(Translate("Diese Dateien konnten nicht gesichert werden:") + "\n" + name + ": " +
+                        failed.join(QStringLiteral(", ")) + "\n" +
+                        Translate("Datenbanksicherung abgebrochen."),
+                    MsgError, BtnOk, false);
+            break;
+        }
+        result.copied << name;
+        result.destinations << dest;
+    }
+    Ui().EndProgress();
+    if (result.cancelled)
+        ShowMsg(Translate("Datenbanksicherung abgebrochen.") + " --> " + result.lastDestination,
+                MsgInformation, BtnOk, false);
+    else if (!result.failed)
+        ShowMsg(Translate("Datenbanksicherung beendet."), MsgInformation, BtnOk, false);
+    return result;
+}
+
+} // namespace cordavo

@@ -1,0 +1,61 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace cordavo {
+
+// The work behind the database administration dialog: creating, copying, renaming, deleting and backing up
+// node databases of the store. Every routine talks to the user through the message box and the user
+// interface; none leaves a half-made node or a half-removed one behind.
+
+struct DatabaseLists {
+    QStringList own;   // the running generation's databases; " *" marks one whose GLOBAL cannot be read
+    QStringList other; // the other generation's, for information
+};
+// Both lists in catalogue order. A row whose folder is gone is reported and dropped. Raises StoreError when
+// the catalogue cannot be read.
+DatabaseLists FillDatabaseLists();
+
+// A copy or a backup is made only of a node of the current structure: an older one is converted first, as its
+// opening does. False (reported) when it cannot be read or converted.
+bool NodeStructureIsCurrent(int number, const QString& name);
+
+// New node database from the empty tables, of the running generation, made current. False (reported) on
+// any failure; nothing stays behind.
+bool NewDatabase(const QString& name);
+// A copy of node database source under name, made current.
+bool CopyNodeDatabase(const QString& source, const QString& name);
+
+enum class DeleteOutcome {
+    Deleted, // node and catalogue row gone (also a row whose folder had vanished)
+    Kept,    // the user said No, or the node is a network member, or it could not be removed whole
+    Held,    // another running copy holds the node: the whole deletion ends
+};
+// Deletes node database entry after asking. beforeRemoval runs once the user said Yes (the main window
+// closes its tables of the node). The folder leaves the store by a rename first, then the catalogue row
+// goes, then the folder's files: a failing step leaves the node whole or gone, never half of it.
+DeleteOutcome DeleteNodeDatabase(const QString& entry, const std::function<void()>& beforeRemoval = {});
+
+// Renames node database oldName to newName (catalogue, network member row, the session when it is the
+// current one); for a node of cordless version other than 5 the user may have the PBX name changed in the
+// next generation through lines of DELTA.ZDV. False when nothing was renamed.
+bool RenameNodeDatabase(const QString& oldName, const QString& newName);
+
+// The PBX name lines DELTA.ZDV receives for a rename, one per generated live board. Empty with reason set
+// when a name or a board prefix cannot be written into a command.
+QStringList RenameCommandLines(const QString& nodeFolder, const QString& oldName, const QString& newName,
+                               QString& reason);
+
+struct BackupResult {
+    bool cancelled = false;
+    bool failed = false;
+    QStringList copied;       // names backed up whole
+    QStringList destinations; // their folders, in the same order
+    QString lastDestination;
+};
+// Backs up the node databases into target/USER<i>.DB (the smallest free i for each), reporting progress; a
+// database whose files cannot all be copied is reported file by file and its incomplete folder removed.
+BackupResult BackupDatabases(const QStringList& names, const QString& target);
+
+} // namespace cordavo

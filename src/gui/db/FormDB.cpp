@@ -1,0 +1,269 @@
+#include "gui/db/FormDB.h"
+
+#include "core/app/MainSession.h"
+#include "core/app/MessageBox.h"
+#include "core/app/Settings.h"
+#include "core/app/Switches.h"
+#include "core/app/Translation.h"
+#include "core/app/WorkingDir.h"
+#include "core/db/DbAdmin.h"
+#include "core/db/DbRoutines.h"
+#include "core/generate/DeleteBatch.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/HelpWindow.h"
+#include "gui/app/TranslateControls.h"
+#include "gui/db/CenterForm.h"
+#include "platform/files/Paths.h"
+#include "platform/store/StoreError.h"
+#include "ui_FormDB.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QShowEvent>
+
+namespace cordavo {
+
+namespace {
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+QString generationSuffix(bool own) {
+    const bool older = IsSwitchSet(18);
+    return (own == older) ? QStringLiteral(" qmx V3.0") : QStringLiteral(" qmx V7.0");
+}
+} // namespace
+
+TFormDB::TFormDB(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormDB>()) {
+    ui->setupUi(this);
+    ui->ListBoxDB->viewport()->installEventFilter(this);
+    connect(ui->EditDB, &QLineEdit::textChanged, this, [this] { EditDBChange(); });
+    connect(ui->ListBoxDB, &QListWidget::itemSelectionChanged, this, [this] { ListBoxDBClick(); });
+    connect(ui->BtnDBNew, &QPushButton::clicked, this, [this] { BtnDBNewClick(); });
+    connect(ui->BtnDBCopy, &QPushButton::clicked, this, [this] { BtnDBCopyClick(); });
+    connect(ui->BtnDBDel, &QPushButton::clicked, this, [this] { BtnDBDelClick(); });
+    connect(ui->btnRename, &QPushButton::clicked, this, [this] { BtnDBRenameClick(); });
+    connect(ui->btnDelWithAmo, &QPushButton::clicked, this, [this] { btnDelWithAmoClick(); });
+    connect(ui->BtnSaveToDisk, &QPushButton::clicked, this, [this] { BtnSaveToDiskClick(); });
+    connect(ui->BtnClose, &QPushButton::clicked, this, [this] { accept(); });
+    connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
+}
+
+TFormDB::~TFormDB() = default;
+
+void TFormDB::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+bool TFormDB::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->ListBoxDB->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) ListBoxDBMouseDown(mouse->position().toPoint());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormDB::FormShow() {
+    // The store writes every change through at once: there are no table buffers of the current database to
+    // flush before the files are copied.
+    TranslateControls(this);
+    CenterForm(this);
+    ui->Label2->setText(Translate("Bestehende Datenbanken:") + generationSuffix(true));
+    ui->Label4->setText(Translate("Bestehende Datenbanken:") + generationSuffix(false));
+    ui->ListBoxDB->clear();
+    ui->Memo1->clear();
+    inNameChange_ = true;
+    ui->EditDB->clear();
+    inNameChange_ = false;
+    lastValidName_.clear();
+    for (QPushButton* b :
+         {ui->BtnDBNew, ui->BtnDBCopy, ui->BtnDBDel, ui->BtnSaveToDisk, ui->btnRename, ui->btnDelWithAmo})
+        b->setEnabled(false);
+    // Loading databases into the store is not offered yet.
+    ui->BtnLoadFromDisk->setEnabled(false);
+    const QString folder = WithoutTrailingSlash(WorkDataDir());
+    ui->TxtPath->setText(folder);
+    {
+        WaitCursor wait;
+        try {
+            FillDatabaseLists();
+        } catch (const StoreError&) {
+            ShowMsg(Translate("Fehler beim Öffnen der Hauptdatenbank."), MsgError, BtnOk, false);
+        }
+    }
+    ArrangeLayout();
+}
+
+void TFormDB::FillDatabaseLists() {
+    ui->ListBoxDB->clear();
+    ui->Memo1->clear();
+    const DatabaseLists lists = cordavo::FillDatabaseLists();
+    ui->ListBoxDB->addItems(lists.own);
+    ui->Memo1->setPlainText(lists.other.join('\n'));
+    ListBoxDBClick();
+}
+
+void TFormDB::ArrangeLayout() {
+    const bool other = !ui->Memo1->toPlainText().isEmpty();
+    ui->Memo1->setVisible(other);
+    ui->Label4->setVisible(other);
+    ui->Memo1->setVerticalScrollBarPolicy(ui->Memo1->document()->blockCount() >= 8 ? Qt::ScrollBarAlwaysOn
+                                                                                   : Qt::ScrollBarAsNeeded);
+    adjustSize();
+}
+
+QStringList TFormDB::SelectedNames() const {
+    QStringList names;
+    for (int i = 0; i < ui->ListBoxDB->count(); ++i)
+        if (ui->ListBoxDB->item(i)->isSelected()) names << ui->ListBoxDB->item(i)->text();
+    return names;
+}
+
+bool TFormDB::NameIsFree(const QString& text) const {
+    if (text.isEmpty()) return false;
+    for (int i = 0; i < ui->ListBoxDB->count(); ++i)
+        if (ui->ListBoxDB->item(i)->text().compare(text, Qt::CaseInsensitive) == 0) return false;
+    return true;
+}
+
+void TFormDB::EditDBChange() {
+    if (inNameChange_) return;
+    const QString text = ui->EditDB->text();
+    int bad = 0;
+    if (!text.isEmpty() && !CheckNameChars(text, bad)) {
+        // Refused on the spot: the field keeps its last valid text.
+        const int caret = ui->EditDB->cursorPosition() - 1;
+        inNameChange_ = true;
+        ui->EditDB->setText(lastValidName_);
+        inNameChange_ = false;
+        ui->EditDB->setCursorPosition(caret <= 0 || caret > lastValidName_.size() ? lastValidName_.size()
+                                                                                  : caret);
+    } else {
+        lastValidName_ = text;
+    }
+    const QString name = ui->EditDB->text();
+    const bool free = NameIsFree(name);
+    ui->BtnDBNew->setEnabled(free);
+    const bool one = SelectedNames().size() == 1;
+    ui->BtnDBCopy->setEnabled(one && free);
+    ui->btnRename->setEnabled(one && free);
+    ui->BtnDBNew->setDefault(true);
+}
+
+void TFormDB::ListBoxDBClick() {
+    const QStringList selected = SelectedNames();
+    const QString name = ui->EditDB->text();
+    ui->BtnDBDel->setEnabled(!selected.isEmpty());
+    ui->BtnSaveToDisk->setEnabled(!selected.isEmpty());
+    ui->btnDelWithAmo->setEnabled(selected.size() == 1);
+    const bool copyable = selected.size() == 1 && !name.isEmpty() && name != selected.first();
+    ui->BtnDBCopy->setEnabled(copyable);
+    ui->btnRename->setEnabled(copyable);
+    ui->BtnDBNew->setEnabled(NameIsFree(name));
+}
+
+void TFormDB::ListBoxDBMouseDown(const QPoint& position) {
+    const QListWidgetItem* item = ui->ListBoxDB->itemAt(position);
+    if (item && ui->EditDB->text().isEmpty()) ui->EditDB->setText(item->text());
+}
+
+void TFormDB::BtnDBNewClick() {
+    bool made = false;
+    {
+        WaitCursor wait;
+        made = NewDatabase(ui->EditDB->text());
+        try {
+            FillDatabaseLists();
+        } catch (const StoreError&) {
+        }
+    }
+    if (!made) {
+        ui->EditDB->selectAll();
+        ui->EditDB->setFocus();
+        return;
+    }
+    ui->EditDB->clear();
+    ui->BtnClose->setFocus();
+}
+
+void TFormDB::BtnDBCopyClick() {
+    const QStringList selected = SelectedNames();
+    if (selected.size() != 1) return;
+    bool made = false;
+    {
+        WaitCursor wait;
+        made = CopyNodeDatabase(selected.first(), ui->EditDB->text());
+    }
+    if (!made) {
+        ui->EditDB->selectAll();
+        ui->EditDB->setFocus();
+        return;
+    }
+    try {
+        FillDatabaseLists();
+    } catch (const StoreError&) {
+    }
+    ui->EditDB->clear();
+    ui->BtnClose->setFocus();
+}
+
+void TFormDB::BtnDBDelClick() {
+    for (int i = ui->ListBoxDB->count() - 1; i >= 0; --i) {
+        QListWidgetItem* item = ui->ListBoxDB->item(i);
+        if (!item->isSelected()) continue;
+        const DeleteOutcome outcome = DeleteNodeDatabase(item->text(), [] {
+            if (FormMain) FormMain->CloseTables();
+        });
+        if (outcome == DeleteOutcome::Held) break;
+        if (outcome == DeleteOutcome::Deleted) delete ui->ListBoxDB->takeItem(i);
+    }
+    ListBoxDBClick();
+}
+
+void TFormDB::BtnDBRenameClick() {
+    const QStringList selected = SelectedNames();
+    if (selected.size() != 1) return;
+    RenameNodeDatabase(selected.first(), ui->EditDB->text());
+    ui->EditDB->clear();
+    try {
+        FillDatabaseLists();
+    } catch (const StoreError&) {
+    }
+}
+
+void TFormDB::btnDelWithAmoClick() {
+    const QStringList selected = SelectedNames();
+    if (selected.size() != 1) return;
+    WaitCursor wait;
+    try {
+        WriteDeleteBatch(selected.first(), QString());
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+    } catch (const std::exception&) {
+        // File errors were reported by the generator where they happened.
+    }
+}
+
+void TFormDB::BtnSaveToDiskClick() {
+    const QStringList selected = SelectedNames();
+    if (selected.isEmpty()) return;
+    QString stored = IniReadString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"));
+    if (stored.isEmpty()) stored = GetWorkingDir();
+    const QString chosen = Ui().ChooseFolder(Translate("Datenbank sichern"), stored);
+    if (chosen.isEmpty()) return;
+    const QString target = WithoutTrailingSlash(chosen);
+    WaitCursor wait;
+    if (target.compare(WithoutTrailingSlash(stored), Qt::CaseInsensitive) != 0)
+        IniWriteString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"), target);
+    BackupDatabases(selected, target);
+}
+
+void TFormDB::BtnHelpClick() {
+    auto* help = new THelpWindow(this);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->ShowContents();
+}
+
+} // namespace cordavo

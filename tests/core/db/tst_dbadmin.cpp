@@ -1,0 +1,365 @@
+// Creating, copying, renaming, deleting and backing up node databases of the store.
+#include "core/app/MainSession.h"
+#include "core/app/Switches.h"
+#include "core/db/DbAdmin.h"
+#include "core/db/DbSelect.h"
+#include "core/db/GlobalLock.h"
+#include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "support/NodeStoreFixture.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+// Leaves no session behind for the next test.
+struct Session {
+    ~Session() {
+        ReleaseGlobalLock();
+        CurrentDbPath.clear();
+        CurrentDbName.clear();
+        CurrentDbNumber = 0;
+        ParseSwitches({"/NOWTS"});
+    }
+};
+
+void addNetwork(NodeStoreFixture& fx, int n, const QString& name, const QStringList& members) {
+    const QString dir = fx.DataDir() + QString("Net%1.DB").arg(n);
+    CopyFolderDatabase(ProgramFolder() + "Data/Empty", dir);
+    TestEnvironment::WriteFile(dir + "/net.dat", (name + "\n").toUtf8());
+    FolderDatabase net(dir);
+    for (const QString& member : members) {
+        const QStringList parts = member.split('=');
+        net.Exec("INSERT INTO NETNODE (NodeName, NodeCount, NodeStatus) VALUES (?, ?, 1)",
+                 {parts[0], parts[1].toInt()});
+        fx.ExecIn(parts[1].toInt(), "UPDATE GLOBAL SET NETZ = ?", {QString::number(n)});
+    }
+}
+
+QStringList journal(const QString& nodeDir) {
+    QFile f(nodeDir + "/DELTA.ZDV");
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts);
+}
+
+// Another running copy holding a node's lock.
+class OtherCopy {
+public:
+    explicit OtherCopy(const QString& folder) {
+        process_.setProgram(QStringLiteral(CORDAVO_TEST_BIN_DIR "/child_globallock"));
+        process_.start();
+        process_.waitForStarted(10000);
+        process_.write("open " + folder.toUtf8() + "\n");
+        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+        }
+        answer_ = QString::fromUtf8(process_.readLine()).trimmed();
+    }
+    ~OtherCopy() {
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+    QString Answer() const { return answer_; }
+
+private:
+    QProcess process_;
+    QString answer_;
+};
+
+} // namespace
+
+class TestDbAdmin : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newDatabaseIsCurrentOfTheRunningGeneration_data();
+    void newDatabaseIsCurrentOfTheRunningGeneration();
+    void listsSplitByGenerationAndDropVanishedRows();
+    void copyIsCurrentAndOlderStructureIsConvertedFirst();
+    void renameWritesNameLinesForGeneratedLiveBoards_data();
+    void renameWritesNameLinesForGeneratedLiveBoards();
+    void renameOfCurrentNetworkMember();
+    void renameNeverWritesAnUnsafeNameIntoACommand_data();
+    void renameNeverWritesAnUnsafeNameIntoACommand();
+    void deleteRefusesNetworkMembersAndAsks();
+    void deleteOfTheCurrentDatabaseLeavesNone();
+    void deleteOfANodeHeldByAnotherCopyStops();
+    void failedCatalogueStepKeepsTheNodeWhole();
+    void backupTwiceGivesTwoFolders();
+    void backupReportsFilesThatCouldNotBeCopied();
+    void backupStoppedByTheUser();
+};
+
+void TestDbAdmin::newDatabaseIsCurrentOfTheRunningGeneration_data() {
+    QTest::addColumn<QStringList>("switches");
+    QTest::addColumn<int>("generation");
+    QTest::newRow("newer build") << QStringList{"/NOWTS"} << 7;
+    QTest::newRow("older build") << QStringList{"/NOWTS", "/V30"} << 5;
+}
+
+void TestDbAdmin::newDatabaseIsCurrentOfTheRunningGeneration() {
+    QFETCH(QStringList, switches);
+    QFETCH(int, generation);
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    Session session;
+    ParseSwitches(switches);
+    QVERIFY(NewDatabase("Neu"));
+    QCOMPARE(CurrentDbName, QString("Neu"));
+    QCOMPARE(CurrentDbPath, fx.NodeDir(1));
+    QCOMPARE(fx.ValueIn(1, "SELECT QMX_VERS FROM GLOBAL").toInt(), generation);
+    QVERIFY(GlobalLockTable && GlobalLockTable->Locked());
+    QCOMPARE(FillDatabaseLists().own, QStringList{"Neu"});
+    // A taken name (any case) changes nothing.
+    QVERIFY(!NewDatabase("NEU"));
+    QCOMPARE(fx.CatalogueRows(), QStringList{"Neu=1"});
+}
+
+void TestDbAdmin::listsSplitByGenerationAndDropVanishedRows() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    fx.AddNode(1, "Sieben");
+    fx.AddNode(2, "Drei", {{"QMX_VERS", 5}});
+    fx.AddCatalogueRow(3, "Weg");
+    fx.AddNode(4, "Kaputt");
+    TestEnvironment::WriteFile(fx.NodeDir(4) + "/tables.sqlite", "not a database");
+    const DatabaseLists lists = FillDatabaseLists();
+    QCOMPARE(lists.own, (QStringList{"Kaputt *", "Sieben"}));
+    QCOMPARE(lists.other, QStringList{"Drei"});
+    QVERIFY(ui.Texts().join('\n').contains("Weg"));
+    QVERIFY(!fx.CatalogueRows().contains("Weg=3"));
+}
+
+void TestDbAdmin::copyIsCurrentAndOlderStructureIsConvertedFirst() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    Session session;
+    fx.AddNode(1, "Quelle");
+    fx.ExecIn(1, "INSERT INTO KRMB (KRMB, PREFIX, Status) VALUES (1, '71', 1)");
+    fx.AddNode(2, "Alt", {{"QMX_VERS", 7}, {"dbVers", 40}});
+    QVERIFY(CopyNodeDatabase("Quelle", "Kopie"));
+    QCOMPARE(CurrentDbName, QString("Kopie"));
+    QCOMPARE(fx.ValueIn(3, "SELECT PREFIX FROM KRMB").toString(), QString("71"));
+
+    // An older source is brought to the current structure before it is copied.
+    QVERIFY(CopyNodeDatabase("Alt", "Neu"));
+    QCOMPARE(CurrentDbName, QString("Neu"));
+    QCOMPARE(fx.ValueIn(2, "SELECT dbVers FROM GLOBAL").toInt(), kDbStructureVersion);
+    QCOMPARE(fx.ValueIn(4, "SELECT dbVers FROM GLOBAL").toInt(), kDbStructureVersion);
+}
+
+void TestDbAdmin::renameWritesNameLinesForGeneratedLiveBoards_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("qmx");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList german{"AENDERN-PERSI:TYP=NAME,RUFNU=7100,ALTNAME=\"Alt Name\",NEUNAME=\"Neu_Name\";",
+                             "AENDERN-PERSI:TYP=NAME,RUFNU=7300,ALTNAME=\"Alt Name\",NEUNAME=\"Neu_Name\";"};
+    const QStringList english{"CHANGE-PERSI:TYPE=NAME,STNO=7100,OLDNAME=\"Alt Name\",NEWNAME=\"Neu_Name\";",
+                              "CHANGE-PERSI:TYPE=NAME,STNO=7300,OLDNAME=\"Alt Name\",NEWNAME=\"Neu_Name\";"};
+    QTest::newRow("german, yes") << 0 << 7 << int(BtnYes) << german;
+    QTest::newRow("english, yes") << 1 << 7 << int(BtnYes) << english;
+    QTest::newRow("no") << 0 << 7 << int(BtnNo) << QStringList();
+    QTest::newRow("version 5 asks nothing") << 0 << 5 << 0 << QStringList();
+}
+
+void TestDbAdmin::renameWritesNameLinesForGeneratedLiveBoards() {
+    QFETCH(int, language);
+    QFETCH(int, qmx);
+    QFETCH(int, answer);
+    QFETCH(QStringList, lines);
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    Session session;
+    fx.AddNode(1, "Alt Name", {{"QMX_VERS", qmx}, {"AMO_LANG", language}});
+    // Generated, never generated, generated with a change, deleted pending.
+    fx.ExecIn(1, "INSERT INTO KRMB (KRMB, PREFIX, Status) VALUES (1, '71', 1), (2, '72', 0), (3, '73', 5), "
+                 "(4, '74', 16385)");
+    if (answer) ui.AnswerButton(answer);
+    QVERIFY(RenameNodeDatabase("Alt Name", "Neu_Name"));
+    QCOMPARE(ui.PendingAnswers(), 0);
+    QCOMPARE(fx.CatalogueRows(), QStringList{"Neu_Name=1"});
+    QCOMPARE(journal(fx.NodeDir(1)), lines);
+}
+
+void TestDbAdmin::renameOfCurrentNetworkMember() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    Session session;
+    fx.AddNode(1, "Mitglied", {{"QMX_VERS", 5}});
+    fx.AddNode(2, "Andere", {{"QMX_VERS", 5}});
+    addNetwork(fx, 1, "Netz", {"Mitglied=1", "Andere=2"});
+    ParseSwitches({"/NOWTS", "/V30"});
+    QVERIFY(OpenNodeDatabase("Mitglied"));
+    QVERIFY(RenameNodeDatabase("Mitglied", "Umbenannt"));
+    FolderDatabase net(fx.DataDir() + "Net1.DB", FolderDatabase::Mode::ReadOnly);
+    QCOMPARE(
+        net.QueryValue("SELECT group_concat(NodeName, ',') FROM (SELECT NodeName FROM NETNODE ORDER BY 1)")
+            .toString(),
+        QString("Andere,Umbenannt"));
+    QCOMPARE(CurrentDbName, QString("Umbenannt"));
+    // The current database keeps its lock through the probe.
+    QVERIFY(GlobalLockTable && GlobalLockTable->Locked());
+}
+
+void TestDbAdmin::renameNeverWritesAnUnsafeNameIntoACommand_data() {
+    QTest::addColumn<QString>("oldName");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("quote in the old name") << "A\"B"
+                                           << "71";
+    QTest::newRow("semicolon in the old name") << "A;B"
+                                               << "71";
+    QTest::newRow("comma in the old name") << "A,B"
+                                           << "71";
+    QTest::newRow("control character") << QString("A\x01") << "71";
+    QTest::newRow("prefix no number") << "Gut"
+                                      << "7;1";
+}
+
+void TestDbAdmin::renameNeverWritesAnUnsafeNameIntoACommand() {
+    QFETCH(QString, oldName);
+    QFETCH(QString, prefix);
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    Session session;
+    fx.AddNode(1, oldName);
+    fx.ExecIn(1, "INSERT INTO KRMB (KRMB, PREFIX, Status) VALUES (1, ?, 1)", {prefix});
+    ui.AnswerButton(BtnYes);
+    QVERIFY(RenameNodeDatabase(oldName, "Neu"));
+    QVERIFY(journal(fx.NodeDir(1)).isEmpty());
+    QVERIFY(ui.Texts().join('\n').contains("AMO-Kommando") || ui.Texts().join('\n').contains("Vorwahl"));
+    QCOMPARE(fx.CatalogueRows(), QStringList{"Neu=1"});
+}
+
+void TestDbAdmin::deleteRefusesNetworkMembersAndAsks() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    Session session;
+    fx.AddNode(1, "Mitglied");
+    fx.AddNode(2, "Allein");
+    fx.AddNode(3, "Bleibt");
+    addNetwork(fx, 4, "Das Netz", {"Mitglied=1"});
+    QCOMPARE(DeleteNodeDatabase("Mitglied"), DeleteOutcome::Kept);
+    QVERIFY(ui.Texts().last().endsWith("Mitglied / Das Netz"));
+    ui.AnswerButton(BtnNo);
+    QCOMPARE(DeleteNodeDatabase("Bleibt"), DeleteOutcome::Kept);
+    int closed = 0;
+    ui.AnswerButton(BtnYes);
+    QCOMPARE(DeleteNodeDatabase("Allein", [&closed] { ++closed; }), DeleteOutcome::Deleted);
+    QCOMPARE(closed, 1);
+    QCOMPARE(fx.CatalogueRows(), (QStringList{"Bleibt=3", "Mitglied=1"}));
+    QVERIFY(!QDir(fx.NodeDir(2)).exists());
+    QVERIFY(QDir(fx.NodeDir(3)).exists());
+    // Nothing of the deleted node stays in the store's folder.
+    QCOMPARE(QDir(fx.DataDir()).entryList({"*Deleting*"}, QDir::Dirs), QStringList());
+}
+
+void TestDbAdmin::deleteOfTheCurrentDatabaseLeavesNone() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    Session session;
+    fx.AddNode(1, "Aktuell");
+    QVERIFY(OpenNodeDatabase("Aktuell"));
+    ui.AnswerButton(BtnYes);
+    QCOMPARE(DeleteNodeDatabase("Aktuell"), DeleteOutcome::Deleted);
+    QVERIFY(ui.Texts().last().startsWith("Die Datenbank ist zurzeit geöffnet.\n"));
+    QVERIFY(CurrentDbPath.isEmpty());
+    QVERIFY(!GlobalLockTable);
+    QVERIFY(fx.CatalogueRows().isEmpty());
+}
+
+void TestDbAdmin::deleteOfANodeHeldByAnotherCopyStops() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    Session session;
+    fx.AddNode(1, "Gehalten");
+    fx.AddNode(2, "Aktuell");
+    QVERIFY(OpenNodeDatabase("Aktuell"));
+    OtherCopy other(fx.NodeDir(1));
+    QCOMPARE(other.Answer(), QString("open 1 0"));
+    QCOMPARE(DeleteNodeDatabase("Gehalten"), DeleteOutcome::Held);
+    QVERIFY(ui.Texts().join('\n').contains("Die Datenbank ist zurzeit geöffnet."));
+    QVERIFY(QDir(fx.NodeDir(1)).exists());
+    QCOMPARE(fx.CatalogueRows().size(), 2);
+    // The current database has its lock again.
+    QVERIFY(GlobalLockTable && GlobalLockTable->Locked());
+    QCOMPARE(GlobalLockTable->DatabaseName(), fx.NodeDir(2));
+}
+
+void TestDbAdmin::failedCatalogueStepKeepsTheNodeWhole() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    Session session;
+    fx.AddNode(1, "Fest");
+    {
+        FolderDatabase catalogue(fx.DataDir());
+        catalogue.Exec("CREATE TRIGGER keep BEFORE DELETE ON ZDV BEGIN SELECT RAISE(ABORT, 'kept'); END");
+    }
+    ui.AnswerButton(BtnYes);
+    QCOMPARE(DeleteNodeDatabase("Fest"), DeleteOutcome::Kept);
+    QVERIFY(ui.Texts().last().startsWith("Die Datenbank konnte nicht gelöscht werden."));
+    QCOMPARE(fx.CatalogueRows(), QStringList{"Fest=1"});
+    QVERIFY(QFile::exists(fx.NodeDir(1) + "/user.dat"));
+    QCOMPARE(FillDatabaseLists().own, QStringList{"Fest"});
+}
+
+void TestDbAdmin::backupTwiceGivesTwoFolders() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    fx.AddNode(1, "Eins");
+    fx.AddNode(2, "Zwei");
+    TestEnvironment::WriteFile(fx.NodeDir(1) + "/DELTA.ZDV", "journal\r\n");
+    const QString target = fx.Env().Root() + "/sicherung";
+    QDir().mkpath(target);
+    BackupResult first = BackupDatabases({"Eins"}, target);
+    BackupResult second = BackupDatabases({"Eins", "Zwei"}, target + "/");
+    QVERIFY(!first.failed && !second.failed && !second.cancelled);
+    QCOMPARE(first.destinations, QStringList{target + "/USER1.DB"});
+    QCOMPARE(second.destinations, (QStringList{target + "/USER2.DB", target + "/USER3.DB"}));
+    QCOMPARE(TestEnvironment::ReadFile(target + "/USER2.DB/DELTA.ZDV"), QByteArray("journal\r\n"));
+    FolderDatabase copy(target + "/USER2.DB", FolderDatabase::Mode::ReadOnly);
+    QCOMPARE(copy.QueryValue("SELECT QMX_VERS FROM GLOBAL").toInt(), 7);
+    QCOMPARE(ui.Texts().last(), QString("Datenbanksicherung beendet."));
+}
+
+void TestDbAdmin::backupReportsFilesThatCouldNotBeCopied() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    fx.AddNode(1, "Eins");
+    fx.AddNode(2, "Zwei");
+    // A file of the node that cannot be read.
+    QVERIFY(QFile::link(fx.Env().Root() + "/nowhere", fx.NodeDir(2) + "/Notiz.txt"));
+    const QString target = fx.Env().Root() + "/sicherung";
+    QDir().mkpath(target);
+    const BackupResult result = BackupDatabases({"Eins", "Zwei"}, target);
+    QVERIFY(result.failed);
+    QCOMPARE(result.copied, QStringList{"Eins"});
+    const QString text = ui.Texts().last();
+    QVERIFY2(text.contains("Zwei: Notiz.txt") && text.contains("abgebrochen"), qPrintable(text));
+    QVERIFY(!text.contains("beendet"));
+    // Only whole backups stay.
+    QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"USER1.DB"});
+}
+
+void TestDbAdmin::backupStoppedByTheUser() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    fx.AddNode(1, "Eins");
+    fx.AddNode(2, "Zwei");
+    const QString target = fx.Env().Root() + "/sicherung";
+    QDir().mkpath(target);
+    ui.StopProgressAt(3);
+    const BackupResult result = BackupDatabases({"Eins", "Zwei"}, target);
+    QVERIFY(result.cancelled);
+    QVERIFY(ui.Texts().last().startsWith("Datenbanksicherung abgebrochen. --> "));
+    for (const QString& dir : QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QVERIFY2(result.destinations.contains(target + "/" + dir), qPrintable(dir));
+}
+
+QTEST_GUILESS_MAIN(TestDbAdmin)
+#include "tst_dbadmin.moc"

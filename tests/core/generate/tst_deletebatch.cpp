@@ -1,0 +1,94 @@
+// The batch that removes a node's cordless configuration from the PBX, on a stub template set whose
+// templates write their own number.
+#include "core/app/MainSession.h"
+#include "core/app/Switches.h"
+#include "core/generate/DeleteBatch.h"
+#include "core/generate/Generators.h"
+#include "platform/store/FolderDatabase.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/StubNodeFixture.h"
+
+#include <QFile>
+#include <QtTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+// The fixture's node in the catalogue of its working directory.
+void addToCatalogue(const QString& name) {
+    FolderDatabase program(QStringLiteral(CORDAVO_PROGRAM_DIR "/Data"), FolderDatabase::Mode::ReadOnly);
+    FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::Create);
+    if (!catalogue.TableExists("ZDV")) CopyTable(program, "ZDV", catalogue);
+    catalogue.Exec("INSERT INTO ZDV (DB_NAME, DB_COUNT) VALUES (?, 1)", {name});
+}
+
+} // namespace
+
+class TestDeleteBatch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { ParseSwitches({"/NOWTS"}); }
+    void subscribersThenMastersThenBoards_data();
+    void subscribersThenMastersThenBoards();
+    void cancelledFileChoiceWritesNothing();
+};
+
+void TestDeleteBatch::subscribersThenMastersThenBoards_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("comment");
+    QTest::newRow("german") << 0
+                            << "/* ACHTUNG: Dieser Stapel loescht die gesamte Cordless-Konfiguration der "
+                               "Anlage Knoten_1 in der Pexon. */";
+    QTest::newRow("english") << 1
+                             << "/* WARNING: this batch deletes the whole cordless configuration of node "
+                                "Knoten_1 in the PBX. */";
+}
+
+void TestDeleteBatch::subscribersThenMastersThenBoards() {
+    QFETCH(int, language);
+    QFETCH(QString, comment);
+    StubNodeFixture fx;
+    ScriptedUserInterface ui;
+    fx.Exec("UPDATE GLOBAL SET AMO_LANG = ?", {language});
+    fx.WriteStubTemplates();
+    addToCatalogue("Knoten-1");
+    BatchesRunAsLinkMacro = false;
+    fx.AddBoard(1, "71", {}, 1);
+    fx.Exec("UPDATE KRMB SET Daten_VLV_Anz = 102 WHERE KRMB = 1");
+    fx.AddBoard(2, "72", {}, 0);
+    fx.Exec("UPDATE USER SET Master = 1 WHERE Rufnummer = '7999'");
+    fx.AddSubscriber("7101", 1, 5, 1, 1);     // master
+    fx.AddSubscriber("7102", 1, 5, 0, 1);     // its slave
+    fx.AddSubscriber("7103", 1, 6, 1, 0);     // never generated
+    fx.AddSubscriber("7104", 1, 7, 1, 16385); // deleted, removal pending
+    const QString file = fx.Env().Root() + "/del.amo";
+    QCOMPARE(WriteDeleteBatch("Knoten-1", file), kDeleteBatchWritten);
+    const QStringList lines = StubNodeFixture::Lines(file);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.first(), comment);
+    // The slave, then the masters (the registration subscriber 7999 has no port and no board), then the
+    // generated board: its extension links (124), the link block (97) and the extension part.
+    const QStringList expected{"T50", "T68", "T46", "T68", "T47", "T124", "T97"};
+    QCOMPARE(lines.mid(1, expected.size()), expected);
+    QVERIFY(lines.size() > expected.size() + 1); // the extension part of the board
+    QVERIFY(ui.Messages().isEmpty());            // a given file name is written without a word
+    QVERIFY(!QFile::exists(file + ".part"));
+}
+
+void TestDeleteBatch::cancelledFileChoiceWritesNothing() {
+    StubNodeFixture fx;
+    ScriptedUserInterface ui;
+    addToCatalogue("Knoten1");
+    ui.AnswerText(QString(), false);
+    QCOMPARE(WriteDeleteBatch("Knoten1", QString()), kDeleteBatchCancelled);
+    const QString chosen = fx.Env().Root() + "/DEL_Knoten1.amo";
+    ui.AnswerText(chosen);
+    QCOMPARE(WriteDeleteBatch("Knoten1", QString()), kDeleteBatchWritten);
+    QVERIFY(QFile::exists(chosen));
+    QVERIFY(ui.Texts().last().endsWith(chosen));
+}
+
+QTEST_GUILESS_MAIN(TestDeleteBatch)
+#include "tst_deletebatch.moc"
