@@ -138,6 +138,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireCommand("BtnGerman", [this] { SetLanguage(0); });
     WireCommand("mnuEnglish", [this] { SetLanguage(1); });
     WireCommand("BtnEnglish", [this] { SetLanguage(1); });
+    WireUtilityCommands();
     WireLinkCommands(this);
     WireGenerationCommands(this);
 
@@ -150,6 +151,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     hooks.UpdateMdcMenu = [this](int version, int mdc, int config) { UpdateMdcMenu(version, mdc, config); };
     if (FormMain == this) InstallNodeDbWindow(hooks);
     WireDatabaseSelection(this);
+    ListenToCopies();
 
     FormCreate();
 }
@@ -690,6 +692,7 @@ void TFormMain::SaveStateOnExit() {
     VersionLists = nullptr;
     WriteIni();
     if (GetProgramDir() == WithTrailingSlash(GetWorkingDir())) SaveDBZdvNet();
+    if (DebugLogEnabled) debugLog_.Close();
 }
 
 void TFormMain::mnuEndClick() {
