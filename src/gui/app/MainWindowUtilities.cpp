@@ -31,12 +31,16 @@ void TFormMain::WireUtilityCommands() {
     WireCommand("mnuTest", [this] { mnuTestClick(); });
     WireCommand("itmDevOnly", [this] { itmDevOnlyClick(); });
     Action("DebugLog")->setCheckable(true);
-    // These items stay hidden; their short cuts work all the same.
-    for (const char* name : {"DebugLog", "mnuOptoffline", "mnuTest"}) {
+    // These items stay hidden, and Qt turns off the short cuts of hidden items; theirs work all the same.
+    const std::pair<const char*, void (TFormMain::*)()> hidden[] = {
+        {"DebugLog", &TFormMain::DebugLogClick},
+        {"mnuOptoffline", &TFormMain::mnuOptofflineClick},
+        {"mnuTest", &TFormMain::mnuTestClick}};
+    for (const auto& [name, handler] : hidden) {
         QAction* item = Action(name);
         auto* shortcut = new QShortcut(item->shortcut(), this);
-        connect(shortcut, &QShortcut::activated, item, [item] {
-            if (!item->isVisible()) item->trigger();
+        connect(shortcut, &QShortcut::activated, this, [this, item, handler] {
+            if (!item->isVisible()) (this->*handler)();
         });
     }
 }
