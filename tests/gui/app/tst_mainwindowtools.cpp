@@ -16,6 +16,20 @@
 using namespace cordavo;
 using namespace cordavo::test;
 
+namespace {
+// The main window in a world of its own, shown and active so that its short cuts reach it.
+struct ActiveWindow {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    bool switched = (ParseSwitches({"/NOWTS", "/NOINFO"}), true);
+    TFormMain w;
+    ActiveWindow() {
+        w.show();
+        w.activateWindow();
+    }
+};
+} // namespace
+
 class TestMainWindowTools : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -26,13 +40,9 @@ private Q_SLOTS:
 };
 
 void TestMainWindowTools::debugLogByItsHiddenShortCut() {
-    TestEnvironment env;
-    ScriptedUserInterface ui;
-    ParseSwitches({"/NOWTS", "/NOINFO"});
-    TFormMain w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
+    ActiveWindow active;
+    TFormMain& w = active.w;
+    ScriptedUserInterface& ui = active.ui;
     QVERIFY(QTest::qWaitForWindowActive(&w));
     ui.Clear(); // the start-up's messages
     QVERIFY(!w.Action("DebugLog")->isVisible());
@@ -65,13 +75,9 @@ void TestMainWindowTools::indicatorsToggle_data() {
 
 void TestMainWindowTools::indicatorsToggle() {
     QFETCH(int, key);
-    TestEnvironment env;
-    ScriptedUserInterface ui;
-    ParseSwitches({"/NOWTS", "/NOINFO"});
-    TFormMain w;
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.activateWindow();
+    ActiveWindow active;
+    TFormMain& w = active.w;
+    ScriptedUserInterface& ui = active.ui;
     QVERIFY(QTest::qWaitForWindowActive(&w));
     ui.Clear(); // the start-up's messages
     QTest::keyClick(&w, Qt::Key(key), Qt::ControlModifier);
