@@ -15,12 +15,18 @@ namespace cordavo::test {
 TestEnvironment::TestEnvironment() {
     oldHome_ = qgetenv("HOME");
     oldXdg_ = qgetenv("XDG_CONFIG_HOME");
+    oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");
     home_ = dir_.path() + "/home";
     programDir_ = dir_.path() + "/program/";
     QDir().mkpath(home_);
     QDir().mkpath(programDir_);
     qputenv("HOME", home_.toUtf8());
     qputenv("XDG_CONFIG_HOME", (home_ + "/.config").toUtf8());
+    // Running copies of the test see only each other, never the user's own.
+    QDir().mkpath(RuntimeDir());
+    QFile::setPermissions(RuntimeDir(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", RuntimeDir().toUtf8());
     SetProgramFolder(programDir_);
     ResetWorkingDirCache();
     ProfileDir.clear();
@@ -39,6 +45,10 @@ TestEnvironment::~TestEnvironment() {
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", oldXdg_);
+    if (oldRuntime_.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", oldRuntime_);
     SetProgramFolder(QString());
     ResetWorkingDirCache();
     ProfileDir.clear();

@@ -15,6 +15,8 @@ public:
     QString Home() const { return home_; }
     QString ProgramDir() const { return programDir_; } // with trailing '/'
     QString Root() const { return dir_.path(); }
+    // XDG_RUNTIME_DIR of the test and the programs it starts (owner-only).
+    QString RuntimeDir() const { return dir_.path() + "/run"; }
     // Writes a file (relative to Root() or absolute) with the given bytes; creates folders.
     static bool WriteFile(const QString& path, const QByteArray& bytes);
     static QByteArray ReadFile(const QString& path);
@@ -25,6 +27,7 @@ private:
     QString programDir_;
     QByteArray oldHome_;
     QByteArray oldXdg_;
+    QByteArray oldRuntime_;
 };
 
 } // namespace cordavo::test

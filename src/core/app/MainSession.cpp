@@ -25,9 +25,7 @@ bool JT6100Enabled = false;
 QString BoundDbPath;
 bool StateSaved = false;
 
-namespace {
-// Replaces dest by a copy of source; the old dest survives a failed copy.
-bool copyOver(const QString& source, const QString& dest) {
+bool ReplaceFileByCopy(const QString& source, const QString& dest) {
     if (!QFile::exists(source)) return false;
     const QString tmp = dest + ".part";
     QFile::remove(tmp);
@@ -40,7 +38,6 @@ bool copyOver(const QString& source, const QString& dest) {
     }
     return true;
 }
-} // namespace
 
 VersionLimits VersionLimitsFor(int qmxVers) {
     if (qmxVers >= 3 && qmxVers != 4) return {1, 511, true};
@@ -82,7 +79,7 @@ bool SaveDBZdvNet() {
     const QString data = WorkDataDir();
     const QString backup = ResolvePath(data + kCatalogueBackupDir);
     if (!QDir(backup).exists()) QDir().mkdir(backup);
-    copyOver(ResolvePath(data + kCatalogueFile), JoinPath(backup, kCatalogueFile));
+    ReplaceFileByCopy(ResolvePath(data + kCatalogueFile), JoinPath(backup, kCatalogueFile));
     return true;
 }
 
@@ -93,7 +90,7 @@ bool RestoreDBZdvNet() {
     if (!QDir(source).exists()) return true;
     const QString data = WithoutTrailingSlash(WorkDataDir());
     const QString from = ResolvePath(JoinPath(source, kCatalogueFile));
-    copyOver(from, JoinPath(data, kCatalogueFile));
+    ReplaceFileByCopy(from, JoinPath(data, kCatalogueFile));
     TraceLine("CopyFile " + source + "/" + kCatalogueFile + " to " + data + " done");
     return true;
 }
@@ -107,7 +104,7 @@ DataFolderSeed SeedUserDataFolder(QString& errorText) {
     }
     // The program's Data database holds the empty catalogues and the translation table in one file.
     const QString source = ResolvePath(ProgramDataDir() + kCatalogueFile);
-    if (!copyOver(source, JoinPath(data, kCatalogueFile))) {
+    if (!ReplaceFileByCopy(source, JoinPath(data, kCatalogueFile))) {
         errorText = "Could not copy " + GetProgramDir() + "data";
         return DataFolderSeed::CopyFailed;
     }

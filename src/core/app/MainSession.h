@@ -52,6 +52,9 @@ DataFolderSeed SeedUserDataFolder(QString& errorText);
 // there is none) and is deleted. False when there was no marker.
 bool HandleFirstRunMarker();
 
+// Replaces dest by a copy of source; the old dest survives a failed copy. False when it failed.
+bool ReplaceFileByCopy(const QString& source, const QString& dest);
+
 // Copies a database file whole; a destination that cannot be written completely is reported and left
 // untouched.
 bool CopyDatabaseFile(const QString& destFile, const QString& sourceFile);

@@ -103,6 +103,8 @@ QString ContainerHead(int language, const char* container) {
            QLatin1String(container);
 }
 
+} // namespace
+
 // The items of a comma text: "," and blanks outside double quotes separate; a quoted item keeps both and
 // loses its quotes ("" inside stands for one quote).
 QStringList SplitCommaText(const QString& text) {
@@ -146,8 +148,6 @@ QStringList SplitCommaText(const QString& text) {
     }
     return items;
 }
-
-} // namespace
 
 QString BuildCdacWriteCommand(int language, const QString& transfer, const QString& ltu, const QString& slot,
                               const QString& position, const QString& data, int byteCount, int hexMode) {

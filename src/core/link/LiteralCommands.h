@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 namespace cordavo {
 
@@ -44,6 +45,9 @@ QString BuildDestinationRegCommand(const QString& key, int language);
 // Takes a long-form destination line apart again; missing items leave their outputs empty.
 void ParseDestinationCommand(const QString& line, QString& prefix, QString& suffix, QString& key,
                              QString& digits, QString& groupDigits, QString& level);
+// The items of a comma text: "," and blanks outside double quotes separate; a quoted item keeps both and
+// loses its quotes ("" inside stands for one quote).
+QStringList SplitCommaText(const QString& text);
 // A text of more than one character that begins with '"' loses its first and last character.
 QString StripQuotes(const QString& text);
 

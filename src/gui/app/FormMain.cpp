@@ -141,6 +141,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireCommand("BtnGerman", [this] { SetLanguage(0); });
     WireCommand("mnuEnglish", [this] { SetLanguage(1); });
     WireCommand("BtnEnglish", [this] { SetLanguage(1); });
+    WireUtilityCommands();
     WireLinkCommands(this);
     WireGenerationCommands(this);
 
@@ -155,6 +156,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireDatabaseSelection(this);
     WireQmxUpgradeCommands(this);
     WireDatabaseAdministration(this);
+    ListenToCopies();
 
     FormCreate();
 }
@@ -703,6 +705,7 @@ void TFormMain::SaveStateOnExit() {
     VersionLists = nullptr;
     WriteIni();
     if (GetProgramDir() == WithTrailingSlash(GetWorkingDir())) SaveDBZdvNet();
+    if (DebugLogEnabled) debugLog_.Close();
 }
 
 void TFormMain::mnuEndClick() {

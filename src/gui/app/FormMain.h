@@ -1,6 +1,8 @@
 #pragma once
+#include "core/app/DebugLog.h"
 #include "core/app/MainTables.h"
 #include "core/app/Settings.h"
+#include "platform/ipc/RunningCopies.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QHash>
@@ -99,8 +101,34 @@ public:
     // Whether the command's widget or item is enabled on screen.
     bool IsCommandEnabled(const QString& name) const;
 
+    // Running copies and the other build.
+    // A message of another running copy; this copy's own broadcast is dropped.
+    void BroadcastReceived(const QString& sender, int command);
+    // Show, hide or close this copy (CopyShow, CopyHide, CopyClose); other commands do nothing.
+    void HandleBroadcast(int command);
+    // Saves the state, starts the other build (exeName in the program folder) and closes this copy, whether
+    // the start succeeded (true) or not.
+    bool StartSiblingProgram(const QString& exeName);
+    // From the newer build only: switches to the older one.
+    void WmSwitchToOlderBuild();
+    const RunningCopies& Copies() const { return copies_; }
+
+    // Utility commands of the settings and PBX menus.
+    void mnuWorkingDirClick();
+    void mnuAnmeldClick();
+    void PrinterSetup();
+    void DebugLogClick();
+    void mnuOptofflineClick();
+    void mnuTestClick();
+    // One line to the debug log while it is on.
+    void DebugOut(const QString& text);
+    // The developers' test window.
+    void itmDevOnlyClick();
+
     QString LastCallNumber;
     bool DebugLogEnabled = false;
+    bool OfflineMode = false;
+    bool TestMode = false;
     bool SplashPending = false;
     // Run after the first show has finished (the launch-file run).
     std::function<void()> RunLaunchFileHandler;
@@ -127,6 +155,9 @@ private:
     void TimerTimer();
     void WmRunLaunchFile();
     void mnuEndClick();
+    void ListenToCopies();
+    void WireUtilityCommands();
+    void copyTrace(const QString& literal);
 
     void setCommandOn(const QString& name, bool on);
     void applyCommand(const QString& name);
@@ -142,6 +173,8 @@ private:
     // The settings as last read; the windows that own some of them keep theirs here until they exist.
     MainSettings settings_;
     QPointer<THelpWindow> help_;
+    RunningCopies copies_;
+    DebugLogFile debugLog_;
 };
 
 // The forms of the program, created once at start-up.

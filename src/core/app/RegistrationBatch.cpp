@@ -1,0 +1,106 @@
+#include "core/app/RegistrationBatch.h"
+
+#include "core/app/MainSession.h"
+#include "core/app/MessageBox.h"
+#include "core/app/Settings.h"
+#include "core/app/Translation.h"
+#include "core/app/WorkingDir.h"
+#include "core/link/LiteralCommands.h"
+#include "platform/store/RecordSet.h"
+#include "platform/store/StoreError.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace cordavo {
+
+namespace {
+constexpr int kRegistrationPort = 88;
+constexpr int kDeletedStatus = 16384;
+} // namespace
+
+QString RegistrationCommand(const QString& dbPath, bool& noSubscriber, QString& errorText) {
+    noSubscriber = false;
+    errorText.clear();
+    RecordSet users(dbPath, "User.DB", true);
+    users.SetFilter("Status < ? AND Port = ?", {kDeletedStatus, kRegistrationPort});
+    users.Open();
+    bool found = false;
+    qint64 lowest = 0;
+    int board = 0;
+    // Call numbers are text; they compare as numbers, and the first of equal numbers wins.
+    for (users.First(); !users.Eof(); users.Next()) {
+        bool ok = false;
+        const qint64 number = users.FieldByName("Rufnummer").AsString().trimmed().toLongLong(&ok);
+        if (!ok || number <= 0) continue;
+        if (!found || number < lowest) {
+            found = true;
+            lowest = number;
+            board = int(users.FieldByName("KRMB").AsInteger());
+        }
+    }
+    if (!found) {
+        noSubscriber = true;
+        return QString();
+    }
+
+    RecordSet boards(dbPath, "KRMB.DB", true);
+    boards.SetFilter("KRMB = ?", {board});
+    boards.Open();
+    boards.First();
+    if (boards.Eof()) {
+        errorText = Translate("Baugruppe nicht gefunden") + ": " + QString::number(board);
+        return QString();
+    }
+    const QString ltu = QString::number(boards.FieldByName("LTU").AsInteger());
+    const QString slot = QString::number(boards.FieldByName("SLOT").AsInteger());
+
+    RecordSet global(dbPath, "GLOBAL.DB", true);
+    global.Open();
+    global.First();
+    const int language = int(global.FieldByName("AMO_LANG").AsInteger());
+    return BuildCdacWriteCommand(language, "YES", ltu, slot, "0", "00-5A", -1, 0);
+}
+
+bool WriteRegistrationBatch() {
+    FileRequest request;
+    request.mode = FileRequest::Mode::Save;
+    request.directory = IniReadString("SavePath", "Stapel");
+    if (request.directory.isEmpty()) request.directory = BatchDir;
+    request.filter = "AMO-Stapel (*.amo);;Alle Dateien (*)";
+    QString fileName = Ui().ChooseFile(request);
+    if (fileName.isEmpty()) return false;
+    if (QFileInfo(fileName).suffix().isEmpty()) fileName += ".amo";
+
+    QString command;
+    bool noSubscriber = false;
+    QString error;
+    try {
+        command = RegistrationCommand(CurrentDbPath, noSubscriber, error);
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        return false;
+    }
+    IniWriteString("SavePath", "Stapel", QFileInfo(fileName).absolutePath());
+    if (noSubscriber) {
+        ShowMsg("Keine Teilnehmer vorhanden!", MsgError, BtnOk, true);
+        return false;
+    }
+    if (!error.isEmpty()) {
+        ShowMsg(error, MsgError, BtnOk, false);
+        return false;
+    }
+    if (command.isEmpty()) return false; // the builder has reported the refused value
+
+    QSaveFile file(fileName);
+    const QByteArray line = command.toUtf8() + "\r\n";
+    if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit()) {
+        ShowMsg(fileName + ": " + file.errorString(), MsgError, BtnOk, false);
+        return false;
+    }
+    ShowMsg(Translate("Die Daten wurden in die Datei geschrieben:") + " " + fileName, MsgInformation, BtnOk,
+            false);
+    return true;
+}
+
+} // namespace cordavo

@@ -1,0 +1,111 @@
+// The main window's utility commands: working folder, registration batch, printer, debug log and the two
+// indicators, and the switch to the other build.
+#include "core/app/MessageBox.h"
+#include "core/app/RegistrationBatch.h"
+#include "core/app/Settings.h"
+#include "core/app/SiblingProgram.h"
+#include "core/app/Translation.h"
+#include "core/app/WorkingDir.h"
+#include "core/app/WorkingFolder.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/FormTest.h"
+#include "platform/files/Paths.h"
+
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QShortcut>
+
+namespace cordavo {
+
+void TFormMain::WireUtilityCommands() {
+    WireCommand("mnuExecZdvQmx3V0", [this] { StartSiblingProgram(kOlderBuildProgram); });
+    WireCommand("BtnExecZdvQmx3V0", [this] { StartSiblingProgram(kOlderBuildProgram); });
+    WireCommand("mnuExecZdvQmx7V0", [this] { StartSiblingProgram(kNewerBuildProgram); });
+    WireCommand("BtnExecZdvQmx7V0", [this] { StartSiblingProgram(kNewerBuildProgram); });
+    WireCommand("mnuWorkingDir", [this] { mnuWorkingDirClick(); });
+    WireCommand("mnuAnmeld", [this] { mnuAnmeldClick(); });
+    WireCommand("Dru1", [this] { PrinterSetup(); });
+    WireCommand("DebugLog", [this] { DebugLogClick(); });
+    WireCommand("mnuOptoffline", [this] { mnuOptofflineClick(); });
+    WireCommand("mnuTest", [this] { mnuTestClick(); });
+    WireCommand("itmDevOnly", [this] { itmDevOnlyClick(); });
+    Action("DebugLog")->setCheckable(true);
+    // These items stay hidden, and Qt turns off the short cuts of hidden items; theirs work all the same.
+    const std::pair<const char*, void (TFormMain::*)()> hidden[] = {
+        {"DebugLog", &TFormMain::DebugLogClick},
+        {"mnuOptoffline", &TFormMain::mnuOptofflineClick},
+        {"mnuTest", &TFormMain::mnuTestClick}};
+    for (const auto& [name, handler] : hidden) {
+        QAction* item = Action(name);
+        auto* shortcut = new QShortcut(item->shortcut(), this);
+        connect(shortcut, &QShortcut::activated, this, [this, item, handler] {
+            if (!item->isVisible()) (this->*handler)();
+        });
+    }
+}
+
+void TFormMain::mnuWorkingDirClick() {
+    ChangeWorkingFolder([this] { SetNoDatabaseState(); });
+}
+
+void TFormMain::mnuAnmeldClick() {
+    WriteRegistrationBatch();
+}
+
+void TFormMain::PrinterSetup() {
+    QPrinter printer;
+    printer.setPageOrientation(IniReadInteger("Properties", "PrinterOrientation") == 1
+                                   ? QPageLayout::Portrait
+                                   : QPageLayout::Landscape);
+    QPageSetupDialog dialog(&printer, this);
+    dialog.exec();
+    // Stored whether confirmed or not: the printer's orientation as it now is.
+    IniWriteInteger("Properties", "PrinterOrientation",
+                    printer.pageLayout().orientation() == QPageLayout::Portrait ? 1 : 0);
+}
+
+void TFormMain::DebugLogClick() {
+    QAction* item = Action("DebugLog");
+    if (!DebugLogEnabled) {
+        QString error;
+        if (!debugLog_.Open(WithTrailingSlash(GetWorkingDir()) + "debug.log", error)) {
+            item->setChecked(false);
+            ShowMsg(error, MsgError, BtnOk, false);
+            return;
+        }
+        DebugLogEnabled = true;
+        item->setChecked(true);
+        ShowMsg("Debug Log eingeschaltet", MsgInformation, BtnOk, true);
+    } else {
+        DebugLogEnabled = false;
+        item->setChecked(false);
+        ShowMsg("Debug Log ausgeschaltet", MsgInformation, BtnOk, true);
+        debugLog_.Close();
+    }
+}
+
+void TFormMain::DebugOut(const QString& text) {
+    if (DebugLogEnabled) debugLog_.WriteLine(text);
+}
+
+void TFormMain::mnuOptofflineClick() {
+    OfflineMode = !OfflineMode;
+    ShowMsg(OfflineMode ? Translate("ZDV arbeitet jetzt im Offline-Modus")
+                        : Translate("ZDV arbeitet nicht mehr im Offline-Modus"),
+            MsgInformation, BtnOk, false);
+}
+
+void TFormMain::mnuTestClick() {
+    TestMode = !TestMode;
+    ShowMsg(TestMode ? Translate("ZDV arbeitet jetzt im Testmodus")
+                     : Translate("ZDV arbeitet nicht mehr im Testmodus"),
+            MsgInformation, BtnOk, false);
+}
+
+void TFormMain::itmDevOnlyClick() {
+    TfrmTest window(this);
+    window.exec();
+}
+
+} // namespace cordavo

@@ -1,0 +1,127 @@
+#include "core/app/MainSession.h"
+#include "core/app/RegistrationBatch.h"
+#include "core/app/Settings.h"
+#include "platform/files/IniFile.h"
+#include "support/NodeStoreFixture.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+// Subscribers as "number:board:port:status"; boards 1 (LTU 2, slot 25) and 7 (LTU 17, slot 103).
+void fillNode(NodeStoreFixture& store, int language, const QStringList& subscribers) {
+    store.AddNode(1, "Node", {{"QMX_VERS", 7}, {"AMO_LANG", language}});
+    store.ExecIn(1, "INSERT INTO KRMB (KRMB, LTU, SLOT) VALUES (1, 2, 25), (7, 17, 103)");
+    for (const QString& s : subscribers) {
+        const QStringList f = s.split(':');
+        store.ExecIn(1, "INSERT INTO USER (Rufnummer, KRMB, Port, Status) VALUES (?, ?, ?, ?)",
+                     {f[0], f[1].toInt(), f[2].toInt(), f[3].toInt()});
+    }
+    CurrentDbPath = store.NodeDir(1);
+}
+} // namespace
+
+class TestRegistrationBatch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { CurrentDbPath.clear(); }
+    void commandOfTheLowestNumber_data();
+    void commandOfTheLowestNumber();
+    void batchFileHoldsTheOneLine();
+    void noSubscriberLeavesTheFileAlone();
+    void missingBoardIsReported();
+    void unwritableFileIsReported();
+};
+
+void TestRegistrationBatch::commandOfTheLowestNumber_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("subscribers");
+    QTest::addColumn<QString>("command");
+    const QString german =
+        "AEND-BRQB:CTYP=CDAC,TYP=DATEN,TRANSFER=JA,LTU=%1,EBT=%2,POS=0,FORMAT=HEX,KMDARY=00-5A;";
+    const QString english =
+        "CHA-BRQB:CTYPE=CDAC,TYPE=DATA,TRANSFER=YES,LTU=%1,SLOT=%2,POS=0,FORMAT=HEX,CMDARY=00-5A;";
+    QTest::newRow("German") << 0 << QStringList{"3100:7:88:1"} << german.arg(17).arg(103);
+    QTest::newRow("English") << 1 << QStringList{"3100:7:88:1"} << english.arg(17).arg(103);
+    QTest::newRow("numbers compare as numbers")
+        << 0 << QStringList{"100:1:88:0", "20:7:88:0"} << german.arg(17).arg(103);
+    QTest::newRow("deleted, zero and other ports ignored")
+        << 0 << QStringList{"5:7:88:16384", "0:7:88:0", "-7:7:88:0", "6:7:12:0", "900:1:88:2"}
+        << german.arg(2).arg(25);
+    QTest::newRow("equal numbers: the first in table order")
+        << 1 << QStringList{"020:7:88:0", "20:1:88:0"} << english.arg(17).arg(103);
+}
+
+void TestRegistrationBatch::commandOfTheLowestNumber() {
+    QFETCH(int, language);
+    QFETCH(QStringList, subscribers);
+    NodeStoreFixture store;
+    ScriptedUserInterface ui;
+    fillNode(store, language, subscribers);
+    bool none = true;
+    QString error;
+    QTEST(RegistrationCommand(CurrentDbPath, none, error), "command");
+    QVERIFY(!none);
+    QVERIFY(error.isEmpty());
+}
+
+void TestRegistrationBatch::batchFileHoldsTheOneLine() {
+    NodeStoreFixture store;
+    ScriptedUserInterface ui;
+    fillNode(store, 1, {"3100:7:88:1"});
+    const QString file = store.Env().Root() + "/out/anmeld";
+    QDir().mkpath(store.Env().Root() + "/out");
+    ui.AnswerText(file);
+    QVERIFY(WriteRegistrationBatch());
+    QCOMPARE(TestEnvironment::ReadFile(file + ".amo"),
+             QByteArray("CHA-BRQB:CTYPE=CDAC,TYPE=DATA,TRANSFER=YES,LTU=17,SLOT=103,POS=0,FORMAT=HEX,"
+                        "CMDARY=00-5A;\r\n"));
+    QCOMPARE(IniReadString("SavePath", "Stapel"), store.Env().Root() + "/out");
+    QCOMPARE(ui.Texts(), QStringList{"Die Daten wurden in die Datei geschrieben: " + file + ".amo"});
+}
+
+// The chosen file is not emptied when there is nothing to write.
+void TestRegistrationBatch::noSubscriberLeavesTheFileAlone() {
+    NodeStoreFixture store;
+    ScriptedUserInterface ui;
+    fillNode(store, 0, {"3100:7:12:0"});
+    const QString file = store.Env().Root() + "/kept.amo";
+    TestEnvironment::WriteFile(file, "an older batch\r\n");
+    ui.AnswerText(file);
+    QVERIFY(!WriteRegistrationBatch());
+    QCOMPARE(ui.Texts(), QStringList{"Keine Teilnehmer vorhanden!"});
+    QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
+    QCOMPARE(TestEnvironment::ReadFile(file), QByteArray("an older batch\r\n"));
+    QCOMPARE(IniReadString("SavePath", "Stapel"), store.Env().Root());
+}
+
+void TestRegistrationBatch::missingBoardIsReported() {
+    NodeStoreFixture store;
+    ScriptedUserInterface ui;
+    fillNode(store, 0, {"3100:9:88:0"});
+    const QString file = store.Env().Root() + "/none.amo";
+    ui.AnswerText(file);
+    QVERIFY(!WriteRegistrationBatch());
+    QCOMPARE(ui.Texts(), QStringList{"Baugruppe nicht gefunden: 9"});
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestRegistrationBatch::unwritableFileIsReported() {
+    NodeStoreFixture store;
+    ScriptedUserInterface ui;
+    fillNode(store, 0, {"3100:7:88:0"});
+    const QString file = store.Env().Root() + "/missing/folder/batch.amo";
+    ui.AnswerText(file);
+    QVERIFY(!WriteRegistrationBatch());
+    QCOMPARE(ui.Messages().size(), 1);
+    QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
+    QVERIFY(ui.Texts().first().startsWith(file + ": "));
+}
+
+QTEST_GUILESS_MAIN(TestRegistrationBatch)
+#include "tst_registrationbatch.moc"
