@@ -2,7 +2,7 @@
 // of 10,000 subscribers and 100 boards converted in place (staged copy, rebuilt tables, data steps, checks,
 // swap) beside a plain SQLite copy of the same tables and rows into a new file, in the same run. The
 // conversion must stay within three times the plain copy; the run prints the ratio and fails above it.
-#include "RatioReporter.h"
+#include "BenchRatio.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/DbUpdate.h"
 #include "platform/files/Paths.h"
@@ -120,22 +120,9 @@ BENCHMARK(BM_PlainSqliteCopy)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto convert = reporter.perIteration.find("BM_ConvertNode55");
-    const auto plain = reporter.perIteration.find("BM_PlainSqliteCopy");
-    if (convert == reporter.perIteration.end()) {
-        std::printf("conversion failed\n");
-        return 1;
-    }
-    if (plain == reporter.perIteration.end()) return 0;
-    const double ratio = convert->second / plain->second;
-    std::printf(
-        "conversion %.2f ms, plain SQLite copy %.2f ms (%d subscribers, %d boards): ratio %.2f (limit "
-        "%.2f) %s\n",
-        convert->second, plain->second, kSubscribers, kBoards, ratio, kLimit,
-        ratio <= kLimit ? "ok" : "ABOVE LIMIT");
-    return ratio <= kLimit ? 0 : 1;
+    cordavo::bench::RatioReporter reporter;
+    cordavo::bench::RunAll(argc, argv, reporter);
+    reporter.Check("conversion of a version-55 node against a plain SQLite copy", "BM_ConvertNode55",
+                   "BM_PlainSqliteCopy", kLimit);
+    return reporter.failed ? 1 : 0;
 }

@@ -1,16 +1,19 @@
-// First generation of a synthetic node (100 boards, 2,400 base stations, 10,000 subscribers) into a file,
-// beside a baseline in the same run that only reads the same rows and writes the same number of bytes. The
-// generation must stay within five times the baseline: the line printed at the end says whether it does, and
-// the program fails (exit 1) when it does not or when a run failed.
-#include "RatioReporter.h"
+// The unattended first generation of a large synthetic node (100 boards, 2,400 base stations, 10,000 and
+// 50,000 subscribers) through the program's own driver and sections on the shipped templates, into a file.
+// Beside it in the same run, a baseline that only reads the same rows and writes as many bytes. Each batch's
+// content is checked (line count, a few exact lines, no placeholder left). Limits, from repeated runs with
+// margin: the generation of 10,000 subscribers within 20x its baseline, 50,000 within 10x the time of
+// 10,000 (linear time gives about 5x; quadratic time gave 30x).
+#include "BenchRatio.h"
 #include "core/app/MainSession.h"
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
-#include "core/db/DbRoutines.h"
+#include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
-#include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/RecordSet.h"
 #include "platform/store/Schema.h"
 #include "platform/ui/RuleUserInterface.h"
 
@@ -19,87 +22,87 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <cstdio>
 #include <map>
+#include <memory>
 
 using namespace cordavo;
 
 namespace {
 
 constexpr int kBoards = 100;
-constexpr int kSubscribers = 10000;
+constexpr int kStationsPerBoard = 24;
+// Lines of the batch: those of the boards and the node, and those of each master and each slave.
+constexpr int kFixedLines = 7011;
+constexpr int kMasterLines = 5;
+constexpr int kSlaveLines = 3;
 
-// Answers every file choice with the target batch; everything else by rule.
+// Answers the batch file prompt with the target; everything else by rule.
 class BenchUi : public RuleUserInterface {
 public:
     QString target;
     QString ChooseFile(const FileRequest&) override { return target; }
 };
 
-struct Node {
+struct Environment {
     QTemporaryDir dir;
-    QString folder;
-    QString pristine; // the database before any generation; every run starts from a copy
     BenchUi ui;
+    Environment() {
+        qputenv("HOME", dir.filePath("home").toUtf8());
+        SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+        GetWorkingDir();
+        InitTemplatePathTable();
+        ui.target = dir.filePath("batch.amo");
+        InstallUserInterface(&ui);
+    }
+};
+
+Environment& Env() {
+    static Environment env;
+    return env;
+}
+
+// One synthetic node per subscriber count, built once; every run starts from a copy of it.
+struct Node {
+    QString pristine;
+    QString folder;
+    QByteArray batch; // of the last generation
     qint64 batchBytes = 0;
 
-    Node() {
-        qputenv("HOME", dir.filePath("home").toUtf8());
-        SetProgramFolder(dir.filePath("program") + "/");
-        SwitchSet = (1u << 8) | (1u << 9);
-        GetWorkingDir();
-        const QString schemaDir =
-            QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/schema"));
-        const Schema schema = Schema::LoadFolder(schemaDir);
-        pristine = dir.filePath("pristine");
-        BuildFolderDatabase(schema, {"node"}, QFileInfo(schemaDir).dir().filePath("rows"), pristine);
+    explicit Node(int subscribers) {
+        Environment& env = Env();
+        pristine = env.dir.filePath(QString("pristine%1").arg(subscribers));
+        folder = WorkDir + QString("Data/User%1.DB").arg(subscribers);
+        CopyFolderDatabase(QStringLiteral(CORDAVO_PROGRAM_DIR "/Data/Empty"), pristine);
         FolderDatabase db(pristine);
         Transaction tx(db);
         db.Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12, AMO_LANG = 0, VERQMXDB = '5.00', "
-                "DECT_SYS = '1234', BRQ_REGNR = '7999', PIN_LAE = 4, NODE_NR = '1', BRQ_CONFIG = 1");
+                "DECT_SYS = '1234', BRQ_REGNR = '7999', PIN_LAE = 4, NODE_NR = '1', BRQ_CONFIG = 1, "
+                "MDC_Global_Switch = 0");
         db.Exec("INSERT INTO BRQNode (NodeNr, NodeName) VALUES (1, 'Shelf')");
         db.Exec("INSERT INTO USER (Rufnummer, Status) VALUES ('7999', 1)");
         QString sd;
-        for (int i = 1; i <= 24; ++i)
+        for (int i = 1; i <= kStationsPerBoard; ++i)
             sd += QString(", SD%1").arg(i);
         for (int b = 1; b <= kBoards; ++b) {
-            db.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX, SPREFIX, Status" + sd +
-                        ") VALUES (?, 1, ?, ?, 5, ?, ?, 0" + QString(", 1").repeated(24) + ")",
+            db.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX, SPREFIX, VV_Anz, Status" + sd +
+                        ") VALUES (?, 1, ?, ?, 5, ?, ?, 4, 0" + QString(", 1").repeated(kStationsPerBoard) +
+                        ")",
                     {b, 1 + b / 10, 1 + b % 10, QString::number(100 + b), QString::number(600 + b)});
-            for (int p = 0; p < 24; ++p)
+            for (int p = 0; p < kStationsPerBoard; ++p)
                 db.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (?, ?, ?, ?, 1)",
                         {b, p, QString("Station %1-%2").arg(b).arg(p),
                          QString("%1%2").arg(100 + b).arg(p, 2, 10, QChar('0'))});
         }
-        for (int i = 0; i < kSubscribers; ++i)
+        // A master on each of the 64 subscriber ports (88 to 151) of every board, the others slaves on them.
+        for (int i = 0; i < subscribers; ++i) {
+            const bool master = i < kBoards * 64;
             db.Exec(
-                "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Name, COS1, COS2, WABE, IPUI_N, Status) "
-                "VALUES (?, ?, ?, 1, ?, 5, 6, '3', '1000000000000', 0)",
-                {QString::number(20000 + i), 1 + i % kBoards, 88 + (i / kBoards) % 64,
-                 QString("Teilnehmer %1").arg(i)});
+                "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Name, QMX_PIN, COS1, COS2, WABE, IPUI_N, "
+                "Status) VALUES (?, ?, ?, ?, ?, ?, 5, 6, '3', '1000000000000', 0)",
+                {QString::number(200000 + i), 1 + i % kBoards, 88 + (i / kBoards) % 64, master ? 1 : 0,
+                 QString("Teilnehmer %1").arg(i), 10000000 + i});
+        }
         tx.Commit();
-
-        // Templates of realistic size: a few command lines each, with the board and port placeholders the
-        // value procedures fill.
-        InitTemplatePathTable();
-        SetTemplateContext(12, 7, 0, false);
-        for (int k = 0; k < kTemplateCount; ++k)
-            WriteFile(GetTemplateFile(k),
-                      QString("/* template %1\r\nEINR-CMD%1:KRMB=1,PORT=2,TEXT=\"%2\";\r\n"
-                              "AEND-CMD%1:PARAM=ABCDEFGHIJ,COUNT=12345;\r\n")
-                          .arg(k)
-                          .arg(QString("x").repeated(20))
-                          .toUtf8());
-        folder = dir.filePath("work/Data/User1.DB");
-        ui.target = dir.filePath("batch.amo");
-        InstallUserInterface(&ui);
-    }
-
-    static void WriteFile(const QString& path, const QByteArray& bytes) {
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
     }
 
     void Reset() {
@@ -110,53 +113,65 @@ struct Node {
     }
 };
 
-Node& TheNode() {
-    static Node node;
-    return node;
+Node& NodeOf(int subscribers) {
+    static std::map<int, std::unique_ptr<Node>> nodes;
+    auto& node = nodes[subscribers];
+    if (!node) node = std::make_unique<Node>(subscribers);
+    return *node;
 }
 
-GenerationSections Sections() {
-    GenerationSections s;
-    s.GenerateBoards = [](TGenerationDriver& d, bool delta) {
-        for (d.TableKRMB.First(); !d.TableKRMB.Eof(); d.TableKRMB.Next())
-            GenerateBoard(d.GenerateParam, delta);
-    };
-    s.GenerateSubscribers = [](TGenerationDriver& d, bool) {
-        for (d.TableUser.First(); !d.TableUser.Eof(); d.TableUser.Next())
-            if (d.TableUser.FieldByName("Status").AsInteger() == 0)
-                GenerateSubscriberCreate(d.GenerateParam, false);
-    };
-    s.GenerateActivation = [](TGenerationDriver& d, bool) {
-        for (d.TableKRMB.First(); !d.TableKRMB.Eof(); d.TableKRMB.Next())
-            SetRecordStatus(d.TableKRMB, 1);
-    };
-    return s;
+// Empty when the batch is what the node must give, else what is wrong.
+std::string CheckBatch(const QByteArray& batch, int subscribers) {
+    const auto has = [&batch](const QByteArray& text) { return batch.contains("\r\n" + text); };
+    if (batch.contains('$')) return "a placeholder is left in the batch";
+    if (!has("EINR-QBRQ:LTG=1,LTU=11,EBT=1,BRQ=700,RUFNU=20000,TYP=M7385-X,PORTS=216;\r\n"))
+        return "the last board's command is missing";
+    if (!has("EINR-QTLN:RUFNU=200000,") || !batch.contains(",PORT=88,NAME=\"Teilnehmer 0\","))
+        return "the first subscriber's command is missing";
+    const QByteArray last = QByteArray::number(200000 + subscribers - 1);
+    if (!has("EINR-QTLN:RUFNU=" + last + ",")) return "the last subscriber's command is missing";
+    const qsizetype lines = batch.count('\n');
+    const qsizetype expected = kFixedLines + qsizetype(kMasterLines) * qMin(subscribers, kBoards * 64) +
+                               qsizetype(kSlaveLines) * qMax(0, subscribers - kBoards * 64);
+    if (lines != expected) return QString("%1 lines, %2 expected").arg(lines).arg(expected).toStdString();
+    return {};
 }
 
-} // namespace
-
-static void BM_FirstGeneration(benchmark::State& state) {
-    Node& node = TheNode();
+void BM_FirstGeneration(benchmark::State& state) {
+    const int subscribers = int(state.range(0));
+    Node& node = NodeOf(subscribers);
     for (auto _ : state) {
         state.PauseTiming();
         node.Reset();
         TGenerationDriver driver;
         driver.OutputToPbx = false;
-        driver.Sections = Sections();
+        driver.Sections = NodeGenerationSections();
         state.ResumeTiming();
         if (!driver.StartFirstGeneration()) {
-            state.SkipWithError("generation failed");
+            state.SkipWithError(qPrintable("generation failed: " + Env().ui.Messages().join(" | ")));
             break;
         }
-        node.batchBytes = QFileInfo(node.ui.target).size();
+        state.PauseTiming();
+        QFile f(Env().ui.target);
+        f.open(QIODevice::ReadOnly);
+        node.batch = f.readAll();
+        node.batchBytes = node.batch.size();
+        const std::string wrong = CheckBatch(node.batch, subscribers);
+        if (!wrong.empty()) {
+            state.SkipWithError(wrong.c_str());
+            break;
+        }
+        state.ResumeTiming();
     }
-    state.counters["bytes"] = double(node.batchBytes);
+    state.counters["lines"] = double(node.batch.count('\n'));
 }
-BENCHMARK(BM_FirstGeneration)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_FirstGeneration)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstGeneration)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reads the rows the generation reads (boards, base stations, subscribers) and writes as many bytes.
-static void BM_ReadRowsWriteBytes(benchmark::State& state) {
-    Node& node = TheNode();
+// Reads every field of the rows the generation reads (global, boards, base stations, subscribers) and writes
+// as many bytes as the batch of the same node.
+void BM_ReadRowsWriteBytes(benchmark::State& state) {
+    Node& node = NodeOf(int(state.range(0)));
     if (node.batchBytes == 0) {
         state.SkipWithError("run the generation first");
         return;
@@ -166,8 +181,6 @@ static void BM_ReadRowsWriteBytes(benchmark::State& state) {
         node.Reset();
         state.ResumeTiming();
         FolderDatabase db(node.folder);
-        QByteArray out;
-        out.reserve(int(node.batchBytes));
         for (const char* table : {"GLOBAL", "KRMB", "BS", "USER"}) {
             RecordSet rs(db, table);
             rs.Open();
@@ -176,7 +189,7 @@ static void BM_ReadRowsWriteBytes(benchmark::State& state) {
                 for (int f = 0; f < fields; ++f)
                     benchmark::DoNotOptimize(rs.Fields(f).AsString());
         }
-        QFile file(node.ui.target + ".baseline");
+        QFile file(Env().ui.target + ".baseline");
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         const QByteArray line = QByteArray("EINR-CMD:KRMB=1,PORT=2,TEXT=\"xxxxxxxxxxxxxxxxxxxx\";\r\n");
         for (qint64 written = 0; written < node.batchBytes; written += line.size())
@@ -184,24 +197,19 @@ static void BM_ReadRowsWriteBytes(benchmark::State& state) {
         file.close();
     }
 }
-BENCHMARK(BM_ReadRowsWriteBytes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ReadRowsWriteBytes)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto gen = reporter.perIteration.find("BM_FirstGeneration/iterations:5/real_time");
-    const auto base = reporter.perIteration.find("BM_ReadRowsWriteBytes/iterations:5/real_time");
-    if (gen == reporter.perIteration.end() || base == reporter.perIteration.end()) {
-        if (reporter.failed) std::printf("first generation: ERROR, no ratio\n");
-        return reporter.failed ? 1 : 0; // a filter may have left one out
-    }
-    const double ratio = gen->second / base->second;
-    std::printf("first generation %.1f ms, baseline %.1f ms (%lld bytes): ratio %.2f (limit 5.00) %s\n",
-                gen->second, base->second, static_cast<long long>(TheNode().batchBytes), ratio,
-                ratio <= 5.0 ? "ok" : "ERROR: ABOVE LIMIT");
-    // `make bench` runs the other benchmarks all the same and fails at the end.
-    return ratio <= 5.0 && !reporter.failed ? 0 : 1;
+    SwitchSet = 0;
+    Env();
+    cordavo::bench::RatioReporter reporter;
+    cordavo::bench::RunAll(argc, argv, reporter);
+    reporter.Check("first generation, 10,000 subscribers, against reading and writing as much",
+                   "BM_FirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 20.0);
+    reporter.Check("first generation, 50,000 against 10,000 subscribers", "BM_FirstGeneration/50000",
+                   "BM_FirstGeneration/10000", 10.0);
+    return reporter.failed ? 1 : 0;
 }

@@ -1,82 +1,116 @@
-// Short commands through our link server to the PBX simulator (a separate process on a loopback port),
-// beside the round trips of a plain socket client against the same simulator in the same run. Both report
-// items_per_second: commands per second.
-#include "core/link/LinkoraControl.h"
+// A batch of 10,000 short commands through the program's batch execution (the link component and our link
+// server, as the batch runner sends a batch) to the PBX simulator (a separate process on a loopback port),
+// beside a plain POSIX socket client doing the same log-on and line-by-line exchange with the same simulator
+// in the same run. Both check every answer. Limit, from repeated runs with margin: the batch execution takes
+// at most 12x the plain client's time.
+#include "BenchRatio.h"
+#include "core/link/AnswerClassifiers.h"
+#include "core/link/Linkora.h"
 #include "linkserver/LinkServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <cstdio>
+#include <QTextStream>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace cordavo;
 
 namespace {
 
-constexpr int kCommands = 10000;
+constexpr int kLines = 10000;
 const QString kCommand = "EXEC-BRQB:CTYP=GAC,POS=0,LAENGE=1;";
 quint16 g_port = 0;
 
-bool ReadUntil(QTcpSocket& socket, QByteArray& buffer, const QByteArray& end) {
-    while (!buffer.contains(end)) {
-        if (!socket.waitForReadyRead(5000)) return false;
-        buffer += socket.readAll();
+void BM_BatchExecution(benchmark::State& state) {
+    QString batch;
+    for (int i = 0; i < kLines; ++i)
+        batch += kCommand + "\r\n";
+    for (auto _ : state) {
+        TLinkora link;
+        link.SetActive(true);
+        link.SetConnectionName("SIM");
+        QTextStream input(&batch, QIODevice::ReadOnly);
+        QString logText;
+        QTextStream log(&logText);
+        QStringList commands, answers;
+        quint8 result = 99;
+        int sync = 0;
+        link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, ClassifyReply, result, input, log, &commands,
+                          &answers, false, false, "130", sync);
+        link.CloseConnection();
+        if (result != 0 || commands.size() != kLines) {
+            state.SkipWithError(
+                qPrintable(QString("class %1 after %2 lines").arg(result).arg(commands.size())));
+            break;
+        }
     }
-    buffer.remove(0, buffer.indexOf(end) + end.size());
+    state.counters["lines/s"] =
+        benchmark::Counter(double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_BatchExecution)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Reads from the socket until the buffer holds end; what came before it is taken out into taken.
+bool ReadUntil(int fd, std::string& buffer, const std::string& end, std::string* taken = nullptr) {
+    char chunk[4096];
+    for (;;) {
+        const size_t at = buffer.find(end);
+        if (at != std::string::npos) {
+            if (taken) *taken = buffer.substr(0, at);
+            buffer.erase(0, at + end.size());
+            return true;
+        }
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) return false;
+        buffer.append(chunk, size_t(n));
+    }
+}
+
+bool SendAll(int fd, const std::string& text) {
+    for (size_t sent = 0; sent < text.size();) {
+        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += size_t(n);
+    }
     return true;
 }
 
+void BM_PosixSocketClient(benchmark::State& state) {
+    const std::string line = kCommand.toStdString() + "\r\n";
+    for (auto _ : state) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(g_port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        std::string buffer, answer;
+        bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                  ReadUntil(fd, buffer, "USERNAME:") && SendAll(fd, "bench\r\n") &&
+                  ReadUntil(fd, buffer, "PASSWORD:") && SendAll(fd, "bench\r\n") &&
+                  ReadUntil(fd, buffer, "\r\n<");
+        for (int i = 0; ok && i < kLines; ++i)
+            ok = SendAll(fd, line) && ReadUntil(fd, buffer, "\r\n<", &answer) &&
+                 answer.find("DURCHGEFUEHRT") != std::string::npos;
+        ::close(fd);
+        if (!ok) {
+            state.SkipWithError("no log-on or an answer was not completed");
+            break;
+        }
+    }
+    state.counters["lines/s"] =
+        benchmark::Counter(double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PosixSocketClient)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
-
-static void BM_LinkServerSend(benchmark::State& state) {
-    TLinkoraControl control;
-    if (control.Bind() != 0 || control.Open("SIM") != 1 || (control.Logon(), control.ConnStatus()) < 8) {
-        state.SkipWithError("no session with the simulator");
-        return;
-    }
-    for (auto _ : state) {
-        const QString answer = control.Send(kCommand);
-        if (!answer.endsWith("DURCHGEFUEHRT;")) {
-            state.SkipWithError(qPrintable("unexpected answer: " + answer));
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-    control.Logoff();
-    control.CloseAndUnbind();
-}
-BENCHMARK(BM_LinkServerSend)->Iterations(kCommands)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-static void BM_PlainSocketRoundTrip(benchmark::State& state) {
-    QTcpSocket socket;
-    socket.connectToHost("127.0.0.1", g_port);
-    QByteArray buffer;
-    if (!socket.waitForConnected(5000) || !ReadUntil(socket, buffer, "USERNAME:")) {
-        state.SkipWithError("no connection to the simulator");
-        return;
-    }
-    socket.write("bench\r\n");
-    ReadUntil(socket, buffer, "PASSWORD:");
-    socket.write("bench\r\n");
-    if (!ReadUntil(socket, buffer, "\r\n<")) {
-        state.SkipWithError("no log-on");
-        return;
-    }
-    const QByteArray line = kCommand.toLatin1() + "\r\n";
-    for (auto _ : state) {
-        socket.write(line);
-        if (!ReadUntil(socket, buffer, "\r\n<")) {
-            state.SkipWithError("no answer");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_PlainSocketRoundTrip)->Iterations(kCommands)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -100,10 +134,11 @@ int main(int argc, char** argv) {
         {hostFile,
          QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../bin/Data/LinkDialect.ini")});
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    cordavo::bench::RatioReporter reporter;
+    cordavo::bench::RunAll(argc, argv, reporter);
     sim.kill();
     sim.waitForFinished(3000);
-    return 0;
+    reporter.Check("10,000 lines through the batch execution against a plain socket client",
+                   "BM_BatchExecution", "BM_PosixSocketClient", 12.0);
+    return reporter.failed ? 1 : 0;
 }

@@ -3,7 +3,7 @@
 // file line by line and writes the lines out again. The optimiser must stay within eight times the baseline:
 // the line printed at the end says whether it does, and the program fails (exit 1) when it does not or a run
 // failed.
-#include "RatioReporter.h"
+#include "BenchRatio.h"
 #include "core/link/OptimizeBrqb.h"
 #include "platform/files/TextFile.h"
 
@@ -106,19 +106,9 @@ BENCHMARK(BM_ReadWriteBatch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseR
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto opt = reporter.perIteration.find("BM_OptimizeBatch/iterations:5/real_time");
-    const auto base = reporter.perIteration.find("BM_ReadWriteBatch/iterations:5/real_time");
-    if (opt == reporter.perIteration.end() || base == reporter.perIteration.end()) {
-        if (reporter.failed) std::printf("card-data optimiser: ERROR, no ratio\n");
-        return reporter.failed ? 1 : 0; // a filter may have left one out
-    }
-    const double ratio = opt->second / base->second;
-    std::printf("card-data optimiser %.1f ms, baseline %.1f ms (%d lines): ratio %.2f (limit %.2f) %s\n",
-                opt->second, base->second, kLines, ratio, kLimit,
-                ratio <= kLimit ? "ok" : "ERROR: ABOVE LIMIT");
-    return ratio <= kLimit && !reporter.failed ? 0 : 1;
+    cordavo::bench::RatioReporter reporter;
+    cordavo::bench::RunAll(argc, argv, reporter);
+    reporter.Check("card-data optimiser on a 100,000-line batch against reading and writing it",
+                   "BM_OptimizeBatch", "BM_ReadWriteBatch", kLimit);
+    return reporter.failed ? 1 : 0;
 }

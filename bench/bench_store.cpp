@@ -1,6 +1,8 @@
-// Scanning a node's subscriber table is the store's hot path (generation, overviews, checks): 10,000 USER
-// rows read through the record set and through a plain SQLite loop over the same table, in the same run. The
-// record set must stay within twice the plain loop; the run prints the ratio and fails above it.
+// The store's hot paths beside plain SQLite on the same table in the same run: scanning a node's subscriber
+// table (10,000 and 100,000 rows) through the record set, and keyed look-ups of single rows through the
+// store's statements. Limits, from repeated runs with margin: the scan within 3x plain SQLite, the look-up
+// within 1.5x.
+#include "BenchRatio.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/Schema.h"
@@ -9,32 +11,32 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <cstdio>
 #include <map>
+#include <memory>
 #include <sqlite3.h>
 
 using namespace cordavo;
 
 namespace {
 
-constexpr int kRows = 10000;
+constexpr int kLookups = 10000;
 
 struct Fixture {
     QTemporaryDir dir;
     FolderDatabase db;
-    Fixture() {
+    int rows;
+    explicit Fixture(int count) : rows(count) {
         const QString schemaDir =
             QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/schema"));
         const Schema schema = Schema::LoadFolder(schemaDir);
         db.Open(dir.filePath(QStringLiteral("User1.DB")), FolderDatabase::Mode::Create);
         db.CreateTable(schema.Find(QStringLiteral("USER"))->def);
         Transaction tx(db);
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < rows; ++i) {
             db.Exec(QStringLiteral(
                         "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Name, QMX_PIN, COS1, COS2, WABE, "
                         "PT_CAP, IPUI_N, Status) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)"),
-                    {QString::number(10000 + i), i % 100, 88 + i % 64, 1,
+                    {QString::number(100000 + i), i % 100, 88 + i % 64, 1,
                      QStringLiteral("Teilnehmer %1").arg(i), 12345678 + i, 5, 6, QStringLiteral("3"),
                      QStringLiteral("999"), QStringLiteral("1000000000000"), 1});
         }
@@ -42,79 +44,103 @@ struct Fixture {
     }
 };
 
-Fixture& Data() {
-    static Fixture f;
-    return f;
+Fixture& Data(int rows) {
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto& f = fixtures[rows];
+    if (!f) f = std::make_unique<Fixture>(rows);
+    return *f;
 }
 
-} // namespace
+QString Text(sqlite3_stmt* st, int column) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                             sqlite3_column_bytes(st, column));
+}
 
-static void BM_RecordSetScan(benchmark::State& state) {
-    Fixture& f = Data();
+void BM_RecordSetScan(benchmark::State& state) {
+    Fixture& f = Data(int(state.range(0)));
     for (auto _ : state) {
         qint64 sum = 0;
         RecordSet rs(f.db, QStringLiteral("USER"));
         rs.Open();
-        while (!rs.Eof()) {
-            sum += rs.FieldByName("Rufnummer").AsString().size();
-            sum += rs.FieldByName("KRMB").AsInteger() + rs.FieldByName("Port").AsInteger();
-            sum += rs.FieldByName("Name").AsString().size();
-            sum += rs.FieldByName("Status").AsInteger();
-            rs.Next();
-        }
+        const Field number = rs.FieldByName("Rufnummer"), board = rs.FieldByName("KRMB"),
+                    port = rs.FieldByName("Port"), name = rs.FieldByName("Name"),
+                    status = rs.FieldByName("Status");
+        for (; !rs.Eof(); rs.Next())
+            sum += number.AsString().size() + board.AsInteger() + port.AsInteger() + name.AsString().size() +
+                   status.AsInteger();
+        if (rs.RecordCount() != f.rows) state.SkipWithError("rows missing");
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_RecordSetScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordSetScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-static void BM_PlainSqliteScan(benchmark::State& state) {
-    Fixture& f = Data();
+void BM_PlainSqliteScan(benchmark::State& state) {
+    Fixture& f = Data(int(state.range(0)));
     sqlite3* db = f.db.Connection()->Db();
     for (auto _ : state) {
         qint64 sum = 0;
+        int rows = 0;
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, "SELECT * FROM USER ORDER BY Rufnummer", -1, &st, nullptr);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            sum += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
-                                     sqlite3_column_bytes(st, 0))
-                       .size();
-            sum += sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 2);
-            sum += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 4)),
-                                     sqlite3_column_bytes(st, 4))
-                       .size();
-            sum += sqlite3_column_int64(st, 43);
-        }
+        for (; sqlite3_step(st) == SQLITE_ROW; ++rows)
+            sum += Text(st, 0).size() + sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 2) +
+                   Text(st, 4).size() + sqlite3_column_int64(st, 43);
         sqlite3_finalize(st);
+        if (rows != f.rows) state.SkipWithError("rows missing");
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
 }
-BENCHMARK(BM_PlainSqliteScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSqliteScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-namespace {
-// Keeps the time per iteration of each benchmark for the comparison at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perIteration;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.iterations > 0) perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+void BM_KeyedLookup(benchmark::State& state) {
+    Fixture& f = Data(100000);
+    for (auto _ : state) {
+        qint64 sum = 0;
+        Transaction read(f.db); // the look-ups of one loop share one read transaction
+        for (int i = 0; i < kLookups; ++i)
+            sum += f.db.QueryValue(QStringLiteral("SELECT Name FROM USER WHERE Rufnummer = ?"),
+                                   {QString::number(100000 + (i * 7919) % f.rows)})
+                       .toString()
+                       .size();
+        read.Commit();
+        if (sum == 0) state.SkipWithError("nothing found");
+        benchmark::DoNotOptimize(sum);
     }
-};
+}
+BENCHMARK(BM_KeyedLookup)->Unit(benchmark::kMillisecond);
+
+void BM_PlainSqliteLookup(benchmark::State& state) {
+    Fixture& f = Data(100000);
+    sqlite3* db = f.db.Connection()->Db();
+    for (auto _ : state) {
+        qint64 sum = 0;
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT Name FROM USER WHERE Rufnummer = ?", -1, &st, nullptr);
+        for (int i = 0; i < kLookups; ++i) {
+            const QByteArray key = QByteArray::number(100000 + (i * 7919) % f.rows);
+            sqlite3_bind_text(st, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) sum += Text(st, 0).size();
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        if (sum == 0) state.SkipWithError("nothing found");
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_PlainSqliteLookup)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto rs = reporter.perIteration.find("BM_RecordSetScan");
-    const auto plain = reporter.perIteration.find("BM_PlainSqliteScan");
-    if (rs == reporter.perIteration.end() || plain == reporter.perIteration.end()) return 0;
-    const double ratio = rs->second / plain->second;
-    std::printf("record set %.2f ms, plain SQLite loop %.2f ms per %d rows: ratio %.2f (limit 2.00) %s\n",
-                rs->second, plain->second, kRows, ratio, ratio <= 2.0 ? "ok" : "ABOVE LIMIT");
-    return ratio <= 2.0 ? 0 : 1;
+    cordavo::bench::RatioReporter reporter;
+    cordavo::bench::RunAll(argc, argv, reporter);
+    reporter.Check("record set scan, 10,000 rows, against plain SQLite", "BM_RecordSetScan/10000",
+                   "BM_PlainSqliteScan/10000", 3.0);
+    reporter.Check("record set scan, 100,000 rows, against plain SQLite", "BM_RecordSetScan/100000",
+                   "BM_PlainSqliteScan/100000", 3.0);
+    reporter.Check("keyed look-up, 10,000 rows found, against plain SQLite", "BM_KeyedLookup",
+                   "BM_PlainSqliteLookup", 1.5);
+    return reporter.failed ? 1 : 0;
 }

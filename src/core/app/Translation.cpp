@@ -9,6 +9,7 @@
 #include "platform/store/StoreError.h"
 
 #include <QHash>
+#include <QList>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
@@ -26,66 +27,83 @@ const QChar kUmlautReplacements[] = {u'a', u'A', u'u', u'U', u'o', u'O', u'#'};
 FolderDatabase g_lang;
 constexpr const char* kLangTable = "LANG";
 
-// The column that holds the text for the current language. Fixed names only: never from outside input.
-QString languageColumn() {
-    return LanguageIndex == 1 ? QStringLiteral("Englisch") : QStringLiteral("Deutsch");
-}
-
 bool tableOpen() {
     return g_lang.IsOpen();
 }
 
-// Indexed lookup of a German key; false when there is no such row.
-bool findGerman(const QString& german, QString& text) {
-    const QVariant v = g_lang.QueryValue(
-        "SELECT COALESCE(" + languageColumn() + ", '') FROM LANG WHERE Deutsch = ? LIMIT 1", {german});
-    if (!v.isValid()) return false;
-    text = v.toString();
-    return true;
-}
-
-// The first row (table order) whose Englisch is the text.
-bool findEnglish(const QString& english, QString& text) {
-    const QVariant v = g_lang.QueryValue("SELECT COALESCE(" + languageColumn() +
-                                             ", '') FROM LANG WHERE Englisch = ? ORDER BY Deutsch LIMIT 1",
-                                         {english});
-    if (!v.isValid()) return false;
-    text = v.toString();
-    return true;
-}
-
-// Folded German key -> both columns of the first row (table order) with that folded key. Built on the first
-// folded look-up, so the table is read once and not for every text with an umlaut; dropped when the table is
-// (re)opened or a row is added.
-struct FoldedRow {
+// Both columns of one row of the language table.
+struct LangRow {
     QString german;
     QString english;
 };
-QHash<QString, FoldedRow> g_folded;
-bool g_foldedBuilt = false;
 
-void dropFolded() {
-    g_folded.clear();
-    g_foldedBuilt = false;
+// The language table in memory: read whole on the first look-up after each opening, so that a translation
+// costs a hash look-up and no query. German key -> its row; English text -> the first row (table order) with
+// that text; folded German key -> the first row with that folded key (built on the first folded look-up).
+struct LangCopy {
+    QList<LangRow> rows; // table order
+    QHash<QString, LangRow> byGerman;
+    QHash<QString, LangRow> byEnglish;
+    QHash<QString, LangRow> byFolded;
+    bool loaded = false;
+    bool foldedBuilt = false;
+};
+LangCopy g_copy;
+
+void dropCopy() {
+    g_copy = LangCopy();
 }
 
-bool findFolded(const QString& folded, QString& text) {
-    if (!g_foldedBuilt) {
+const LangCopy& copy() {
+    if (!g_copy.loaded) {
         Query q(g_lang, "SELECT Deutsch, Englisch FROM LANG ORDER BY Deutsch");
         q.Open();
         Field german = q.FieldByName("Deutsch");
         Field english = q.FieldByName("Englisch");
         for (; !q.Eof(); q.Next()) {
-            QString key = german.AsString();
-            FoldUmlauts(key);
-            if (!g_folded.contains(key))
-                g_folded.insert(key, FoldedRow{german.AsString(), english.AsString()});
+            const LangRow row{german.AsString(), english.AsString()};
+            g_copy.rows.append(row);
+            g_copy.byGerman.insert(row.german, row);
+            if (!g_copy.byEnglish.contains(row.english)) g_copy.byEnglish.insert(row.english, row);
         }
-        g_foldedBuilt = true;
+        g_copy.loaded = true;
     }
-    const auto it = g_folded.constFind(folded);
-    if (it == g_folded.constEnd()) return false;
-    text = LanguageIndex == 1 ? it->english : it->german;
+    return g_copy;
+}
+
+QString inLanguage(const LangRow& row) {
+    return LanguageIndex == 1 ? row.english : row.german;
+}
+
+// Look-up of a German key; false when there is no such row.
+bool findGerman(const QString& german, QString& text) {
+    const auto it = copy().byGerman.constFind(german);
+    if (it == copy().byGerman.constEnd()) return false;
+    text = inLanguage(*it);
+    return true;
+}
+
+// The first row (table order) whose Englisch is the text.
+bool findEnglish(const QString& english, QString& text) {
+    if (english.isEmpty()) return false; // a blank Englisch is no text
+    const auto it = copy().byEnglish.constFind(english);
+    if (it == copy().byEnglish.constEnd()) return false;
+    text = inLanguage(*it);
+    return true;
+}
+
+bool findFolded(const QString& folded, QString& text) {
+    if (!g_copy.foldedBuilt) {
+        for (const LangRow& row : copy().rows) {
+            QString key = row.german;
+            FoldUmlauts(key);
+            if (!g_copy.byFolded.contains(key)) g_copy.byFolded.insert(key, row);
+        }
+        g_copy.foldedBuilt = true;
+    }
+    const auto it = g_copy.byFolded.constFind(folded);
+    if (it == g_copy.byFolded.constEnd()) return false;
+    text = inLanguage(*it);
     return true;
 }
 
@@ -97,7 +115,7 @@ void reportMissing(const QString& text) {
     if (g_lang.IsReadOnly()) return;
     try {
         g_lang.Exec("INSERT INTO LANG (Deutsch, Englisch) VALUES (?, ?)", {text, text});
-        dropFolded();
+        dropCopy();
     } catch (const StoreError&) {
     }
 }
@@ -167,7 +185,7 @@ QString LanguageTableFolder() {
 
 bool OpenLanguageTable() {
     g_lang.Close();
-    dropFolded();
+    dropCopy();
     const QString folder = LanguageTableFolder();
     // Terminal-server users share the program folder: only a developer may add rows there.
     const bool readOnly = IsSwitchSet(2) && !IsSwitchSet(1);
@@ -186,6 +204,7 @@ bool OpenLanguageTable() {
 
 void CloseLanguageTable() {
     g_lang.Close();
+    dropCopy();
 }
 
 bool IsLanguageTableOpen() {

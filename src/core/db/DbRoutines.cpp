@@ -73,7 +73,11 @@ bool SetRecordStatus(RecordSet& dataset, int value) {
 
 void UpdateNodeGeneratedFlag(const QString& nodeFolder) {
     NodeGenerated = false;
-    NodeGenerated = QueryCount(nodeFolder, QStringLiteral("SELECT KRMB FROM KRMB WHERE Status = ?"), {1}) > 0;
+    try {
+        NodeGenerated =
+            QueryCount(nodeFolder, QStringLiteral("SELECT KRMB FROM KRMB WHERE Status = ?"), {1}) > 0;
+    } catch (const StoreError&) {
+    }
 }
 
 void NormalizeQmxVersion(RecordSet& global) {
@@ -90,7 +94,8 @@ int UpdateMaxCardNumber(const QString& nodeFolder, RecordSet& global) {
         global.FieldByName("BRQ_MAX_CARD_NUM").SetAsInteger(highest);
         global.Post();
         return highest;
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        if (e.IsBusy()) throw; // a number never read is no 0
         return 0;
     }
 }
@@ -101,7 +106,8 @@ int UpdateMaxCardNumberInDb(const QString& nodeFolder) {
         FolderDatabase db(nodeFolder);
         db.Exec(QStringLiteral("UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = ?"), {highest});
         return highest;
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        if (e.IsBusy()) throw;
         return 0;
     }
 }
@@ -113,7 +119,8 @@ int QueryCount(const QString& database, const QString& statement, const QVariant
         q.SetParams(params);
         q.Open();
         return q.RecordCount();
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        if (e.IsBusy()) throw; // rows never counted are no 0
         return 0;
     }
 }

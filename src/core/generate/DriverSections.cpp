@@ -6,6 +6,7 @@
 #include "core/generate/Generators.h"
 #include "core/subscribers/DataSubscribers.h"
 #include "platform/store/Query.h"
+#include "platform/store/RecordSet.h"
 
 namespace cordavo {
 
@@ -24,9 +25,20 @@ void RunSection(TGenerationDriver& d, bool delta, void (*section)(TSectionContex
     ctx.GenerateDataSubscriber = [&d, &gen](bool delta, int mdcSwitch, int mdcConfig, const QString& msn,
                                             int cos1, int cos2) {
         if (!gen.Res.QueryUser) return;
-        d.TableUser.Refresh();
-        if (d.TableUser.FindKey({gen.Res.QueryUser->FieldByName("Rufnummer").AsString()}))
-            GenerateDataSubscriber(d.TableUser, gen, delta, mdcSwitch, mdcConfig, msn, cos1, cos2);
+        // Most subscribers need no data commands: their row is not read at all. The others read just their
+        // own row, through the run's connection.
+        if (mdcSwitch == 0 || (!delta && mdcConfig <= 0)) return;
+        RecordSet row(d.Db, QStringLiteral("USER"));
+        row.SetFilter(QStringLiteral("Rufnummer = ?"),
+                      {gen.Res.QueryUser->FieldByName("Rufnummer").AsString()});
+        row.Open();
+        if (row.IsEmpty()) return;
+        struct KeepTable { // the generator's subscriber table outlives this row
+            RecordSet*& slot;
+            RecordSet* const kept = slot;
+            ~KeepTable() { slot = kept; }
+        } keep{gen.Res.TableUser};
+        GenerateDataSubscriber(row, gen, delta, mdcSwitch, mdcConfig, msn, cos1, cos2);
     };
     ctx.SetProgress = [&d](const QString& text, int position) { d.SetProgress(text, position); };
     section(ctx, delta);

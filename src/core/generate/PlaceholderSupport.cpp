@@ -22,16 +22,25 @@ bool IsDecimal(const QString& text) {
 
 } // namespace
 
-qint64 NumberOf(const QString& text, const QString& field, const QString& row) {
+namespace {
+
+// The strict number of a stored text; the row is named (and its name built) only for the error.
+template <typename RowName> qint64 numberOf(const QString& text, const QString& field, RowName rowName) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return 0;
     bool ok = false;
     const qint64 value = IsDecimal(trimmed) ? trimmed.toLongLong(&ok) : 0;
     if (!ok)
-        throw PlaceholderValueError(row + QStringLiteral(": ") + Translate("Der Wert im Feld") +
+        throw PlaceholderValueError(rowName() + QStringLiteral(": ") + Translate("Der Wert im Feld") +
                                     QLatin1Char(' ') + field + QStringLiteral(" (\"") + text +
                                     QStringLiteral("\") ") + Translate("ist keine gültige Zahl."));
     return value;
+}
+
+} // namespace
+
+qint64 NumberOf(const QString& text, const QString& field, const QString& row) {
+    return numberOf(text, field, [&row] { return row; });
 }
 
 QString BoardRowName() {
@@ -44,7 +53,7 @@ QString SubscriberRowName() {
 }
 
 qint64 BoardNumber(const QString& field) {
-    return NumberOf(BoardField(field), field, BoardRowName());
+    return numberOf(BoardField(field), field, &BoardRowName);
 }
 
 qint64 GlobalNumber(const QString& field) {
@@ -52,7 +61,7 @@ qint64 GlobalNumber(const QString& field) {
 }
 
 qint64 SubscriberNumber(const QString& field) {
-    return NumberOf(SubscriberField(field), field, SubscriberRowName());
+    return numberOf(SubscriberField(field), field, &SubscriberRowName);
 }
 
 QString TableFolder(const RecordSet* table) {

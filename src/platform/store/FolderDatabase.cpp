@@ -50,10 +50,35 @@ QString IndexSqlName(const QString& table, const QString& index) {
 // --- SqlConnection ---
 
 SqlConnection::~SqlConnection() {
+    cache_.clear(); // finalized before the connection closes
     if (db_) sqlite3_close_v2(db_);
     QMutexLocker lock(&RegistryMutex());
     auto it = Registry().find(key_);
     if (it != Registry().end() && it->expired()) Registry().erase(it);
+}
+
+SqlConnection::Lease::Lease(SqlConnection& conn, const QString& sql) {
+    auto it = conn.cache_.find(sql);
+    if (it == conn.cache_.end() && conn.cache_.size() < kCacheLimit) {
+        auto cached = std::make_shared<Cached>();
+        cached->statement = SqlStatement(conn.db_, sql);
+        it = conn.cache_.insert(sql, std::move(cached));
+    }
+    if (it != conn.cache_.end() && !(*it)->busy) {
+        (*it)->busy = true;
+        busy_ = &(*it)->busy;
+        st_ = &(*it)->statement;
+        return;
+    }
+    own_ = std::make_unique<SqlStatement>(conn.db_, sql);
+    st_ = own_.get();
+}
+
+SqlConnection::Lease::~Lease() {
+    if (!busy_) return;
+    st_->Reset();
+    st_->ClearBindings();
+    *busy_ = false;
 }
 
 std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const QString& file, bool readOnly) {
@@ -65,6 +90,12 @@ std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const Q
                         QString::number(quintptr(QThread::currentThreadId())) + QLatin1Char(':') + canonical;
     QMutexLocker lock(&RegistryMutex());
     if (auto existing = Registry().value(key).lock()) return existing;
+    // Reads beside this thread's writing connection go through it: they see its open transaction instead of
+    // waiting behind it. The handle keeps them read-only.
+    if (readOnly) {
+        const QString writing = QStringLiteral("rw:") + key.mid(3);
+        if (auto existing = Registry().value(writing).lock()) return existing;
+    }
 
     std::shared_ptr<SqlConnection> conn(new SqlConnection);
     conn->folder_ = folder;
@@ -132,6 +163,7 @@ void FolderDatabase::Open(const QString& folder, Mode mode) {
     if (mode != Mode::Create && !QFileInfo(file).isFile())
         throw StoreError(QStringLiteral("No database in %1").arg(dir), SQLITE_CANTOPEN);
     conn_ = SqlConnection::Get(dir, file, mode == Mode::ReadOnly);
+    readOnly_ = mode == Mode::ReadOnly;
 }
 
 void FolderDatabase::Close() {
@@ -139,7 +171,7 @@ void FolderDatabase::Close() {
 }
 
 bool FolderDatabase::IsReadOnly() const {
-    return conn_ && conn_->ReadOnly();
+    return conn_ && (readOnly_ || conn_->ReadOnly());
 }
 QString FolderDatabase::Folder() const {
     return conn_ ? conn_->Folder() : QString();
@@ -154,32 +186,40 @@ void FolderDatabase::CheckOpen() const {
 
 void FolderDatabase::CheckWritable() const {
     CheckOpen();
-    if (conn_->ReadOnly())
+    if (IsReadOnly())
+        throw StoreError(QStringLiteral("Database %1 is open read-only").arg(conn_->Folder()),
+                         SQLITE_READONLY);
+}
+
+void FolderDatabase::CheckMayRun(const SqlStatement& st) const {
+    if (readOnly_ && !sqlite3_stmt_readonly(st.Handle()))
         throw StoreError(QStringLiteral("Database %1 is open read-only").arg(conn_->Folder()),
                          SQLITE_READONLY);
 }
 
 int FolderDatabase::Exec(const QString& sql, const QVariantList& params) {
     CheckOpen();
-    SqlStatement st(conn_->Db(), sql);
-    st.BindAll(params);
-    while (st.Step()) {
+    SqlConnection::Lease st(*conn_, sql);
+    CheckMayRun(*st);
+    st->BindAll(params);
+    while (st->Step()) {
     }
     return sqlite3_changes(conn_->Db());
 }
 
 QVariant FolderDatabase::QueryValue(const QString& sql, const QVariantList& params) {
     CheckOpen();
-    SqlStatement st(conn_->Db(), sql);
-    st.BindAll(params);
-    if (!st.Step()) return QVariant();
-    return st.Value(0);
+    SqlConnection::Lease st(*conn_, sql);
+    CheckMayRun(*st);
+    st->BindAll(params);
+    if (!st->Step()) return QVariant();
+    return st->Value(0);
 }
 
 void FolderDatabase::BeginTransaction() {
     CheckOpen();
     if (conn_->transactionDepth == 0)
-        ExecPlain(conn_->Db(), conn_->ReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
+        ExecPlain(conn_->Db(), IsReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
     else
         ExecPlain(conn_->Db(), QStringLiteral("SAVEPOINT sp%1").arg(conn_->transactionDepth).toLatin1());
     ++conn_->transactionDepth;
@@ -439,7 +479,15 @@ void CopyAllTables(FolderDatabase& source, FolderDatabase& target) {
 }
 
 void CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder) {
-    FolderDatabase source(sourceFolder, FolderDatabase::Mode::ReadOnly);
+    // A connection of its own: the copy holds what is committed, never a transaction open in this thread.
+    const QString sourceFile = FolderDatabase::FileIn(sourceFolder);
+    if (!QFileInfo(sourceFile).isFile())
+        throw StoreError(QStringLiteral("No database in %1").arg(sourceFolder), SQLITE_CANTOPEN);
+    sqlite3* from = nullptr;
+    const int rcOpen = sqlite3_open_v2(sourceFile.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> source(from, &sqlite3_close_v2);
+    CheckSqlite(from, rcOpen, QStringLiteral("Copy from %1").arg(sourceFolder));
+    sqlite3_busy_timeout(from, FolderDatabase::kBusyTimeoutMs);
     QString dir = ResolvePath(WithoutTrailingSlash(targetFolder));
     if (!QDir().mkpath(dir)) throw StoreError(QStringLiteral("Cannot create folder %1").arg(dir));
     const QString target = FolderDatabase::FileIn(dir);
@@ -453,7 +501,7 @@ void CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder
     try {
         CheckSqlite(dest, rc, QStringLiteral("Copy to %1").arg(dir));
         sqlite3_busy_timeout(dest, FolderDatabase::kBusyTimeoutMs);
-        sqlite3_backup* backup = sqlite3_backup_init(dest, "main", source.Connection()->Db(), "main");
+        sqlite3_backup* backup = sqlite3_backup_init(dest, "main", from, "main");
         if (!backup) CheckSqlite(dest, sqlite3_errcode(dest), QStringLiteral("Copy to %1").arg(dir));
         rc = sqlite3_backup_step(backup, -1);
         int rcFinish = sqlite3_backup_finish(backup);

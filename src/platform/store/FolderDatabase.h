@@ -21,9 +21,11 @@ class SqlConnection;
 //   RecordSet rs(db, "USER");  rs.Open();   // see RecordSet.h
 //   db.Exec("UPDATE GLOBAL SET NETZ = ?", {QVariant()});
 //
-// All handles on one folder inside one process share one connection, so a transaction begun through one
-// covers the work of all of them (all tables of the folder, all or nothing). Connections wait up to the busy
-// timeout for other processes and use a rollback journal, so an idle database is one file.
+// All handles on one folder inside one thread share one connection, so a transaction begun through one
+// covers the work of all of them (all tables of the folder, all or nothing); a handle opened read-only uses
+// the writing connection when there is one, so its reads see that transaction and never wait behind it.
+// Statements run through Exec and QueryValue are prepared once per connection and reused. Connections wait up
+// to the busy timeout for other processes and use a rollback journal, so an idle database is one file.
 class FolderDatabase {
 public:
     enum class Mode {
@@ -93,9 +95,13 @@ public:
     // Raises StoreError when not open / when open read-only.
     void CheckOpen() const;
     void CheckWritable() const;
+    // Raises StoreError when the statement would write through a handle opened read-only.
+    void CheckMayRun(const class SqlStatement& st) const;
 
 private:
     std::shared_ptr<SqlConnection> conn_;
+    // Opened read-only: it may share this thread's writing connection on the file, and never writes.
+    bool readOnly_ = false;
 };
 
 // RAII transaction: rolls back unless committed.

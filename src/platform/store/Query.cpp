@@ -46,7 +46,9 @@ void Query::Prepare(SqlStatement& st) const {
 void Query::Open() {
     Close();
     db_.CheckOpen();
-    SqlStatement st(db_.Connection()->Db(), sql_);
+    SqlConnection::Lease lease(*db_.Connection(), sql_);
+    SqlStatement& st = *lease;
+    db_.CheckMayRun(st);
     Prepare(st);
     std::vector<Column> cols;
     for (int c = 0; c < st.ColumnCount(); ++c) {
@@ -65,7 +67,9 @@ void Query::Open() {
 int Query::ExecSql() {
     Close();
     db_.CheckOpen();
-    SqlStatement st(db_.Connection()->Db(), sql_);
+    SqlConnection::Lease lease(*db_.Connection(), sql_);
+    SqlStatement& st = *lease;
+    db_.CheckMayRun(st);
     Prepare(st);
     while (st.Step()) {
     }

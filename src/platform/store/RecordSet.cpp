@@ -183,7 +183,7 @@ bool RecordSet::FindKey(const QVariantList& keyValues) {
     packer.Begin(int(columns_.size()));
     for (int c : keyColumns_)
         packer.SetVariant(c, probeValues[c]);
-    const Row probe{0, reinterpret_cast<Cell*>(const_cast<char*>(packer.Data()))};
+    const Row probe{0, reinterpret_cast<const quint64*>(packer.Data())};
     auto keyEqual = [&](const Row& r) {
         for (int c : keyColumns_)
             if (CompareCells(CellAt(r, c), CellAt(probe, c)) != 0) return false;

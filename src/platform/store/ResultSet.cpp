@@ -356,6 +356,7 @@ QStringList ResultSet::FieldNames() const {
 
 void ResultSet::SetColumns(std::vector<Column> columns) {
     columns_ = std::move(columns);
+    maskWords_ = store_detail::MaskWords(int(columns_.size()));
     BuildNameIndex();
 }
 
@@ -455,7 +456,7 @@ ResultSet::Row ResultSet::StoreRow(qint64 rowid, const char* packed, size_t size
     row.rowid = rowid;
     void* p = Alloc(size);
     std::memcpy(p, packed, size);
-    row.cells = static_cast<Cell*>(p);
+    row.data = static_cast<const quint64*>(p);
     return row;
 }
 
@@ -470,7 +471,8 @@ void ResultSet::LoadRows(SqlStatement& st, bool withRowid, bool packed) {
         if (packed) {
             const char* blob = static_cast<const char*>(sqlite3_column_blob(s, first));
             const size_t size = size_t(sqlite3_column_bytes(s, first));
-            if (size < size_t(n) * sizeof(Cell)) throw StoreError(QStringLiteral("Damaged row read"));
+            if (!store_detail::RowSizeFits(blob, size, maskWords_))
+                throw StoreError(QStringLiteral("Damaged row read"));
             rows_.push_back(StoreRow(rowid, blob, size));
         } else {
             packer_.Begin(n);

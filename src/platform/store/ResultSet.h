@@ -104,12 +104,13 @@ public:
 protected:
     ResultSet() = default;
 
-    // Rows are packed (cells, then their bytes) into blocks owned by the set, so reading a table costs no
-    // allocation per row and nothing is copied as the set grows. A row is its rowid and its first cell.
+    // Rows are packed (the mask of non-blank columns, their cells, then their bytes; see RowFormat.h) into
+    // blocks owned by the set, so reading a table costs no allocation per row and nothing is copied as the
+    // set grows. A row is its rowid and where its packed form starts.
     using Cell = store_detail::Cell;
     struct Row {
         qint64 rowid = 0;
-        Cell* cells = nullptr;
+        const quint64* data = nullptr;
     };
     struct Column {
         QString name;
@@ -135,7 +136,9 @@ protected:
     Row MakeEditedRow(qint64 rowid, const Row& base, const std::vector<QVariant>& values);
     // Copies a packed row into the set's blocks.
     Row StoreRow(qint64 rowid, const char* packed, size_t size);
-    static const Cell& CellAt(const Row& row, int column) { return row.cells[column]; }
+    const Cell& CellAt(const Row& row, int column) const {
+        return store_detail::CellIn(row.data, maskWords_, column);
+    }
     static int CompareCells(const Cell& a, const Cell& b);
     void* Alloc(size_t bytes);
     void FreeBlocks();
@@ -144,6 +147,7 @@ protected:
     QVariant CellValue(const Row& row, int column) const;
 
     std::vector<Column> columns_;
+    int maskWords_ = 0; // of a stored row, from the number of columns
     std::vector<Row> rows_;
     std::vector<std::unique_ptr<quint64[]>> blocks_;
     std::vector<size_t> blockSizes_; // in quint64

@@ -5,34 +5,67 @@
 namespace cordavo::store_detail {
 
 void RowPacker::Begin(int columns) {
-    size_ = size_t(columns) * sizeof(Cell);
-    buffer_.resize((size_ + 7) / 8);
-    Cell* cells = reinterpret_cast<Cell*>(buffer_.data());
-    for (int c = 0; c < columns; ++c)
-        cells[c] = Cell();
+    cells_.assign(size_t(columns), Cell());
+    bytes_.clear();
+    finished_ = false;
 }
 
 void RowPacker::SetInt(int column, qint64 value) {
-    Cell* cell = CellAt(column);
-    cell->kind = Cell::Int;
-    cell->i = value;
+    Cell& cell = cells_[size_t(column)];
+    cell.kind = Cell::Int;
+    cell.i = value;
+    finished_ = false;
 }
 
 void RowPacker::SetFloat(int column, double value) {
-    Cell* cell = CellAt(column);
-    cell->kind = Cell::Float;
-    cell->d = value;
+    Cell& cell = cells_[size_t(column)];
+    cell.kind = Cell::Float;
+    cell.d = value;
+    finished_ = false;
 }
 
 void RowPacker::SetBytes(int column, const char* data, size_t size, bool blob) {
-    const size_t at = size_;
-    size_ += size;
-    buffer_.resize((size_ + 7) / 8);
-    if (size) std::memcpy(reinterpret_cast<char*>(buffer_.data()) + at, data, size);
-    Cell* cell = CellAt(column); // after the resize: the buffer may have moved
-    cell->kind = blob ? Cell::Blob : Cell::Text;
-    cell->len = quint32(size);
-    cell->rel = qint64(at) - qint64(size_t(column) * sizeof(Cell));
+    Cell& cell = cells_[size_t(column)];
+    cell.kind = blob ? Cell::Blob : Cell::Text;
+    cell.len = quint32(size);
+    cell.rel = qint64(bytes_.size());
+    bytes_.insert(bytes_.end(), data, data + size);
+    finished_ = false;
+}
+
+void RowPacker::Finish() {
+    const int columns = int(cells_.size());
+    const int words = MaskWords(columns);
+    int count = 0;
+    for (const Cell& cell : cells_)
+        count += cell.kind != Cell::Null;
+    const size_t cellsAt = size_t(words) * 8;
+    const size_t bytesAt = cellsAt + size_t(count) * sizeof(Cell);
+    size_ = bytesAt + bytes_.size();
+    buffer_.assign((size_ + 7) / 8, 0);
+    char* base = reinterpret_cast<char*>(buffer_.data());
+    Cell* out = reinterpret_cast<Cell*>(base + cellsAt);
+    for (int c = 0; c < columns; ++c) {
+        const Cell& cell = cells_[size_t(c)];
+        if (cell.kind == Cell::Null) continue;
+        buffer_[size_t(c >> 6)] |= quint64(1) << (c & 63);
+        *out = cell;
+        if (cell.kind == Cell::Text || cell.kind == Cell::Blob)
+            out->rel = qint64(bytesAt + size_t(cell.rel)) - qint64(reinterpret_cast<char*>(out) - base);
+        ++out;
+    }
+    if (!bytes_.empty()) std::memcpy(base + bytesAt, bytes_.data(), bytes_.size());
+    finished_ = true;
+}
+
+const char* RowPacker::Data() {
+    if (!finished_) Finish();
+    return reinterpret_cast<const char*>(buffer_.data());
+}
+
+size_t RowPacker::Size() {
+    if (!finished_) Finish();
+    return size_;
 }
 
 void RowPacker::SetValue(int column, sqlite3_value* value) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QVariant>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -25,7 +26,39 @@ struct Cell {
 };
 static_assert(sizeof(Cell) == 16);
 
-// Builds one row in the stored format: n cells, then the bytes of its texts and blobs.
+// A stored row holds only its non-blank values, so that blank fields cost nothing: a bit mask of the columns
+// that hold a value (MaskWords(columns) words), then one cell for each of them in column order, then the
+// bytes of their texts and blobs.
+inline int MaskWords(int columns) {
+    return (columns + 63) / 64;
+}
+inline const Cell& NullCell() {
+    static const Cell null;
+    return null;
+}
+// The cell of a column of a stored row (a blank cell for a column without a value).
+inline const Cell& CellIn(const quint64* row, int maskWords, int column) {
+    const int word = column >> 6;
+    const quint64 bit = quint64(1) << (column & 63);
+    if (!(row[word] & bit)) return NullCell();
+    int index = std::popcount(row[word] & (bit - 1));
+    for (int w = 0; w < word; ++w)
+        index += std::popcount(row[w]);
+    return reinterpret_cast<const Cell*>(row + maskWords)[index];
+}
+// Does a packed row of size bytes (at any alignment) hold its mask and the cells the mask names?
+inline bool RowSizeFits(const char* row, size_t size, int maskWords) {
+    if (size < size_t(maskWords) * 8) return false;
+    size_t cells = 0;
+    for (int w = 0; w < maskWords; ++w) {
+        quint64 mask = 0;
+        std::memcpy(&mask, row + size_t(w) * 8, 8);
+        cells += size_t(std::popcount(mask));
+    }
+    return size >= size_t(maskWords) * 8 + cells * sizeof(Cell);
+}
+
+// Builds one row in the stored format; columns are set in any order, Data() lays the row out.
 class RowPacker {
 public:
     void Begin(int columns);
@@ -34,13 +67,16 @@ public:
     void SetBytes(int column, const char* data, size_t size, bool blob);
     void SetValue(int column, sqlite3_value* value);
     void SetVariant(int column, const QVariant& value); // typed values as the record set stores them
-    const char* Data() const { return reinterpret_cast<const char*>(buffer_.data()); }
-    size_t Size() const { return size_; }
+    const char* Data();
+    size_t Size();
 
 private:
-    Cell* CellAt(int column) { return reinterpret_cast<Cell*>(buffer_.data()) + column; }
+    void Finish();
+    std::vector<Cell> cells_; // Text, Blob: rel is the offset in bytes_
+    std::vector<char> bytes_;
     std::vector<quint64> buffer_; // 8-byte aligned
     size_t size_ = 0;
+    bool finished_ = false;
 };
 
 // Registers the SQL function cordavo_row(a, b, ...) on a connection: it returns its arguments packed into one

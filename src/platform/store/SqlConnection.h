@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/store/SqlStatement.h"
+
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -25,7 +28,32 @@ public:
 
     int transactionDepth = 0;
 
+    // A prepared statement of the SQL text, from the connection's cache (prepared once, reused for as long as
+    // the connection lives); a fresh one when the cached one is in use or the cache is full. Reset and its
+    // bindings cleared when the lease ends.
+    class Lease {
+    public:
+        Lease(SqlConnection& conn, const QString& sql);
+        ~Lease();
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        SqlStatement& operator*() { return *st_; }
+        SqlStatement* operator->() { return st_; }
+
+    private:
+        SqlStatement* st_ = nullptr;
+        bool* busy_ = nullptr;
+        std::unique_ptr<SqlStatement> own_;
+    };
+
 private:
+    struct Cached {
+        SqlStatement statement;
+        bool busy = false;
+    };
+    static constexpr int kCacheLimit = 200;
+    QHash<QString, std::shared_ptr<Cached>> cache_;
+
     SqlConnection() = default;
     sqlite3* db_ = nullptr;
     QString folder_;

@@ -49,6 +49,8 @@ private slots:
     void failedTransactionLeavesNothing();
     void nestedTransactions();
     void handlesOnOneFolderShareTheTransaction();
+    void readOnlyHandleReadsInsideTheTransaction();
+    void reusedStatementsKeepTheirValues();
     void tableManagement();
     void fieldTypesReadBack_data();
     void fieldTypesReadBack();
@@ -184,6 +186,45 @@ void TestFolderDatabase::handlesOnOneFolderShareTheTransaction() {
     QVERIFY(second.InTransaction());
     db_.Rollback();
     QCOMPARE(second.RowCount("USER"), 5);
+}
+
+// A read-only handle opened while the writing connection holds a transaction reads through it: it sees the
+// uncommitted rows at once instead of waiting behind them, and still never writes.
+void TestFolderDatabase::readOnlyHandleReadsInsideTheTransaction() {
+    Transaction tx(db_);
+    db_.Exec("INSERT INTO KRMB VALUES (7, 70, 0)");
+    FolderDatabase reader(db_.Folder(), FolderDatabase::Mode::ReadOnly);
+    QVERIFY(reader.IsReadOnly());
+    QCOMPARE(reader.QueryValue("SELECT max(KRMB) FROM KRMB").toInt(), 7);
+    Query count(reader, "SELECT KRMB FROM KRMB");
+    count.Open();
+    QCOMPARE(count.RecordCount(), 4);
+    QVERIFY_THROWS_EXCEPTION(StoreError, reader.Exec("DELETE FROM KRMB"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, Query(reader, "DELETE FROM USER").ExecSql());
+    RecordSet boards(reader, "KRMB");
+    boards.Open();
+    QVERIFY_THROWS_EXCEPTION(StoreError, boards.Append());
+    QCOMPARE(db_.RowCount("KRMB"), 4);
+    QCOMPARE(db_.RowCount("USER"), 5);
+}
+
+// One SQL text runs many times with other values, also while the same text is still being read (a nested
+// use gets a statement of its own), and after a failed run.
+void TestFolderDatabase::reusedStatementsKeepTheirValues() {
+    const QString sql = "SELECT KRMB FROM USER WHERE Rufnummer = ?";
+    QCOMPARE(db_.QueryValue(sql, {"102"}).toInt(), 2);
+    QCOMPARE(db_.QueryValue(sql, {"200"}).toInt(), 3);
+    QVERIFY(!db_.QueryValue(sql, {"999"}).isValid());
+    Query outer(db_, "SELECT Rufnummer FROM USER ORDER BY Rufnummer");
+    outer.Open();
+    int boards = 0;
+    for (; !outer.Eof(); outer.Next())
+        boards += db_.QueryValue(sql, {outer.FieldByName("Rufnummer").AsString()}).toInt();
+    QCOMPARE(boards, 1 + 1 + 2 + 3 + 9);
+    QVERIFY_THROWS_EXCEPTION(StoreError, db_.Exec("INSERT INTO KRMB VALUES (?, 1, 1)", {1})); // key taken
+    QCOMPARE(db_.Exec("INSERT INTO KRMB VALUES (?, 1, 1)", {4}), 1);
+    QVERIFY_THROWS_EXCEPTION(StoreError, db_.QueryValue(sql, {"1", "2"})); // one value too many
+    QCOMPARE(db_.QueryValue(sql, {"101"}).toInt(), 1);
 }
 
 void TestFolderDatabase::tableManagement() {

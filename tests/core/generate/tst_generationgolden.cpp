@@ -1,0 +1,116 @@
+// The batches of a small node on the shipped templates, byte for byte: boards with base stations and data
+// links, masters and slaves, data subscribers with and without an MSN, then a delta with a changed, a new and
+// a deleted subscriber. Set CORDAVO_WRITE_GOLDEN=1 to write the expected files again after a wanted change.
+#include "core/generate/DriverSections.h"
+#include "core/generate/GenerationDriver.h"
+#include "core/generate/TemplateFiles.h"
+#include "platform/files/Paths.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/StubNodeFixture.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+class TestGenerationGolden : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void batchesAsBefore_data();
+    void batchesAsBefore();
+};
+
+namespace {
+
+QString GoldenFile(const QString& name) {
+    return QStringLiteral(CORDAVO_SOURCE_DIR "/tests/core/generate/golden/") + name;
+}
+
+// Compares with the expected file, or writes it when asked to.
+void CompareWithGolden(const QString& batch, const QString& name) {
+    QFile produced(batch);
+    QVERIFY2(produced.open(QIODevice::ReadOnly), qPrintable(batch));
+    const QByteArray bytes = produced.readAll();
+    if (qEnvironmentVariableIsSet("CORDAVO_WRITE_GOLDEN")) {
+        QFile out(GoldenFile(name));
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        return;
+    }
+    QFile expected(GoldenFile(name));
+    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(GoldenFile(name)));
+    const QByteArray want = expected.readAll();
+    if (bytes == want) return;
+    // Name the first line that differs.
+    const QList<QByteArray> a = bytes.split('\n'), b = want.split('\n');
+    int i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    QFAIL(qPrintable(QString("%1 differs at line %2:\n  got  %3\n  want %4")
+                         .arg(name)
+                         .arg(i + 1)
+                         .arg(QString::fromUtf8(a.value(i)), QString::fromUtf8(b.value(i)))));
+}
+
+} // namespace
+
+void TestGenerationGolden::batchesAsBefore_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("dataSubscribers");
+    QTest::newRow("German, data subscribers") << 0 << true;
+    QTest::newRow("English, no data switch") << 1 << false;
+}
+
+void TestGenerationGolden::batchesAsBefore() {
+    QFETCH(int, language);
+    QFETCH(bool, dataSubscribers);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    for (int i = 0; i < 20; ++i)
+        ui.AnswerButton(BtnOk);
+    node.Exec("UPDATE GLOBAL SET AMO_LANG = ?, MDC_Global_Switch = ?", {language, dataSubscribers ? 1 : 0});
+    for (int b = 1; b <= 3; ++b) {
+        node.AddBoard(b, QString::number(30 + b), {1, 1, 0, 1});
+        node.Exec("UPDATE KRMB SET Daten_VLV_Anz = ?, VV_Anz = 4 WHERE KRMB = ?",
+                  {dataSubscribers ? b : 0, b});
+        for (int p = 0; p < 3; ++p)
+            node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (?, ?, ?, ?, 1)",
+                      {b, p, QString("Station %1-%2").arg(b).arg(p), QString("%1%2").arg(30 + b).arg(p)});
+    }
+    int n = 0;
+    for (int b = 1; b <= 3; ++b) {
+        for (int p = 88; p < 94; ++p) {
+            const QString number = QString::number(4000 + n);
+            node.AddSubscriber(number, b, p, 1);
+            node.Exec(
+                "UPDATE USER SET Name = ?, QMX_PIN = ?, COS1 = 5, COS2 = 6, WABE = '3' WHERE Rufnummer = ?",
+                {n % 3 ? QString("Teilnehmer %1").arg(n) : QString(), 10000000 + n * 7, number});
+            if (n % 5 == 0) node.AddSubscriber(QString::number(5000 + n), b, p, 0); // a slave on the port
+            if (dataSubscribers && n % 4 == 1)
+                node.Exec("UPDATE USER SET User_MDC_Config = 1, MSN = ? WHERE Rufnummer = ?",
+                          {n % 8 == 1 ? QString::number(6000 + n) : QString(), number});
+            ++n;
+        }
+    }
+    SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    InitTemplatePathTable();
+
+    TGenerationDriver driver;
+    driver.Sections = NodeGenerationSections();
+    driver.ExecuteTempBatch = [](const QString&) { return true; };
+    QVERIFY(driver.StartFirstGeneration());
+    CompareWithGolden(node.NodeFile("first.amo"), QString("first_%1.amo").arg(language));
+    QCOMPARE(node.Value("SELECT BRQ_MAX_CARD_NUM FROM GLOBAL").toInt(), 3);
+
+    node.Exec("UPDATE USER SET Name = 'Umbenannt', Status = 2 WHERE Rufnummer = '4002'");
+    node.Exec("UPDATE USER SET Status = 16384 WHERE Rufnummer = '4007'");
+    node.AddSubscriber("4100", 2, 100);
+    if (dataSubscribers)
+        node.Exec("UPDATE USER SET User_MDC_Config = 1, MSN = '6100' WHERE Rufnummer = '4100'");
+    QVERIFY(driver.StartDeltaGeneration());
+    CompareWithGolden(node.NodeFile("delta.amo"), QString("delta_%1.amo").arg(language));
+}
+
+QTEST_GUILESS_MAIN(TestGenerationGolden)
+#include "tst_generationgolden.moc"
