@@ -77,17 +77,13 @@ bool UsesBoardWabe() {
            GlobalFieldInt(QStringLiteral("PEXON_VERS")) > 8 && VirtualNumbering();
 }
 
-struct LowestBoards {
-    int first = 0;
-    int second = 0;
-};
-
-// The two lowest board numbers, looked up once per node folder and run.
-LowestBoards LowestBoardsOf(const QString& folder) {
-    static QHash<QString, LowestBoards> cache;
+// The two lowest board numbers, looked up once per node folder and batch: boards added between two
+// generations are seen by the second.
+std::pair<int, int> LowestBoardsOf(const QString& folder) {
+    QHash<QString, std::pair<int, int>>& cache = CurrentGenerator->LowestBoards;
     const auto it = cache.constFind(folder);
     if (it != cache.constEnd()) return *it;
-    LowestBoards boards;
+    std::pair<int, int> boards;
     LowestBoardNumbers(boards.first, boards.second, folder);
     cache.insert(folder, boards);
     return boards;
@@ -570,7 +566,7 @@ void GetUNITYVER(QString& value) {
 }
 
 void GetISSTRIGGERS(QString& value) {
-    const LowestBoards lowest = LowestBoardsOf(BoardFolder());
+    const std::pair<int, int> lowest = LowestBoardsOf(BoardFolder());
     const qint64 board = BoardNumber(QStringLiteral("KRMB"));
     const bool upgradeRun = IsSwitchSet(20) || IsSwitchSet(21);
     if (!upgradeRun || (board != lowest.first && board != lowest.second))

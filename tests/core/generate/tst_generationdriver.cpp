@@ -93,7 +93,7 @@ void TestGenerationDriver::firstBatch() {
 
     BatchesRunAsLinkMacro = true;
     Run run;
-    QVERIFY(run.driver.StartFirstGeneration());
+    QVERIFY2(run.driver.StartFirstGeneration(), qPrintable(ui.Texts().join("|")));
     const QStringList expected = {
         "T156", "T164",      "T12", "T168", "T158", "T18", "T18", "T52", "MDC LINE $NOT_EXPANDED$",
         "T23",  "ACTIVATION"};
