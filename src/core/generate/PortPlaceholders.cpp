@@ -7,6 +7,7 @@
 #include "core/generate/PlaceholderSupport.h"
 #include "core/generate/PortKeyTables.h"
 #include "core/upload/BoardNumbers.h"
+#include "core/upload/CardData.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
@@ -530,8 +531,16 @@ void GetWABESAKZMWI(QString& value) {
 
 void GetNODENO(QString& value) {
     const QString own = BoardField(QStringLiteral("BRQ_OWN_NODE_ID"));
-    const QString node = IsSwitchSet(9) && !own.isEmpty() ? own : GlobalField(RowField());
-    value = Hex(ZeroFill(node, 3), 2);
+    if (!(IsSwitchSet(9) && !own.isEmpty())) {
+        value = Hex(ZeroFill(GlobalField(RowField()), 3), 2);
+        return;
+    }
+    // The board's own node id: a refused value names the board's field, not the node's.
+    QString fault;
+    value = CardBytes(ZeroFill(own, 3), 2, CardHex, fault);
+    if (!fault.isEmpty())
+        throw PlaceholderValueError(RefusedValueText(
+            {QStringLiteral("KRMB"), QStringLiteral("BRQ_OWN_NODE_ID"), BoardRowName()}, own, fault));
 }
 
 void GetKN_NAME(QString& value) {
