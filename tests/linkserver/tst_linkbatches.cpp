@@ -160,6 +160,8 @@ private slots:
         QCOMPARE(int(run.result), 0);
         QCOMPARE(run.answers.count("CHECKING / WAITING FOR  POSITIVE SYNC"), queries + 1);
         if (!echo.isEmpty()) QVERIFY(run.answers.contains(echo));
+        // The synchronising line is echoed once, however long it was polled.
+        QCOMPARE(run.commands, (QStringList{line, "EINR-WABE:7124,,,TLN;"}));
         // Waits only between answers that are not final, while tries remain.
         QCOMPARE(w.clock.Slept() / 30000, queries - 1);
         // The command's own answer and the last query's answer are both in the log.

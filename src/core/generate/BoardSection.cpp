@@ -132,8 +132,9 @@ void GenerateBoards(TSectionContext& ctx, bool delta) {
     if (config == 0) {
         const int status = BoardInt(ctx, "Status");
         if (boards > 0) {
+            // A new board is new in the PBX even in a delta run: it is set up as in a first generation.
             if (!delta || status == 0) {
-                Call(ctx.GenerateBoard, delta);
+                Call(ctx.GenerateBoard, false);
             } else if (BoardInt(ctx, "BRQ_TYPE") == 4 && (status & kDataSubscriberChange)) {
                 if (mdc > 0)
                     gen.ProcessTemplate(TplMDC);
@@ -146,7 +147,7 @@ void GenerateBoards(TSectionContext& ctx, bool delta) {
         for (krmb.First(); !krmb.Eof(); krmb.Next()) {
             const int status = BoardInt(ctx, "Status");
             if (!delta || status == 0) {
-                Call(ctx.GenerateBoard, delta);
+                Call(ctx.GenerateBoard, false);
                 NewBoardExtensionLinks(ctx);
             }
             if (BoardInt(ctx, "BRQ_TYPE") > 3 && status == 0) gen.ProcessTemplate(TplBSSWDeflt);

@@ -3,6 +3,7 @@
 #include "core/app/MessageBox.h"
 #include "core/app/Translation.h"
 #include "core/generate/TemplateFiles.h"
+#include "core/link/CommandValues.h"
 #include "platform/files/Paths.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
@@ -111,8 +112,10 @@ bool TGenerateParam::tryOpen(int which, bool append, int& errorCode) {
         f.writing = false;
         if (ok) InputEof = f.file.atEnd();
     } else {
-        // A new batch reads its templates afresh (an edit within one clock tick keeps size and time).
+        // A new batch reads its templates afresh (an edit within one clock tick keeps size and time) and
+        // looks its boards up again.
         templates_.clear();
+        LowestBoards.clear();
         ok = f.file.open(append ? QIODevice::WriteOnly | QIODevice::Append
                                 : QIODevice::WriteOnly | QIODevice::Truncate);
         f.writing = true;
@@ -253,6 +256,22 @@ bool TGenerateParam::ReadOutputLine(QString& line) {
 }
 
 void TGenerateParam::WriteLine(const QString& line) {
+    const QString fault = CommandLineFault(line);
+    if (!fault.isEmpty()) {
+        const QString where = writingTemplate_.isEmpty()
+                                  ? QFileInfo(OutputName).fileName()
+                                  : Translate("Vorlage") + " " + QFileInfo(writingTemplate_).fileName() +
+                                        ", " + Translate("Zeile") + " " +
+                                        QString::number(writingTemplateLine_);
+        ValueSource source{where, Translate("Befehlszeile"), QString()};
+        try {
+            if (Res.TableKRMB && Res.TableKRMB->IsOpen() && !Res.TableKRMB->IsEmpty())
+                source.row = Translate("Baugruppe mit der Nummer") + " " +
+                             Res.TableKRMB->FieldByName("KRMB").AsString();
+        } catch (const StoreError&) {
+        }
+        RefuseValue(source, line, fault);
+    }
     if (!output_.file.isOpen()) throw TextFileError(kFileNotOpen, OutputName);
     if (!output_.writing) throw TextFileError(kNotOpenForOutput, OutputName);
     const QByteArray bytes = line.toUtf8() + "\r\n";

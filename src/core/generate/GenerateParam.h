@@ -113,6 +113,8 @@ public:
     TGenResourcen Res;
     bool Delta = true;       // a delta generation; a first generation sets it false
     bool NetworkRun = false; // set by the network generation
+    // The two lowest board numbers per node folder, found once per batch (emptied when an output is opened).
+    QHash<QString, std::pair<int, int>> LowestBoards;
 
     void LoadParamTable();
 
@@ -139,7 +141,9 @@ public:
     // Read the next line; return the end flag after it. Raise TextFileError when the file is not readable.
     bool ReadInputLine(QString& line);
     bool ReadOutputLine(QString& line);
-    // Writes the line and CR LF to the output; raises TextFileError.
+    // Writes the line and CR LF to the output; raises TextFileError. A line that is not exactly one command
+    // (a line break, NUL or other control character, a ";" before its end, a character outside the PBX's
+    // character set) is not written: CommandValueError names the template line and row it came from.
     void WriteLine(const QString& line);
     // Copies the rest of the input to the output unchanged (no comment removal, no expansion).
     void CopyInputToOutput();
@@ -197,6 +201,9 @@ private:
     };
     QHash<QString, CachedTemplate> templates_;
     bool holdTemplates_ = false;
+    // The template line being written, for the message about a line that is not one command.
+    QString writingTemplate_;
+    int writingTemplateLine_ = 0;
 
     TextFile input_;
     TextFile output_;

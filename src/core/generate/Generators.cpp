@@ -2,10 +2,12 @@
 
 #include "core/app/MessageBox.h"
 #include "core/app/Switches.h"
+#include "core/app/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbRoutines.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/TemplateFiles.h"
+#include "core/link/CommandValues.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
@@ -58,6 +60,17 @@ bool FormatAtLeast3(TGenerateParam& gen, const QString& folder) {
     if (!ok)
         throw StoreError(QStringLiteral("GLOBAL: VERQMXDB '%1' is not a valid database format").arg(version));
     return major >= 3;
+}
+
+// A board field that a literal command takes as a number, checked like every value entering a command.
+QString BoardCommandValue(RecordSet& board, const char* field) {
+    const QString value = board.FieldByName(field).AsString().trimmed();
+    const QString fault = ValueKindFault(ValueKind::Digits, value);
+    if (!fault.isEmpty())
+        RefuseValue({QStringLiteral("KRMB"), QString::fromLatin1(field),
+                     Translate("Baugruppe mit der Nummer") + " " + board.FieldByName("KRMB").AsString()},
+                    value, fault);
+    return value;
 }
 
 QString TwoDigits(int i) {
@@ -114,8 +127,8 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
             case 3:
                 if (delta) {
                     if (prefixSet) gen.ProcessTemplate(TplBS);
-                    const QString ltu = board.FieldByName("LTU").AsString();
-                    const QString slot = board.FieldByName("SLOT").AsString();
+                    const QString ltu = BoardCommandValue(board, "LTU");
+                    const QString slot = BoardCommandValue(board, "SLOT");
                     const QString port = QString::number(i);
                     gen.WriteLine(
                         english ? "EXEC-BRQB:CTYPE=BSAC,LTU=" + ltu + ",SLOT=" + slot + ",PORT=" + port + ";"
@@ -157,6 +170,10 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
             board.FieldByName(QStringLiteral("SD%1").arg(i + 1)).SetAsInteger(states[i]);
         board.Post();
         if (changed && generated) SetRecordStatus(board, 8);
+    } catch (const CommandValueError&) {
+        // A value that cannot go into a command stops the whole generation.
+        if (board.IsEditing()) board.Cancel();
+        throw;
     } catch (const std::exception&) {
         if (board.IsEditing()) board.Cancel();
         ReportDatabaseError();
@@ -204,6 +221,9 @@ bool GenerateBSStandort(TGenerateParam& gen, bool delta) {
         stations.Close();
         stations.SetFilter(QString());
         stations.Open();
+    } catch (const CommandValueError&) {
+        if (stations.IsEditing()) stations.Cancel();
+        throw;
     } catch (const std::exception&) {
         if (stations.IsEditing()) stations.Cancel();
         ReportDatabaseError();
@@ -328,6 +348,8 @@ bool GenerateSubscriberDelete(TGenerateParam& gen, bool withWabe) {
             gen.ProcessTemplate(TplTlnls);
             if (withWabe) WabeDeleteStep(gen, folder, number, wabe);
         }
+    } catch (const CommandValueError&) {
+        throw;
     } catch (const StoreError&) {
         ReportDatabaseError();
         return false;

@@ -11,6 +11,7 @@
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/NodeTableEntries.h"
+#include "core/link/CommandValues.h"
 #include "core/network/NetBoardNumber.h"
 #include "core/upload/CardData.h"
 #include "platform/store/FolderDatabase.h"
@@ -141,8 +142,7 @@ void GenerateNetNodeTable(TSectionContext& ctx, const QString& netFolder, int ow
             entry.key =
                 cross + (code.isEmpty() ? board.FieldByName("SPREFIX").AsString().trimmed() + "24" : code);
         }
-        if (CheckEntryValues(ctx, QString::number(brq), entry))
-            WriteNodeTableEntry(ctx, amoLang, position, entry);
+        WriteNodeTableEntry(ctx, amoLang, position, QString::number(brq), entry);
     }
     if (withExec) ctx.Gen.WriteLine(GacExecuteLine(amoLang, 22, (last + 2) * 18 + 2));
 }
@@ -317,6 +317,8 @@ void GenerateNetDialPlan(TSectionContext& ctx, int mode, const QString& netFolde
                 WriteNumberRoute(ctx, words, wabeNet, number, entry, words.subscriberEnd, cross, m);
             }
         }
+    } catch (const CommandValueError&) {
+        throw; // a line that is not one command stops the generation
     } catch (const StoreError& error) {
         ShowMsg(Translate("Datenbankfehler:") + " " + error.Message(), MsgError, BtnOk, false);
     }

@@ -5,6 +5,7 @@
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/NodeTableEntries.h"
+#include "core/link/CommandValues.h"
 #include "core/link/LiteralCommands.h"
 #include "core/upload/CardData.h"
 #include "platform/store/FolderDatabase.h"
@@ -42,37 +43,49 @@ QString HuntKeyData(const QString& key) {
     return data;
 }
 
+namespace {
+
+// The entry's bytes of one value; a value that is no number of its mode or does not fit stops the generation.
+QString EntryBytes(const QString& value, int byteCount, int mode, const QString& field,
+                   const QString& board) {
+    QString fault;
+    const QString bytes = CardBytes(value, byteCount, mode, fault);
+    if (!fault.isEmpty())
+        RefuseValue({QStringLiteral("KRMB"), field, Translate("Baugruppe mit der Nummer") + " " + board},
+                    value, fault);
+    return bytes;
+}
+
+} // namespace
+
 QString GetFrameType(const QString& dbDir, int ltu) {
     FolderDatabase db(dbDir);
     if (db.QueryValue("SELECT QDCL FROM GLOBAL").toString() == QLatin1String("1")) return QString();
     return db.QueryValue("SELECT Frame_Type FROM Frames WHERE LTU = ?", {ltu}).toString();
 }
 
-void WriteNodeTableEntry(TSectionContext& ctx, int amoLang, int position, const NodeTableEntry& entry) {
-    TGenerateParam& gen = ctx.Gen;
+void WriteNodeTableEntry(TSectionContext& ctx, int amoLang, int position, const QString& board,
+                         const NodeTableEntry& entry) {
+    // Every value is checked before the first line of the entry is written.
+    QString ltu = QStringLiteral("00"), slotCode = QStringLiteral("00");
     if (entry.withPosition) {
-        gen.WriteLine(GacWriteLine(amoLang, position, FormatCardValue(entry.ltu, 1, CardHex)));
-        gen.WriteLine(GacWriteLine(amoLang, position + 1, FormatCardValue(entry.slotCode, 1, CardHex)));
-    } else {
-        gen.WriteLine(GacWriteLine(amoLang, position, QStringLiteral("00")));
-        gen.WriteLine(GacWriteLine(amoLang, position + 1, QStringLiteral("00")));
+        CheckedValue(ValueKind::Digits, entry.ltu, {QStringLiteral("KRMB"), QStringLiteral("LTU"), board});
+        CheckedValue(ValueKind::Digits, entry.slot, {QStringLiteral("KRMB"), QStringLiteral("SLOT"), board});
+        ltu = EntryBytes(entry.ltu, 1, CardHex, QStringLiteral("LTU"), board);
+        slotCode = EntryBytes(entry.slotCode, 1, CardHex, QStringLiteral("SLOT"), board);
     }
-    gen.WriteLine(GacWriteLine(amoLang, position + 2, FormatCardValue(entry.ownId, 2, CardHex)));
+    const QString ownId = EntryBytes(entry.ownId, 2, CardHex, QStringLiteral("BRQ_OWN_NODE_ID"), board);
+    if (entry.withKey) {
+        const ValueSource keySource{QStringLiteral("KRMB"), entry.keyField, board};
+        if (entry.key.isEmpty()) RefuseValue(keySource, entry.key, Translate("Wert ist keine Ziffernfolge"));
+        CheckedValue(ValueKind::Digits, entry.key, keySource, 12);
+    }
+    TGenerateParam& gen = ctx.Gen;
+    gen.WriteLine(GacWriteLine(amoLang, position, ltu));
+    gen.WriteLine(GacWriteLine(amoLang, position + 1, slotCode));
+    gen.WriteLine(GacWriteLine(amoLang, position + 2, ownId));
     gen.WriteLine(GacWriteLine(amoLang, position + 4, FormatCardValue(QStringLiteral("001"), 2, CardHex)));
     if (entry.withKey) gen.WriteLine(GacWriteLine(amoLang, position + 6, HuntKeyData(entry.key)));
-}
-
-bool CheckEntryValues(TSectionContext& ctx, const QString& board, const NodeTableEntry& entry) {
-    QStringList bad;
-    if (entry.withPosition) {
-        if (!IsDigitString(entry.ltu)) bad << "LTU \"" + entry.ltu + "\"";
-        if (!IsDigitString(entry.slot)) bad << "SLOT \"" + entry.slot + "\"";
-    }
-    if (entry.withKey && !IsDigitString(entry.key)) bad << entry.keyField + " \"" + entry.key + "\"";
-    if (bad.isEmpty()) return true;
-    ctx.Skipped << Translate("Baugruppe") + " " + board + ", " + bad.join(", ") + ": " +
-                       Translate("Wert ist keine Ziffernfolge");
-    return false;
 }
 
 void GenerateNodeTable(TSectionContext& ctx, int mode) {
@@ -112,8 +125,12 @@ void GenerateNodeTable(TSectionContext& ctx, int mode) {
     }
     const int highest = boards.lastKey();
 
-    ctx.Gen.WriteLine(GacWriteLine(
-        amoLang, 22, FormatCardValue(global.FieldByName("BRQ_MAX_CARD_NUM").AsString(), 2, CardHex)));
+    const QString maxCard = global.FieldByName("BRQ_MAX_CARD_NUM").AsString();
+    QString fault;
+    const QString maxCardBytes = CardBytes(maxCard, 2, CardHex, fault);
+    if (!fault.isEmpty())
+        RefuseValue({QStringLiteral("GLOBAL"), QStringLiteral("BRQ_MAX_CARD_NUM"), {}}, maxCard, fault);
+    ctx.Gen.WriteLine(GacWriteLine(amoLang, 22, maxCardBytes));
     for (int b = 0; b <= highest + 1 && b <= kHighestBoard; ++b) {
         const int position = 24 + 18 * b;
         const auto it = boards.constFind(b);
@@ -131,8 +148,7 @@ void GenerateNodeTable(TSectionContext& ctx, int mode) {
         entry.withKey = withKey;
         entry.key = it->key;
         entry.keyField = it->keyField;
-        if (CheckEntryValues(ctx, QString::number(b), entry))
-            WriteNodeTableEntry(ctx, amoLang, position, entry);
+        WriteNodeTableEntry(ctx, amoLang, position, QString::number(b), entry);
     }
     if (mode == 1 || mode == 2) ctx.Gen.WriteLine(GacExecuteLine(amoLang, 22, (highest + 2) * 18 + 2));
 }

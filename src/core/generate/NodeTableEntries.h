@@ -18,9 +18,10 @@ struct NodeTableEntry {
 extern const QString kGapMarker;
 extern const QString kEndMarker;
 
-// The GAC lines of the entry at position.
-void WriteNodeTableEntry(TSectionContext& ctx, int amoLang, int position, const NodeTableEntry& entry);
-// False (and the board named in ctx.Skipped) when a value that goes into the entry is not a digit string.
-bool CheckEntryValues(TSectionContext& ctx, const QString& board, const NodeTableEntry& entry);
+// The GAC lines of board's entry at position. A value that is not of its kind (LTU and slot digits of one
+// byte, a node id of two bytes, a hunting code of up to 12 digits) raises CommandValueError naming the board;
+// nothing of the entry is written then.
+void WriteNodeTableEntry(TSectionContext& ctx, int amoLang, int position, const QString& board,
+                         const NodeTableEntry& entry);
 
 } // namespace cordavo

@@ -1,6 +1,7 @@
 #include "core/generate/ParamRules.h"
 
 #include "core/app/Switches.h"
+#include "core/generate/PlaceholderSupport.h"
 #include "core/upload/CardData.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
@@ -68,12 +69,23 @@ QString ZeroFill(const QString& text, int n) {
     return text.size() >= n ? text : QString(n - text.size(), u'0') + text;
 }
 
+namespace {
+
+QString CheckedBytes(const QString& value, int n, int mode) {
+    QString fault;
+    const QString bytes = CardBytes(value, n, mode, fault);
+    if (!fault.isEmpty()) throw PlaceholderValueError(RefusedValueText(PlaceholderSource(), value, fault));
+    return bytes;
+}
+
+} // namespace
+
 QString Hex(const QString& value, int n) {
-    return FormatCardValue(value, n, CardHex);
+    return CheckedBytes(value, n, CardHex);
 }
 
 QString Dec(const QString& value, int n) {
-    return FormatCardValue(value, n, CardDecimal);
+    return CheckedBytes(value, n, CardDecimal);
 }
 
 QString YesNoWord(bool yes) {
@@ -90,7 +102,7 @@ QString CommandSafeText(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (QChar c : text)
-        if (c != u'\r' && c != u'\n' && c != u';' && c != u'"') out += c;
+        if (!IsCommandControl(c) && c != u';' && c != u'"') out += c;
     return out;
 }
 

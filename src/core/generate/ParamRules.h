@@ -26,7 +26,8 @@ qint64 SubscriberFieldInt(const QString& name);
 
 // "0" in front until the text has n characters (longer texts stay).
 QString ZeroFill(const QString& text, int n);
-// FormatCardValue in hex / decimal mode, at least n bytes.
+// The card-data bytes of a value in hex / decimal mode, n bytes (CardBytes); a value that is no number of
+// its mode or needs more than n bytes raises PlaceholderValueError naming the placeholder's field and row.
 QString Hex(const QString& value, int n);
 QString Dec(const QString& value, int n);
 // "JA"/"NEIN" when the node's AMO_LANG is 0, "YES"/"NO" when it is 1.
@@ -34,8 +35,9 @@ QString YesNoWord(bool yes);
 // Virtual numbering: the node uses the overlapping numbering plan (switch bit 23).
 bool VirtualNumbering();
 
-// Free text (names, location texts) made safe for a command line: line breaks, ";" and double quotes are
-// dropped, since they would end or split the command. Every procedure that inserts free text calls this last.
+// Free text (names, location texts) made safe for a command line: control characters (line breaks, NUL,
+// escape, line and paragraph separators), ";" and double quotes are dropped, since they would end or split
+// the command. Every procedure that inserts free text calls this last.
 QString CommandSafeText(const QString& text);
 
 } // namespace cordavo

@@ -5,6 +5,7 @@
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 
+#include <QHash>
 #include <QStringList>
 
 namespace cordavo {
@@ -20,7 +21,109 @@ bool IsDecimal(const QString& text) {
     return true;
 }
 
+struct KindRule {
+    ValueKind kind = ValueKind::Word;
+    int width = -1;
+};
+
+// The kind of every placeholder that is not a plain word (card-data bytes, language words and the like are
+// words; their byte widths are checked where the bytes are made).
+KindRule PlaceholderKind(const QString& name) {
+    static const QHash<QString, KindRule> kinds = [] {
+        QHash<QString, KindRule> h;
+        for (const char* n : {"LTG",        "LTU",        "SLOT",        "PORT",     "TAPRO",   "GSNU",
+                              "SNU",        "COS1",       "COS2",        "VLVCOS",   "LCOSD1",  "LCOSD2",
+                              "LCOSS1",     "LCOSS2",     "TCOS1",       "TCOS2",    "TLCOSD1", "TLCOSD2",
+                              "TLCOSS1",    "TLCOSS2",    "VBZ",         "VBZGLOB",  "SA_ITR",  "PORTANZ",
+                              "BSPORT",     "BSPORTLAGE", "BSSLAVEPORT", "BSNUM",    "PORTVON", "PORTBIS",
+                              "ADMINPORTS", "VV_END",     "BRQ24_COUNT", "PINART_S", "AUTHCAT", "PIN1"})
+            h.insert(QString::fromLatin1(n), {ValueKind::Digits, -1});
+        for (const char* n :
+             {"RUFNU",       "MRUFNU",  "OLDRUFNU", "BASENO",     "RUFNU7S",    "EXTRUFNU", "EXTMSNNU",
+              "EXTOLDRUFNU", "MSNNU",   "PREF",     "PREFIX",     "KRMB",       "KRMB1",    "EXTPREF",
+              "EXTKRMB1",    "SAKENNZ", "SAKZMWI",  "EXTSAKENNZ", "EXTSAKZMWI", "VLVD"})
+            h.insert(QString::fromLatin1(n), {ValueKind::DialNumber, -1});
+        for (const char* n : {"WABE", "WABEGLOB", "WABEVV", "WABEPREF", "WABESAKENNZ", "WABESAKZMWI",
+                              "WABEMSNNU", "WABERUFNU", "WABEOLDRUFNU", "VNR_DPLN"})
+            h.insert(QString::fromLatin1(n), {ValueKind::WabeList, -1});
+        h.insert(QStringLiteral("NAME"), {ValueKind::Name, 30});
+        h.insert(QStringLiteral("PNAME"), {ValueKind::Name, 31});
+        return h;
+    }();
+    return kinds.value(name.toUpper());
+}
+
+// The table among the generation's tables that has field, with a name for its current row.
+bool FindSourceTable(const QString& field, ValueSource& source) {
+    TGenResourcen& res = CurrentRes();
+    auto has = [&field](ResultSet* set) {
+        return set && set->IsOpen() && !set->IsEmpty() && set->FindField(field).IsValid();
+    };
+    if (has(res.TableKRMB)) {
+        source.table = QStringLiteral("KRMB");
+        source.row = BoardRowName();
+        return true;
+    }
+    ResultSet* user = res.QueryUser && res.QueryUser->IsOpen() ? static_cast<ResultSet*>(res.QueryUser)
+                                                               : static_cast<ResultSet*>(res.TableUser);
+    if (has(user)) {
+        source.table = QStringLiteral("USER");
+        source.row = SubscriberRowName();
+        return true;
+    }
+    if (has(res.TableGlobal)) {
+        source.table = QStringLiteral("GLOBAL");
+        return true;
+    }
+    if (has(res.TableBS)) {
+        source.table = QStringLiteral("BS");
+        source.row = Translate("Baugruppe mit der Nummer") + QLatin1Char(' ') + BaseStationField("KRMB") +
+                     QStringLiteral(", Port ") + BaseStationField("Port");
+        return true;
+    }
+    return false;
+}
+
 } // namespace
+
+ValueSource PlaceholderSource() {
+    ValueSource source;
+    if (!CurrentGenerator) return source;
+    const TParam& param = CurrentGenerator->CurrentParam;
+    source.field = param.Field;
+    try {
+        if (FindSourceTable(param.Field, source)) return source;
+        // A placeholder of no single field: its name, and the board it was evaluated for.
+        source.field = QLatin1Char('$') + param.Name + QLatin1Char('$');
+        RecordSet* board = CurrentRes().TableKRMB;
+        if (board && board->IsOpen() && !board->IsEmpty()) {
+            source.table = QStringLiteral("KRMB");
+            source.row = BoardRowName();
+        }
+    } catch (const StoreError&) {
+        // The message goes out with what is known.
+    }
+    return source;
+}
+
+QString CheckedPlaceholderValue(ValueKind kind, const QString& value, int width) {
+    const QString fault = ValueKindFault(kind, value, width);
+    if (!fault.isEmpty()) throw PlaceholderValueError(RefusedValueText(PlaceholderSource(), value, fault));
+    return value;
+}
+
+void CheckPlaceholderValue(const QString& name, QString& value) {
+    const KindRule rule = PlaceholderKind(name);
+    if (rule.kind == ValueKind::Name) {
+        QString fault;
+        const QString cleaned = NameText(value, rule.width, fault);
+        if (!fault.isEmpty())
+            throw PlaceholderValueError(RefusedValueText(PlaceholderSource(), value, fault));
+        value = cleaned;
+        return;
+    }
+    CheckedPlaceholderValue(rule.kind, value, rule.width);
+}
 
 namespace {
 
@@ -81,8 +184,11 @@ QString FillBytes(int byteCount, const QString& fill) {
 }
 
 QString CharCodeBytes(const QString& text, int byteCount, const QString& fill) {
+    QString fault;
+    const QString name = NameText(text, byteCount, fault);
+    if (!fault.isEmpty()) throw PlaceholderValueError(RefusedValueText(PlaceholderSource(), text, fault));
     QStringList bytes;
-    for (const QChar c : text)
+    for (const QChar c : name)
         bytes << QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
     return AppendFillBytes(bytes.join(QLatin1Char('-')), byteCount, fill);
 }

@@ -7,6 +7,7 @@
 #include "core/generate/PlaceholderSupport.h"
 #include "core/generate/PortKeyTables.h"
 #include "core/upload/BoardNumbers.h"
+#include "core/upload/CardData.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
@@ -77,17 +78,13 @@ bool UsesBoardWabe() {
            GlobalFieldInt(QStringLiteral("PEXON_VERS")) > 8 && VirtualNumbering();
 }
 
-struct LowestBoards {
-    int first = 0;
-    int second = 0;
-};
-
-// The two lowest board numbers, looked up once per node folder and run.
-LowestBoards LowestBoardsOf(const QString& folder) {
-    static QHash<QString, LowestBoards> cache;
+// The two lowest board numbers, looked up once per node folder and batch: boards added between two
+// generations are seen by the second.
+std::pair<int, int> LowestBoardsOf(const QString& folder) {
+    QHash<QString, std::pair<int, int>>& cache = CurrentGenerator->LowestBoards;
     const auto it = cache.constFind(folder);
     if (it != cache.constEnd()) return *it;
-    LowestBoards boards;
+    std::pair<int, int> boards;
     LowestBoardNumbers(boards.first, boards.second, folder);
     cache.insert(folder, boards);
     return boards;
@@ -534,8 +531,16 @@ void GetWABESAKZMWI(QString& value) {
 
 void GetNODENO(QString& value) {
     const QString own = BoardField(QStringLiteral("BRQ_OWN_NODE_ID"));
-    const QString node = IsSwitchSet(9) && !own.isEmpty() ? own : GlobalField(RowField());
-    value = Hex(ZeroFill(node, 3), 2);
+    if (!(IsSwitchSet(9) && !own.isEmpty())) {
+        value = Hex(ZeroFill(GlobalField(RowField()), 3), 2);
+        return;
+    }
+    // The board's own node id: a refused value names the board's field, not the node's.
+    QString fault;
+    value = CardBytes(ZeroFill(own, 3), 2, CardHex, fault);
+    if (!fault.isEmpty())
+        throw PlaceholderValueError(RefusedValueText(
+            {QStringLiteral("KRMB"), QStringLiteral("BRQ_OWN_NODE_ID"), BoardRowName()}, own, fault));
 }
 
 void GetKN_NAME(QString& value) {
@@ -570,7 +575,7 @@ void GetUNITYVER(QString& value) {
 }
 
 void GetISSTRIGGERS(QString& value) {
-    const LowestBoards lowest = LowestBoardsOf(BoardFolder());
+    const std::pair<int, int> lowest = LowestBoardsOf(BoardFolder());
     const qint64 board = BoardNumber(QStringLiteral("KRMB"));
     const bool upgradeRun = IsSwitchSet(20) || IsSwitchSet(21);
     if (!upgradeRun || (board != lowest.first && board != lowest.second))

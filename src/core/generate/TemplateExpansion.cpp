@@ -1,8 +1,11 @@
 // The template language: comments, placeholders and the prompt for unknown names.
 #include "core/generate/GenerateParam.h"
 
+#include "core/generate/PlaceholderSupport.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/RecordSet.h"
+
+#include <utility>
 
 namespace cordavo {
 
@@ -88,11 +91,25 @@ void TGenerateParam::ProcessTemplate(int k) {
     InputEof = true;
     CurrentGenerator = this;
     QString result;
-    for (const QString& line : std::as_const(lines)) {
-        if (line.startsWith(QLatin1String("/*"))) continue; // a comment line gives no output line
-        ExpandLine(line, result);
-        WriteLine(result);
+    // Restored on the way out: a value procedure may expand another template meanwhile.
+    const QString outerTemplate = std::exchange(writingTemplate_, InputName);
+    const int outerLine = writingTemplateLine_;
+    int number = 0;
+    try {
+        for (const QString& line : std::as_const(lines)) {
+            ++number;
+            if (line.startsWith(QLatin1String("/*"))) continue; // a comment line gives no output line
+            ExpandLine(line, result);
+            writingTemplateLine_ = number;
+            WriteLine(result);
+        }
+    } catch (...) {
+        writingTemplate_ = outerTemplate;
+        writingTemplateLine_ = outerLine;
+        throw;
     }
+    writingTemplate_ = outerTemplate;
+    writingTemplateLine_ = outerLine;
 }
 
 void TGenerateParam::ResolveVariable(const QString& name, QString& value) {
@@ -120,6 +137,8 @@ void TGenerateParam::EvaluateParam(int index, QString& value) {
     CurrentParam = Params[index];
     gen->CurrentParam = CurrentParam; // the procedures read the row through CurrentGenerator
     if (CurrentParam.Proc) CurrentParam.Proc(value);
+    // Whatever the tables hold, a value enters the command only when it is of its placeholder's kind.
+    CheckPlaceholderValue(CurrentParam.Name, value);
 }
 
 } // namespace cordavo

@@ -61,9 +61,14 @@ bool IsRegenerateCommand(const QString& line) {
     if (!upper.contains("REG") || !upper.contains("-ZIEL:")) return false;
     if (line.contains(",00;") || line.contains("&&") || line.contains("/*")) return false;
     if (line.contains("00;")) return true;
-    for (const char* end : {"00,270;", "00,271;", "00,272;", "00,260;", "00,250;", "00,210;", "00,26;",
-                            "00,25;", "00,21;", "07,0;"}) {
-        if (ContainsPlainOrQuoted(line, end)) return true;
+    // Each end also counts with its number in double quotes (00,"270";) or only opened by one (00,"270;).
+    for (const char* end :
+         {"00,270", "00,271", "00,272", "00,260", "00,250", "00,210", "00,26", "00,25", "00,21", "07,0"}) {
+        const QString text = QString::fromLatin1(end);
+        const qsizetype comma = text.lastIndexOf(u',');
+        if (ContainsPlainOrQuoted(line, text + u';') ||
+            line.contains(text.left(comma + 1) + u'"' + text.mid(comma + 1) + QStringLiteral("\";")))
+            return true;
     }
     return false;
 }

@@ -29,6 +29,8 @@ QList<BoardState> ParseBoardStates(const QStringList& lines) {
         }
         if (found) break;
     }
+    // Without a state column the answer says nothing about any board: no state is taken from it.
+    if (stateColumn < 0) return {};
     QList<BoardState> states;
     QString ltg;
     QString ltu;
@@ -54,7 +56,7 @@ QList<BoardState> ParseBoardStates(const QStringList& lines) {
             board.ltu = ltu;
             board.slot = line.left(4).trimmed();
         }
-        board.state = stateColumn >= 0 ? line.mid(stateColumn, 8).trimmed() : QString();
+        board.state = line.mid(stateColumn, 8).trimmed();
         if (!board.ltg.isEmpty() && !board.ltu.isEmpty() && !board.slot.isEmpty()) states << board;
     }
     return states;

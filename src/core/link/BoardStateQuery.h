@@ -15,7 +15,8 @@ struct BoardState {
 
 // The cordless boards' states in a board state answer: the state column comes from the first line naming a
 // state word; board lines in table form (shelf under the "LTG" heading) and in group form (after a line
-// naming LTG and LTU) are both read; the other board type (BRQSM) is left out.
+// naming LTG and LTU) are both read; the other board type (BRQSM) is left out. An answer without a state
+// word gives no board at all, so nothing is stored from it.
 QList<BoardState> ParseBoardStates(const QStringList& lines);
 
 // Asks the PBX for its board state table (or, offline, reads the answer log of the last query) and stores

@@ -168,7 +168,8 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
             }
         }
 
-        if (commandEcho) commandEcho->append(echoedLine);
+        // A synchronising line is echoed once, when its polling has ended.
+        if (commandEcho && !pollPending_) commandEcho->append(echoedLine);
         if (answerEcho) CopyResponse(*answerEcho);
 
         if (State != StateLoggedOn && !Stop) {

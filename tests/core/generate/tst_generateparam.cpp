@@ -79,10 +79,10 @@ void TestGenerateParam::outputIsWrittenWithCrLfAndOwnerOnly() {
     TGenerateParam gen;
     gen.SetOutputFile(out);
     QVERIFY(gen.OpenFile(1));
-    gen.WriteLine(QString::fromUtf8("PIN=1234;Müller"));
+    gen.WriteLine(QString::fromUtf8("PIN=1234,Müller;"));
     gen.WriteLine("");
     gen.CloseFile(1);
-    QCOMPARE(test::TestEnvironment::ReadFile(out), QString::fromUtf8("PIN=1234;Müller\r\n\r\n").toUtf8());
+    QCOMPARE(test::TestEnvironment::ReadFile(out), QString::fromUtf8("PIN=1234,Müller;\r\n\r\n").toUtf8());
     QCOMPARE(QFile::permissions(out) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
              QFileDevice::Permissions());
 

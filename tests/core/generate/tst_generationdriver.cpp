@@ -1,5 +1,7 @@
 #include "core/app/Settings.h"
+#include "core/app/Switches.h"
 #include "core/db/DbRoutines.h"
+#include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
 #include "platform/store/StoreError.h"
@@ -63,6 +65,8 @@ private Q_SLOTS:
     void copyBatchFile();
     void deltaBatch();
     void deltaWithJournalOnly();
+    void newBoardInDelta_data();
+    void newBoardInDelta();
     void registrationQuestion_data();
     void registrationQuestion();
     void checksReportEverything_data();
@@ -93,7 +97,7 @@ void TestGenerationDriver::firstBatch() {
 
     BatchesRunAsLinkMacro = true;
     Run run;
-    QVERIFY(run.driver.StartFirstGeneration());
+    QVERIFY2(run.driver.StartFirstGeneration(), qPrintable(ui.Texts().join("|")));
     const QStringList expected = {
         "T156", "T164",      "T12", "T168", "T158", "T18", "T18", "T52", "MDC LINE $NOT_EXPANDED$",
         "T23",  "ACTIVATION"};
@@ -173,6 +177,44 @@ void TestGenerationDriver::deltaBatch() {
     QVERIFY(!QFile::exists(node.NodeFile("DELTA.ZDV")));
     QVERIFY(!QFile::exists(node.NodeFile("mdc.amo")));
     QVERIFY(ui.Messages().isEmpty());
+}
+
+void TestGenerationDriver::newBoardInDelta_data() {
+    QTest::addColumn<int>("config");
+    QTest::addColumn<bool>("virtualNumbering");
+    QTest::newRow("several boards") << 1 << false;
+    QTest::newRow("several boards, virtual numbering") << 1 << true;
+    QTest::newRow("single board") << 0 << false;
+    QTest::newRow("single board, virtual numbering") << 0 << true;
+}
+
+// A board added before a delta generation is new in the PBX: its board lines come with its base stations
+// and the station counts of their numbers, as in a first generation.
+void TestGenerationDriver::newBoardInDelta() {
+    QFETCH(int, config);
+    QFETCH(bool, virtualNumbering);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    if (config == 1) node.AddBoard(1, "30", {1}, 1);
+    node.AddBoard(2, "31", {1, 1}, 0);
+    node.Exec("UPDATE GLOBAL SET BRQ_CONFIG = ?", {config});
+    const quint32 switches = SwitchSet;
+    if (virtualNumbering) SwitchSet |= 1u << 23;
+    node.WriteStubTemplates();
+    Run run;
+    run.driver.Sections = NodeGenerationSections();
+    const bool done = run.driver.StartDeltaGeneration();
+    SwitchSet = switches;
+    QVERIFY2(done, qPrintable(ui.Texts().join("|")));
+    const QStringList lines = StubNodeFixture::Lines(node.NodeFile("delta.amo"));
+    const QStringList block = virtualNumbering ? QStringList{"T168", "T160", "T159", "T18", "T18"}
+                                               : QStringList{"T168", "T158", "T18", "T18"};
+    const qsizetype at = lines.indexOf(block.first());
+    QVERIFY2(at >= 0, qPrintable(lines.join("|")));
+    QCOMPARE(lines.mid(at, block.size()), block);
+    QCOMPARE(node.Value("SELECT SD1 || SD2 FROM KRMB WHERE KRMB = 2").toString(), QString("11"));
+    if (virtualNumbering)
+        QVERIFY(node.Value("SELECT count(*) FROM WabeNUN WHERE WABENo = '3100'").toInt() == 1);
 }
 
 void TestGenerationDriver::deltaWithJournalOnly() {

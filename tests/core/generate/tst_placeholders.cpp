@@ -10,8 +10,8 @@
 #include "core/trace/TracePoints.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
-#include "support/ScriptedUserInterface.h"
 #include "support/GeneratorTables.h"
+#include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -58,7 +58,7 @@ const char* const kFixture[] = {
     "INSERT INTO TR_SF (BRQ, Filter_Index, PosValAry_0_Type, PosValAry_0_Offset) VALUES (300, 1, '1', '00 "
     "10')",
     "INSERT INTO TR_STAT (BRQ, Filter_Index, Component, Type, Period, Additional_Digits) VALUES (300, 1, 3, "
-    "'STB_STATUS_TYP_MEMORY', '10', '12 34')",
+    "'STB_STATUS_TYP_MEMORY', '10', '16')",
     "INSERT INTO VirtualNodes (VNID, VNAC, WABE, \"DEFAULT\") VALUES ('1', '47', '1&2', 0)",
 };
 
@@ -545,7 +545,8 @@ void TestPlaceholders::tracePlaceholders_data() {
     Row("TR_TYPE by code", "TR_TYPE", {"UPDATE TR_STAT SET Type = '5'"}, "", "05");
     Row("TR_TYPE empty", "TR_TYPE", {"UPDATE TR_STAT SET Type = NULL, Component = NULL"}, "", "00");
     Row("TR_ADD_DIGITS read block", "TR_ADD_DIGITS",
-        {"UPDATE TR_STAT SET Type = 'STB_STATUS_TYP_READ_BLOCK'"}, "", "12-34-00-00");
+        {"UPDATE TR_STAT SET Type = 'STB_STATUS_TYP_READ_BLOCK', Additional_Digits = '12 34'"}, "",
+        "12-34-00-00");
     Row("TR_ADD_DIGITS read block packed", "TR_ADD_DIGITS",
         {"UPDATE TR_STAT SET Type = 'STB_STATUS_TYP_READ_BLOCK', Additional_Digits = '1234'"}, "",
         "12-34-00-00");

@@ -6,9 +6,11 @@
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/AnswerClassifiers.h"
+#include "core/link/CommandValues.h"
 #include "core/link/Linkora.h"
 #include "linkserver/LinkServer.h"
 #include "platform/files/Paths.h"
+#include "platform/store/StoreError.h"
 #include "simulator/PbxSimulator.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
@@ -26,6 +28,9 @@ private Q_SLOTS:
     void firstAndDeltaReachThePbx_data();
     void firstAndDeltaReachThePbx();
     void versionWithoutTemplateSetWritesNoBatch();
+    void newBoardInDeltaReachesThePbx();
+    void outsideValuesNeverChangeACommand_data();
+    void outsideValuesNeverChangeACommand();
 };
 
 namespace {
@@ -134,6 +139,129 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
     QVERIFY(sent.join('\n').contains("3002"));
     QVERIFY(!sent.join('\n').contains("-QBRQ:LTG=1,LTU=2,EBT=31,BRQ=") &&
             !sent.join('\n').contains("-QBRQ:LTG=1,LTU=2,SLOT=31,BRQ="));
+}
+
+namespace {
+
+// A node of one board with two base stations and one named subscriber, generated on the shipped templates.
+struct ShippedNode {
+    StubNodeFixture node;
+    TGenerationDriver driver;
+    QStringList sent;
+    ShippedNode() {
+        node.AddBoard(1, "30", {1, 1});
+        node.AddSubscriber("3001", 1, 88);
+        node.Exec("UPDATE USER SET QMX_PIN = 12345678, Name = 'Meier' WHERE Rufnummer = '3001'");
+        node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (1, 0, 'Flur', '3000', 1)");
+        SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+        InitTemplatePathTable();
+        driver.Sections = NodeGenerationSections();
+        driver.OutputToPbx = true;
+        driver.ExecuteTempBatch = [this](const QString& file) {
+            sent = StubNodeFixture::Lines(file);
+            return true;
+        };
+    }
+};
+
+} // namespace
+
+// A board added before a delta generation is set up with its base stations, and the PBX takes every line.
+void TestShippedRoad::newBoardInDeltaReachesThePbx() {
+    ShippedNode n;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    Pbx pbx(n.node.Env().Root());
+    QVERIFY(n.driver.StartFirstGeneration());
+    QVERIFY(pbx.Send(n.sent).isEmpty());
+
+    n.node.AddBoard(2, "31", {1, 1});
+    n.sent.clear();
+    QVERIFY(n.driver.StartDeltaGeneration());
+    const QString batch = n.sent.join('\n');
+    QVERIFY2(batch.contains("CTYP=BSAC,TYP=DATEN,TRANSFER=JA,LTU=3,EBT=31,PORT=01,"), qPrintable(batch));
+    const QStringList r = pbx.Send(n.sent);
+    QVERIFY2(r.isEmpty(), qPrintable(r.mid(0, 3).join("\n")));
+    QCOMPARE(n.node.Value("SELECT SD1 || SD2 || Status FROM KRMB WHERE KRMB = 2").toString(), QString("111"));
+}
+
+void TestShippedRoad::outsideValuesNeverChangeACommand_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    const QString nonLatin = QString::fromUtf8("Ωmega");
+    const struct {
+        const char* table;
+        const char* field;
+        QString value;
+    } rows[] = {
+        {"KRMB", "LTU", "2;EXEC-X:1"},
+        {"KRMB", "SLOT", "31,PORT=9"},
+        {"KRMB", "LTG", "1\r\nDEL-X;"},
+        {"KRMB", "PREFIX", "3\"0"},
+        {"KRMB", "SPREFIX", "39=1"},
+        {"KRMB", "SAKENNZ", "1;2"},
+        {"KRMB", "WABE_VV", "1,2"},
+        {"KRMB", "BRQ_OWN_NODE_ID", "99999"},
+        {"KRMB", "KRMB", "70000"},
+        {"USER", "Name", "Mei;er\r\n\x1b"},
+        {"USER", "Name", nonLatin},
+        {"USER", "Name", QString(200, 'N')},
+        {"USER", "QMX_PIN", "12a4"},
+        {"USER", "TAPRO", "1;"},
+        {"USER", "COS1", "1\u2028"},
+        {"USER", "IPUI_N", "123456789012345"},
+        {"USER", "PP_DEV_NAME", nonLatin},
+        {"BS", "PNAME", "Flur\";X"},
+        {"BS", "PNAME", nonLatin},
+        {"GLOBAL", "TAPRO", "1,2"},
+        {"GLOBAL", "DECT_SYS", "12345678901"},
+        {"GLOBAL", "EMC1", "70000"},
+        {"GLOBAL", "NODE_NR", "-1"},
+        {"GLOBAL", "VLV_COS", "1\u0000"},
+        {"GLOBAL", "EXT_NR", "12=3"},
+        {"GLOBAL", "BRQ_MAX_CARD_NUM", "1;"},
+    };
+    int number = 0;
+    for (const auto& row : rows)
+        QTest::newRow(qPrintable(QString("%1 %2.%3").arg(++number).arg(row.table, row.field)))
+            << row.table << row.field << row.value;
+}
+
+// Whatever a table holds, a first or delta generation on the shipped templates writes only lines that are one
+// command each, or stops with a message naming the field and writes no batch.
+void TestShippedRoad::outsideValuesNeverChangeACommand() {
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    for (const bool delta : {false, true}) {
+        ShippedNode n;
+        ScriptedUserInterface ui;
+        ui.AnswerButton(BtnOk);
+        if (delta) {
+            QVERIFY(n.driver.StartFirstGeneration());
+            n.node.AddBoard(2, "31", {1});
+            n.node.AddSubscriber("3002", 1, 89);
+        }
+        try {
+            n.node.Exec(QString("UPDATE %1 SET \"%2\" = ?").arg(table, field), {value});
+        } catch (const StoreError&) {
+            return; // the store itself refuses the value (a width or a type): it never reaches a command
+        }
+        n.sent.clear();
+        const QString batch = n.node.NodeFile(delta ? "delta.amo" : "first.amo");
+        QFile::remove(batch);
+        const bool done = delta ? n.driver.StartDeltaGeneration() : n.driver.StartFirstGeneration();
+        if (done) {
+            for (const QString& line : StubNodeFixture::Lines(batch))
+                QVERIFY2(CommandLineFault(line).isEmpty() && !line.contains("$"), qPrintable(line));
+        } else {
+            QVERIFY(!QFile::exists(batch));
+            const QString messages = ui.Texts().join('\n');
+            QVERIFY2(messages.contains(field, Qt::CaseInsensitive) || messages.contains("Befehlszeile"),
+                     qPrintable(messages));
+        }
+    }
 }
 
 // A PBX version below the first one with a template set resolves every template to the default file: the

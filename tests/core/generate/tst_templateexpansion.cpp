@@ -329,9 +329,10 @@ void TestTemplateExpansion::cosRemapOnSingleBoardNodes_data() {
     QTest::addColumn<int>("brqConfig");
     QTest::addColumn<int>("override");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("single board") << 0 << 0 << "own:own:ownv:ownw";
-    QTest::newRow("single board, remap off") << 0 << 1 << "glob:glob:globv:globw";
-    QTest::newRow("multi board") << 1 << 0 << "glob:glob:globv:globw";
+    // Own values 2x, node-wide ones 1x (the values are checked as numbers like every class of service).
+    QTest::newRow("single board") << 0 << 0 << "21:21:22:23";
+    QTest::newRow("single board, remap off") << 0 << 1 << "11:11:12:13";
+    QTest::newRow("multi board") << 1 << 0 << "11:11:12:13";
 }
 
 void TestTemplateExpansion::cosRemapOnSingleBoardNodes() {
@@ -349,16 +350,16 @@ void TestTemplateExpansion::cosRemapOnSingleBoardNodes() {
     TGenerateParam gen;
     gen.Res.TableGlobal = &global;
     gen.Res.CosRemapOverride = override;
-    fake(gen, {{"COS1", "glob"},
-               {"TCOS1", "own"},
-               {"LCOSS2", "glob"},
-               {"TLCOSS2", "own"},
-               {"VBZGLOB", "globv"},
-               {"VBZ", "ownv"},
-               {"WABEGLOB", "globw"},
-               {"WABE", "ownw"}});
+    fake(gen, {{"COS1", "11"},
+               {"TCOS1", "21"},
+               {"LCOSS2", "11"},
+               {"TLCOSS2", "21"},
+               {"VBZGLOB", "12"},
+               {"VBZ", "22"},
+               {"WABEGLOB", "13"},
+               {"WABE", "23"}});
     QCOMPARE(gen.ExpandLine("$COS1$:$LCOSS2$:$VBZGLOB$:$WABEGLOB$"), expected);
-    QCOMPARE(gen.ExpandLine("$TCOS1$"), QString("own")); // the T rows themselves are never remapped
+    QCOMPARE(gen.ExpandLine("$TCOS1$"), QString("21")); // the T rows themselves are never remapped
 }
 
 void TestTemplateExpansion::commandSafeText() {

@@ -85,6 +85,10 @@ private slots:
         QTest::newRow("quoted 270") << "REG-ZIEL:NA,417,00,\"270;" << true;
         QTest::newRow("07,0") << "reg-ziel:na,417,07,0;" << true;
         QTest::newRow("quoted 07") << "REG-ZIEL:NA,417,07,\"0;" << true;
+        QTest::newRow("enclosed 270") << "REG-ZIEL:NA,417,00,\"270\";" << true;
+        QTest::newRow("enclosed 25") << "REG-ZIEL:NAME,417,00,\"25\";" << true;
+        QTest::newRow("enclosed 07") << "REG-ZIEL:NA,417,07,\"0\";" << true;
+        QTest::newRow("enclosed other ending") << "REG-ZIEL:NA,417,00,\"280\";" << false;
         QTest::newRow(",00; excluded") << "REG-ZIEL:NA,417,00;" << false;
         QTest::newRow("range excluded") << "REG-ZIEL:NA,41700&&41723;" << false;
         QTest::newRow("comment excluded") << "/* REG-ZIEL:NA,41700;" << false;

@@ -178,6 +178,11 @@ private slots:
         QTest::newRow("column from last word") << "LTG 1   LTU 2\n"
                                                   "25  BRQ24 READY   WBT\n"
                                                << QStringList{"1/2/25=WBT"};
+        // An answer without any state (an error text, a truncated table) must not clear the stored states.
+        QTest::newRow("no state column") << "LTG 1   LTU 2\n"
+                                            "25  BRQ24\n"
+                                            "31  BRQ16\n"
+                                         << QStringList{};
     }
     void boardStates() {
         QFETCH(QString, answer);

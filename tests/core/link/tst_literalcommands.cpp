@@ -1,4 +1,5 @@
 #include "core/app/Tools.h"
+#include "core/link/CommandValues.h"
 #include "core/link/LiteralCommands.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
@@ -16,6 +17,13 @@ Q_DECLARE_METATYPE(Builder)
 class TestLiteralCommands : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void valueKinds_data();
+    void valueKinds();
+    void cardBytes_data();
+    void cardBytes();
+    void nameText();
+    void oneCommandPerLine_data();
+    void oneCommandPerLine();
     void builders_data();
     void builders();
     void regen_data();
@@ -271,6 +279,101 @@ void TestLiteralCommands::makeUniqueFileName() {
     TestEnvironment::WriteFile(dir + "node_05.amo", "x");
     name = dir + "node_05.amo";
     QCOMPARE(MakeUniqueFileName(name), dir + "node_06.amo");
+}
+
+void TestLiteralCommands::valueKinds_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("ok");
+    const int digits = int(ValueKind::Digits), dial = int(ValueKind::DialNumber),
+              wabe = int(ValueKind::WabeList), word = int(ValueKind::Word), name = int(ValueKind::Name);
+    QTest::newRow("digits") << digits << "0471" << -1 << true;
+    QTest::newRow("blank is an empty parameter") << digits << "" << 3 << true;
+    QTest::newRow("digits with separator") << digits << "2;EXEC" << -1 << false;
+    QTest::newRow("digits too long") << digits << "1234" << 3 << false;
+    QTest::newRow("dial code") << dial << "*75#" << -1 << true;
+    QTest::newRow("dial with comma") << dial << "31,9" << -1 << false;
+    QTest::newRow("dial with blank") << dial << "31 9" << -1 << false;
+    QTest::newRow("dial-plan range") << wabe << "1&&3&5" << -1 << true;
+    QTest::newRow("dial-plan with comma") << wabe << "1,2" << -1 << false;
+    QTest::newRow("word") << word << "M7310-X100" << -1 << true;
+    QTest::newRow("word with equals") << word << "A=B" << -1 << false;
+    QTest::newRow("word with quote") << word << "A\"B" << -1 << false;
+    QTest::newRow("name with comma and umlaut") << name << QString::fromUtf8("Müller, Hans") << -1 << true;
+    QTest::newRow("name with line break") << name << "A\nB" << -1 << false;
+    QTest::newRow("name outside 8 bits") << name << QString::fromUtf8("Ωmega") << -1 << false;
+}
+void TestLiteralCommands::valueKinds() {
+    QFETCH(int, kind);
+    QFETCH(QString, value);
+    QFETCH(int, width);
+    QFETCH(bool, ok);
+    QCOMPARE(ValueKindFault(ValueKind(kind), value, width).isEmpty(), ok);
+    if (ok) return;
+    try {
+        CheckedValue(ValueKind(kind), value, {"KRMB", "LTU", "Baugruppe 4"}, width);
+        QFAIL("not refused");
+    } catch (const CommandValueError& e) {
+        QVERIFY(e.Message().startsWith("KRMB, Baugruppe 4: "));
+        QVERIFY(e.Message().contains("LTU"));
+        QVERIFY(!e.Message().contains(u'\n')); // control characters are shown, not sent
+    }
+}
+
+void TestLiteralCommands::cardBytes_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("bytes"); // "" when refused
+    QTest::newRow("hex number") << "300" << 2 << 1 << "01-2C";
+    QTest::newRow("hex digits") << "fe" << 1 << 1 << "FE";
+    QTest::newRow("leading zeros do not grow the field") << "00FF" << 1 << 1 << "FF";
+    QTest::newRow("hex too large") << "70000" << 2 << 1 << "";
+    QTest::newRow("hex negative") << "-1" << 2 << 1 << "";
+    QTest::newRow("hex raw text") << "1;2" << 2 << 1 << "";
+    QTest::newRow("decimal") << "0471" << 6 << 0 << "00-00-00-04-07-01";
+    QTest::newRow("decimal too long") << "12345678" << 7 << 0 << "";
+    QTest::newRow("decimal with letter") << "12a4" << 8 << 0 << "";
+    QTest::newRow("hash") << "#" << 3 << 0 << "0B";
+    QTest::newRow("blank") << "" << 3 << 1 << "00";
+}
+void TestLiteralCommands::cardBytes() {
+    QFETCH(QString, value);
+    QFETCH(int, count);
+    QFETCH(int, mode);
+    QFETCH(QString, bytes);
+    QString fault;
+    QCOMPARE(CardBytes(value, count, mode, fault), bytes);
+    QCOMPARE(fault.isEmpty(), !bytes.isEmpty());
+}
+
+void TestLiteralCommands::nameText() {
+    QString fault;
+    QCOMPARE(NameText(QString::fromUtf8("Mü;ller\r\n\x1b\u2028\"X\"\t"), -1, fault),
+             QString::fromUtf8("MüllerX"));
+    QVERIFY(fault.isEmpty());
+    QCOMPARE(NameText(QString(40, u'N'), 30, fault), QString(30, u'N'));
+    QVERIFY(NameText(QString::fromUtf8("Ωmega"), 30, fault).isEmpty());
+    QVERIFY(!fault.isEmpty());
+}
+
+void TestLiteralCommands::oneCommandPerLine_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("one command") << QString::fromUtf8("EINR-QTLN:NAME=\"Müller, H\";") << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("no end") << "V362" << true;
+    QTest::newRow("two commands") << "A:1;B:2;" << false;
+    QTest::newRow("line break") << "A:1\r\nB:2;" << false;
+    QTest::newRow("NUL") << QString("A:1") + QChar(0) + ";" << false;
+    QTest::newRow("paragraph separator") << QString("A:1") + QChar(0x2029) + ";" << false;
+    QTest::newRow("outside 8 bits") << QString::fromUtf8("A:Ω;") << false;
+}
+void TestLiteralCommands::oneCommandPerLine() {
+    QFETCH(QString, line);
+    QFETCH(bool, ok);
+    QCOMPARE(CommandLineFault(line).isEmpty(), ok);
 }
 
 QTEST_GUILESS_MAIN(TestLiteralCommands)

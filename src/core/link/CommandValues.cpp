@@ -1,0 +1,207 @@
+#include "core/link/CommandValues.h"
+
+#include "core/app/Translation.h"
+
+#include <QStringList>
+
+namespace cordavo {
+
+namespace {
+
+bool IsDecimalDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+bool IsHexDigit(QChar c) {
+    return IsDecimalDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+bool IsLetter(QChar c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// The PBX's character set is 8 bits wide (Latin-1).
+bool FitsCharSet(QChar c) {
+    return c.unicode() <= 0xFF;
+}
+
+bool AllOf(const QString& text, bool (*accept)(QChar)) {
+    for (QChar c : text)
+        if (!accept(c)) return false;
+    return true;
+}
+
+bool DialChar(QChar c) {
+    return IsDecimalDigit(c) || c == u'*' || c == u'#';
+}
+
+bool WabeChar(QChar c) {
+    return IsDecimalDigit(c) || c == u'&';
+}
+
+// "?" stands for a key a port does not have.
+bool WordChar(QChar c) {
+    return IsLetter(c) || IsDecimalDigit(c) || c == u'-' || c == u'_' || c == u'.' || c == u'*' ||
+           c == u'#' || c == u'&' || c == u'+' || c == u'?';
+}
+
+bool NameChar(QChar c) {
+    return !IsCommandControl(c) && c != u';' && c != u'"' && FitsCharSet(c);
+}
+
+QString NotInCharSet() {
+    return Translate("enthält Zeichen, die die Anlage nicht darstellen kann");
+}
+
+QString JoinBytes(QStringList bytes, int byteCount) {
+    while (bytes.size() < byteCount)
+        bytes.prepend(QStringLiteral("00"));
+    return bytes.join(u'-');
+}
+
+} // namespace
+
+bool IsCommandControl(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029;
+}
+
+QString ValueKindFault(ValueKind kind, const QString& value, int width) {
+    if (value.isEmpty()) return QString();
+    bool ok = true;
+    switch (kind) {
+    case ValueKind::Digits:
+        ok = AllOf(value, &IsDecimalDigit);
+        break;
+    case ValueKind::DialNumber:
+        ok = AllOf(value, &DialChar);
+        break;
+    case ValueKind::WabeList:
+        ok = AllOf(value, &WabeChar);
+        break;
+    case ValueKind::Word:
+        ok = AllOf(value, &WordChar);
+        break;
+    case ValueKind::Name:
+        if (!AllOf(value, &FitsCharSet)) return NotInCharSet();
+        ok = AllOf(value, &NameChar);
+        break;
+    }
+    if (!ok) {
+        switch (kind) {
+        case ValueKind::Digits:
+            return Translate("Wert ist keine Ziffernfolge");
+        case ValueKind::DialNumber:
+            return Translate("ist keine gültige Rufnummer");
+        case ValueKind::WabeList:
+            return Translate("ist keine gültige Wählplangruppe");
+        default:
+            return Translate("enthält Zeichen, die den AMO-Befehl verändern würden");
+        }
+    }
+    if (width >= 0 && value.size() > width)
+        return Translate("ist zu lang; erlaubt sind") + QLatin1Char(' ') + QString::number(width);
+    return QString();
+}
+
+QString RefusedValueText(const ValueSource& source, const QString& value, const QString& reason) {
+    // The value is shown with its control characters made visible, so the message itself stays one line.
+    QString shown;
+    for (QChar c : value)
+        shown += IsCommandControl(c) ? QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'))
+                                     : QString(c);
+    QString where = source.table;
+    if (!source.row.isEmpty()) where += (where.isEmpty() ? QString() : QStringLiteral(", ")) + source.row;
+    return where + QStringLiteral(": ") + Translate("Der Wert im Feld") + QLatin1Char(' ') + source.field +
+           QStringLiteral(" (\"") + shown + QStringLiteral("\") ") + reason;
+}
+
+void RefuseValue(const ValueSource& source, const QString& value, const QString& reason) {
+    throw CommandValueError(RefusedValueText(source, value, reason));
+}
+
+QString CheckedValue(ValueKind kind, const QString& value, const ValueSource& source, int width) {
+    const QString fault = ValueKindFault(kind, value, width);
+    if (!fault.isEmpty()) RefuseValue(source, value, fault);
+    return value;
+}
+
+QString NameText(const QString& text, int width, QString& fault) {
+    fault.clear();
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (IsCommandControl(c) || c == u';' || c == u'"') continue;
+        if (!FitsCharSet(c)) {
+            fault = NotInCharSet();
+            return QString();
+        }
+        out += c;
+    }
+    if (width >= 0 && out.size() > width) out.truncate(width);
+    return out;
+}
+
+QString CardBytes(const QString& value, int byteCount, int hexMode, QString& fault) {
+    fault.clear();
+    const QString v = value.trimmed();
+    if (v == u'#') return QStringLiteral("0B");
+    if (v == u'*') return QStringLiteral("0A");
+    if (v.isEmpty()) return QStringLiteral("00");
+    QString digits;
+    if (hexMode == 1) {
+        if (AllOf(v, &IsDecimalDigit)) {
+            bool ok = false;
+            const quint64 number = v.toULongLong(&ok);
+            if (!ok) {
+                fault = Translate("ist zu groß für das Feld");
+                return QString();
+            }
+            digits = QString::number(number, 16).toUpper();
+        } else if (AllOf(v, &IsHexDigit)) {
+            digits = v.toUpper();
+        } else {
+            fault = Translate("ist keine gültige Zahl.");
+            return QString();
+        }
+    } else {
+        if (!AllOf(v, &IsDecimalDigit)) {
+            fault = Translate("ist keine gültige Zahl.");
+            return QString();
+        }
+        digits = v;
+    }
+    // Leading zeros carry nothing; the bytes in front are filled again below.
+    qsizetype zeros = 0;
+    while (zeros + 1 < digits.size() && digits[zeros] == u'0')
+        ++zeros;
+    digits = digits.mid(zeros);
+    QStringList bytes;
+    if (hexMode == 1) {
+        if (digits.size() % 2 != 0) digits.prepend(u'0');
+        for (qsizetype i = 0; i < digits.size(); i += 2)
+            bytes << digits.mid(i, 2);
+    } else {
+        for (QChar c : std::as_const(digits))
+            bytes << QString(u'0') + c;
+    }
+    if (bytes.size() > byteCount) {
+        fault = Translate("ist zu groß für das Feld");
+        return QString();
+    }
+    return JoinBytes(bytes, byteCount);
+}
+
+QString CommandLineFault(const QString& line) {
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'\r' || c == u'\n' || c == QChar(0x2028) || c == QChar(0x2029))
+            return Translate("enthält einen Zeilenumbruch");
+        if (IsCommandControl(c)) return Translate("enthält ein Steuerzeichen");
+        if (!FitsCharSet(c)) return NotInCharSet();
+        if (c == u';' && i + 1 < line.size()) return Translate("enthält mehr als einen Befehl");
+    }
+    return QString();
+}
+
+} // namespace cordavo
