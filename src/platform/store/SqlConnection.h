@@ -24,6 +24,8 @@ public:
     bool ReadOnly() const { return readOnly_; }
 
     int transactionDepth = 0;
+    // Set while our own COMMIT runs: any other commit inside an open transaction is turned into a rollback.
+    bool committing = false;
 
 private:
     SqlConnection() = default;
