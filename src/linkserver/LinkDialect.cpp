@@ -26,8 +26,10 @@ QString DecodeEscapes(const QString& text) {
         else if (n == 's')
             out += ' ';
         else if (n == 'x' && i + 2 < text.size()) {
-            bool ok = false;
-            const int code = text.mid(i + 1, 2).toInt(&ok, 16);
+            // Exactly two hex digits: a sign or a blank would make toInt() give a code that is no character.
+            const QLatin1StringView digits("0123456789abcdefABCDEF");
+            bool ok = digits.contains(text[i + 1]) && digits.contains(text[i + 2]);
+            const int code = ok ? text.mid(i + 1, 2).toInt(&ok, 16) : 0;
             if (ok) {
                 out += QChar(code);
                 i += 2;

@@ -1,3 +1,4 @@
+#include "linkserver/LinkDialect.h"
 #include "linkserver/LinkServer.h"
 #include "platform/files/IniFile.h"
 #include "platform/os/Secrets.h"
@@ -61,6 +62,27 @@ class TestLinkServer : public QObject {
     };
 
 private slots:
+    void dialectEscapes_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("decoded");
+        QTest::newRow("known escapes") << "a\\r\\n\\t\\s\\\\"
+                                       << "a\r\n\t \\";
+        QTest::newRow("hex byte") << "\\x1b["
+                                  << "\x1b[";
+        QTest::newRow("sign is no hex digit") << "\\x-1z"
+                                              << "\\x-1z";
+        QTest::newRow("blank is no hex digit") << "\\x 1z"
+                                               << "\\x 1z";
+        QTest::newRow("one digit at the end") << "\\x1"
+                                              << "\\x1";
+        QTest::newRow("pattern escape kept") << "\\?"
+                                             << "\\?";
+    }
+    void dialectEscapes() {
+        QFETCH(QString, text);
+        QFETCH(QString, decoded);
+        QCOMPARE(DecodeEscapes(text), decoded);
+    }
     void secretsRoundTrip() {
         test::TestEnvironment env;
         const QString sealed = ProtectSecret(kPassword);

@@ -9,6 +9,7 @@
 #include "core/db/DbUpdate.h"
 #include "core/db/GlobalLock.h"
 #include "core/db/NodeStore.h"
+#include "core/db/PendingBatch.h"
 #include "core/db/StoreTools.h"
 #include "core/link/LinkoraDataModule.h"
 #include "platform/files/Paths.h"
@@ -324,6 +325,8 @@ bool OpenNodeDatabase(const QString& name) {
             global = readGlobal(GlobalLockTable->Database());
         } else {
             FolderDatabase node(CurrentDbPath);
+            // What a killed generation left is finished or undone by the copy that now holds the node.
+            RecoverPendingBatches(node);
             RecordSet table(node, QStringLiteral("GLOBAL"));
             table.Open();
             NormalizeQmxVersion(table);

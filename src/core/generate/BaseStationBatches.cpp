@@ -9,6 +9,7 @@
 #include "platform/store/StoreError.h"
 
 #include <functional>
+#include <optional>
 
 namespace cordavo {
 
@@ -48,21 +49,19 @@ bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const st
     TGenerateParam& gen = driver.GenerateParam;
     const QString batchFile = CurrentDbPath + "/" + fileName;
     bool outputOpen = false;
-    bool inTransaction = false;
+    std::optional<Transaction> tx;
     try {
         driver.BindTables();
         driver.OpenTables();
         driver.SetNodeTemplateContext();
-        driver.Db.BeginTransaction();
-        inTransaction = true;
+        tx.emplace(driver.Db);
         gen.SetOutputFile(batchFile);
         if (!gen.OpenFile(1)) throw TextFileError(0, batchFile); // reported by OpenFile
         outputOpen = true;
         body();
         outputOpen = false;
         gen.CloseFile(1);
-        driver.Db.Commit();
-        inTransaction = false;
+        tx->Commit();
     } catch (const std::exception& e) {
         // File errors of the generator were reported where they happened; database errors are shown here.
         if (const auto* store = dynamic_cast<const StoreError*>(&e))
@@ -75,10 +74,7 @@ bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const st
             } catch (const std::exception&) {
             }
         }
-        try {
-            if (inTransaction) driver.Db.Rollback();
-        } catch (const std::exception&) {
-        }
+        tx.reset();
         driver.CloseTables();
         return false;
     }

@@ -9,6 +9,8 @@
 #include "core/app/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbRoutines.h"
+#include "core/db/GlobalLock.h"
+#include "core/db/PendingBatch.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
+#include <optional>
 
 namespace cordavo {
 
@@ -205,6 +208,8 @@ bool TGenerationDriver::Run(bool delta) {
         // The subscriber rows are read once, after the deletions and the registration reset have changed
         // them; until then only their folder is asked for.
         OpenTables(false);
+        // A generation killed earlier is finished or undone before this one starts.
+        if (!IsReadOnlyDb()) RecoverPendingBatches(Db);
         TableGlobal.First();
         GenerateParam.Res.CosRemapOverride = qint32(TableGlobal.FieldByName("BRQ_CONFIG").AsInteger());
         ready = CheckBeforeGeneration(delta);
@@ -223,13 +228,14 @@ bool TGenerationDriver::Run(bool delta) {
     if (OnShowProgress) OnShowProgress();
     SetProgress(TrNoop("initialisiere..."), 0);
 
-    Db.BeginTransaction();
-    bool written = false;
+    std::optional<Transaction> tx(std::in_place, Db);
+    std::optional<PendingBatch> pending;
+    bool sent = true;
     try {
         if (clearWabe_) ClearWabeTable(CurrentDbPath);
         if (delta) GenerateDeletions();
         if (!delta && !AskRegistrationData()) {
-            Db.Rollback(); // nothing changed
+            tx.reset(); // nothing changed
             GenerateParam.CloseFile(1);
             QFile::remove(TempBatch());
             CloseTables();
@@ -271,22 +277,40 @@ bool TGenerationDriver::Run(bool delta) {
         ShowGenerationDone();
 
         // The batch is complete: it replaces the node-folder batch and is kept under a time-stamped name too.
+        // Both are on the disk before the commit, and the replacement is finished or undone as one step even
+        // when the run is killed (see PendingBatch).
         BatchFile = NodeFile(delta ? "delta.amo" : "first.amo");
         BatchCopy = NodeFile((delta ? "delta_" : "first_") +
                              QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz") + ".amo");
+        pending.emplace(BatchFile, BatchCopy);
+        for (const char* name : {"DelFlag.ZDV", "BRQFLAG.zdv", "EREASE.ZDV", "DELTA.ZDV", "mdc.amo"})
+            if (NodeFileExists(name)) pending->RemoveAfter << QFileInfo(NodeFile(name)).fileName();
+        TableGlobal.First();
+        const QString config = TableGlobal.FieldByName("BRQ_CONFIG").AsString();
+        if (config == QLatin1String("0"))
+            pending->CreateAfter << QStringLiteral("MonoFlag.zdv");
+        else if (config == QLatin1String("1") && NodeFileExists("MonoFlag.zdv"))
+            pending->RemoveAfter << QFileInfo(NodeFile("MonoFlag.zdv")).fileName();
+        pending->Prepare(Db);
         if (!CopyBatchFile(TempBatch(), BatchCopy, false))
             throw StoreError(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + BatchCopy);
-        QFile::remove(BatchFile);
-        if (!QFile::rename(TempBatch(), BatchFile))
-            throw StoreError(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + BatchFile);
-        written = true;
-        if (BeforeCommit) BeforeCommit(BatchFile);
-        Db.Commit();
-    } catch (const std::exception& e) {
-        try {
-            if (Db.InTransaction()) Db.Rollback();
-        } catch (const std::exception&) {
+        pending->Seal(Db);
+        if (BeforeCommit) BeforeCommit(TempBatch());
+        // Sent before the commit: what the PBX did not take leaves the node as it was unless the user keeps
+        // it.
+        if (OutputToPbx) {
+            sent = SendBatch(TempBatch());
+            if (!sent && !KeepUnsentGeneration()) {
+                tx.reset();
+                pending->Discard(true);
+                CloseTables();
+                if (OnHideProgress) OnHideProgress();
+                return false;
+            }
         }
+        tx->Commit();
+    } catch (const std::exception& e) {
+        tx.reset();
         for (int which : {0, 1}) {
             try {
                 GenerateParam.CloseFile(which);
@@ -294,17 +318,15 @@ bool TGenerationDriver::Run(bool delta) {
             }
         }
         QFile::remove(TempBatch());
-        if (written) {
-            // The records were not committed: the batch must not stand as if it had been generated.
-            QFile::remove(BatchFile);
-            QFile::remove(BatchCopy);
-        }
+        if (pending) pending->Discard(false); // the records were not committed: no batch stands for them
         CloseTables();
         if (OnHideProgress) OnHideProgress();
         ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MsgError, BtnOk, false);
         return false;
     }
     try {
+        if (AfterCommit) AfterCommit(TempBatch());
+        pending->Complete();
         FinishGeneration(delta);
         if (V3ToV7Requested) WriteUpgradeBatch();
     } catch (const std::exception& e) {
@@ -314,7 +336,7 @@ bool TGenerationDriver::Run(bool delta) {
     }
     CloseTables();
     if (OnHideProgress) OnHideProgress();
-    return true;
+    return sent;
 }
 
 QString TGenerationDriver::TempBatch() const {
@@ -542,19 +564,8 @@ void TGenerationDriver::ShowGenerationDone() {
 
 void TGenerationDriver::FinishGeneration(bool delta) {
     Q_UNUSED(delta);
-    for (const char* name : {"DelFlag.ZDV", "BRQFLAG.zdv", "EREASE.ZDV", "DELTA.ZDV", "mdc.amo"})
-        if (NodeFileExists(name)) RemoveFile(NodeFile(name));
-    TableGlobal.First();
-    const QString config = TableGlobal.FieldByName("BRQ_CONFIG").AsString();
-    if (config == QLatin1String("0"))
-        CreateEmptyFile(NodeFile("MonoFlag.zdv"));
-    else if (config == QLatin1String("1") && NodeFileExists("MonoFlag.zdv"))
-        RemoveFile(NodeFile("MonoFlag.zdv"));
-
-    if (OutputToPbx) {
-        OutputBatch(BatchFile);
-        return;
-    }
+    // The flag files changed with the batch; a batch for the PBX was sent before the commit.
+    if (OutputToPbx) return;
     if (!CopyBatchFile(BatchFile, ChosenFile, false)) {
         ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + ChosenFile + "\r\n" +
                     Translate("Der Stapel liegt in:") + " " + BatchFile,
@@ -566,23 +577,42 @@ void TGenerationDriver::FinishGeneration(bool delta) {
     lastSaveName_ = ChosenFile;
 }
 
+bool TGenerationDriver::SendBatch(const QString& batchFile) {
+    const QString temp = WorkDir + kTempBatchFile;
+    // Another running copy may share the working directory's zdv.tmp: hold it from writing to the end.
+    BatchWorkLock lock;
+    if (!lock.IsHeld()) {
+        BatchWorkLock::ReportBusy();
+        return false;
+    }
+    return CopyBatchFile(batchFile, temp, true) && ExecuteTempBatch && ExecuteTempBatch(temp);
+}
+
+QString TGenerationDriver::UnsentText(const QString& batchFile) const {
+    QString where = batchFile;
+    if (!BatchCopy.isEmpty() && BatchCopy != batchFile && QFileInfo::exists(BatchCopy))
+        where += "\r\n" + BatchCopy;
+    QString text = Translate("Der Stapel wurde nicht oder nicht vollständig an die Anlage gesendet.") +
+                   "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + where;
+    if (QFileInfo::exists(WorkDir + kRunLogFile))
+        text += "\r\n" + Translate("Protokoll:") + " " + WorkDir + kRunLogFile;
+    return text;
+}
+
+bool TGenerationDriver::KeepUnsentGeneration() {
+    MessageRequest request;
+    request.kind = MessageKind::Warning;
+    request.buttons = BtnYes | BtnNo;
+    request.defaultButton = BtnNo; // kept only when the user says so; an unattended run keeps nothing
+    request.text = UnsentText(BatchCopy) + "\r\n\r\n" +
+                   Translate("Die Änderungen der Generierung in der Datenbank trotzdem behalten?");
+    return Ui().ShowMessage(request) == BtnYes;
+}
+
 bool TGenerationDriver::OutputBatch(const QString& batchFile) {
     if (OutputToPbx) {
-        const QString temp = WorkDir + kTempBatchFile;
-        bool sent = false;
-        // Another running copy may share the working directory's zdv.tmp: hold it from writing to the end.
-        BatchWorkLock lock;
-        if (!lock.IsHeld())
-            BatchWorkLock::ReportBusy();
-        else if (CopyBatchFile(batchFile, temp, true) && ExecuteTempBatch)
-            sent = ExecuteTempBatch(temp);
-        if (!sent) {
-            QString where = batchFile;
-            if (!BatchCopy.isEmpty() && QFileInfo::exists(BatchCopy)) where += "\r\n" + BatchCopy;
-            ShowMsg(Translate("Der Stapel wurde nicht oder nicht vollständig an die Anlage gesendet.") +
-                        "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + where,
-                    MsgWarning, BtnOk, false);
-        }
+        const bool sent = SendBatch(batchFile);
+        if (!sent) ShowMsg(UnsentText(batchFile), MsgWarning, BtnOk, false);
         return sent;
     }
     FileRequest request;

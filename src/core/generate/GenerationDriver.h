@@ -51,8 +51,10 @@ public:
     std::function<void()> OnShowProgress;
     std::function<void(const QString& text, int position)> OnSetProgress;
     std::function<void()> OnHideProgress;
-    // Called with the batch file between the commit and the clean-up (tests inject failures here).
+    // Called with the complete batch just before it is sent and committed (tests inject failures here).
     std::function<void(const QString& batchFile)> BeforeCommit;
+    // Called right after the commit, before the batch replaces the node-folder batch.
+    std::function<void(const QString& batchFile)> AfterCommit;
 
     // --- The main window's tables and generator (bound to CurrentDbPath by BindTables) ---
     TGenerateParam GenerateParam;
@@ -88,6 +90,8 @@ public:
     // are left out, nothing is expanded again. True when it was sent or saved.
     bool OutputBatch(const QString& batchFile);
     void WriteUpgradeBatch();
+    // Copies a batch into zdv.tmp and hands it to the batch runner; true when all of it was taken.
+    bool SendBatch(const QString& batchFile);
 
     void BindTables();
     // withSubscribers false leaves TableUser and TableUser2 closed (bound only), to be opened when needed.
@@ -104,6 +108,10 @@ public:
 private:
     bool Run(bool delta);
     bool AskRegistrationData();
+    // After a send that was refused or not complete: tells where batch and log are; true only when the user
+    // chooses to keep the generation's database changes.
+    bool KeepUnsentGeneration();
+    QString UnsentText(const QString& batchFile) const;
     // Reads the subscriber rows again in whichever of TableUser, TableUser2 is open.
     void RefreshSubscriberTables();
     void WriteBatchTo(const QString& source, const QString& target, bool dropComments);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QThread>
 
 namespace cordavo {
 
@@ -48,7 +49,15 @@ BatchWorkLock::BatchWorkLock() {
     }
     auto lock = std::make_unique<QLockFile>(LockFileName());
     lock->setStaleLockTime(0); // only a dead owner makes the lock stale, never its age
-    if (!lock->tryLock(0)) return;
+    if (!lock->tryLock(0)) {
+        // A copy killed while writing its lock file leaves it without an owner to ask: once the file stays
+        // unreadable for longer than any writer needs, it is nobody's.
+        qint64 pid = 0;
+        QString host, app;
+        if (lock->error() != QLockFile::LockFailedError || lock->getLockInfo(&pid, &host, &app)) return;
+        QThread::msleep(100);
+        if (lock->getLockInfo(&pid, &host, &app) || !lock->removeStaleLockFile() || !lock->tryLock(0)) return;
+    }
     ProcessLock() = std::move(lock);
     LockDepth() = 1;
     held_ = true;

@@ -148,9 +148,9 @@ void QueryBoardStates(const QString& nodeFolder, bool offline, bool keepConnecti
     ReadAll(log, lines);
     try {
         FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadWrite);
-        db.BeginTransaction();
+        Transaction tx(db);
         StoreStates(db, ParseBoardStates(lines));
-        db.Commit();
+        tx.Commit();
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MsgError, BtnOk, false);
     }

@@ -1,6 +1,7 @@
 #include "platform/files/IniFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
@@ -88,6 +89,13 @@ bool IniFile::ReadBool(const QString& section, const QString& key, bool def) con
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    // A line break would end the entry and start another one (or a section) of the writer's choosing.
+    static const QRegularExpression lineBreak(QStringLiteral("[\\r\\n]"));
+    if (section.contains(lineBreak) || key.contains(lineBreak) || value.contains(lineBreak)) {
+        qWarning("IniFile: refused a value with a line break for [%s] %s", qPrintable(section),
+                 qPrintable(key));
+        return;
+    }
     Section* s = findSection(section);
     if (!s) {
         sections_.push_back(Section{section, {}});

@@ -14,7 +14,9 @@
 #include <QRecursiveMutex>
 #include <QThread>
 #include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace cordavo {
 
@@ -39,6 +41,12 @@ void ExecPlain(sqlite3* db, const char* sql) {
         sqlite3_free(err);
         throw StoreError(QStringLiteral("%1: %2").arg(QString::fromLatin1(sql), msg), rc & 0xff);
     }
+}
+
+// Databases hold PINs and handset keys: a new file is the owner's only (SQLite's journal follows the file).
+void CreateOwnerOnly(const QString& file) {
+    const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
 }
 
 QString IndexSqlName(const QString& table, const QString& index) {
@@ -104,6 +112,7 @@ std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const Q
     conn->key_ = key;
     int flags = (readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) |
                 SQLITE_OPEN_NOMUTEX;
+    if (!readOnly) CreateOwnerOnly(file);
     int rc = sqlite3_open_v2(file.toUtf8().constData(), &conn->db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         QString msg = conn->db_ ? QString::fromUtf8(sqlite3_errmsg(conn->db_)) : QString();
@@ -112,6 +121,15 @@ std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const Q
     sqlite3_extended_result_codes(conn->db_, 0);
     sqlite3_busy_timeout(conn->db_, FolderDatabase::kBusyTimeoutMs);
     store_detail::RegisterRowFunction(conn->db_);
+    // Inside one of our transactions nothing commits but our own COMMIT: after an error ended the
+    // transaction, a later statement would otherwise be committed on its own.
+    sqlite3_commit_hook(
+        conn->db_,
+        [](void* c) -> int {
+            const auto* self = static_cast<const SqlConnection*>(c);
+            return self->transactionDepth > 0 && !self->committing ? 1 : 0;
+        },
+        conn.get());
     if (!readOnly && sqlite3_db_readonly(conn->db_, "main") == 1)
         throw StoreError(QStringLiteral("Database %1 is write-protected").arg(file), SQLITE_READONLY);
     // Reading the schema proves the file is a database.
@@ -216,64 +234,74 @@ QVariant FolderDatabase::QueryValue(const QString& sql, const QVariantList& para
     return st->Value(0);
 }
 
-void FolderDatabase::BeginTransaction() {
-    CheckOpen();
-    if (conn_->transactionDepth == 0)
-        ExecPlain(conn_->Db(), IsReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
-    else
-        ExecPlain(conn_->Db(), QStringLiteral("SAVEPOINT sp%1").arg(conn_->transactionDepth).toLatin1());
-    ++conn_->transactionDepth;
-}
-
-void FolderDatabase::Commit() {
-    CheckOpen();
-    if (conn_->transactionDepth == 0) throw StoreError(QStringLiteral("No transaction to commit"));
-    if (sqlite3_get_autocommit(conn_->Db())) {
-        // An error (disk full, I/O) made SQLite roll the whole transaction back already.
-        conn_->transactionDepth = 0;
-        throw StoreError(QStringLiteral("The transaction was rolled back after an error"));
-    }
-    if (conn_->transactionDepth == 1)
-        ExecPlain(conn_->Db(), "COMMIT");
-    else
-        ExecPlain(conn_->Db(), QStringLiteral("RELEASE sp%1").arg(conn_->transactionDepth - 1).toLatin1());
-    --conn_->transactionDepth;
-}
-
-void FolderDatabase::Rollback() {
-    CheckOpen();
-    if (conn_->transactionDepth == 0) throw StoreError(QStringLiteral("No transaction to roll back"));
-    if (sqlite3_get_autocommit(conn_->Db())) {
-        // A failed statement already ended the whole transaction.
-        conn_->transactionDepth = 0;
-        return;
-    }
-    --conn_->transactionDepth;
-    if (conn_->transactionDepth == 0) {
-        ExecPlain(conn_->Db(), "ROLLBACK");
-    } else {
-        QByteArray sp = QStringLiteral("sp%1").arg(conn_->transactionDepth).toLatin1();
-        ExecPlain(conn_->Db(), "ROLLBACK TO " + sp);
-        ExecPlain(conn_->Db(), "RELEASE " + sp);
-    }
-}
-
 bool FolderDatabase::InTransaction() const {
     return conn_ && conn_->transactionDepth > 0;
 }
 
+Transaction::Transaction(FolderDatabase& db) : conn_(db.conn_) {
+    db.CheckOpen();
+    level_ = conn_->transactionDepth;
+    if (level_ > 0 && sqlite3_get_autocommit(conn_->Db()))
+        throw StoreError(QStringLiteral("The transaction was rolled back after an error"));
+    if (level_ == 0)
+        ExecPlain(conn_->Db(), db.IsReadOnly() ? "BEGIN" : "BEGIN IMMEDIATE");
+    else
+        ExecPlain(conn_->Db(), QStringLiteral("SAVEPOINT sp%1").arg(level_).toLatin1());
+    conn_->transactionDepth = level_ + 1;
+}
+
 Transaction::~Transaction() {
-    if (!done_) {
-        try {
-            db_.Rollback();
-        } catch (const StoreError&) {
-        }
+    try {
+        Rollback();
+    } catch (const StoreError&) {
     }
 }
 
 void Transaction::Commit() {
-    db_.Commit();
+    if (done_) throw StoreError(QStringLiteral("No transaction to commit"));
+    if (conn_->transactionDepth != level_ + 1)
+        throw StoreError(QStringLiteral("A transaction inside this one is still open"));
+    if (sqlite3_get_autocommit(conn_->Db())) {
+        // An error (disk full, I/O) made SQLite roll the whole transaction back already.
+        done_ = true;
+        conn_->transactionDepth = level_;
+        throw StoreError(QStringLiteral("The transaction was rolled back after an error"));
+    }
+    if (level_ == 0) {
+        conn_->committing = true;
+        try {
+            ExecPlain(conn_->Db(), "COMMIT");
+        } catch (...) {
+            conn_->committing = false;
+            // A failed COMMIT may leave the transaction open: it belongs to nobody now.
+            if (!sqlite3_get_autocommit(conn_->Db()))
+                sqlite3_exec(conn_->Db(), "ROLLBACK", nullptr, nullptr, nullptr);
+            done_ = true;
+            conn_->transactionDepth = 0;
+            throw;
+        }
+        conn_->committing = false;
+    } else {
+        ExecPlain(conn_->Db(), QStringLiteral("RELEASE sp%1").arg(level_).toLatin1());
+    }
     done_ = true;
+    conn_->transactionDepth = level_;
+}
+
+void Transaction::Rollback() {
+    if (done_) return;
+    done_ = true;
+    // Inner transactions still open (destroyed out of order) end with this one.
+    const bool open = conn_->transactionDepth > level_;
+    conn_->transactionDepth = qMin(conn_->transactionDepth, level_);
+    if (!open || sqlite3_get_autocommit(conn_->Db())) return; // a failed statement ended it already
+    if (level_ == 0) {
+        ExecPlain(conn_->Db(), "ROLLBACK");
+    } else {
+        QByteArray sp = QStringLiteral("sp%1").arg(level_).toLatin1();
+        ExecPlain(conn_->Db(), "ROLLBACK TO " + sp);
+        ExecPlain(conn_->Db(), "RELEASE " + sp);
+    }
 }
 
 QString FolderDatabase::TableName(const QString& name) {
@@ -495,6 +523,7 @@ void CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder
         throw StoreError(QStringLiteral("The database in %1 is open and cannot be replaced").arg(dir));
     const QString temp = target + QStringLiteral(".copy-%1").arg(QCoreApplication::applicationPid());
     QFile::remove(temp);
+    CreateOwnerOnly(temp);
     sqlite3* dest = nullptr;
     int rc = sqlite3_open_v2(temp.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);

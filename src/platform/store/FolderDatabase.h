@@ -64,10 +64,8 @@ public:
     // First column of the first row, invalid QVariant when there is none or it is NULL.
     QVariant QueryValue(const QString& sql, const QVariantList& params = {});
 
-    // --- Transactions. Nested calls become savepoints. ---
-    void BeginTransaction();
-    void Commit();
-    void Rollback();
+    // Is a transaction open on the folder's connection (begun through any handle)? Transactions are begun
+    // and ended only through Transaction below.
     bool InTransaction() const;
 
     // --- Table management ---
@@ -99,22 +97,30 @@ public:
     void CheckMayRun(const class SqlStatement& st) const;
 
 private:
+    friend class Transaction;
     std::shared_ptr<SqlConnection> conn_;
     // Opened read-only: it may share this thread's writing connection on the file, and never writes.
     bool readOnly_ = false;
 };
 
-// RAII transaction: rolls back unless committed.
+// The only way to begin and end a transaction: rolled back unless committed, also when the handle that began
+// it is gone first. One begun inside another becomes a savepoint of it. While one is open, a statement that
+// SQLite ran outside it (after an error ended it) is refused rather than committed on its own, and its
+// Commit raises.
 class Transaction {
 public:
-    explicit Transaction(FolderDatabase& db) : db_(db) { db_.BeginTransaction(); }
+    explicit Transaction(FolderDatabase& db);
     ~Transaction();
     void Commit();
+    // Ends it now without keeping its work (the destructor does the same).
+    void Rollback();
+    bool IsOpen() const { return !done_; }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
 private:
-    FolderDatabase& db_;
+    std::shared_ptr<SqlConnection> conn_;
+    int level_ = 0; // depth of the connection's transactions below this one
     bool done_ = false;
 };
 

@@ -415,8 +415,11 @@ namespace {
 constexpr size_t kBlock = 12 * 1024; // quint64, 96 KB
 constexpr size_t kPoolLimit = 256;   // 24 MB
 
+// Set when the thread's pool is gone (at exit): a set closed later, by a static object, frees its blocks.
+thread_local bool poolGone = false;
 struct BlockPool {
     std::vector<std::unique_ptr<quint64[]>> free;
+    ~BlockPool() { poolGone = true; }
 };
 thread_local BlockPool pool;
 } // namespace
@@ -425,7 +428,7 @@ void* ResultSet::Alloc(size_t bytes) {
     const size_t n = (bytes + 7) / 8;
     if (n > left_) {
         const size_t size = std::max(n, kBlock);
-        if (size == kBlock && !pool.free.empty()) {
+        if (size == kBlock && !poolGone && !pool.free.empty()) {
             blocks_.push_back(std::move(pool.free.back()));
             pool.free.pop_back();
         } else {
@@ -443,7 +446,7 @@ void* ResultSet::Alloc(size_t bytes) {
 
 void ResultSet::FreeBlocks() {
     for (size_t i = 0; i < blocks_.size(); ++i)
-        if (blockSizes_[i] == kBlock && pool.free.size() < kPoolLimit)
+        if (blockSizes_[i] == kBlock && !poolGone && pool.free.size() < kPoolLimit)
             pool.free.push_back(std::move(blocks_[i]));
     blocks_.clear();
     blockSizes_.clear();

@@ -27,6 +27,8 @@ public:
     bool ReadOnly() const { return readOnly_; }
 
     int transactionDepth = 0;
+    // Set while our own COMMIT runs: any other commit inside an open transaction is turned into a rollback.
+    bool committing = false;
 
     // A prepared statement of the SQL text, from the connection's cache (prepared once, reused for as long as
     // the connection lives); a fresh one when the cached one is in use or the cache is full. Reset and its

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void outputToFile();
     void outputToFileCancelled();
     void outputToPbxSendsOnceExpanded();
+    void unsentBatchIsReported_data();
     void unsentBatchIsReported();
     void networkMemberAnsweredNo();
     void upgradeBatch_data();
@@ -381,20 +382,44 @@ void TestGenerationDriver::outputToPbxSendsOnceExpanded() {
     QCOMPARE(run.sent, QStringList({"CHA-X:$LTU$;", "  /* indented stays", "LAST;"}));
 }
 
+void TestGenerationDriver::unsentBatchIsReported_data() {
+    QTest::addColumn<bool>("runner");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("refused, not kept") << true << int(BtnNo);
+    QTest::newRow("refused, kept") << true << int(BtnYes);
+    QTest::newRow("no runner, not kept") << false << int(BtnNo);
+}
+
 void TestGenerationDriver::unsentBatchIsReported() {
+    // A batch the PBX did not take whole leaves the node as it was unless the user keeps the changes.
+    QFETCH(bool, runner);
+    QFETCH(int, answer);
     StubNodeFixture node;
     ScriptedUserInterface ui;
     node.AddBoard(1, "30", {1});
     node.AddSubscriber("3001", 1, 88);
+    TestEnvironment::WriteFile(node.NodeFile("DELTA.ZDV"), "JOURNAL\r\n");
+    ui.AnswerButton(answer);
     Run run;
-    run.driver.ExecuteTempBatch = nullptr; // no batch runner
-    QVERIFY(run.driver.StartFirstGeneration());
+    if (runner)
+        run.driver.ExecuteTempBatch = [&run](const QString& file) {
+            run.sent = StubNodeFixture::Lines(file);
+            return false;
+        };
+    else
+        run.driver.ExecuteTempBatch = nullptr;
+    QVERIFY(!run.driver.StartFirstGeneration());
     QCOMPARE(ui.Messages().size(), 1);
+    QCOMPARE(ui.Messages().first().kind, MessageKind::Warning);
     const QString text = ui.Messages().first().text;
     QVERIFY(text.contains("nicht vollständig an die Anlage gesendet"));
-    QVERIFY(text.contains(node.NodeFile("first.amo")));
     QVERIFY(text.contains(run.driver.BatchCopy));
-    QVERIFY(QFile::exists(run.driver.BatchCopy));
+    QVERIFY(QFile::exists(run.driver.BatchCopy)); // what was sent stays on record
+    const bool kept = answer == BtnYes;
+    QCOMPARE(QFile::exists(node.NodeFile("first.amo")), kept);
+    QCOMPARE(QFile::exists(node.NodeFile("DELTA.ZDV")), !kept);
+    QCOMPARE(node.Value("SELECT Status FROM USER WHERE Rufnummer = '3001'").toInt(), kept ? 1 : 0);
+    QVERIFY(QDir(node.NodeDir()).entryList({"*.part", "*.pending"}, QDir::Files).isEmpty());
 }
 
 void TestGenerationDriver::networkMemberAnsweredNo() {

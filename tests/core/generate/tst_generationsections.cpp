@@ -408,9 +408,9 @@ void TestGenerationSections::networkTablesOnceForTheUpgrade() {
     node_->Exec("UPDATE GLOBAL SET NETZ = '1', BRQ_CONFIG = 0");
     node_->AddBoard(1, "7", 0);
     GenerateForUpgrade = true;
-    node_->db->BeginTransaction(); // as in a generation: one transaction
+    Transaction tx(*node_->db); // as in a generation: one transaction
     GenerateBoards(Start(*node_), false);
-    node_->db->Commit();
+    tx.Commit();
     QVERIFY(!GenerateForUpgrade);
     const QStringList lines = Finish();
     const QStringList table{Gac(22, "00-02"),

@@ -6,6 +6,7 @@
 #include "support/StubNodeFixture.h"
 
 #include <QTest>
+#include <optional>
 
 using namespace cordavo;
 using namespace cordavo::test;
@@ -26,10 +27,11 @@ struct Gen {
         g.OpenFile(1);
         d.TableKRMB.First();
         d.TableUser.First();
-        d.Db.BeginTransaction(); // one commit instead of one per posted row, as in a generation
+        tx.emplace(d.Db); // one commit instead of one per posted row, as in a generation
     }
+    std::optional<Transaction> tx;
     QStringList Lines() {
-        if (d.Db.InTransaction()) d.Db.Commit();
+        if (tx && tx->IsOpen()) tx->Commit();
         g.CloseFile(1);
         return StubNodeFixture::Lines(node.NodeFile("out.amo"));
     }

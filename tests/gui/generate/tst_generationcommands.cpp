@@ -99,14 +99,17 @@ void TestGenerationCommands::firstGenerationToThePbx() {
         w.SetOutputMode(false);
         w.Action("mnuVonLinkora")->setChecked(false);
         ui.Clear();
+        if (!sent) ui.AnswerButton(BtnNo); // the generation's changes are not kept
         w.Action("mnuGenerateNew")->trigger();
         const TGenerationDriver* driver = MainGenerationDriver();
         QVERIFY(driver);
         const QString warning = "Der Stapel wurde nicht oder nicht vollständig an die Anlage gesendet.\r\n"
                                 "Der Stapel liegt in:\r\n" +
-                                driver->BatchFile + "\r\n" + driver->BatchCopy;
+                                driver->BatchCopy;
         QVERIFY(QFileInfo::exists(driver->BatchCopy));
-        QCOMPARE(ui.Texts().contains(warning), !sent);
+        QCOMPARE(ui.Texts().join('\n').contains(warning), !sent);
+        QCOMPARE(QFileInfo::exists(driver->BatchFile), sent);
+        QCOMPARE(node.Value("SELECT Status FROM USER WHERE Rufnummer = '3001'").toInt(), sent ? 1 : 0);
         if (sent)
             QCOMPARE(sim.ReceivedLines().value(0), QString("T164"));
         else

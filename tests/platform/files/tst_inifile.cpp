@@ -83,11 +83,15 @@ void TestIniFile::writeKeepsLayout() {
         ini.WriteBool("Desktop", "Main", true);
         ini.WriteInteger("New", "Count", 42);
         ini.DeleteKey("Properties", "Bad");
+        // A line break would plant another entry: refused, the old value stays.
+        ini.WriteString("Properties", "Name", "x\r\n[Evil]\r\nKey=1");
+        ini.WriteString("Evil\nKey", "K", "v");
         QVERIFY(ini.IsDirty());
     } // written when the object goes
     const QString text = QString::fromUtf8(TestEnvironment::ReadFile(path));
     QVERIFY(text.startsWith("; settings\r\n[Properties]\r\nLANGUAGE=0\r\nName=  Zentrale Nord  \r\n"));
     QVERIFY(!text.contains("Bad="));
+    QVERIFY(!text.contains("Evil"));
     QVERIFY(text.contains("[desktop]\r\nInfo=1\r\nMain=1\r\n"));
     QVERIFY(text.endsWith("[New]\r\nCount=42\r\n"));
     const IniFile again(path);

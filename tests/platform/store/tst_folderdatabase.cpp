@@ -2,12 +2,15 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
+#include "platform/store/SqlConnection.h"
 #include "platform/store/StoreError.h"
 
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
+#include <sqlite3.h>
 
 using namespace cordavo;
 
@@ -51,6 +54,8 @@ private slots:
     void handlesOnOneFolderShareTheTransaction();
     void readOnlyHandleReadsInsideTheTransaction();
     void reusedStatementsKeepTheirValues();
+    void transactionOutlivesItsHandle();
+    void statementAfterLostTransactionIsRefused();
     void tableManagement();
     void fieldTypesReadBack_data();
     void fieldTypesReadBack();
@@ -169,22 +174,25 @@ void TestFolderDatabase::failedTransactionLeavesNothing() {
 }
 
 void TestFolderDatabase::nestedTransactions() {
-    db_.BeginTransaction();
+    Transaction outer(db_);
     db_.Exec("DELETE FROM USER WHERE KRMB = 9");
-    db_.BeginTransaction();
-    db_.Exec("DELETE FROM USER");
-    db_.Rollback(); // only the inner part
-    db_.Commit();
+    {
+        Transaction inner(db_);
+        db_.Exec("DELETE FROM USER");
+    } // only the inner part goes
+    outer.Commit();
     QCOMPARE(db_.RowCount("USER"), 4);
-    QVERIFY_THROWS_EXCEPTION(StoreError, db_.Commit());
+    QVERIFY_THROWS_EXCEPTION(StoreError, outer.Commit());
+    QVERIFY(!db_.InTransaction());
 }
 
 void TestFolderDatabase::handlesOnOneFolderShareTheTransaction() {
     FolderDatabase second(db_.Folder());
-    db_.BeginTransaction();
-    second.Exec("DELETE FROM USER"); // no wait on our own transaction: the same connection
-    QVERIFY(second.InTransaction());
-    db_.Rollback();
+    {
+        Transaction tx(db_);
+        second.Exec("DELETE FROM USER"); // no wait on our own transaction: the same connection
+        QVERIFY(second.InTransaction());
+    }
     QCOMPARE(second.RowCount("USER"), 5);
 }
 
@@ -225,6 +233,42 @@ void TestFolderDatabase::reusedStatementsKeepTheirValues() {
     QCOMPARE(db_.Exec("INSERT INTO KRMB VALUES (?, 1, 1)", {4}), 1);
     QVERIFY_THROWS_EXCEPTION(StoreError, db_.QueryValue(sql, {"1", "2"})); // one value too many
     QCOMPARE(db_.QueryValue(sql, {"101"}).toInt(), 1);
+}
+
+void TestFolderDatabase::transactionOutlivesItsHandle() {
+    // The handle that began it is gone: the transaction still ends with its owner, and a later one on another
+    // handle is a real transaction again, committed to the file.
+    FolderDatabase second(db_.Folder());
+    {
+        auto first = std::make_unique<FolderDatabase>(db_.Folder());
+        Transaction tx(*first);
+        first->Exec("DELETE FROM USER");
+        first.reset();
+    }
+    QVERIFY(!second.InTransaction());
+    QCOMPARE(second.RowCount("USER"), 5);
+    {
+        Transaction tx(second);
+        second.Exec("DELETE FROM USER WHERE KRMB = 9");
+        tx.Commit();
+    }
+    QVERIFY(!db_.InTransaction());
+    const QString folder = db_.Folder();
+    db_.Close();
+    second.Close();
+    db_.Open(folder);
+    QCOMPARE(db_.RowCount("USER"), 4);
+}
+
+void TestFolderDatabase::statementAfterLostTransactionIsRefused() {
+    // SQLite ended the transaction (as after disk full); a later write must not be committed on its own.
+    Transaction tx(db_);
+    db_.Exec("DELETE FROM USER WHERE KRMB = 9");
+    sqlite3_exec(db_.Connection()->Db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    QVERIFY_THROWS_EXCEPTION(StoreError, db_.Exec("DELETE FROM USER"));
+    QVERIFY_THROWS_EXCEPTION(StoreError, tx.Commit());
+    QVERIFY(!db_.InTransaction());
+    QCOMPARE(db_.RowCount("USER"), 5);
 }
 
 void TestFolderDatabase::tableManagement() {
@@ -324,15 +368,21 @@ void TestFolderDatabase::copyAllTables() {
 
 void TestFolderDatabase::copyWholeFolderDatabase() {
     const QString to = dir_.filePath("copy/User7.DB");
-    db_.BeginTransaction();
-    db_.Exec("DELETE FROM USER"); // not committed: not part of the copy
-    CopyFolderDatabase(db_.Folder(), to);
-    db_.Rollback();
+    {
+        Transaction tx(db_);
+        db_.Exec("DELETE FROM USER"); // not committed: not part of the copy
+        CopyFolderDatabase(db_.Folder(), to);
+    }
     FolderDatabase copy(to);
     QCOMPARE(copy.RowCount("USER"), 5);
     QCOMPARE(copy.ListTables(), db_.ListTables());
     QVERIFY(!QFileInfo::exists(to + "/tables.sqlite-journal"));
     QCOMPARE(QDir(to).entryList(QDir::Files), QStringList{"tables.sqlite"});
+    // Databases hold PINs: new ones and copies are the owner's only.
+    const auto others =
+        QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(to + "/tables.sqlite") & others, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(db_.FilePath()) & others, QFileDevice::Permissions());
     // An open database is not pulled away under its users.
     QVERIFY_THROWS_EXCEPTION(StoreError, CopyFolderDatabase(db_.Folder(), to));
     QCOMPARE(copy.RowCount("USER"), 5);

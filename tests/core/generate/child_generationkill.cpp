@@ -1,0 +1,49 @@
+// Runs one first generation of the node the parent prepared (HOME and program folder as given) and, when
+// asked, kills itself at one step of the generation's end, as a crash would.
+#include "core/app/MainSession.h"
+#include "core/app/Switches.h"
+#include "core/app/WorkingDir.h"
+#include "core/generate/DriverSections.h"
+#include "core/generate/GenerationDriver.h"
+#include "core/generate/TemplateFiles.h"
+#include "platform/files/Paths.h"
+#include "platform/ui/RuleUserInterface.h"
+
+#include <QCoreApplication>
+#include <csignal>
+
+using namespace cordavo;
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) return 2;
+    const QString step = args.size() > 3 ? args[3] : QString();
+    qputenv("HOME", args[1].toUtf8());
+    qputenv("XDG_CONFIG_HOME", (args[1] + "/.config").toUtf8());
+    SetProgramFolder(args[2]);
+    SwitchSet = (1u << 8) | (1u << 9); // as the parent's test environment
+    GetWorkingDir();
+    InitTemplatePathTable();
+    CurrentDbPath = WorkDir + "Data/User1.DB";
+    CurrentDbName = QStringLiteral("Knoten1");
+    RuleUserInterface ui;
+    InstallUserInterface(&ui);
+    auto killAt = [&step](const char* name) {
+        if (step == QLatin1String(name)) std::raise(SIGKILL);
+    };
+    TGenerationDriver driver;
+    driver.Sections = NodeGenerationSections();
+    GenerationSections& s = driver.Sections;
+    const auto activation = s.GenerateActivation;
+    s.GenerateActivation = [&](TGenerationDriver& d, bool delta) {
+        if (activation) activation(d, delta);
+        killAt("batch");
+    };
+    driver.BeforeCommit = [&](const QString&) { killAt("commit"); };
+    driver.AfterCommit = [&](const QString&) { killAt("rename"); };
+    driver.ExecuteTempBatch = [](const QString&) { return true; };
+    const bool done = driver.StartFirstGeneration();
+    killAt("end");
+    return done ? 0 : 1;
+}

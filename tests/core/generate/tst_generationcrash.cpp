@@ -1,0 +1,145 @@
+// A generation killed at any instant: the node holds the old batch with the old database or the new batch
+// with the new one, and the next run gives the expected batch.
+#include "core/db/PendingBatch.h"
+#include "core/generate/DriverSections.h"
+#include "core/generate/GenerationDriver.h"
+#include "platform/store/FolderDatabase.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/StubNodeFixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+class TestGenerationCrash : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup() { node_.reset(); }
+    void killedAtStep_data();
+    void killedAtStep();
+    void killedAtRandom();
+
+private:
+    // Starts the child (killing itself at step, if named); with delayUs >= 0 kills it after that many
+    // microseconds.
+    void RunChild(const QString& step, qint64 delayUs = -1);
+    // The node after the kill, as the next opening finds it.
+    void CheckNode(const char* where);
+    QByteArray Generate();
+    // Back to the ungenerated node of init().
+    void Restore();
+
+    std::unique_ptr<StubNodeFixture> node_;
+    QString snapshot_;
+    QByteArray expected_;      // the first batch of the ungenerated node
+    QByteArray expectedAgain_; // the next one, once that batch stands
+};
+
+void TestGenerationCrash::init() {
+    node_ = std::make_unique<StubNodeFixture>();
+    node_->AddBoard(1, "30", {1});
+    node_->AddSubscriber("3001", 1, 88);
+    node_->AddSubscriber("3002", 1, 89);
+    snapshot_ = node_->Env().Root() + "/snapshot";
+    CopyFolderDatabase(node_->NodeDir(), snapshot_);
+    expected_ = Generate();
+    expectedAgain_ = Generate();
+    QVERIFY(!expected_.isEmpty() && !expectedAgain_.isEmpty());
+    Restore();
+}
+
+void TestGenerationCrash::Restore() {
+    CopyFolderDatabase(snapshot_, node_->NodeDir());
+    QDir dir(node_->NodeDir());
+    for (const QString& name : dir.entryList({"*.amo", "*.part", "*.pending"}, QDir::Files))
+        QVERIFY(dir.remove(name));
+}
+
+QByteArray TestGenerationCrash::Generate() {
+    ScriptedUserInterface ui;
+    TGenerationDriver driver;
+    driver.Sections = NodeGenerationSections();
+    driver.ExecuteTempBatch = [](const QString&) { return true; };
+    if (!driver.StartFirstGeneration()) return {};
+    return TestEnvironment::ReadFile(node_->NodeFile("first.amo"));
+}
+
+void TestGenerationCrash::RunChild(const QString& step, qint64 delayUs) {
+    QProcess child;
+    child.start(CORDAVO_TEST_BIN_DIR "/child_generationkill",
+                {node_->Env().Home(), node_->Env().ProgramDir(), step});
+    QVERIFY(child.waitForStarted());
+    if (delayUs >= 0) {
+        QElapsedTimer t;
+        t.start();
+        while (t.nsecsElapsed() / 1000 < delayUs && child.state() == QProcess::Running)
+            ;
+        child.kill();
+    }
+    QVERIFY(child.waitForFinished(30000));
+}
+
+void TestGenerationCrash::CheckNode(const char* where) {
+    {
+        FolderDatabase db(node_->NodeDir());
+        QCOMPARE(db.QueryValue("PRAGMA integrity_check").toString(), QString("ok"));
+        RecoverPendingBatches(db); // as the next opening does
+    }
+    const bool newBatch = QFile::exists(node_->NodeFile("first.amo"));
+    // Old batch (none) with the old database, or the new batch with the new database.
+    if (newBatch) QVERIFY2(TestEnvironment::ReadFile(node_->NodeFile("first.amo")) == expected_, where);
+    QVERIFY2(node_->Value("SELECT count(*) FROM USER WHERE Status = 1").toInt() == (newBatch ? 3 : 1), where);
+    QVERIFY2(QDir(node_->NodeDir()).entryList({"first_*.amo"}).size() == (newBatch ? 1 : 0), where);
+    const QStringList left = QDir(node_->NodeDir()).entryList({"*.part", "*.pending"}, QDir::Files);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
+    // The node reopens and the next run gives the expected batch.
+    QVERIFY2(Generate() == (newBatch ? expectedAgain_ : expected_), where);
+}
+
+void TestGenerationCrash::killedAtStep_data() {
+    QTest::addColumn<QString>("step");
+    QTest::newRow("batch written, not closed") << "batch";
+    QTest::newRow("between batch and commit") << "commit";
+    QTest::newRow("after the commit, before the rename") << "rename";
+    QTest::newRow("after the end") << "end";
+}
+
+void TestGenerationCrash::killedAtStep() {
+    QFETCH(QString, step);
+    RunChild(step);
+    QCOMPARE(QFile::exists(node_->NodeFile("first.amo.pending")), step == "commit" || step == "rename");
+    {
+        FolderDatabase db(node_->NodeDir());
+        RecoverPendingBatches(db);
+    }
+    QCOMPARE(QFile::exists(node_->NodeFile("first.amo")), step == "rename" || step == "end");
+    CheckNode(qPrintable(step));
+}
+
+void TestGenerationCrash::killedAtRandom() {
+    // CORDAVO_CRASH_RUNS sets the number of runs: 60 keep the suite quick, 200 for the full check.
+    const int runs = qEnvironmentVariableIsSet("CORDAVO_CRASH_RUNS")
+                         ? qEnvironmentVariableIntValue("CORDAVO_CRASH_RUNS")
+                         : 60;
+    QElapsedTimer whole;
+    whole.start();
+    RunChild("end");
+    const qint64 lifeUs = whole.nsecsElapsed() / 1000;
+    Restore();
+    for (int i = 0; i < runs; ++i) {
+        RunChild(QString(), qint64(QRandomGenerator::global()->bounded(double(lifeUs))));
+        CheckNode(qPrintable(QString("run %1").arg(i)));
+        if (QTest::currentTestFailed()) return;
+        Restore();
+    }
+}
+
+QTEST_GUILESS_MAIN(TestGenerationCrash)
+#include "tst_generationcrash.moc"
