@@ -3,7 +3,8 @@
 // beside a plain POSIX socket client doing the same log-on and line-by-line exchange with the same simulator
 // in the same run. Both check every answer and log on before their clock starts (the program's log-on holds
 // fixed pauses): what is compared is the rate of lines. Limit, from repeated runs with margin: the batch
-// execution takes at most 12x the plain client's time.
+// execution takes at most 6x the plain client's time (1.1x to 5.5x measured on a
+// loaded machine).
 #include "BenchRatio.h"
 #include "core/link/AnswerClassifiers.h"
 #include "core/link/Linkora.h"
@@ -152,6 +153,6 @@ int main(int argc, char** argv) {
     sim.kill();
     sim.waitForFinished(3000);
     reporter.Check("10,000 lines through the batch execution against a plain socket client",
-                   "BM_BatchExecution", "BM_PosixSocketClient", 12.0);
+                   "BM_BatchExecution", "BM_PosixSocketClient", 6.0);
     return reporter.failed ? 1 : 0;
 }
