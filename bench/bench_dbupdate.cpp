@@ -34,8 +34,7 @@ struct Fixture {
         WorkDirCache = dir.filePath(QStringLiteral("work"));
         WorkDir = WithTrailingSlash(WorkDirCache);
         QDir().mkpath(WorkDir + QStringLiteral("Data"));
-        const QString schemaDir =
-            QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/schema"));
+        const QString schemaDir = QStringLiteral(CORDAVO_SCHEMA_DIR);
         original = dir.filePath(QStringLiteral("User55.DB"));
         test::BuildOlderFolder(test::SourceSchema(schemaDir),
                                {QStringLiteral("node"), QStringLiteral("network")}, test::NodeStructure(55),

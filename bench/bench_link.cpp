@@ -1,8 +1,10 @@
 // A batch of 10,000 short commands through the program's batch execution (the link component and our link
 // server, as the batch runner sends a batch) to the PBX simulator (a separate process on a loopback port),
 // beside a plain POSIX socket client doing the same log-on and line-by-line exchange with the same simulator
-// in the same run. Both check every answer. Limit, from repeated runs with margin: the batch execution takes
-// at most 12x the plain client's time.
+// in the same run. Both check every answer and log on before their clock starts (the program's log-on holds
+// fixed pauses): what is compared is the rate of lines. Limit, from repeated runs with margin: the batch
+// execution takes at most 6x the plain client's time (1.1x to 5.5x measured on a
+// loaded machine).
 #include "BenchRatio.h"
 #include "core/link/AnswerClassifiers.h"
 #include "core/link/Linkora.h"
@@ -33,9 +35,16 @@ void BM_BatchExecution(benchmark::State& state) {
     for (int i = 0; i < kLines; ++i)
         batch += kCommand + "\r\n";
     for (auto _ : state) {
+        // The log-on (with its fixed pauses) is held outside the timed part: the lines' rate is measured.
+        state.PauseTiming();
         TLinkora link;
         link.SetActive(true);
         link.SetConnectionName("SIM");
+        if (!link.HoldSession() || !link.IsLoggedOn()) {
+            state.SkipWithError("no log-on");
+            break;
+        }
+        state.ResumeTiming();
         QTextStream input(&batch, QIODevice::ReadOnly);
         QString logText;
         QTextStream log(&logText);
@@ -44,7 +53,10 @@ void BM_BatchExecution(benchmark::State& state) {
         int sync = 0;
         link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, ClassifyReply, result, input, log, &commands,
                           &answers, false, false, "130", sync);
+        state.PauseTiming();
+        link.ReleaseSession();
         link.CloseConnection();
+        state.ResumeTiming();
         if (result != 0 || commands.size() != kLines) {
             state.SkipWithError(
                 qPrintable(QString("class %1 after %2 lines").arg(result).arg(commands.size())));
@@ -84,6 +96,7 @@ bool SendAll(int fd, const std::string& text) {
 void BM_PosixSocketClient(benchmark::State& state) {
     const std::string line = kCommand.toStdString() + "\r\n";
     for (auto _ : state) {
+        state.PauseTiming();
         const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -96,6 +109,7 @@ void BM_PosixSocketClient(benchmark::State& state) {
                   ReadUntil(fd, buffer, "USERNAME:") && SendAll(fd, "bench\r\n") &&
                   ReadUntil(fd, buffer, "PASSWORD:") && SendAll(fd, "bench\r\n") &&
                   ReadUntil(fd, buffer, "\r\n<");
+        state.ResumeTiming();
         for (int i = 0; ok && i < kLines; ++i)
             ok = SendAll(fd, line) && ReadUntil(fd, buffer, "\r\n<", &answer) &&
                  answer.find("DURCHGEFUEHRT") != std::string::npos;
@@ -139,6 +153,6 @@ int main(int argc, char** argv) {
     sim.kill();
     sim.waitForFinished(3000);
     reporter.Check("10,000 lines through the batch execution against a plain socket client",
-                   "BM_BatchExecution", "BM_PosixSocketClient", 12.0);
+                   "BM_BatchExecution", "BM_PosixSocketClient", 6.0);
     return reporter.failed ? 1 : 0;
 }

@@ -26,8 +26,7 @@ struct Fixture {
     FolderDatabase db;
     int rows;
     explicit Fixture(int count) : rows(count) {
-        const QString schemaDir =
-            QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../data/schema"));
+        const QString schemaDir = QStringLiteral(CORDAVO_SCHEMA_DIR);
         const Schema schema = Schema::LoadFolder(schemaDir);
         db.Open(dir.filePath(QStringLiteral("User1.DB")), FolderDatabase::Mode::Create);
         db.CreateTable(schema.Find(QStringLiteral("USER"))->def);

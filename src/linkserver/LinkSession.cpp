@@ -40,7 +40,10 @@ bool LinkSession::write(const QString& text) {
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) return false;
     const QByteArray bytes = text.toLatin1();
     if (socket_->write(bytes) != bytes.size()) return false;
-    return socket_->waitForBytesWritten(dialect_.idleMs) || socket_->bytesToWrite() == 0;
+    // Handed to the system at once; waiting only for what it could not take yet.
+    socket_->flush();
+    return socket_->bytesToWrite() == 0 || socket_->waitForBytesWritten(dialect_.idleMs) ||
+           socket_->bytesToWrite() == 0;
 }
 
 bool LinkSession::Connect(const QString& address, quint16 port, QString& error) {
@@ -52,6 +55,8 @@ bool LinkSession::Connect(const QString& address, quint16 port, QString& error) 
         Close();
         return false;
     }
+    // One short line per exchange: nothing is gained by holding it back for more.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     status_ = Connected;
     QString text;
     int which = -1;

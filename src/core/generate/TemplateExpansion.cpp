@@ -72,7 +72,12 @@ void TGenerateParam::ExpandLine(const QString& line, QString& result) {
             pos = end + 1;
             continue;
         }
-        result += line[pos++];
+        // Plain text up to the next placeholder or comment goes in as one run.
+        qsizetype next = pos + 1;
+        while (next < n && line[next] != u'$' && line[next] != u'/')
+            ++next;
+        result += QStringView(line).mid(pos, next - pos);
+        pos = next;
     }
 }
 

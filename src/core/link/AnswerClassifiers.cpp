@@ -10,17 +10,22 @@ TProtocolWriter ProtocolStartWriter = WriteProtocolStart;
 TProtocolWriter ProtocolEndWriter = WriteProtocolEnd;
 TAnswerClassifier ProtocolLineFilter = AcceptAllReplies;
 
+// Runs on every answer of a batch: the texts are compared as they are, without building strings.
 quint8 ClassifyReply(const QString& answer) {
     quint8 cls = kAnswerCompleted;
-    if (!answer.contains("DURCHGEFUEHRT") && !answer.contains("COMPLETED")) {
+    if (!answer.contains(QLatin1StringView("DURCHGEFUEHRT")) &&
+        !answer.contains(QLatin1StringView("COMPLETED"))) {
         cls = kAnswerError;
-    } else if (answer.contains("NICHT DURCHGEFUEHRT") || answer.contains("NOT COMPLETED")) {
-        cls = answer.contains("NICHT ZULAESSIG") || answer.contains("NOT ALLOWED") ? kAnswerNotPossible
-                                                                                   : kAnswerError;
+    } else if (answer.contains(QLatin1StringView("NICHT DURCHGEFUEHRT")) ||
+               answer.contains(QLatin1StringView("NOT COMPLETED"))) {
+        cls = answer.contains(QLatin1StringView("NICHT ZULAESSIG")) ||
+                      answer.contains(QLatin1StringView("NOT ALLOWED"))
+                  ? kAnswerNotPossible
+                  : kAnswerError;
     }
-    if (answer.contains("S Y S L O A D   S T A R T E D")) cls = kAnswerRestart;
-    if (answer.contains("WERT NICHT IM ZULAESSIGEN BEREI") ||
-        answer.contains("VALUE NOT WITHIN ADMISSIBLE RANGE"))
+    if (answer.contains(QLatin1StringView("S Y S L O A D   S T A R T E D"))) cls = kAnswerRestart;
+    if (answer.contains(QLatin1StringView("WERT NICHT IM ZULAESSIGEN BEREI")) ||
+        answer.contains(QLatin1StringView("VALUE NOT WITHIN ADMISSIBLE RANGE")))
         cls = kAnswerNotPossible;
     return cls;
 }

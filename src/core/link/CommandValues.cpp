@@ -195,6 +195,8 @@ QString CardBytes(const QString& value, int byteCount, int hexMode, QString& fau
 QString CommandLineFault(const QString& line) {
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line[i];
+        // Printable ASCII other than the semicolon passes every check below: most of every line.
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7F && c != u';') continue;
         if (c == u'\r' || c == u'\n' || c == QChar(0x2028) || c == QChar(0x2029))
             return Translate("enthält einen Zeilenumbruch");
         if (IsCommandControl(c)) return Translate("enthält ein Steuerzeichen");

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QRegularExpression>
 
 namespace cordavo {
 
@@ -164,11 +163,20 @@ QString TLinkora::StripControlChars(const QString& text) {
     return out;
 }
 
+// Split at CR LF, CR or LF; a final line break gives no empty last line.
 void TLinkora::SetResponseText(const QString& text) {
-    static const QRegularExpression lineBreak("\r\n|\r|\n");
     Response.clear();
     if (text.isEmpty()) return;
-    Response = text.split(lineBreak);
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        Response << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    Response << text.mid(start);
     if (Response.last().isEmpty()) Response.removeLast();
 }
 

@@ -134,6 +134,9 @@ std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const Q
         throw StoreError(QStringLiteral("Database %1 is write-protected").arg(file), SQLITE_READONLY);
     // Reading the schema proves the file is a database.
     ExecPlain(conn->db_, "SELECT count(*) FROM sqlite_master");
+    // A large node's tables and a whole generation's changes stay in memory (up to 32 MB) instead of being
+    // read again page by page or spilled to the file in the middle of a transaction.
+    ExecPlain(conn->db_, "PRAGMA cache_size=-32768");
     if (!readOnly) {
         ExecPlain(conn->db_, "PRAGMA journal_mode=DELETE");
         ExecPlain(conn->db_, "PRAGMA synchronous=FULL");
