@@ -36,6 +36,7 @@ const IniKeyDef IniKeys[] = {
     // Stapel falls back to BatchDir, else the working directory (GetWorkingDir keeps that in BatchDir).
     {"SavePath", "Stapel", IniType::String, ""},
     {"SavePath", "ZdvDBFiles", IniType::String, ""},
+    {"SavePath", "MediumCapacity", IniType::Integer, "1400000"},
     {"SavePath", "Plandor", IniType::String, ""},
     {"SavePath", "REGEN", IniType::String, ""},
     {"SavePath", "Protokoll", IniType::String, ""},

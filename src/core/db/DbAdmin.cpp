@@ -249,8 +249,9 @@ bool NodeStructureIsCurrent(int number, const QString& name) {
     }
     const DbUpdateResult result = UpdateNodeDatabase(nodeFolder, number, name);
     if (result) return true;
-    ShowMsg(result.locked ? result.message
-                          : Translate("Fehler bei Update/Konvertierung") + ":\n" + name + "\n" + result.message,
+    ShowMsg(result.locked
+                ? result.message
+                : Translate("Fehler bei Update/Konvertierung") + ":\n" + name + "\n" + result.message,
             MsgInformation, BtnOk, false);
     return false;
 }
@@ -344,6 +345,10 @@ DeleteOutcome DeleteNodeDatabase(const QString& entry, const std::function<void(
         ShowMsg(e.Message(), MsgError, BtnOk, false);
         return DeleteOutcome::Kept;
     }
+}
+
+bool AppendToJournal(const QString& nodeFolder, const QStringList& lines) {
+    return appendToJournal(nodeFolder, lines);
 }
 
 QStringList RenameCommandLines(const QString& nodeFolder, const QString& oldName, const QString& newName,

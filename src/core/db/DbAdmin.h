@@ -47,6 +47,9 @@ bool RenameNodeDatabase(const QString& oldName, const QString& newName);
 QStringList RenameCommandLines(const QString& nodeFolder, const QString& oldName, const QString& newName,
                                QString& reason);
 
+// Appends the lines to the node's DELTA.ZDV in one piece (CR LF after each); false when it cannot be written.
+bool AppendToJournal(const QString& nodeFolder, const QStringList& lines);
+
 struct BackupResult {
     bool cancelled = false;
     bool failed = false;

@@ -62,9 +62,9 @@ bool isTransient(const QString& name) {
            lower.contains(QLatin1String(".copy-"));
 }
 
-// A staged copy of a store folder: the database as one consistent snapshot, the other files as they are.
-// Every failure raises; nothing of the original is changed.
-void copyFolderStrict(const QString& source, const QString& target) {
+} // namespace
+
+void CopyStoreFolder(const QString& source, const QString& target) {
     const QString from = ResolvePath(WithoutTrailingSlash(source));
     if (!QFileInfo(from).isDir()) throw StoreError(QStringLiteral("Folder %1 does not exist").arg(from));
     QDir(target).removeRecursively();
@@ -78,6 +78,12 @@ void copyFolderStrict(const QString& source, const QString& target) {
         if (!QFile::copy(file.filePath(), JoinPath(target, file.fileName())))
             throw StoreError(QStringLiteral("Cannot copy %1").arg(file.filePath()));
     }
+}
+
+namespace {
+
+void copyFolderStrict(const QString& source, const QString& target) {
+    CopyStoreFolder(source, target);
 }
 
 // The staged database is written without waiting for the disk (it is thrown away on any failure); before it
@@ -656,6 +662,19 @@ DbUpdateResult LoadNetNodes(const QString& netFolder, int number, const QString&
     if (failures.isEmpty()) return {};
     first.message = failures.join(QStringLiteral("\n\n"));
     return first;
+}
+
+DbUpdateResult ConvertStagedDatabase(TdtmDBUpdate& dtm, const QString& label, const QString& name,
+                                     bool network) {
+    const int number = DigitsOf(label).toInt();
+    const QString staged = network ? stagedNetFolder(dtm, number) : stagedNodeFolder(dtm, number);
+    try {
+        convertStagedFolder(dtm, staged, label, network);
+        dtm.LogAddedFields(label);
+    } catch (const StepError& e) {
+        return failed(label, name, e);
+    }
+    return {};
 }
 
 void ShowConversionFailure(const DbUpdateResult& result) {

@@ -107,6 +107,13 @@ int StructureVersionOf(const QString& folder, const QString& globalTable = QStri
 void StageNodeDatabase(TdtmDBUpdate& dtm, const QString& nodeFolder, int number, const QString& name);
 // Copies network folder m into the staging area and adds its row to the staged network catalogue.
 void StageNetDatabase(TdtmDBUpdate& dtm, const QString& netFolder, int number, const QString& name);
+// The whole conversion (structure, field types, data steps, dbVers) of one staged node ("USER12") or network
+// ("NET3") in one transaction; on failure the staged copy is as it was before and the result names the step.
+DbUpdateResult ConvertStagedDatabase(TdtmDBUpdate& dtm, const QString& label, const QString& name,
+                                     bool network);
+// A copy of a store folder: the database as one consistent snapshot, the other files as they are (lock and
+// journal files left out); target is replaced. Every failure raises StoreError; the source is not changed.
+void CopyStoreFolder(const QString& source, const QString& target);
 // The structure conversion of every staged node and network, each in its own transaction; failures are
 // returned (one per database), the others convert.
 QList<DbUpdateResult> ConvertStructure(TdtmDBUpdate& dtm);

@@ -13,6 +13,7 @@
 #include "gui/app/HelpWindow.h"
 #include "gui/app/TranslateControls.h"
 #include "gui/db/CenterForm.h"
+#include "gui/db/FormLoaddb.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
 #include "ui_FormDB.h"
@@ -46,6 +47,10 @@ TFormDB::TFormDB(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFo
     connect(ui->btnRename, &QPushButton::clicked, this, [this] { BtnDBRenameClick(); });
     connect(ui->btnDelWithAmo, &QPushButton::clicked, this, [this] { btnDelWithAmoClick(); });
     connect(ui->BtnSaveToDisk, &QPushButton::clicked, this, [this] { BtnSaveToDiskClick(); });
+    connect(ui->BtnLoadFromDisk, &QPushButton::clicked, this, [this] {
+        LoadNodeDatabases(this, 0);
+        FillDatabaseLists();
+    });
     connect(ui->BtnClose, &QPushButton::clicked, this, [this] { accept(); });
     connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
 }
@@ -81,8 +86,7 @@ void TFormDB::FormShow() {
     for (QPushButton* b :
          {ui->BtnDBNew, ui->BtnDBCopy, ui->BtnDBDel, ui->BtnSaveToDisk, ui->btnRename, ui->btnDelWithAmo})
         b->setEnabled(false);
-    // Loading databases into the store is not offered yet.
-    ui->BtnLoadFromDisk->setEnabled(false);
+    ui->BtnLoadFromDisk->setEnabled(true);
     const QString folder = WithoutTrailingSlash(WorkDataDir());
     ui->TxtPath->setText(folder);
     {

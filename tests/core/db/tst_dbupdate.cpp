@@ -9,6 +9,7 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/StoreError.h"
+#include "support/FolderSnapshot.h"
 #include "support/NodeStoreFixture.h"
 #include "support/OlderStructure.h"
 #include "support/ScriptedUserInterface.h"
@@ -33,18 +34,6 @@ void addOlderNode(NodeStoreFixture& fx, int n, const QString& name, const OlderS
     TestEnvironment::WriteFile(fx.NodeDir(n) + "/user.dat",
                                (name + "\n \nDatenbank wurde neu angelegt\n").toUtf8());
     fx.AddCatalogueRow(n, name);
-}
-
-// Every file of a folder with its bytes (lock files, which any opening makes, left out).
-QMap<QString, QByteArray> snapshot(const QString& folder) {
-    QMap<QString, QByteArray> files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        if (path.endsWith(".lock")) continue;
-        files.insert(QDir(folder).relativeFilePath(path), TestEnvironment::ReadFile(path));
-    }
-    return files;
 }
 
 // The rows of every table of a node, as text.
@@ -245,12 +234,12 @@ void TestDbUpdate::injectedFailureLeavesTheOriginal() {
     fx.ExecIn(1, "UPDATE GLOBAL SET NODE_NR = 4");
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB) VALUES (1)");
     fx.ExecIn(1, "INSERT INTO USER (Rufnummer, Status) VALUES ('-5', 1)");
-    const QMap<QString, QByteArray> before = snapshot(fx.NodeDir(1));
+    const QMap<QString, QByteArray> before = FolderSnapshot(fx.NodeDir(1));
     FailAt fail("USER1", step);
 
     // The opening converts every node of the store; the failing one stays as it was.
     QVERIFY(OpenNodeDatabase("Zwei"));
-    QCOMPARE(snapshot(fx.NodeDir(1)), before);
+    QCOMPARE(FolderSnapshot(fx.NodeDir(1)), before);
     QCOMPARE(StructureVersionOf(fx.NodeDir(1)), 0);
     QCOMPARE(StructureVersionOf(fx.NodeDir(2)), DbStructureVersion);
     QCOMPARE(ui.Messages().size(), 1);
@@ -261,7 +250,7 @@ void TestDbUpdate::injectedFailureLeavesTheOriginal() {
     ui.Clear();
     QVERIFY(!OpenNodeDatabase("Eins"));
     QVERIFY(CurrentDbPath.isEmpty());
-    QCOMPARE(snapshot(fx.NodeDir(1)), before);
+    QCOMPARE(FolderSnapshot(fx.NodeDir(1)), before);
 }
 
 void TestDbUpdate::unconvertibleValueConvertsNoTable() {
@@ -271,13 +260,13 @@ void TestDbUpdate::unconvertibleValueConvertsNoTable() {
     older.olderTypes["KRMB"] = QList<FieldDef>{{"LTG", FieldType::Alpha, 4, false}};
     addOlderNode(fx, 1, "Alt", older);
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB, LTG) VALUES (1, '7'), (2, 'x7')");
-    const QMap<QString, QByteArray> before = snapshot(fx.NodeDir(1));
+    const QMap<QString, QByteArray> before = FolderSnapshot(fx.NodeDir(1));
     const DbUpdateResult result = UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt");
     QVERIFY(!result.ok);
     QCOMPARE(result.node, QString("USER1"));
     QCOMPARE(result.step, QString("Feldtypen"));
     QVERIFY2(result.message.contains("LTG") && result.message.contains("x7"), qPrintable(result.message));
-    QCOMPARE(snapshot(fx.NodeDir(1)), before);
+    QCOMPARE(FolderSnapshot(fx.NodeDir(1)), before);
     FolderDatabase node(fx.NodeDir(1), FolderDatabase::Mode::ReadOnly);
     QVERIFY(!node.TableExists("tmpKRMB"));
     QVERIFY(!leftoversIn(fx));
@@ -291,11 +280,11 @@ void TestDbUpdate::nodeHeldByAnotherCopyIsNotConverted() {
     addOlderNode(fx, 1, "Alt", NodeStructure(55));
     LockHolder other(fx.NodeDir(1));
     QCOMPARE(other.Answer(), QString("open 1 0"));
-    const QMap<QString, QByteArray> before = snapshot(fx.NodeDir(1));
+    const QMap<QString, QByteArray> before = FolderSnapshot(fx.NodeDir(1));
     QVERIFY(!OpenNodeDatabase("Alt"));
     QCOMPARE(ui.Texts(),
              QStringList{"Diese Datenbank ist zurzeit in einer anderen Applikation geöffnet:\nAlt"});
-    QCOMPARE(snapshot(fx.NodeDir(1)), before);
+    QCOMPARE(FolderSnapshot(fx.NodeDir(1)), before);
     QCOMPARE(StructureVersionOf(fx.NodeDir(1)), 55);
 }
 

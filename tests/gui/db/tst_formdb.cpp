@@ -122,7 +122,7 @@ void TestFormDB::nameFieldAndEnablingRules() {
     auto* name = child<QLineEdit>(&dialog, "EditDB");
     QCOMPARE(list->count(), 2);
     QVERIFY(dialog.findChild<QWidget*>("Memo1")->isVisible()); // the other generation, for information
-    QVERIFY(!enabled(&dialog, "BtnLoadFromDisk"));
+    QVERIFY(enabled(&dialog, "BtnLoadFromDisk"));
 
     name->setFocus();
     QTest::keyClicks(name, "zwei");

@@ -1,0 +1,161 @@
+#pragma once
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace cordavo {
+
+class FolderDatabase;
+class TdtmDBUpdate;
+
+// Bringing node and network databases from a backup folder, another installation's data folder or a set of
+// removable media into the store. The load dialogs collect what a folder offers (TSuchKnotenList,
+// TNetNodeList), the chosen databases are copied into the live store (current structure) or into the
+// staging area of the conversion, converted there, and registered under names and numbers free in the store.
+
+// --- Names from outside -----------------------------------------------------------------------------------
+// A name read from a loaded database (user.dat, a foreign catalogue) becomes a catalogue name and enters PBX
+// name commands: it must pass the name rules (not empty, at most 30 characters, CheckNameChars).
+bool IsAcceptableDbName(const QString& name);
+// Asks for another name: message, the name to edit, the names that are taken. False when cancelled. The GUI
+// installs the renaming dialog; without one the text prompt of the user interface asks.
+using NewNameAsker = std::function<bool(const QString& message, QString& name, const QStringList& taken)>;
+void SetNewNameAsker(NewNameAsker asker);
+bool AskNewName(const QString& message, QString& name, const QStringList& taken);
+
+// --- Search of load sources -------------------------------------------------------------------------------
+// One database found in a source folder.
+struct TSuchKnoten {
+    QString Name;      // catalogue name or line 1 of user.dat; replaced when the user renames the entry
+    QString DateLine;  // line 4 of the info file
+    QString Note;      // line 3 of the info file and/or the completeness report
+    QString Number;    // n of User<n>.DB / Net<n>.DB, made unique within the list by Add
+    QString SourceDir; // without trailing '/'
+    QString NetInfo;   // a note naming the network the node belongs to
+    bool Marked = false;
+    bool Defective = false;
+    int DbVersion = 0;
+    void Assign(const TSuchKnoten& other) { *this = other; }
+};
+
+class TSuchKnotenList {
+public:
+    enum Kind { Nodes = 0, Networks = 1 };
+    TSuchKnotenList() = default;
+    TSuchKnotenList(const TSuchKnotenList&) = delete;
+    TSuchKnotenList& operator=(const TSuchKnotenList&) = delete;
+
+    void Clear() { entries_.clear(); }
+    int Count() const { return int(entries_.size()); }
+    // The entry at index, null for a slot whose entry was taken out.
+    TSuchKnoten* At(int index) const;
+    // Takes the entry out and leaves an empty slot, so indexes stay aligned with the dialog's list.
+    std::unique_ptr<TSuchKnoten> Take(int index);
+
+    // Appends what the folder offers; names and dirs receive line 1 of each info file and the folder name.
+    // False when the folder path is too long or the search failed (entries found so far stay).
+    bool Search(const QString& folder, bool catalogueOnly, QStringList& names, QStringList& dirs, int kind);
+    // Appends the entry, asking for a new name while its name is taken in the list or breaks the name rules;
+    // false (entry dropped) when the user cancelled. The number is made unique within the list.
+    bool Add(std::unique_ptr<TSuchKnoten> entry);
+    int IndexOfName(const TSuchKnoten& entry) const;
+    // One line per entry, " _Defekt" after a defective one.
+    QStringList DialogNames() const;
+    void MarkAll();
+    // Copies every marked, sound entry: current structure into the live store (registered at once), older
+    // ones into the staging area. A copy that fails is removed again and raises StoreError.
+    bool LoadMarked(TdtmDBUpdate& dtm);
+
+    // The first n for which neither Data/USER<n>.DB of the working directory nor a row of the catalogue
+    // (ZDV of the folder database) exists.
+    static QString FirstFreeNumber(FolderDatabase& catalogue);
+    static void SetNetInfo(const QString& folder, TSuchKnoten& entry);
+
+private:
+    bool searchNodes(const QString& folder, bool catalogueOnly, QStringList& names, QStringList& dirs);
+    bool searchNets(const QString& folder, QStringList& names, QStringList& dirs);
+    std::vector<std::unique_ptr<TSuchKnoten>> entries_;
+};
+
+// --- Loading into the store -------------------------------------------------------------------------------
+struct LoadResult {
+    bool ok = true;
+    QStringList registered; // names the loaded databases got in the store
+    QStringList failures;   // one text per database that was not loaded
+    explicit operator bool() const { return ok; }
+};
+
+// Deletes, in every staged database, the tables the conversion metadata marks to be rebuilt (Update false);
+// the conversion adds them again empty.
+void DropNonUpdatedTables(TdtmDBUpdate& dtm);
+// Sets NETZ of every staged member node to its staged network's number (NETZ of the other staged nodes is
+// cleared: their network is not loaded with them); a missing member is reported.
+void LinkStagedNetworkNodes(TdtmDBUpdate& dtm);
+// Registers the staged nodes that converted (failed names the staged labels "USER3" that did not): each gets
+// a name unique in the live catalogue and the smallest free number. A node whose copy fails is reported and
+// left out.
+LoadResult RegisterLoadedDatabases(TdtmDBUpdate& dtm, const QSet<QString>& failed);
+// Registers a merged store or network all or nothing: staged names and numbers are kept (the merge made them
+// free), folders are moved in and catalogue rows written together; any failure leaves the live store as it
+// was.
+LoadResult RegisterLoadedNetwork(TdtmDBUpdate& dtm, const QSet<QString>& failed);
+// For every node of the store whose user.dat names it otherwise: rename commands into DELTA.ZDV, one per
+// generated board, and user.dat gets the catalogue name. A name that cannot go into a command is reported.
+void WriteNodeNameFiles(const QString& dataDir);
+// Line 1 of every network's net.dat becomes its catalogue name.
+void WriteNetNameFiles(const QString& dataDir);
+
+// What the load drivers run on the staging area once a dialog staged databases: drop the rebuilt tables,
+// convert every staged database (each all or nothing), register (single nodes one by one, a merged store or
+// network all or nothing) and write the name files. Progress and failures go through the user interface.
+LoadResult LoadStagedDatabases(TdtmDBUpdate& dtm, bool merged);
+
+// Copies the complete store of sourceFolder (ZDV, NET and their folders) into the staging area under names
+// and numbers free in both the staging area and the live store, and renumbers NETNODE, QUER and NODETAB of
+// every copied network. On failure (reported in the result) the staging area is emptied.
+LoadResult MergeCompleteDb(TdtmDBUpdate& dtm, const QString& sourceFolder);
+
+// Called with the name of each step of a load ("merge:USER3", "register:NET1", ...); a raised StoreError
+// fails it. For tests; empty in the program.
+using LoadStepHook = std::function<void(const QString& step)>;
+void SetLoadStepHook(LoadStepHook hook);
+
+// --- Networks ---------------------------------------------------------------------------------------------
+struct TNetNode {
+    QString Name, Number, Dir, DbVersion;
+    QStringList Info;
+    bool Fragmented = false;
+    bool Defective = false;
+};
+
+class TNetNodeList {
+public:
+    // Entries in the order of the folder's network directories; "<dir>_FRAGMENTED" names a network spread
+    // over media whose first medium is folder.
+    TNetNodeList(const QString& folder, const QStringList& entries);
+    int Count() const { return int(entries_.size()); }
+    const TNetNode& At(int index) const { return entries_[size_t(index)]; }
+    TNetNode& At(int index) { return entries_[size_t(index)]; }
+    static TNetNode FromDirectory(const QString& folder, const QString& dir);
+    static TNetNode FromMedia(const QString& medium, const QString& dir);
+    void DisplayNames(QStringList& list) const;
+
+private:
+    std::vector<TNetNode> entries_;
+};
+
+// The network directories a folder offers: Net<n>.DB with net.dat; on a medium holding disk 1 of a spread
+// network only that network, with "_FRAGMENTED" appended.
+QStringList ScanNetworkFolder(const QString& folder);
+// Copies the network and its member nodes (beside it) into the source area with its catalogues. Raises
+// StoreError when a copy fails.
+void StageNetwork(TdtmDBUpdate& dtm, const TNetNode& network);
+// The whole load of one chosen network: reassembly from media when spread, the check, staging, merge,
+// conversion and registration. medium: the folder holding medium 1 of a spread network. Failures are
+// reported through the user interface; a defective network's report is in the result's failures.
+LoadResult LoadNetwork(TdtmDBUpdate& dtm, TNetNode network, const QString& medium = QString());
+
+} // namespace cordavo

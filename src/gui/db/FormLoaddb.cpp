@@ -1,0 +1,362 @@
+#include "gui/db/FormLoaddb.h"
+
+#include "core/app/MainSession.h"
+#include "core/app/Settings.h"
+#include "core/app/Translation.h"
+#include "core/db/DbUpdate.h"
+#include "gui/app/TranslateControls.h"
+#include "gui/db/FormNewName.h"
+#include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/StoreError.h"
+#include "platform/ui/UserInterface.h"
+#include "ui_FormLoaddb.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QShowEvent>
+#include <QStorageInfo>
+#include <QTreeWidget>
+
+namespace cordavo {
+
+namespace {
+
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+// Roots the user can choose: the file system root and every mounted medium.
+QStringList driveRoots() {
+    QStringList roots{QStringLiteral("/")};
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady() && !roots.contains(WithTrailingSlash(volume.rootPath())))
+            roots << WithTrailingSlash(volume.rootPath());
+    return roots;
+}
+
+// The longest root that the path lies in.
+QString rootOf(const QString& path, const QStringList& roots) {
+    QString best = QStringLiteral("/");
+    for (const QString& root : roots)
+        if (WithTrailingSlash(path).startsWith(root) && root.size() > best.size()) best = root;
+    return best;
+}
+
+} // namespace
+
+TfrmLoaddb::TfrmLoaddb(TdtmDBUpdate& dtm, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmLoaddb>()), dtm_(dtm) {
+    ui->setupUi(this);
+    tree_ = new QTreeWidget(this);
+    tree_->setObjectName(QStringLiteral("TreeViewDir"));
+    tree_->setHeaderHidden(true);
+    ui->treeHolderOne->addWidget(tree_);
+    ui->btnLoad->setEnabled(false);
+    connect(ui->pgeLoad, &QTabWidget::currentChanged, this, [this](int i) { pgeLoadChange(i); });
+    connect(ui->cbxDrive, &QComboBox::activated, this, [this](int i) { cbxDriveChange(i); });
+    connect(ui->cbxDBDrive, &QComboBox::activated, this, [this](int i) { cbxDriveChange(i); });
+    connect(tree_, &QTreeWidget::itemClicked, this, [this] { TreeViewDirClick(); });
+    connect(tree_, &QTreeWidget::itemExpanded, this,
+            [this](QTreeWidgetItem* item) { TreeViewDirExpanding(item); });
+    connect(ui->lstNode, &QListWidget::itemSelectionChanged, this, [this] { lstNodeClick(); });
+    connect(ui->btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(ui->btnLoad, &QPushButton::clicked, this, [this] { btnLoadClick(); });
+    SetNewNameAsker([this](const QString& message, QString& name, const QStringList& taken) {
+        TfrmNewName dialog(this);
+        dialog.lblMessage()->setText(message);
+        dialog.edtNewName()->setText(name);
+        dialog.lstNames()->addItems(taken);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        name = dialog.edtNewName()->text();
+        return true;
+    });
+}
+
+TfrmLoaddb::~TfrmLoaddb() {
+    SetNewNameAsker({});
+    if (!FolderPath.isEmpty())
+        IniWriteString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"), FolderPath);
+}
+
+QTreeWidget* TfrmLoaddb::TreeViewDir() const {
+    return tree_;
+}
+
+void TfrmLoaddb::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous() && !shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TfrmLoaddb::FormShow() {
+    TranslateControls(this);
+    ui->LblInfo1->clear();
+    ui->LblInfo2->clear();
+    const QStringList roots = driveRoots();
+    ui->cbxDrive->clear();
+    ui->cbxDrive->addItems(roots);
+    ui->cbxDBDrive->clear();
+    ui->cbxDBDrive->addItems(roots);
+    if (FolderPath.isEmpty())
+        FolderPath = IniReadString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"));
+    if (FolderPath.isEmpty()) FolderPath = QDir::currentPath();
+    DrivePath = rootOf(FolderPath, roots);
+    ui->cbxDrive->setCurrentIndex(int(roots.indexOf(DrivePath)));
+    ui->cbxDBDrive->setCurrentIndex(int(roots.indexOf(DrivePath)));
+    ResetFolderTree(DrivePath);
+    SelectFolder(FolderPath);
+}
+
+void TfrmLoaddb::ResetFolderTree(const QString& drive) {
+    BusyCursor busy;
+    tree_->clear();
+    FillFolderTree(drive, 2, nullptr);
+}
+
+void TfrmLoaddb::FillFolderTree(const QString& folder, int depth, QTreeWidgetItem* parent) {
+    if (depth <= 0) return;
+    const QStringList subs = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& sub : subs) {
+        if (sub.startsWith(QLatin1Char('.'))) continue;
+        QTreeWidgetItem* item = nullptr;
+        const int count = parent ? parent->childCount() : tree_->topLevelItemCount();
+        for (int i = 0; i < count && !item; ++i) {
+            QTreeWidgetItem* child = parent ? parent->child(i) : tree_->topLevelItem(i);
+            if (child->text(0) == sub) item = child;
+        }
+        const bool added = !item;
+        if (added) {
+            item = parent ? new QTreeWidgetItem(parent, {sub}) : new QTreeWidgetItem(tree_, {sub});
+        }
+        FillFolderTree(WithTrailingSlash(folder) + sub, depth - 1, item);
+        // One level down only shows that there is more; the rest comes when the folder is expanded.
+        if (depth == 1 && added) break;
+    }
+}
+
+QString TfrmLoaddb::NodePath(QTreeWidgetItem* item) const {
+    QStringList parts;
+    for (; item; item = item->parent())
+        parts.prepend(item->text(0));
+    return parts.join(QLatin1Char('/'));
+}
+
+QTreeWidgetItem* TfrmLoaddb::FindFolderNode(const QString& path) {
+    QString rel = path;
+    if (rel.startsWith(DrivePath)) rel = rel.mid(DrivePath.size());
+    QTreeWidgetItem* node = nullptr;
+    for (const QString& part : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (node) TreeViewDirExpanding(node);
+        QTreeWidgetItem* next = nullptr;
+        const int count = node ? node->childCount() : tree_->topLevelItemCount();
+        for (int i = 0; i < count && !next; ++i) {
+            QTreeWidgetItem* child = node ? node->child(i) : tree_->topLevelItem(i);
+            if (child->text(0) == part) next = child;
+        }
+        if (!next) return nullptr;
+        if (node) node->setExpanded(true);
+        node = next;
+    }
+    return node;
+}
+
+void TfrmLoaddb::SelectFolder(const QString& path) {
+    const QString clean = WithoutTrailingSlash(QDir::cleanPath(path));
+    const QStringList roots = driveRoots();
+    const QString root = rootOf(clean, roots);
+    if (root != DrivePath) {
+        DrivePath = root;
+        ResetFolderTree(DrivePath);
+    }
+    QTreeWidgetItem* node = FindFolderNode(clean);
+    if (node) {
+        tree_->setCurrentItem(node);
+        TreeViewDirClick();
+    }
+}
+
+void TfrmLoaddb::TreeViewDirExpanding(QTreeWidgetItem* item) {
+    FillFolderTree(DrivePath + NodePath(item), 2, item);
+}
+
+void TfrmLoaddb::cbxDriveChange(int index) {
+    if (index < 0) return;
+    auto* box = ui->pgeLoad->currentIndex() == 0 ? ui->cbxDrive : ui->cbxDBDrive;
+    DrivePath = WithTrailingSlash(box->itemText(index));
+    FolderPath = DrivePath;
+    ResetFolderTree(DrivePath);
+    if (ui->pgeLoad->currentIndex() == 1) ShowCompleteStoreInfo();
+}
+
+bool TfrmLoaddb::IsLiveStore(const QString& folder) const {
+    return WithTrailingSlash(folder).compare(WithTrailingSlash(dtm_.DbDataDir), Qt::CaseInsensitive) == 0 ||
+           QDir(folder).canonicalPath() == QDir(dtm_.DbDataDir).canonicalPath();
+}
+
+void TfrmLoaddb::TreeViewDirClick() {
+    QTreeWidgetItem* node = tree_->currentItem();
+    if (!node) return;
+    BusyCursor busy;
+    FolderPath = DrivePath + NodePath(node);
+    if (ui->pgeLoad->currentIndex() == 1) {
+        ui->EdtPath1->setText(WithTrailingSlash(FolderPath));
+        ShowCompleteStoreInfo();
+        return;
+    }
+    ui->LblInfo1->clear();
+    ui->mmoNode->clear();
+    ui->EdtPath->setText(WithTrailingSlash(FolderPath));
+    ui->lstNode->clear();
+    FoundNodes.Clear();
+    if (!IsLiveStore(FolderPath)) {
+        QStringList names, dirs;
+        FoundNodes.Search(FolderPath, false, names, dirs, TSuchKnotenList::Nodes);
+        ui->lstNode->addItems(FoundNodes.DialogNames());
+        FoundNodes.MarkAll();
+        if (FoundNodes.Count() > 1) ui->LblInfo1->setText(Translate("Mehrere Knoten sind selektierbar"));
+    }
+    ui->btnLoad->setEnabled(FoundNodes.Count() > 0);
+}
+
+void TfrmLoaddb::lstNodeClick() {
+    if (ui->lstNode->currentItem()) ShowNodeInfo();
+}
+
+void TfrmLoaddb::ShowNodeInfo() {
+    ui->mmoNode->clear();
+    int selected = 0;
+    for (int i = 0; i < ui->lstNode->count(); ++i) {
+        if (!ui->lstNode->item(i)->isSelected()) continue;
+        const TSuchKnoten* e = FoundNodes.At(i);
+        if (!e) continue;
+        ++selected;
+        ui->mmoNode->appendPlainText("Name        : " + e->Name);
+        ui->mmoNode->appendPlainText("Create Date : " + e->DateLine);
+        ui->mmoNode->appendPlainText("Node Version: " + QString::number(e->DbVersion));
+        ui->mmoNode->appendPlainText(e->Note);
+        ui->mmoNode->appendPlainText("Source Dir  : " + e->SourceDir);
+        ui->mmoNode->appendPlainText(e->NetInfo);
+        ui->mmoNode->appendPlainText(QString(100, QLatin1Char('*')));
+    }
+    ui->mmoNode->setVerticalScrollBarPolicy(selected >= 2 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void TfrmLoaddb::ShowCompleteStoreInfo() {
+    ui->lstdbNodes->clear();
+    FoundNodes.Clear();
+    ui->LblInfo2->clear();
+    const QString folder = WithTrailingSlash(FolderPath);
+    if (IsLiveStore(folder)) {
+        ui->btnLoad->setEnabled(false);
+        return;
+    }
+    QStringList names, dirs;
+    FoundNodes.Search(folder, true, names, dirs, TSuchKnotenList::Networks);
+    FoundNodes.Search(folder, true, names, dirs, TSuchKnotenList::Nodes);
+    // Sorted, networks first (their lines begin with "_").
+    QStringList nets, nodes;
+    for (int i = 0; i < names.size() && i < dirs.size(); ++i) {
+        if (dirs[i].startsWith(QLatin1String("net"), Qt::CaseInsensitive))
+            nets << "_" + Translate("Netz") + ": " + names[i];
+        else
+            nodes << names[i];
+    }
+    nets.sort(Qt::CaseInsensitive);
+    nodes.sort(Qt::CaseInsensitive);
+    ui->lstdbNodes->addItems(nets + nodes);
+    bool complete = false;
+    try {
+        if (FolderDatabase::Exists(folder)) {
+            FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
+            complete = db.TableExists(QStringLiteral("ZDV")) && db.TableExists(QStringLiteral("NET"));
+        }
+    } catch (const StoreError&) {
+        complete = false;
+    }
+    ui->btnLoad->setEnabled(complete);
+    if (complete && ui->lstdbNodes->count() > 0)
+        ui->LblInfo2->setText(Translate("Alle Knoten werden geladen (ggf. einschließlich Netz-DBs)"));
+}
+
+void TfrmLoaddb::pgeLoadChange(int index) {
+    // One folder tree serves both pages.
+    (index == 1 ? ui->treeHolderAll : ui->treeHolderOne)->addWidget(tree_);
+    if (index == 1) {
+        ui->EdtPath1->setText(WithTrailingSlash(FolderPath));
+        ShowCompleteStoreInfo();
+    } else {
+        TreeViewDirClick();
+        ui->EdtPath->setText(WithTrailingSlash(FolderPath));
+    }
+}
+
+void TfrmLoaddb::btnLoadClick() {
+    bool ok = true;
+    if (ui->pgeLoad->currentIndex() == 0) {
+        LoadSelectedNodes();
+        ok = !property("loadFailed").toBool();
+    } else {
+        merged_ = true;
+        const LoadResult r = MergeCompleteDb(dtm_, FolderPath);
+        if (!r.ok) {
+            ok = false;
+            if (!r.failures.isEmpty()) {
+                MessageRequest box;
+                box.kind = MessageKind::Error;
+                box.caption = Translate("ZDV DB Konvert");
+                box.text = r.failures.join(QStringLiteral("\n"));
+                Ui().ShowMessage(box);
+            }
+        }
+    }
+    if (ok)
+        accept();
+    else
+        reject();
+}
+
+void TfrmLoaddb::LoadSelectedNodes() {
+    setProperty("loadFailed", false);
+    for (int i = 0; i < ui->lstNode->count(); ++i)
+        if (ui->lstNode->item(i)->isSelected()) NodesToLoad.Add(FoundNodes.Take(i));
+    NodesToLoad.MarkAll();
+    try {
+        NodesToLoad.LoadMarked(dtm_);
+    } catch (const std::exception&) {
+        MessageRequest box;
+        box.kind = MessageKind::Plain;
+        box.caption = Translate("ZDV DB Konvert");
+        box.text = Translate("Konvertierung fehlgeschlagen !");
+        Ui().ShowMessage(box);
+        setProperty("loadFailed", true);
+    }
+}
+
+void LoadNodeDatabases(QWidget* parent, int page) {
+    try {
+        TdtmDBUpdate dtm;
+        TfrmLoaddb dialog(dtm, parent);
+        if (page >= 0 && page < 2)
+            dialog.findChild<QTabWidget*>(QStringLiteral("pgeLoad"))->setCurrentIndex(page);
+        if (dialog.exec() != QDialog::Accepted) return;
+        BusyCursor busy;
+        LoadStagedDatabases(dtm, dialog.MergedStore());
+    } catch (const StoreError& e) {
+        MessageRequest box;
+        box.kind = MessageKind::Error;
+        box.caption = Translate("Datenbank Konvertierung");
+        box.text = e.Message();
+        Ui().ShowMessage(box);
+    }
+}
+
+} // namespace cordavo

@@ -1,0 +1,107 @@
+// The load dialog: a backup folder lists its nodes and loads the chosen ones; a complete store lists its
+// networks and nodes on the second page; the store's own folder offers nothing.
+#include "core/db/DbUpdate.h"
+#include "core/db/GlobalLock.h"
+#include "gui/db/FormLoaddb.h"
+#include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "support/NodeStoreFixture.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+void node(const QString& folder, const QString& name) {
+    CopyFolderDatabase(ProgramFolder() + "Data/Empty", folder);
+    TestEnvironment::WriteFile(folder + "/user.dat", (name + "\n \nNotiz\nDatum : 01.02.03\n").toUtf8());
+}
+
+QStringList items(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+} // namespace
+
+class TestFormLoaddb : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { ReleaseGlobalLock(); }
+    void singleNodesFromABackupFolder();
+    void completeStorePageListsNetworksFirst();
+};
+
+void TestFormLoaddb::singleNodesFromABackupFolder() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    fx.AddNode(1, "Hansa");
+    const QString backup = fx.Env().Root() + "/bk";
+    node(backup + "/User7.DB", "Hansa");
+    node(backup + "/User8.DB", "Kiel");
+    TdtmDBUpdate dtm;
+    TfrmLoaddb dialog(dtm);
+    dialog.FolderPath = backup;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QListWidget*>("lstNode");
+    QCOMPARE(items(list), QStringList({"Hansa", "Kiel"}));
+    auto* load = dialog.findChild<QPushButton*>("btnLoad");
+    QVERIFY(load->isEnabled());
+    list->setCurrentItem(list->item(0));
+    QVERIFY(dialog.findChild<QPlainTextEdit*>("mmoNode")->toPlainText().contains("Name        : Hansa"));
+    load->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    LoadStagedDatabases(dtm, false);
+    QCOMPARE(fx.CatalogueRows(), QStringList({"Hansa=1", "Hansa_0=2"}));
+
+    // The store's own folder offers nothing.
+    dialog.SelectFolder(WithoutTrailingSlash(fx.DataDir()));
+    QCOMPARE(list->count(), 0);
+    QVERIFY(!load->isEnabled());
+}
+
+void TestFormLoaddb::completeStorePageListsNetworksFirst() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    const QString store = fx.Env().Root() + "/other/Data";
+    QDir().mkpath(store);
+    {
+        FolderDatabase program(ProgramFolder() + "Data", FolderDatabase::Mode::ReadOnly);
+        FolderDatabase catalogue(store, FolderDatabase::Mode::Create);
+        CopyTable(program, "ZDV", catalogue);
+        CopyTable(program, "NET", catalogue);
+        catalogue.Exec("INSERT INTO ZDV (DB_NAME, DB_COUNT) VALUES ('Alpha', 1)");
+        catalogue.Exec("INSERT INTO NET (NET_NAME, NET_COUNT) VALUES ('Ring', 1)");
+    }
+    node(store + "/User1.DB", "Alpha");
+    CopyFolderDatabase(ProgramFolder() + "Data/Empty", store + "/Net1.DB");
+    TestEnvironment::WriteFile(store + "/Net1.DB/net.dat", "Ring\n \nDatum : x\nZeit  : y\n");
+    TdtmDBUpdate dtm;
+    TfrmLoaddb dialog(dtm);
+    dialog.FolderPath = store;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.findChild<QTabWidget*>("pgeLoad")->setCurrentIndex(1);
+    QCOMPARE(items(dialog.findChild<QListWidget*>("lstdbNodes")), QStringList({"_Netz: Ring", "Alpha"}));
+    auto* load = dialog.findChild<QPushButton*>("btnLoad");
+    QVERIFY(load->isEnabled());
+    load->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(dialog.MergedStore());
+    QVERIFY(LoadStagedDatabases(dtm, true).ok);
+    QCOMPARE(fx.CatalogueRows(), QStringList({"Alpha=1"}));
+    QCOMPARE(fx.ValueIn(1, "SELECT NETZ FROM GLOBAL").toString(), QString());
+}
+
+QTEST_MAIN(TestFormLoaddb)
+#include "tst_formloaddb.moc"
