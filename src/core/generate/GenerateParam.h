@@ -80,6 +80,9 @@ struct TGenResourcen {
     RecordSet* TableTraceStatus = nullptr;
     qint32 TracePosition = 0;
     std::array<TNameValueMapping, 3> StatusTypeCodes;
+    // A skipped master port is being filled: no subscriber row belongs to it, so the subscriber's number is
+    // Number and its port is Port.
+    bool FreeMasterPort = false;
 };
 
 // The object through which every command batch is written: fill Res, select the template set

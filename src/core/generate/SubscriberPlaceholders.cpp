@@ -16,7 +16,9 @@ bool WholeNodeContext() {
 
 // While the whole node is generated the current row's number, in the editing contexts the one the caller set.
 QString SubscriberNumberText() {
-    return WholeNodeContext() ? SubscriberField(QStringLiteral("Rufnummer")) : CurrentRes().Number;
+    const TGenResourcen& res = CurrentRes();
+    return WholeNodeContext() && !res.FreeMasterPort ? SubscriberField(QStringLiteral("Rufnummer"))
+                                                     : res.Number;
 }
 
 QString UserFolder() {
@@ -125,7 +127,8 @@ void GetNAME(QString& value) {
 }
 
 void GetPORT(QString& value) {
-    value = PlainSubscriberField();
+    const TGenResourcen& res = CurrentRes();
+    value = res.FreeMasterPort ? QString::number(res.Port) : PlainSubscriberField();
 }
 
 void GetMSNNU(QString& value) {

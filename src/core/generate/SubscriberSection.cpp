@@ -66,6 +66,16 @@ void SetGenerated(FolderDatabase& db, const QString& number) {
     Exec(db, "UPDATE USER SET Status = 1 WHERE Rufnummer = ? AND " + kLive, {number});
 }
 
+// While skipped master ports are filled the placeholders take number and port from the resources, also when
+// a template raises.
+struct FreePortScope {
+    TGenResourcen& res;
+    explicit FreePortScope(TGenResourcen& r) : res(r) { res.FreeMasterPort = true; }
+    ~FreePortScope() { res.FreeMasterPort = false; }
+    FreePortScope(const FreePortScope&) = delete;
+    FreePortScope& operator=(const FreePortScope&) = delete;
+};
+
 // The subscribers a section leaves out because their board or port lies outside what it writes.
 void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta, const QSet<int>& written) {
     Query q(db);
@@ -162,6 +172,8 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
                                    Translate("Baugruppennummer außerhalb des erlaubten Bereichs");
             continue;
         }
+        // The templates read LTU, slot and the other board fields from the generator's board table.
+        if (!ctx.TableKRMB.FindKey({b})) continue;
         written.insert(b);
         const int commAnz = int(boards.FieldByName("Comm_Anz").AsInteger());
         const int upper = commAnz >= 152 ? 216 : 152;
@@ -191,6 +203,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
             if (!delta || status == 0) {
                 anyNew = true;
                 if (Int(query, "Master") == 1 && port < freePort) {
+                    const FreePortScope freePort(gen.Res);
                     for (int q = lastMaster + 1; q < port; ++q) {
                         gen.Res.Number.clear();
                         gen.Res.Port = q;

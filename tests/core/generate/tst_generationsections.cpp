@@ -93,6 +93,8 @@ private slots:
     void subscriberSectionFillsSkippedMasterPorts();
     void subscriberSectionExtendedPortsAndChanges();
     void subscriberSectionNamesSkipped();
+    void subscriberSectionOwnBoardAndFreePorts_data();
+    void subscriberSectionOwnBoardAndFreePorts();
     void activation_data();
     void activation();
 
@@ -558,6 +560,50 @@ void TestGenerationSections::subscriberSectionNamesSkipped() {
     QVERIFY2(skipped.contains("Baugruppe 600"), qPrintable(skipped));
     QVERIFY2(skipped.contains("7050"), qPrintable(skipped));
     QVERIFY2(skipped.contains("9001"), qPrintable(skipped));
+}
+
+void TestGenerationSections::subscriberSectionOwnBoardAndFreePorts_data() {
+    QTest::addColumn<bool>("delta");
+    QTest::addColumn<QStringList>("lines");
+    // Board 1 sits at LTU 2, board 2 at LTU 3; in the delta only 7003 on board 1 is new.
+    QTest::newRow("first generation") << false
+                                      << QStringList{"T65",
+                                                     "NEW 7001 2 31 88",
+                                                     "T65",
+                                                     "NEW 7002 2 31 89",
+                                                     "FREE  2 31 90",
+                                                     "FREE  2 31 91",
+                                                     "T65",
+                                                     "NEW 7003 2 31 92",
+                                                     "PORTS 2",
+                                                     "T65",
+                                                     "NEW 8001 3 32 88",
+                                                     "PORTS 3"};
+    QTest::newRow("delta") << true
+                           << QStringList{"FREE  2 31 90", "FREE  2 31 91", "T65", "NEW 7003 2 31 92",
+                                          "PORTS 2"};
+}
+
+// The subscriber templates describe the subscriber's own board, not the board the board section ended on;
+// a skipped master port is filled with an empty number on that port.
+void TestGenerationSections::subscriberSectionOwnBoardAndFreePorts() {
+    QFETCH(bool, delta);
+    QFETCH(QStringList, lines);
+    TemplateOverride master(TplTlnmQMXDBV3, "NEW $RUFNU$ $LTU$ $SLOT$ $PORT$");
+    TemplateOverride free(TplTlnmempty, "FREE $RUFNU$ $LTU$ $SLOT$ $PORT$");
+    TemplateOverride ports(TplSETLPORT, "PORTS $LTU$");
+    node_->AddBoard(1, "7", 1);
+    node_->AddBoard(2, "8", 1);
+    node_->Exec("UPDATE KRMB SET LTU = KRMB + 1, SLOT = 30 + KRMB");
+    const int generated = delta ? 1 : 0;
+    node_->AddSubscriber("7001", 1, 88, 1, generated);
+    node_->AddSubscriber("7002", 1, 89, 1, generated);
+    node_->AddSubscriber("7003", 1, 92);
+    node_->AddSubscriber("8001", 2, 88, 1, generated);
+    TSectionContext& ctx = Start(*node_);
+    krmb_->Last(); // where the board section leaves the board table
+    GenerateSubscribers(ctx, delta);
+    QCOMPARE(Finish(), lines);
 }
 
 void TestGenerationSections::activation_data() {
