@@ -145,9 +145,16 @@ bool TLaunchXMLFile::SaveToFile(const QString& fileName) {
 
 bool TLaunchXMLFile::LoadFromFile(const QString& fileName) {
     Document = QDomDocument();
-    bool loaded = false;
     QFile file(fileName);
-    if (file.open(QIODevice::ReadOnly)) loaded = bool(Document.setContent(&file));
+    if (!QFileInfo(fileName).isFile())
+        LoadState_ = Load::Missing;
+    else if (!file.open(QIODevice::ReadOnly))
+        LoadState_ = Load::Unreadable;
+    else if (!Document.setContent(&file) || Document.documentElement().tagName() != "LAUNCH_CORDAVO")
+        LoadState_ = Load::Malformed;
+    else
+        LoadState_ = Load::Loaded;
+    const bool loaded = LoadState_ == Load::Loaded;
     if (!loaded) Document = QDomDocument();
     Root = Document.documentElement();
     GetElementText("DATABASENAME", DatabaseName);

@@ -24,8 +24,11 @@ public:
     // was). A name without a folder is taken relative to the program folder. False on a write error.
     bool SaveToFile(const QString& fileName);
     // Loads the document and fills every field; a file that is missing or no XML gives empty fields and
-    // false.
+    // false. LoadState() tells which.
     bool LoadFromFile(const QString& fileName);
+    enum class Load { NotLoaded, Loaded, Missing, Unreadable, Malformed };
+    // Outcome of the last LoadFromFile; XML whose root is not LAUNCH_CORDAVO counts as malformed too.
+    Load LoadState() const { return LoadState_; }
 
     void GetDatabaseName(QString& text) const { text = DatabaseName; }
     void GetNetDatabaseName(QString& text) const { text = NetDatabaseName; }
@@ -60,6 +63,7 @@ private:
     QStringList ArgumentNames;
     QStringList ArgumentValues;
     QString NoPopups; // no writer sets it; read but not consulted
+    Load LoadState_ = Load::NotLoaded;
 };
 
 // The command-line parameter after the first one equal to switchName (exact comparison); empty when there is

@@ -7,6 +7,7 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/DbRoutines.h"
+#include "core/db/GlobalLock.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/RuleUserInterface.h"
 
@@ -65,6 +66,11 @@ void report(const char* germanFragment, const QString& detail = QString()) {
     ShowMsg(detail.isEmpty() ? shown : shown + ": " + detail, MsgError, BtnOk, false);
 }
 
+void fail(LaunchRunResult& result, LaunchExit exit, const QString& why) {
+    result.exit = exit;
+    result.failure = why;
+}
+
 bool placeMainWindow(const QString& position, const LaunchRunHooks& hooks) {
     if (position.isEmpty()) {
         if (hooks.HideMainWindow) hooks.HideMainWindow();
@@ -85,11 +91,41 @@ bool placeMainWindow(const QString& position, const LaunchRunHooks& hooks) {
     return true;
 }
 
-bool makeCurrent(const QString& databaseName, const LaunchRunHooks& hooks) {
+bool makeCurrent(const QString& databaseName, const LaunchRunHooks& hooks, LaunchRunResult& result) {
     const bool current =
         hooks.OpenNodeDatabase && hooks.OpenNodeDatabase(databaseName) && !CurrentDbPath.isEmpty();
-    if (!current) report(TrNoop("Die Datenbank der Anlage konnte nicht geöffnet werden"), databaseName);
-    return current;
+    if (!current) {
+        report(TrNoop("Die Datenbank der Anlage konnte nicht geöffnet werden"), databaseName);
+        fail(result, LaunchExit::NoDatabase, "the node database could not be opened: " + databaseName);
+        return false;
+    }
+    // The copy holding the node may be writing it and the work files of its run: nothing is done on it.
+    if (IsReadOnlyDb()) {
+        report(TrNoop("Die Anlage ist in einem anderen laufenden Programm geöffnet; der Befehl wird nicht "
+                      "ausgeführt"),
+               databaseName);
+        fail(result, LaunchExit::NodeHeldElsewhere, "another running copy holds the node: " + databaseName);
+        return false;
+    }
+    return true;
+}
+
+// A GENERATE without a known Type (and no upgrade) asks for nothing this program can do.
+bool generationType(const QString& type, bool& first, LaunchRunResult& result) {
+    if (type == "First" || type == "Delta") {
+        first = type == "First";
+        return true;
+    }
+    report(TrNoop("Unbekannte Generierungsart in der Startdatei"), type);
+    fail(result, LaunchExit::CommandFailed, "unknown generation type in the launch file: " + type);
+    return false;
+}
+
+void generated(bool done, LaunchRunResult& result) {
+    if (done)
+        result.exit = LaunchExit::Done;
+    else
+        fail(result, LaunchExit::CommandFailed, "the generation did not complete: " + result.command);
 }
 
 void runNetworkGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, LaunchRunResult& result) {
@@ -99,21 +135,18 @@ void runNetworkGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks,
     file.GetArgument("Upgrade", upgrade);
     file.GetArgument("Type", type);
     file.GetArgument("FileName", fileName);
-    bool first;
-    if (upgrade == "True") {
+    bool first = true;
+    if (upgrade == "True")
         AddSwitch(kNetUpgradeSwitch);
-        first = true;
-    } else if (type == "First" || type == "Delta") {
-        first = type == "First";
-    } else {
+    else if (!generationType(type, first, result))
         return;
-    }
     if (!hooks.GenerateNetwork) {
         report(TrNoop("Die Netzgenerierung ist in diesem Programm nicht verfügbar."));
+        fail(result, LaunchExit::CommandFailed, "network generation is not available in this program");
         return;
     }
-    hooks.GenerateNetwork(netName, databaseName, first, fileName);
     result.command = QStringLiteral("GENERATE Net ") + (first ? "First" : "Delta");
+    generated(hooks.GenerateNetwork(netName, databaseName, first, fileName), result);
 }
 
 void runSingleGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, LaunchRunResult& result) {
@@ -123,33 +156,33 @@ void runSingleGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, 
     file.GetArgument("Type", type);
     file.GetArgument("v3ToV7", v3ToV7);
     if (upgrade == "True") AddSwitch(kSingleUpgradeSwitch);
-    if (!makeCurrent(databaseName, hooks)) return;
+    if (!makeCurrent(databaseName, hooks, result)) return;
     // A failed count leaves the flag false; it only guides questions of the generation.
     UpdateNodeGeneratedFlag(CurrentDbPath);
-    bool first;
-    if (upgrade == "True")
-        first = true;
-    else if (type == "First" || type == "Delta")
-        first = type == "First";
-    else
-        return;
+    bool first = true;
+    if (upgrade != "True" && !generationType(type, first, result)) return;
     if (!hooks.Generate) {
         report(TrNoop("Die Generierung ist in diesem Programm nicht verfügbar."));
+        fail(result, LaunchExit::CommandFailed, "generation is not available in this program");
         return;
     }
-    hooks.Generate(first, upgrade == "True" && v3ToV7 == "True");
     result.command = QStringLiteral("GENERATE ") + (first ? "First" : "Delta");
+    generated(hooks.Generate(first, upgrade == "True" && v3ToV7 == "True"), result);
 }
 
 void runOpenDialog(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, LaunchRunResult& result) {
     QString databaseName, dialogName;
     file.GetDatabaseName(databaseName);
     file.GetArgument("Name", dialogName);
-    if (!makeCurrent(databaseName, hooks)) return;
-    if (hooks.OpenDialog && hooks.OpenDialog(dialogName))
+    if (!makeCurrent(databaseName, hooks, result)) return;
+    if (hooks.OpenDialog && hooks.OpenDialog(dialogName)) {
         result.command = "OPEN_DIALOG " + dialogName;
-    else
+        result.exit = LaunchExit::Done;
+    } else {
         report(TrNoop("Dieser Dialog ist in diesem Programm nicht verfügbar"), dialogName);
+        fail(result, LaunchExit::CommandFailed,
+             "this dialog is not available in this program: " + dialogName);
+    }
 }
 
 } // namespace
@@ -159,10 +192,12 @@ bool IsPlainLaunchFileName(const QString& name) {
     return !name.contains('/') && !name.contains('\\') && !name.contains(':') && !name.contains(QChar(0));
 }
 
-LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks& hooks) {
+LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks& hooks,
+                              const QStringList& startMessages) {
     LaunchRunResult result;
     if (!IsSwitchSet(kSilentModeSwitch)) return result;
     result.ran = true;
+    result.messages = startMessages;
     {
         RunInterface rules(result.messages);
         QString fileName;
@@ -170,11 +205,21 @@ LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks
         TLaunchXMLFile file;
         if (fileName.isEmpty()) {
             report(TrNoop("Keine Startdatei angegeben."));
+            fail(result, LaunchExit::NoLaunchFile, "no launch file given");
         } else if (!IsPlainLaunchFileName(fileName)) {
             // Only a file the sibling build wrote into the shared working directory is run.
             report(TrNoop("Die Startdatei muss ein Dateiname im Arbeitsverzeichnis sein"), fileName);
+            fail(result, LaunchExit::NoLaunchFile,
+                 "the launch file must be a file name in the working directory: " + fileName);
         } else if (!file.LoadFromFile(GetWorkingDir().isEmpty() ? fileName : WorkDir + fileName)) {
-            report(TrNoop("Die Startdatei fehlt oder ist nicht lesbar"), fileName);
+            if (file.LoadState() == TLaunchXMLFile::Load::Malformed) {
+                report(TrNoop("Die Startdatei ist fehlerhaft"), fileName);
+                fail(result, LaunchExit::MalformedLaunchFile, "the launch file is malformed: " + fileName);
+            } else {
+                report(TrNoop("Die Startdatei fehlt oder ist nicht lesbar"), fileName);
+                fail(result, LaunchExit::NoLaunchFile,
+                     "the launch file is missing or unreadable: " + fileName);
+            }
         } else {
             result.loaded = true;
             QString position, command, target;
@@ -191,14 +236,24 @@ LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks
                 runSingleGenerate(file, hooks, result);
             else if (command == "OPEN_DIALOG")
                 runOpenDialog(file, hooks, result);
-            else
+            else {
                 report(TrNoop("Unbekannter Befehl in der Startdatei"), command);
+                fail(result, LaunchExit::CommandFailed, "unknown command in the launch file: " + command);
+            }
         }
-        TraceLine("Launch: run ended" + (result.command.isEmpty() ? QString() : ": " + result.command));
+        TraceLine("Launch: run ended" + (result.command.isEmpty() ? QString() : ": " + result.command) +
+                  QStringLiteral(", exit status %1").arg(int(result.exit)));
     }
     // The starting build waits for this process without a time limit: close in every case.
     if (hooks.CloseMainWindow) hooks.CloseMainWindow();
     return result;
+}
+
+QString LaunchExitLine(const LaunchRunResult& result) {
+    if (!result.ran) return QStringLiteral("the launch file was not run");
+    if (result.exit == LaunchExit::Done) return QString();
+    QString line = result.failure.isEmpty() ? QStringLiteral("the run failed") : result.failure;
+    return line.replace('\r', ' ').replace('\n', ' ');
 }
 
 } // namespace cordavo

@@ -15,10 +15,12 @@ struct LaunchRunHooks {
     std::function<void()> HideMainWindow;
     // Makes the named node database current (reports its own failures); true when one is current afterwards.
     std::function<bool(const QString& databaseName)> OpenNodeDatabase;
-    // Single-node generation: first (true) or delta (false); v3ToV7 asks for the loadware change batch.
-    std::function<void(bool first, bool v3ToV7)> Generate;
-    // Network generation of one node of the network: first (true) or delta (false) into fileName.
-    std::function<void(const QString& netName, const QString& databaseName, bool first,
+    // Single-node generation: first (true) or delta (false); v3ToV7 asks for the loadware change batch. True
+    // when the batch was written and handed on.
+    std::function<bool(bool first, bool v3ToV7)> Generate;
+    // Network generation of one node of the network: first (true) or delta (false) into fileName; true when
+    // it was done.
+    std::function<bool(const QString& netName, const QString& databaseName, bool first,
                        const QString& fileName)>
         GenerateNetwork;
     // Opens one of the editors by its launch-file name ("CORDLESS_ENVIRONMENT", "MODULES", ...); false for a
@@ -28,19 +30,36 @@ struct LaunchRunHooks {
     std::function<void()> CloseMainWindow;
 };
 
-// Outcome of one unattended run, for the trace and the tests.
+// How an unattended run ended; the process ends with this status.
+enum class LaunchExit : int {
+    Done = 0,                // the command of the launch file was done
+    CommandFailed = 1,       // the command is unknown, not available here, or failed
+    NoLaunchFile = 2,        // none named, not a plain name, missing or unreadable
+    MalformedLaunchFile = 3, // not the XML of a launch file
+    NoDatabase = 4,          // the node database could not be opened
+    NodeHeldElsewhere = 5,   // another running copy holds the node
+};
+
+// Outcome of one unattended run, for the trace, the exit status and the tests.
 struct LaunchRunResult {
     bool ran = false;     // the silent switch was set and the run took place
     bool loaded = false;  // the launch file was read
     QString command;      // what was done: "GENERATE First", "OPEN_DIALOG MODULES", "" when nothing
     QStringList messages; // every message of the run (nobody answers them)
+    LaunchExit exit = LaunchExit::CommandFailed;
+    QString failure; // one line (English, for scripts) saying why the run did not do what was asked
 };
 
 // The unattended run of a program started with /SILENTMODE <file>: reads the launch file from the working
 // directory (a plain file name only), makes the node database current, runs the one command and closes the
 // main window in every case. Every message of the run is answered by rule and goes to the run's list and the
-// trace log. arguments: the command-line parameters without the program name.
-LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks& hooks);
+// trace log; a node another running copy holds is not worked on. arguments: the command-line parameters
+// without the program name; startMessages: what the program said before the run (kept first in the list).
+LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks& hooks,
+                              const QStringList& startMessages = {});
+
+// The line for standard error and the exit status of a finished silent run (an empty line for success).
+QString LaunchExitLine(const LaunchRunResult& result);
 
 // True for a launch-file name that names a file in the working directory itself.
 bool IsPlainLaunchFileName(const QString& name);

@@ -605,6 +605,9 @@ void TFormMain::FormShow() {
         ui->LabelStat->hide();
         if (seeded == DataFolderSeed::CreateFailed || seeded == DataFolderSeed::CopyFailed) {
             ShowMsg(error, MsgError, BtnOk, false);
+            // An unattended run still runs, so that it ends and says why it could not work.
+            if (IsSwitchSet(22))
+                QMetaObject::invokeMethod(this, &TFormMain::WmRunLaunchFile, Qt::QueuedConnection);
             return;
         }
     } else if (!IsSwitchSet(2)) {

@@ -18,15 +18,18 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
     hooks.OpenNodeDatabase = [](const QString& name) { return OpenNodeDatabase(name); };
     hooks.Generate = [form](bool first, bool v3ToV7) {
         if (v3ToV7) V3ToV7Requested = true;
-        RunGenerationCommand(form, !first);
+        return RunGenerationCommand(form, !first);
     };
     return hooks;
 }
 
-void InstallLaunchRun(TFormMain* form) {
-    form->RunLaunchFileHandler = [form] {
+void InstallLaunchRun(TFormMain* form, const QStringList* startMessages, LaunchRunResult* outcome) {
+    form->RunLaunchFileHandler = [form, startMessages, outcome] {
         if (IsSwitchSet(22)) form->SplashPending = false; // no splash exists in this mode
-        RunLaunchFile(QApplication::arguments().mid(1), MainWindowLaunchHooks(form));
+        const LaunchRunResult result =
+            RunLaunchFile(QApplication::arguments().mid(1), MainWindowLaunchHooks(form),
+                          startMessages ? *startMessages : QStringList());
+        if (outcome && result.ran) *outcome = result;
     };
 }
 

@@ -12,6 +12,7 @@
 #include "gui/app/MainWindowLaunchRun.h"
 #include "gui/app/QtUserInterface.h"
 #include "gui/link/LinkConnectionDialog.h"
+#include "platform/ui/RuleUserInterface.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -50,6 +51,20 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     InstallUserInterface(&qtUi);
     InstallLinkConnectionDialog();
 
+    // Nobody answers an unattended run: from the first message on (working directory, first start, language
+    // table, ...) every one is answered by rule and kept for the run's messages and the trace.
+    const bool silent = plainArguments.join(' ').toUpper().contains(QLatin1String("/SILENTMODE"));
+    RuleUserInterface silentUi;
+    QStringList startMessages;
+    LaunchRunResult launchOutcome;
+    if (silent) {
+        silentUi.SetSink([&startMessages](const QString& line) {
+            startMessages << line;
+            TraceLine("Start: " + line);
+        });
+        InstallUserInterface(&silentUi);
+    }
+
     ParseSwitches(QApplication::arguments().mid(1), build == BuildGeneration::V30);
     SetupPrivateDir();
 
@@ -77,9 +92,15 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     // Closing the main window ends the program, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(formMain.get(), &TFormMain::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
-    InstallLaunchRun(formMain.get());
+    InstallLaunchRun(formMain.get(), &startMessages, &launchOutcome);
     formMain->show();
-    const int rc = QApplication::exec();
+    int rc = QApplication::exec();
+    if (silent) {
+        // Whoever started the run learns from the status and one line how it ended.
+        const QString why = LaunchExitLine(launchOutcome);
+        if (!why.isEmpty()) std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
+        if (rc == 0) rc = launchOutcome.ran ? int(launchOutcome.exit) : int(LaunchExit::CommandFailed);
+    }
     while (!forms.empty())
         forms.pop_back();
     formMain.reset();

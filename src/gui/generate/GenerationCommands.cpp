@@ -44,8 +44,8 @@ bool RunTempBatch(TFormMain* main) {
     return FormAMO->ExecuteTempBatch() == kAnswerCompleted;
 }
 
-void RunGeneration(TFormMain* main, bool delta) {
-    if (!g_driver) return;
+bool RunGeneration(TFormMain* main, bool delta) {
+    if (!g_driver) return false;
     TGenerationDriver& driver = *g_driver;
     driver.OutputToPbx = main->Action("mnuPexon")->isChecked();
     BatchesRunAsLinkMacro = main->Action("mnuVonLinkora")->isChecked();
@@ -56,17 +56,15 @@ void RunGeneration(TFormMain* main, bool delta) {
     driver.OnHideProgress = [main] { main->HideProgress(); };
     driver.ExecuteTempBatch = [main](const QString&) { return RunTempBatch(main); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (delta)
-        driver.StartDeltaGeneration();
-    else
-        driver.StartFirstGeneration();
+    const bool done = delta ? driver.StartDeltaGeneration() : driver.StartFirstGeneration();
     QApplication::restoreOverrideCursor();
+    return done;
 }
 
 } // namespace
 
-void RunGenerationCommand(TFormMain* main, bool delta) {
-    RunGeneration(main, delta);
+bool RunGenerationCommand(TFormMain* main, bool delta) {
+    return RunGeneration(main, delta);
 }
 
 TGenerationDriver* MainGenerationDriver() {

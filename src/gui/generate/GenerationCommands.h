@@ -9,8 +9,9 @@ class TGenerationDriver;
 // single-node generation, with the main window's output mode, batch mode, progress display and batch runner.
 void WireGenerationCommands(TFormMain* main);
 
-// Runs the first (delta false) or delta generation as the main window's command does.
-void RunGenerationCommand(TFormMain* main, bool delta);
+// Runs the first (delta false) or delta generation as the main window's command does; true when the batch
+// was written and handed on.
+bool RunGenerationCommand(TFormMain* main, bool delta);
 
 // The main window's generation driver (made by WireGenerationCommands).
 TGenerationDriver* MainGenerationDriver();

@@ -3,6 +3,7 @@
 #include "core/app/MainSession.h"
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/GlobalLock.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -87,6 +88,7 @@ QString writeLaunchFile(const QString& command, const QStringList& arguments, co
 struct Recorder {
     QStringList calls;
     bool openSucceeds = true;
+    bool generationSucceeds = true;
     LaunchRunHooks Hooks(bool withGenerate = true) {
         LaunchRunHooks h;
         h.PlaceMainWindow = [this](int top, int left) { calls << QString("place %1 %2").arg(top).arg(left); };
@@ -99,9 +101,11 @@ struct Recorder {
         if (withGenerate)
             h.Generate = [this](bool first, bool v3ToV7) {
                 calls << QString("generate %1%2").arg(first ? "First" : "Delta", v3ToV7 ? " v3ToV7" : "");
+                return generationSucceeds;
             };
         h.GenerateNetwork = [this](const QString& net, const QString& db, bool first, const QString& file) {
             calls << QString("net %1 %2 %3 %4").arg(net, db, first ? "First" : "Delta", file);
+            return generationSucceeds;
         };
         h.OpenDialog = [this](const QString& name) {
             calls << "dialog " + name;
@@ -223,8 +227,19 @@ void TestLaunchFile::missingOrBrokenFile() {
     QVERIFY(text.isEmpty());
     QVERIFY(f.GetArgumentNames().isEmpty());
 
+    QCOMPARE(f.LoadState(), TLaunchXMLFile::Load::Missing);
+
     QVERIFY(TestEnvironment::WriteFile(env.Root() + "/broken.xml", "<LAUNCH_CORDAVO><DATABASENAME>x"));
     QVERIFY(!f.LoadFromFile(env.Root() + "/broken.xml"));
+    QCOMPARE(f.LoadState(), TLaunchXMLFile::Load::Malformed);
+    f.GetDatabaseName(text);
+    QVERIFY(text.isEmpty());
+
+    // Well-formed XML of something else is no launch file either.
+    QVERIFY(TestEnvironment::WriteFile(env.Root() + "/other.xml",
+                                       "<OTHER><DATABASENAME>x</DATABASENAME></OTHER>"));
+    QVERIFY(!f.LoadFromFile(env.Root() + "/other.xml"));
+    QCOMPARE(f.LoadState(), TLaunchXMLFile::Load::Malformed);
     f.GetDatabaseName(text);
     QVERIFY(text.isEmpty());
 }
@@ -281,13 +296,18 @@ void TestLaunchFile::withoutSilentSwitchNothingHappens() {
 void TestLaunchFile::refusedOrMissingFileStillCloses_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
-    QTest::newRow("missing") << QStringList{"/SilentMode", "None.xml"} << "fehlt";
-    QTest::newRow("path refused") << QStringList{"/SilentMode", "../Launch.xml"} << "Arbeitsverzeichnis";
+    QTest::addColumn<int>("exit");
+    const int none = int(LaunchExit::NoLaunchFile);
+    QTest::newRow("missing") << QStringList{"/SilentMode", "None.xml"} << "fehlt" << none;
+    QTest::newRow("path refused") << QStringList{"/SilentMode", "../Launch.xml"} << "Arbeitsverzeichnis"
+                                  << none;
     QTest::newRow("absolute path refused")
-        << QStringList{"/SilentMode", "/tmp/Launch.xml"} << "Arbeitsverzeichnis";
-    QTest::newRow("no name") << QStringList{"/SilentMode"} << "Keine Startdatei";
+        << QStringList{"/SilentMode", "/tmp/Launch.xml"} << "Arbeitsverzeichnis" << none;
+    QTest::newRow("no name") << QStringList{"/SilentMode"} << "Keine Startdatei" << none;
     QTest::newRow("switch in small letters names no file")
-        << QStringList{"/silentmode", "Launch.xml"} << "Keine Startdatei";
+        << QStringList{"/silentmode", "Launch.xml"} << "Keine Startdatei" << none;
+    QTest::newRow("malformed is not missing")
+        << QStringList{"/SilentMode", "Broken.xml"} << "fehlerhaft" << int(LaunchExit::MalformedLaunchFile);
 }
 
 void TestLaunchFile::refusedOrMissingFileStillCloses() {
@@ -296,15 +316,20 @@ void TestLaunchFile::refusedOrMissingFileStillCloses() {
     TestEnvironment env;
     ScriptedUserInterface ui; // fails the test if anything waited for an answer
     writeLaunchFile("GENERATE", {"Type=First"});
+    QVERIFY(TestEnvironment::WriteFile(WorkDir + "Broken.xml", "<LAUNCH_CORDAVO><COMMAND>"));
     AddSwitch(22);
     Recorder r;
-    const LaunchRunResult result = RunLaunchFile(arguments, r.Hooks());
+    const LaunchRunResult result = RunLaunchFile(arguments, r.Hooks(), {"said at the start"});
     QVERIFY(result.ran);
     QVERIFY(!result.loaded);
     QCOMPARE(r.calls, QStringList{"close"});
-    QCOMPARE(result.messages.size(), 1);
-    QVERIFY2(result.messages[0].contains(message), qPrintable(result.messages[0]));
+    QCOMPARE(result.messages.size(), 2);
+    QCOMPARE(result.messages[0], QString("said at the start"));
+    QVERIFY2(result.messages[1].contains(message), qPrintable(result.messages[1]));
     QCOMPARE(&Ui(), static_cast<UserInterface*>(&ui));
+    QTEST(int(result.exit), "exit");
+    QVERIFY(!LaunchExitLine(result).isEmpty());
+    QVERIFY(!LaunchExitLine(result).contains('\n'));
 }
 
 void TestLaunchFile::generateSingleNode_data() {
@@ -321,7 +346,7 @@ void TestLaunchFile::generateSingleNode_data() {
                                      << true;
     QTest::newRow("v3ToV7 only counts with upgrade")
         << QStringList{"Type=First", "v3ToV7=True"} << "generate First" << false;
-    QTest::newRow("unknown type") << QStringList{"Type=first"} << "" << false;
+    QTest::newRow("unknown type is refused") << QStringList{"Type=first"} << "" << false;
 }
 
 void TestLaunchFile::generateSingleNode() {
@@ -337,7 +362,9 @@ void TestLaunchFile::generateSingleNode() {
     expected << "close";
     QCOMPARE(r.calls, expected);
     QCOMPARE(IsSwitchSet(20), upgradeBit);
-    QVERIFY(result.messages.isEmpty());
+    QCOMPARE(result.messages.size(), generate.isEmpty() ? 1 : 0);
+    QCOMPARE(result.exit, generate.isEmpty() ? LaunchExit::CommandFailed : LaunchExit::Done);
+    QCOMPARE(LaunchExitLine(result).isEmpty(), !generate.isEmpty());
     CurrentDbPath.clear();
 }
 
@@ -370,6 +397,7 @@ void TestLaunchFile::saveChoiceIsAnsweredWithoutAPerson() {
     hooks.Generate = [&](bool, bool) {
         chosen = Ui().ChooseFile({FileRequest::Mode::Save, "Stapel", batches, "NEW.AMO", "*.amo"});
         opened = Ui().ChooseFile({FileRequest::Mode::Open, "Stapel", batches, "", "*.amo"});
+        return true;
     };
     RunLaunchFile(silentArgs(), hooks);
     QCOMPARE(chosen, expected);
@@ -386,6 +414,30 @@ void TestLaunchFile::noCurrentDatabaseStopsTheRun() {
     QCOMPARE(r.calls, QStringList({"hide", "open Anlage 1", "close"}));
     QCOMPARE(result.messages.size(), 1);
     QVERIFY(result.messages[0].contains("Anlage 1"));
+    QCOMPARE(result.exit, LaunchExit::NoDatabase);
+
+    // A node another running copy holds (opened read-only) is not worked on.
+    r = Recorder();
+    LaunchRunHooks held = r.Hooks();
+    held.OpenNodeDatabase = [&r](const QString& name) {
+        r.calls << "open " + name;
+        CurrentDbPath = QDir::tempPath() + "/no-such-node";
+        DbReadOnly = true;
+        return true;
+    };
+    result = RunLaunchFile(silentArgs(), held);
+    DbReadOnly = false;
+    QCOMPARE(r.calls, QStringList({"hide", "open Anlage 1", "close"}));
+    QCOMPARE(result.exit, LaunchExit::NodeHeldElsewhere);
+    QVERIFY(result.messages.value(0).contains("Anlage 1"));
+
+    // A generation that did not complete is a failed run.
+    r = Recorder();
+    r.generationSucceeds = false;
+    result = RunLaunchFile(silentArgs(), r.Hooks());
+    QCOMPARE(r.calls, QStringList({"hide", "open Anlage 1", "generate First", "close"}));
+    QCOMPARE(result.exit, LaunchExit::CommandFailed);
+    QVERIFY(LaunchExitLine(result).contains("generation"));
 
     // A program without the generation says so instead of doing nothing quietly.
     r = Recorder();
@@ -393,6 +445,7 @@ void TestLaunchFile::noCurrentDatabaseStopsTheRun() {
     QCOMPARE(r.calls, QStringList({"hide", "open Anlage 1", "close"}));
     QCOMPARE(result.messages.size(), 1);
     QVERIFY(result.messages[0].contains("Generierung"));
+    QCOMPARE(result.exit, LaunchExit::CommandFailed);
     CurrentDbPath.clear();
 }
 

@@ -1,9 +1,12 @@
 // The real program started unattended with a launch file: it opens the node, writes the first batch on the
-// shipped templates into the launch file's target and ends by itself; a missing launch file ends it too.
+// shipped templates into the launch file's target and ends by itself with a status saying how the run went;
+// a node another running copy holds is left alone.
 #include "core/app/LaunchFile.h"
+#include "core/app/LaunchRun.h"
 #include "core/app/WorkingDir.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
+#include "platform/store/TableLock.h"
 #include "support/NodeStoreFixture.h"
 
 #include <QDir>
@@ -18,34 +21,53 @@ class TestSilentRun : public QObject {
 private Q_SLOTS:
     void firstGenerationToAFile();
     void missingLaunchFileEndsTheProgram();
+    void nodeHeldByAnotherCopyIsRefused();
+    void freshHomeEndsWithItsStatus_data();
+    void freshHomeEndsWithItsStatus();
 };
 
 namespace {
 
-// Runs cordavo7 with the given parameters in the fixture's world; false when it did not end by itself.
-bool RunProgram(NodeStoreFixture& fx, const QStringList& arguments) {
+struct Ended {
+    bool byItself = false; // false: it hung (or did not start) and was killed
+    int status = -1;
+    QString errorOutput;
+};
+
+// Runs cordavo7 with the given parameters and home folder; a run that does not end is killed after a generous
+// guard, which fails the test instead of blocking it.
+Ended RunProgram(const QString& home, const QStringList& arguments) {
     QProcess p;
     QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
     pe.insert("QT_QPA_PLATFORM", "offscreen");
-    pe.insert("HOME", fx.Env().Home());
-    pe.insert("XDG_CONFIG_HOME", fx.Env().Home() + "/.config");
+    pe.insert("HOME", home);
+    pe.insert("XDG_CONFIG_HOME", home + "/.config");
     p.setProcessEnvironment(pe);
     p.start(QStringLiteral(CORDAVO_PROGRAM_DIR "/cordavo7"), arguments);
-    if (!p.waitForStarted(10000)) return false;
-    if (p.waitForFinished(60000)) return true;
-    p.kill();
-    p.waitForFinished(5000);
-    return false;
+    Ended ended;
+    if (!p.waitForStarted(10000)) return ended;
+    ended.byItself = p.waitForFinished(60000);
+    if (!ended.byItself) {
+        p.kill();
+        p.waitForFinished(5000);
+        return ended;
+    }
+    ended.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    ended.errorOutput = QString::fromLocal8Bit(p.readAllStandardError());
+    return ended;
 }
 
-void PointRegistryAt(NodeStoreFixture& fx) {
-    Registry::WriteString(kSettingsKey, kWorkDirValue, WithoutTrailingSlash(fx.WorkDirectory()));
+bool RunProgram(NodeStoreFixture& fx, const QStringList& arguments) {
+    return RunProgram(fx.Env().Home(), arguments).byItself;
 }
 
-} // namespace
+// The last line of standard error (the program's own verdict comes last, after anything Qt printed).
+QString LastLine(const QString& text) {
+    return text.trimmed().section('\n', -1);
+}
 
-void TestSilentRun::firstGenerationToAFile() {
-    NodeStoreFixture fx;
+// The node every run of these tests works on: one board and one subscriber, output to a file.
+void AddGeneratableNode(NodeStoreFixture& fx) {
     fx.AddNode(1, "Anlage1",
                {{"QMX_VERS", 7},
                 {"PEXON_VERS", 12},
@@ -62,20 +84,69 @@ void TestSilentRun::firstGenerationToAFile() {
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX, SPREFIX, SD1, Status) VALUES "
                  "(1, 1, 2, 31, 5, '30', '309', 1, 0)");
     fx.ExecIn(1, "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Status) VALUES ('3001', 1, 88, 1, 0)");
-    PointRegistryAt(fx);
     TestEnvironment::WriteFile(fx.WorkDirectory() + "ZDV.INI", "[Properties]\r\nOUTPUT=1\r\n");
-    const QString target = fx.Env().Root() + "/out/First.amo";
-    QDir().mkpath(fx.Env().Root() + "/out");
+}
 
+bool WriteLaunchFile(const QString& path, const QString& node, const QString& command,
+                     const QString& target) {
     TLaunchXMLFile launch;
-    launch.SetDatabaseName("Anlage1");
-    launch.SetCommandName("GENERATE");
+    launch.SetDatabaseName(node);
+    launch.SetCommandName(command);
     launch.AddArgument("Type", "First");
     launch.AddArgument("Net", "False");
     launch.AddArgument("FileName", target);
-    QVERIFY(launch.SaveToFile(fx.WorkDirectory() + "Launch.xml"));
+    return launch.SaveToFile(path);
+}
 
-    QVERIFY2(RunProgram(fx, {"/SilentMode", "Launch.xml", "/NOINFO"}), "the program did not end by itself");
+// Another running copy that holds a node's lock, driven line by line.
+class HoldingCopy {
+public:
+    HoldingCopy() {
+        process_.setProgram(QStringLiteral(CORDAVO_TEST_BIN_DIR "/child_globallock"));
+        process_.start();
+        process_.waitForStarted(10000);
+    }
+    ~HoldingCopy() {
+        if (process_.state() == QProcess::NotRunning) return;
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+    QString Ask(const QString& command) {
+        process_.write(command.toUtf8() + '\n');
+        while (!process_.canReadLine())
+            if (!process_.waitForReadyRead(10000)) return QStringLiteral("no answer");
+        return QString::fromUtf8(process_.readLine()).trimmed();
+    }
+
+private:
+    QProcess process_;
+};
+
+void PointRegistryAt(NodeStoreFixture& fx) {
+    Registry::WriteString(kSettingsKey, kWorkDirValue, WithoutTrailingSlash(fx.WorkDirectory()));
+}
+
+// The node, the registry pointing at the fixture's working directory and a launch file asking for the first
+// batch into a file; the target's path, empty when the launch file could not be written.
+QString PrepareFirstGeneration(NodeStoreFixture& fx) {
+    AddGeneratableNode(fx);
+    PointRegistryAt(fx);
+    const QString target = fx.Env().Root() + "/out/First.amo";
+    QDir().mkpath(fx.Env().Root() + "/out");
+    return WriteLaunchFile(fx.WorkDirectory() + "Launch.xml", "Anlage1", "GENERATE", target) ? target
+                                                                                             : QString();
+}
+
+} // namespace
+
+void TestSilentRun::firstGenerationToAFile() {
+    NodeStoreFixture fx;
+    const QString target = PrepareFirstGeneration(fx);
+    QVERIFY(!target.isEmpty());
+
+    const Ended ended = RunProgram(fx.Env().Home(), {"/SilentMode", "Launch.xml", "/NOINFO"});
+    QVERIFY2(ended.byItself, "the program did not end by itself");
+    QCOMPARE(ended.status, 0);
     const QByteArray batch = TestEnvironment::ReadFile(target);
     QVERIFY2(batch.contains("EINR-QBRQ:LTG=1,LTU=2,EBT=31"), batch.constData());
     QVERIFY(batch.contains("EINR-QTLN:RUFNU=3001"));
@@ -87,6 +158,83 @@ void TestSilentRun::missingLaunchFileEndsTheProgram() {
     PointRegistryAt(fx);
     QVERIFY(RunProgram(fx, {"/SilentMode", "None.xml", "/NOINFO"}));
     QVERIFY(RunProgram(fx, {"/SilentMode", "../Launch.xml", "/NOINFO"}));
+}
+
+void TestSilentRun::nodeHeldByAnotherCopyIsRefused() {
+    NodeStoreFixture fx;
+    const QString target = PrepareFirstGeneration(fx);
+    QVERIFY(!target.isEmpty());
+    // What the holding copy has written: its node batch and the batch it is sending.
+    const QByteArray nodeBatch = "EINR-QBRQ:LTG=9;\r\n";
+    const QByteArray sending = "AE-QTLN:RUFNU=4711;\r\n";
+    QVERIFY(TestEnvironment::WriteFile(fx.NodeDir(1) + "/first.amo", nodeBatch));
+    QVERIFY(TestEnvironment::WriteFile(fx.WorkDirectory() + "zdv.tmp", sending));
+
+    HoldingCopy holder;
+    QCOMPARE(holder.Ask("open " + fx.NodeDir(1)), QString("open 1 0"));
+    Ended ended = RunProgram(fx.Env().Home(), {"/SilentMode", "Launch.xml", "/NOINFO"});
+    QVERIFY2(ended.byItself, "the program did not end by itself");
+    QCOMPARE(ended.status, int(LaunchExit::NodeHeldElsewhere));
+    QVERIFY2(LastLine(ended.errorOutput).contains("another running copy holds the node"),
+             qPrintable(ended.errorOutput));
+    QCOMPARE(TestEnvironment::ReadFile(fx.NodeDir(1) + "/first.amo"), nodeBatch);
+    QCOMPARE(TestEnvironment::ReadFile(fx.WorkDirectory() + "zdv.tmp"), sending);
+    QVERIFY(!QFileInfo::exists(target));
+    // The holder still holds its node.
+    TableLock probe;
+    QVERIFY(!probe.TryAcquire(fx.NodeDir(1), "GLOBAL"));
+
+    // Once the holder lets go, the same run goes through.
+    QCOMPARE(holder.Ask("release"), QString("release 1"));
+    ended = RunProgram(fx.Env().Home(), {"/SilentMode", "Launch.xml", "/NOINFO"});
+    QVERIFY(ended.byItself);
+    QCOMPARE(ended.status, 0);
+    QVERIFY(TestEnvironment::ReadFile(target).contains("EINR-QTLN:RUFNU=3001"));
+}
+
+void TestSilentRun::freshHomeEndsWithItsStatus_data() {
+    QTest::addColumn<QByteArray>("launchFile"); // written into the new working directory; empty: none
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("why");
+    const auto launch = [](const QString& node, const QString& command) {
+        TLaunchXMLFile f;
+        f.SetDatabaseName(node);
+        f.SetCommandName(command);
+        f.AddArgument("Type", "First");
+        QTemporaryDir dir;
+        f.SaveToFile(dir.path() + "/l.xml");
+        return TestEnvironment::ReadFile(dir.path() + "/l.xml");
+    };
+    QTest::newRow("missing") << QByteArray() << "Launch.xml" << int(LaunchExit::NoLaunchFile) << "missing";
+    QTest::newRow("outside the working directory")
+        << QByteArray() << "../Launch.xml" << int(LaunchExit::NoLaunchFile) << "working directory";
+    QTest::newRow("malformed") << QByteArray("<LAUNCH_CORDAVO><COMMAND><NAME>GENERATE") << "Launch.xml"
+                               << int(LaunchExit::MalformedLaunchFile) << "malformed";
+    QTest::newRow("no such node") << launch("Anlage9", "GENERATE") << "Launch.xml"
+                                  << int(LaunchExit::NoDatabase) << "Anlage9";
+    QTest::newRow("unknown command") << launch("Anlage9", "FORMAT") << "Launch.xml"
+                                     << int(LaunchExit::CommandFailed) << "FORMAT";
+}
+
+// Nothing set up: the first start's notices and the working directory's set-up happen inside the run, which
+// still ends by itself.
+void TestSilentRun::freshHomeEndsWithItsStatus() {
+    QFETCH(QByteArray, launchFile);
+    QFETCH(QString, fileName);
+    TestEnvironment env;
+    const QString home = env.Root() + "/freshhome";
+    QVERIFY(QDir().mkpath(home));
+    if (!launchFile.isEmpty()) {
+        // The working directory a shared installation proposes on a first start.
+        QVERIFY(QDir().mkpath(home + "/Cordavo"));
+        QVERIFY(TestEnvironment::WriteFile(home + "/Cordavo/" + fileName, launchFile));
+    }
+    const Ended ended = RunProgram(home, {"/SilentMode", fileName, "/NOINFO"});
+    QVERIFY2(ended.byItself, "the program did not end by itself");
+    QTEST(ended.status, "status");
+    QFETCH(QString, why);
+    QVERIFY2(LastLine(ended.errorOutput).contains(why), qPrintable(ended.errorOutput));
 }
 
 QTEST_MAIN(TestSilentRun)
