@@ -25,7 +25,8 @@ bool ScriptedUserInterface::take(const QString& what, Answer& answer) {
 }
 
 int ScriptedUserInterface::ShowMessage(const MessageRequest& request) {
-    messages_.push_back(Record{request.kind, request.caption, request.text, request.buttons});
+    messages_.push_back(
+        Record{request.kind, request.caption, request.text, request.buttons, request.defaultButton});
     const bool question = !request.customButtons.isEmpty() ||
                           (request.buttons & ~(BtnOk | BtnHelp)) != 0;
     if (!question) return BtnOk;

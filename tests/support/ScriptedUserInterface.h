@@ -17,6 +17,7 @@ public:
         QString caption;
         QString text;
         int buttons;
+        int defaultButton;
     };
     struct Answer {
         int button = BtnOk;   // for messages
@@ -45,6 +46,9 @@ public:
     void BeginProgress(const QString&, const QString&, int) override {}
     bool UpdateProgress(int, const QString&) override;
     void EndProgress() override {}
+    // An unattended run's interface: nobody there to answer.
+    void SetInteractive(bool interactive) { interactive_ = interactive; }
+    bool IsInteractive() const override { return interactive_; }
 
 private:
     bool take(const QString& what, Answer& answer);
@@ -52,6 +56,7 @@ private:
     QList<Record> messages_;
     int progressUpdates_ = 0;
     int stopAt_ = 0;
+    bool interactive_ = true;
 };
 
 } // namespace cordavo::test

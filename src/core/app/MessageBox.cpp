@@ -57,10 +57,8 @@ int resultCode(int answer, int style) {
         return IdCancel;
     }
 }
-} // namespace
 
-int ShowMsg(const QString& text, int kind, int buttons, bool translate) {
-    if (kind < MsgWarning || kind > MsgConfirmation) return IdCancel;
+int showMsg(const QString& text, int kind, int buttons, bool translate, int defaultButton) {
     const bool english = LanguageIndex != 0;
     const int style = buttonStyle(buttons);
 
@@ -72,11 +70,21 @@ int ShowMsg(const QString& text, int kind, int buttons, bool translate) {
     r.caption = QString::fromUtf8(english ? kKinds[kind].english : kKinds[kind].german);
     r.text = shown;
     r.buttons = style;
-    r.defaultButton = firstButton(style);
+    r.defaultButton = (defaultButton & style) ? defaultButton : firstButton(style);
     r.languageId = english ? 2057 : 1031;
     const int answer = Ui().ShowMessage(r);
     BringAppToFront();
     return resultCode(answer, style);
+}
+} // namespace
+
+int ShowMsg(const QString& text, int kind, int buttons, bool translate) {
+    if (kind < MsgWarning || kind > MsgConfirmation) return IdCancel;
+    return showMsg(text, kind, buttons, translate, NoButton);
+}
+
+bool AskMsgDefaultNo(const QString& text) {
+    return showMsg(text, MsgConfirmation, BtnYes | BtnNo, false, BtnNo) == IdYes;
 }
 
 void ShowBilingualMsg(const QString& germanText, const QString& englishText, int kind) {

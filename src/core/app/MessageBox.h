@@ -18,6 +18,9 @@ enum MsgResult : int { IdOk = 1, IdCancel = 2, IdAbort = 3, IdRetry = 4, IdIgnor
 // outside 0..3 shows nothing and gives IdCancel.
 int ShowMsg(const QString& text, int kind, int buttons = BtnOk, bool translate = true);
 
+// A Yes/No question through ShowMsg's box whose default answer is No; true for Yes.
+bool AskMsgDefaultNo(const QString& text);
+
 // germanText with the German UI, englishText with the English one, through ShowMsg with OK, untranslated.
 void ShowBilingualMsg(const QString& germanText, const QString& englishText, int kind);
 

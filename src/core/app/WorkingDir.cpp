@@ -36,7 +36,9 @@ QString profileAdvice(const QString& folder) {
 }
 } // namespace
 
-QString GetProgramDir() { return ProgramFolder(); }
+QString GetProgramDir() {
+    return ProgramFolder();
+}
 
 QString GetWorkingDir() {
     if (ProfileDir.isEmpty()) ProfileDir = ExpandEnvVars("%USERPROFILE%/");
@@ -54,7 +56,8 @@ QString GetWorkingDir() {
                 Registry::WriteExpandString(kSettingsKey, kWorkDirValue, def);
                 folder = ExpandEnvVars(Registry::ReadString(kSettingsKey, kWorkDirValue));
                 QString text;
-                if (!old.isEmpty()) text = old + " does not exist!\n";
+                if (!old.isEmpty())
+                    text = ExpandEnvVars(old) + " does not exist!\n"; // shown as the folder it names
                 text += "Cordavo sets working directory to " + folder + profileAdvice(folder);
                 showStartupMessage(text);
             }
@@ -95,12 +98,25 @@ void SetIniLanguage(int language) {
     ini.UpdateFile();
 }
 
-bool TraceLine(const QString& text) {
+namespace {
+// The trace tells what was done with a node's data: the owner's only, also a file left by an older start.
+bool writeTrace(QIODevice::OpenMode mode, const QString& text) {
     if (TraceLogFile.isEmpty()) return false;
     QFile f(TraceLogFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+    if (!f.open(QIODevice::WriteOnly | mode)) return false;
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
     const QByteArray line = text.toUtf8() + "\r\n";
     return f.write(line) == line.size() && f.flush();
+}
+} // namespace
+
+bool StartTraceLog(const QString& file, const QString& firstLine) {
+    TraceLogFile = file;
+    return writeTrace(QIODevice::Truncate, firstLine);
+}
+
+bool TraceLine(const QString& text) {
+    return writeTrace(QIODevice::Append, text);
 }
 
 } // namespace cordavo

@@ -21,7 +21,9 @@ void SetupPrivateDir();
 QString GetProgramDir();
 // Stores the UI language (0 German, 1 English) in ZDV.INI of the working directory.
 void SetIniLanguage(int language);
-// Appends a line to TraceLogFile; false on an I/O error.
+// Makes file the trace log, emptied and owner-only, with firstLine; false on an I/O error.
+bool StartTraceLog(const QString& file, const QString& firstLine);
+// Appends a line to TraceLogFile (created owner-only); false on an I/O error.
 bool TraceLine(const QString& text);
 
 // Forgets the cached working directory so the next GetWorkingDir determines it again.

@@ -51,23 +51,42 @@ void deleteRow(FolderDatabase& catalogue, const CatalogueRow& row) {
                    {row.name, row.number});
 }
 
-// A catalogue row whose database is gone: reported, its folder (when there is one) taken into the
-// quarantine, and the row dropped once nothing of the folder is left in the store.
+// What the housekeeping finds wrong with a node is told once per run of the program, not at every later
+// opening; the node being opened always says why it fails. Keyed by folder and text, so a new fault of the
+// same node is told again.
+QSet<QString>& toldNodeFaults() {
+    static QSet<QString> told;
+    return told;
+}
+
+void tellNodeFault(const QString& folder, const QString& text, int kind, bool always = false) {
+    const QString key = folder + QLatin1Char('\n') + text;
+    if (toldNodeFaults().contains(key) && !always) return;
+    toldNodeFaults().insert(key);
+    ShowMsg(text, kind, BtnOk, false);
+}
+
+// A node that opened is sound again: what it is found with later is told anew.
+void forgetNodeFaults(const QString& folder) {
+    const QString prefix = folder + QLatin1Char('\n');
+    for (auto it = toldNodeFaults().begin(); it != toldNodeFaults().end();)
+        it = it->startsWith(prefix) ? toldNodeFaults().erase(it) : std::next(it);
+}
+
+// A node folder holding no GLOBAL: reported, the folder taken into the quarantine and the row dropped once
+// nothing of the folder is left in the store. A row whose folder is missing as a whole is not handled here:
+// a network share that is briefly away must not cost the catalogue its rows.
 void dropRowWithoutData(FolderDatabase& catalogue, const CatalogueRow& row, const QString& folder) {
     QString text = Translate("Datenbank existiert nicht. Der Eintrag wird gelöscht.") + ": " + folder + " (" +
                    row.name + ")";
-    bool drop = true;
-    if (StoreFolderExists(folder)) {
-        QString target;
-        if (QuarantineFolder(folder, target)) {
-            text += "\n" + Translate("Der Ordner wurde verschoben nach") + ": " + target;
-        } else {
-            text += "\n" + Translate("Der Ordner konnte nicht verschoben werden.");
-            drop = false;
-        }
+    QString target;
+    if (QuarantineFolder(folder, target)) {
+        ShowMsg(text + "\n" + Translate("Der Ordner wurde verschoben nach") + ": " + target, MsgError, BtnOk,
+                false);
+        deleteRow(catalogue, row);
+        return;
     }
-    ShowMsg(text, MsgError, BtnOk, false);
-    if (drop) deleteRow(catalogue, row);
+    tellNodeFault(folder, text + "\n" + Translate("Der Ordner konnte nicht verschoben werden."), MsgError);
 }
 
 struct GlobalValues {
@@ -162,6 +181,10 @@ QList<DbListEntry> FillDatabaseList() {
     QList<DbListEntry> list;
     for (const CatalogueRow& row : catalogueRows(catalogue)) {
         const QString folder = NodeFolderPath(row.number);
+        if (!StoreFolderExists(folder)) {
+            list.append({row.name, row.number, true});
+            continue;
+        }
         switch (TableInFolder(folder, QStringLiteral("GLOBAL"))) {
         case TablePresence::Missing:
             dropRowWithoutData(catalogue, row, folder);
@@ -205,24 +228,27 @@ void DeleteOrphanNodeDirs(const QString& dataFolder) {
         if (ok && numbers.contains(number)) continue;
         const QString folder = JoinPath(WithoutTrailingSlash(ResolvePath(dataFolder)), dirs[i]);
         QString target;
-        QString text = Translate("Ordner ohne Katalogeintrag") + ": " + folder + " (" + names[i] + ")\n";
+        const QString text =
+            Translate("Ordner ohne Katalogeintrag") + ": " + folder + " (" + names[i] + ")\n";
         if (QuarantineFolder(folder, target))
-            text += Translate("Der Ordner wurde verschoben nach") + ": " + target;
+            ShowMsg(text + Translate("Der Ordner wurde verschoben nach") + ": " + target, MsgInformation,
+                    BtnOk, false);
         else
-            text += Translate("Der Ordner konnte nicht verschoben werden.");
-        ShowMsg(text, MsgInformation, BtnOk, false);
+            tellNodeFault(folder, text + Translate("Der Ordner konnte nicht verschoben werden."),
+                          MsgInformation);
     }
 }
 
-void PrepareDatabases() {
+namespace {
+
+// The housekeeping for an opening of the node `opening` (0: none). A row whose folder is missing is kept:
+// the list shows it as missing and only the user removes it.
+void prepareDatabases(int opening) {
     DeleteOrphanNodeDirs(WorkDataDir());
     FolderDatabase catalogue(WorkDataDir());
     for (const CatalogueRow& row : catalogueRows(catalogue)) {
         const QString folder = NodeFolderPath(row.number);
-        if (!StoreFolderExists(folder)) {
-            dropRowWithoutData(catalogue, row, folder);
-            continue;
-        }
+        if (!StoreFolderExists(folder)) continue;
         const TablePresence global = TableInFolder(folder, QStringLiteral("GLOBAL"));
         if (global == TablePresence::Missing) {
             dropRowWithoutData(catalogue, row, folder);
@@ -240,15 +266,22 @@ void PrepareDatabases() {
             // fails (or that another copy holds) stays as it was and is tried again at the next opening.
             const DbUpdateResult result = UpdateNodeDatabase(folder, row.number, row.name);
             if (!result) {
-                ShowMsg(result.locked ? result.message
-                                      : Translate("Fehler bei Update/Konvertierung") + ":\n" + row.name +
-                                            "\n" + result.message,
-                        MsgInformation, BtnOk, false);
+                tellNodeFault(folder,
+                              result.locked ? result.message
+                                            : Translate("Fehler bei Update/Konvertierung") + ":\n" +
+                                                  row.name + "\n" + result.message,
+                              MsgInformation, row.number == opening);
                 continue;
             }
         }
-        if (row.number == CurrentDbNumber) ensureSortIndex(folder, row.name);
+        if (row.number == opening) ensureSortIndex(folder, row.name);
     }
+}
+
+} // namespace
+
+void PrepareDatabases() {
+    prepareDatabases(CurrentDbNumber);
 }
 
 void CapBoardPortCounts() {
@@ -263,8 +296,8 @@ void CapBoardPortCounts() {
             db.Exec(QStringLiteral("UPDATE KRMB SET Comm_Anz = ? WHERE Comm_Anz > ?"),
                     {kMaxCommAnz, kMaxCommAnz});
         } catch (const StoreError&) {
-            ShowMsg(Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name, MsgInformation, BtnOk,
-                    false);
+            tellNodeFault(folder, Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name,
+                          MsgInformation);
         }
     }
 }
@@ -273,40 +306,83 @@ void LeaveNoDatabase() {
     leaveNoDatabase();
 }
 
+namespace {
+
+// A failed opening leaves the node that was current before it current, as long as that one is still whole
+// (a caller may have pointed the session elsewhere); otherwise no database is current.
+void failOpening() {
+    const bool previousWhole = CurrentDbNumber > 0 && CurrentDbPath == NodeFolderPath(CurrentDbNumber) &&
+                               GlobalLockTable && GlobalLockTable->Active();
+    if (!previousWhole) leaveNoDatabase();
+}
+
+// The row of a node whose folder is missing (perhaps on a share that is briefly away) goes only when the user
+// says so; an unattended run keeps it.
+void offerRowRemoval(FolderDatabase& catalogue, const CatalogueRow& row, const QString& folder) {
+    const QString text =
+        Translate("Der Ordner dieser Datenbank fehlt") + ": " + folder + " (" + row.name + ")";
+    if (!Ui().IsInteractive()) {
+        ShowMsg(text, MsgError, BtnOk, false);
+        return;
+    }
+    if (AskMsgDefaultNo(text + "\n" + Translate("Den Eintrag aus dem Katalog löschen?")))
+        deleteRow(catalogue, row);
+}
+
+} // namespace
+
 bool OpenNodeDatabase(const QString& name) {
-    ReleaseGlobalLock();
+    // Everything that can refuse the node is checked before the current node is given up.
+    bool switched = false;
     try {
-        FolderDatabase catalogue(WorkDataDir());
-        Query find(catalogue, QStringLiteral("SELECT DB_NAME, DB_COUNT FROM ZDV WHERE DB_NAME = ?"));
-        find.SetParams({catalogueKey(name)});
-        find.Open();
-        if (find.IsEmpty()) {
-            leaveNoDatabase();
-            return false;
+        CatalogueRow row;
+        {
+            FolderDatabase catalogue(WorkDataDir());
+            Query find(catalogue, QStringLiteral("SELECT DB_NAME, DB_COUNT FROM ZDV WHERE DB_NAME = ?"));
+            find.SetParams({catalogueKey(name)});
+            find.Open();
+            if (find.IsEmpty()) {
+                failOpening();
+                return false;
+            }
+            row = {find.FieldByName("DB_NAME").AsString(), int(find.FieldByName("DB_COUNT").AsInteger())};
+            if (!StoreFolderExists(NodeFolderPath(row.number))) {
+                offerRowRemoval(catalogue, row, NodeFolderPath(row.number));
+                failOpening();
+                return false;
+            }
         }
-        const CatalogueRow row{find.FieldByName("DB_NAME").AsString(),
-                               int(find.FieldByName("DB_COUNT").AsInteger())};
         const QString folder = NodeFolderPath(row.number);
-        if (!StoreFolderExists(folder)) {
-            ShowMsg(Translate("Diese Datenbank existiert nicht. Der Eintrag wird gelöscht."), MsgError, BtnOk,
-                    false);
-            deleteRow(catalogue, row);
-            leaveNoDatabase();
+
+        prepareDatabases(row.number);
+
+        // A node the housekeeping took away or could not convert (it said why) is not opened; one that
+        // cannot be read says so each time it is chosen.
+        const TablePresence presence = TableInFolder(folder, QStringLiteral("GLOBAL"));
+        bool usable = presence == TablePresence::Present;
+        bool unreadable = presence == TablePresence::Unreadable;
+        if (usable) {
+            try {
+                usable = readGlobal(folder).dbVers >= kDbStructureVersion;
+            } catch (const StoreError&) {
+                usable = false;
+                unreadable = true;
+            }
+        }
+        if (unreadable)
+            tellNodeFault(folder, Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name, MsgError,
+                          true);
+        if (!usable) {
+            failOpening();
             return false;
         }
+
+        switched = true;
+        ReleaseGlobalLock();
         CurrentDbNumber = row.number;
         CurrentDbName = row.name;
         CurrentDbPath = folder;
         BoundDbPath = CurrentDbPath;
-
-        PrepareDatabases();
-
-        // A node the housekeeping could not convert (it said why) is not opened.
-        if (TableInFolder(folder, QStringLiteral("GLOBAL")) == TablePresence::Present &&
-            readGlobal(folder).dbVers < kDbStructureVersion) {
-            leaveNoDatabase();
-            return false;
-        }
 
         if (!OpenGlobalLock(CurrentDbPath)) {
             if (!GlobalLockTable || !GlobalLockTable->Active()) {
@@ -353,9 +429,13 @@ bool OpenNodeDatabase(const QString& name) {
         if (w.CloseLinkSession) w.CloseLinkSession();
 
         CapBoardPortCounts();
+        forgetNodeFaults(CurrentDbPath);
         return true;
     } catch (const std::exception&) {
-        leaveNoDatabase();
+        if (switched)
+            leaveNoDatabase();
+        else
+            failOpening();
         return false;
     }
 }

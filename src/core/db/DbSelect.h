@@ -35,10 +35,11 @@ bool BelongsToRunningGeneration(int qmxVersion);
 struct DbListEntry {
     QString name; // DB_NAME, followed by " *" when its GLOBAL cannot be read
     int number = 0;
+    bool missing = false; // the node folder is not there (a share briefly away); the row is kept
 };
-// The selectable node databases in name order. Rows whose folder vanished are reported and dropped; a folder
-// without GLOBAL is reported, moved into the quarantine and its row dropped. Raises StoreError when the
-// catalogue cannot be read.
+// The selectable node databases in name order. Rows whose folder is missing are listed as missing and kept; a
+// folder without GLOBAL is reported, moved into the quarantine and its row dropped. Raises StoreError when
+// the catalogue cannot be read.
 QList<DbListEntry> FillDatabaseList();
 
 // Removes the empty folders "*.db" of the store's Data/ (folders with content stay).
@@ -46,8 +47,9 @@ void RemoveEmptyDbDirs();
 // Node folders (with user.dat) whose number has no catalogue row are moved into the quarantine, with a
 // message saying where. Nothing happens when the catalogue cannot be read.
 void DeleteOrphanNodeDirs(const QString& dataFolder);
-// Housekeeping over the whole catalogue (orphans, rows without data, conversion of every node of an older
-// structure, the sort index of the database being opened). A database that cannot be read is skipped. Raises
+// Housekeeping over the whole catalogue (orphans, folders without GLOBAL, conversion of every node of an
+// older structure, the sort index of the current database). A database that cannot be read is skipped and a
+// row whose folder is missing kept. Raises
 // StoreError when the catalogue cannot be read.
 void PrepareDatabases();
 // Comm_Anz above 216 becomes 216 in every database of cordless version above 4. A database that cannot be
@@ -55,7 +57,9 @@ void PrepareDatabases();
 void CapBoardPortCounts();
 
 // Makes the node database of that catalogue name ("*" marks are ignored) current and locks it; read-only
-// with a notice when another running copy holds it. After any failure no database is current.
+// with a notice when another running copy holds it. A node that cannot be opened leaves the node current
+// before it current. When the node's folder is missing the user may remove its row (an unattended run keeps
+// it). Faults the housekeeping finds in other nodes are told once per run of the program.
 bool OpenNodeDatabase(const QString& name);
 // No database is current any more: lock released, session values cleared, the main window told.
 void LeaveNoDatabase();

@@ -532,15 +532,10 @@ void TFormMain::FormCreate() {
     GenerateForUpgrade = false;
     if (IsSwitchSet(13)) {
         GetWorkingDir();
-        TraceLogFile = WorkDir + "zdvlog23.txt";
-        QFile f(TraceLogFile);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            const QDateTime now = QDateTime::currentDateTime();
-            f.write(("Start " + QCoreApplication::applicationFilePath() + " - " + now.toString("dd.MM.yyyy") +
-                     " " + now.toString("HH:mm:ss") + "\r\n")
-                        .toUtf8());
-            f.close();
-        }
+        const QDateTime now = QDateTime::currentDateTime();
+        StartTraceLog(WorkDir + "zdvlog23.txt", "Start " + QCoreApplication::applicationFilePath() + " - " +
+                                                    now.toString("dd.MM.yyyy") + " " +
+                                                    now.toString("HH:mm:ss"));
         trace("TFormMain.FormCreate");
         trace(windowTitle() +
               "  Application.Handle = " + QString::number(QCoreApplication::applicationPid()));

@@ -5,6 +5,7 @@
 #include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/db/DbSelect.h"
+#include "core/db/NodeStore.h"
 #include "gui/app/HelpWindow.h"
 #include "gui/app/TranslateControls.h"
 #include "gui/db/CenterForm.h"
@@ -96,7 +97,11 @@ void TFormDBSelect::FillDatabaseList() {
     numbers_.clear();
     QStringList lines;
     for (const DbListEntry& entry : cordavo::FillDatabaseList()) {
-        ui->ListBoxDB->addItem(entry.name);
+        // The shown text may carry a mark; the opening gets the catalogue name.
+        auto* item = new QListWidgetItem(
+            entry.missing ? entry.name + " (" + Translate("Ordner fehlt") + ")" : entry.name, ui->ListBoxDB);
+        item->setData(Qt::UserRole, entry.name);
+        if (entry.missing) item->setToolTip(NodeFolderPath(entry.number));
         numbers_ << entry.number;
         lines << QString::number(entry.number);
     }
@@ -124,7 +129,7 @@ void TFormDBSelect::BtnOKClick() {
     bool opened = false;
     {
         WaitCursor wait;
-        opened = OpenNodeDatabase(item->text());
+        opened = OpenNodeDatabase(item->data(Qt::UserRole).toString());
     }
     allowClose_ = opened;
     if (opened) {

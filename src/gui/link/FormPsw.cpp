@@ -8,6 +8,7 @@
 #include "core/link/PexonLogin.h"
 #include "core/link/ProgramLink.h"
 #include "gui/app/TranslateControls.h"
+#include "gui/link/LinkConnectionDialog.h"
 #include "ui_FormPsw.h"
 
 #include <QGuiApplication>
@@ -57,14 +58,17 @@ void TFormPsw::FormShow() {
             entry = entry.contains('|') ? entry.section('|', 0, 0) : QString();
         link_->SetActive(false);
         ui->comConnName->addItems(HostList);
-        ui->comConnName->setCurrentIndex(-1);
+        // A node without a stored log-on starts from the connection used last.
+        const QString last = LastLinkConnection();
+        ui->comConnName->setCurrentIndex(last.isEmpty() ? -1 : HostList.indexOf(last));
 
         if (!CurrentDbPath.isEmpty()) {
             NodeLogin login;
             if (!ReadNodeLogin(CurrentDbPath, login)) {
                 ShowDatabaseError();
             } else {
-                ui->comConnName->setCurrentIndex(HostList.indexOf(login.connectionName));
+                if (!login.connectionName.isEmpty())
+                    ui->comConnName->setCurrentIndex(HostList.indexOf(login.connectionName));
                 ui->edtUser->setText(login.user);
                 // A password sealed for someone else counts as none: the user gives it again.
                 ui->edtPassword->setText(login.password);

@@ -17,6 +17,10 @@ constexpr const char* kLastConnectionKey = "Link";
 constexpr const char* kLastConnectionName = "LastConnection";
 } // namespace
 
+QString LastLinkConnection() {
+    return Registry::ReadString(kLastConnectionKey, kLastConnectionName);
+}
+
 TFormLinkConnection::TFormLinkConnection(const QString& hostFile, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFormLinkConnection>()), hostFile_(hostFile) {
     ui->setupUi(this);
@@ -31,7 +35,7 @@ TFormLinkConnection::TFormLinkConnection(const QString& hostFile, QWidget* paren
     // More than a handful of connections are seen without scrolling.
     ui->lstHosts->setMinimumHeight((ui->lstHosts->fontMetrics().height() + 4) * 7 +
                                    2 * ui->lstHosts->frameWidth());
-    LoadHosts(Registry::ReadString(kLastConnectionKey, kLastConnectionName));
+    LoadHosts(LastLinkConnection());
 }
 
 TFormLinkConnection::~TFormLinkConnection() = default;

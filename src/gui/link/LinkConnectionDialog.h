@@ -10,6 +10,9 @@ class TFormLinkConnection;
 
 namespace cordavo {
 
+// The connection chosen last in the connection dialog (empty when none was).
+QString LastLinkConnection();
+
 // The link server's connection dialog: lists the connections of the host file, lets the user add, change and
 // delete them (passwords are sealed before they are stored, never shown) and choose the one to open.
 class TFormLinkConnection : public QDialog {

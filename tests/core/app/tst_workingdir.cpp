@@ -19,6 +19,7 @@ private Q_SLOTS:
     void firstStart_data();
     void firstStart();
     void storedValueKeepsReference();
+    void storedFolderMissing_data();
     void storedFolderMissing();
     void batchDir();
     void cachedProgramFolderInTerminalServerMode();
@@ -90,17 +91,24 @@ void TestWorkingDir::storedValueKeepsReference() {
     qunsetenv("CORDAVO_TEST_ROOT");
 }
 
+void TestWorkingDir::storedFolderMissing_data() {
+    QTest::addColumn<bool>("placeholder");
+    QTest::newRow("plain folder") << false;
+    QTest::newRow("folder under %USERPROFILE%") << true; // shown expanded
+}
+
 void TestWorkingDir::storedFolderMissing() {
+    QFETCH(bool, placeholder);
     TestEnvironment env;
     ScriptedUserInterface ui;
     setSwitches(true);
-    const QString gone = env.Root() + "/deleted";
-    Registry::WriteExpandString(kSettingsKey, kWorkDirValue, gone);
+    const QString gone = env.Home() + "/deleted";
+    Registry::WriteExpandString(kSettingsKey, kWorkDirValue, placeholder ? "%USERPROFILE%/deleted" : gone);
     QCOMPARE(GetWorkingDir(), env.Home() + "/Cordavo/");
     QCOMPARE(Registry::ReadString(kSettingsKey, kWorkDirValue), QString("%USERPROFILE%/Cordavo/"));
     QCOMPARE(ui.Messages().size(), 1);
-    QVERIFY(ui.Messages().first().text.startsWith(gone + " does not exist!\nCordavo sets working directory to " +
-                                                  env.Home() + "/Cordavo/"));
+    QVERIFY(ui.Messages().first().text.startsWith(
+        gone + " does not exist!\nCordavo sets working directory to " + env.Home() + "/Cordavo/"));
 }
 
 void TestWorkingDir::batchDir() {
@@ -174,6 +182,15 @@ void TestWorkingDir::traceLine() {
     QVERIFY(TraceLine("one"));
     QVERIFY(TraceLine("two"));
     QCOMPARE(TestEnvironment::ReadFile(TraceLogFile), QByteArray("one\r\ntwo\r\n"));
+    const auto others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    QCOMPARE(QFile::permissions(TraceLogFile) & others, QFileDevice::Permissions());
+    // A new start empties it, and a log an older start left readable to others is the owner's only again.
+    QVERIFY(QFile::setPermissions(TraceLogFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(StartTraceLog(TraceLogFile, "Start"));
+    QCOMPARE(TestEnvironment::ReadFile(TraceLogFile), QByteArray("Start\r\n"));
+    QCOMPARE(QFile::permissions(TraceLogFile) & others, QFileDevice::Permissions());
     TraceLogFile = env.Root() + "/missing/dir/log.txt";
     QVERIFY(!TraceLine("lost"));
 }

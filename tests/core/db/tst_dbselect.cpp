@@ -94,12 +94,13 @@ private slots:
     void commAnzCappedInEveryDatabase_data();
     void commAnzCappedInEveryDatabase();
     void listShowsTheRunningGenerationOnly();
-    void vanishedFolderRowReportedAndRemoved();
-    void openingAVanishedFolderFails();
+    void vanishedFolderRowIsKeptAndListedAsMissing();
+    void openingAVanishedFolderOffersRemoval_data();
+    void openingAVanishedFolderOffersRemoval();
     void folderWithoutRowGoesToQuarantine();
     void folderWithoutGlobalGoesToQuarantine();
     void unreadableDatabaseDoesNotBlockTheOthers();
-    void failedOpenLeavesNoDatabase();
+    void failedOpenKeepsThePreviousNode();
     void sortIndexAndHint();
     void removeEmptyDbDirs();
     void secondProcessGetsReadOnly();
@@ -201,36 +202,59 @@ void TestDbSelect::listShowsTheRunningGenerationOnly() {
     QVERIFY(ui.Messages().isEmpty());
 }
 
-void TestDbSelect::vanishedFolderRowReportedAndRemoved() {
+void TestDbSelect::vanishedFolderRowIsKeptAndListedAsMissing() {
     NodeStoreFixture fx;
     ScriptedUserInterface ui;
     fx.AddNode(1, "Da");
     fx.AddCatalogueRow(2, "Weg");
-    QCOMPARE(FillDatabaseList().size(), 1);
-    QCOMPARE(ui.Texts(), QStringList{"Datenbank existiert nicht. Der Eintrag wird gelöscht.: " +
-                                     fx.NodeDir(2) + " (Weg)"});
-    QCOMPARE(fx.CatalogueRows(), QStringList{"Da=1"});
-
-    // The same when another database is opened.
-    fx.AddCatalogueRow(3, "Auch weg");
-    ui.Clear();
+    QStringList listed;
+    for (const DbListEntry& e : FillDatabaseList())
+        listed << QString("%1=%2%3").arg(e.name).arg(e.number).arg(e.missing ? " missing" : "");
+    QCOMPARE(listed, (QStringList{"Da=1", "Weg=2 missing"}));
+    // Neither the list nor the housekeeping of an opening takes the row away.
     QVERIFY(OpenNodeDatabase("Da"));
-    QCOMPARE(ui.Texts(), QStringList{"Datenbank existiert nicht. Der Eintrag wird gelöscht.: " +
-                                     fx.NodeDir(3) + " (Auch weg)"});
-    QCOMPARE(fx.CatalogueRows(), QStringList{"Da=1"});
+    QVERIFY(ui.Messages().isEmpty());
+    QCOMPARE(fx.CatalogueRows(), (QStringList{"Da=1", "Weg=2"}));
+    // The share is back: the node opens as before.
+    fx.AddNodeFolder(2, "Weg");
+    QVERIFY(OpenNodeDatabase("Weg"));
+    QCOMPARE(CurrentDbPath, fx.NodeDir(2));
 }
 
-void TestDbSelect::openingAVanishedFolderFails() {
+void TestDbSelect::openingAVanishedFolderOffersRemoval_data() {
+    QTest::addColumn<bool>("interactive");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("kept") << true << int(BtnNo) << QStringList{"Da=1", "Weg=2"};
+    QTest::newRow("removed") << true << int(BtnYes) << QStringList{"Da=1"};
+    QTest::newRow("unattended keeps it") << false << int(BtnYes) << QStringList{"Da=1", "Weg=2"};
+}
+
+void TestDbSelect::openingAVanishedFolderOffersRemoval() {
+    QFETCH(bool, interactive);
+    QFETCH(int, answer);
+    QFETCH(QStringList, rows);
     NodeStoreFixture fx;
     ScriptedUserInterface ui;
+    ui.SetInteractive(interactive);
     WindowLog log;
     log.Install();
+    fx.AddNode(1, "Da");
     fx.AddCatalogueRow(2, "Weg");
+    QVERIFY(OpenNodeDatabase("Da"));
+    log.calls.clear();
+    ui.AnswerButton(answer);
     QVERIFY(!OpenNodeDatabase("Weg"));
-    QCOMPARE(ui.Texts(), QStringList{"Diese Datenbank existiert nicht. Der Eintrag wird gelöscht."});
-    QVERIFY(fx.CatalogueRows().isEmpty());
-    QCOMPARE(log.calls, QStringList{"SetNoDatabaseState"});
-    QVERIFY(CurrentDbPath.isEmpty());
+    QCOMPARE(ui.Messages().size(), 1);
+    QCOMPARE(ui.Messages().first().kind, interactive ? MessageKind::Confirmation : MessageKind::Error);
+    if (interactive) QCOMPARE(ui.Messages().first().defaultButton, int(BtnNo));
+    QVERIFY2(ui.Texts().first().startsWith("Der Ordner dieser Datenbank fehlt: " + fx.NodeDir(2) + " (Weg)"),
+             qPrintable(ui.Texts().first()));
+    QCOMPARE(fx.CatalogueRows(), rows);
+    // The node open before stays open.
+    QVERIFY(log.calls.isEmpty());
+    QCOMPARE(CurrentDbPath, fx.NodeDir(1));
+    QVERIFY(holdsLock(fx.NodeDir(1)));
 }
 
 void TestDbSelect::folderWithoutRowGoesToQuarantine() {
@@ -290,32 +314,51 @@ void TestDbSelect::unreadableDatabaseDoesNotBlockTheOthers() {
     QVERIFY(OpenNodeDatabase("Eins"));
     QCOMPARE(ui.Texts(), QStringList{"Fehler beim Öffnen der Datenbank:\nKaputt"});
     QCOMPARE(TestEnvironment::ReadFile(fx.NodeDir(2) + "/tables.sqlite"), garbage); // untouched
-
+    // Told once, not at every later opening.
     ui.Clear();
-    log.calls.clear();
-    QVERIFY(!OpenNodeDatabase("Kaputt *"));
-    QVERIFY(CurrentDbPath.isEmpty());
-    QVERIFY(log.calls.contains("SetNoDatabaseState"));
-    QVERIFY(!log.calls.join(",").contains("SetDatabaseState"));
-    QVERIFY(!holdsLock(fx.NodeDir(1)));
+    QVERIFY(OpenNodeDatabase("Eins"));
+    QVERIFY(ui.Messages().isEmpty());
+
+    // Choosing it says why each time and leaves the node open before it open.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        ui.Clear();
+        log.calls.clear();
+        QVERIFY(!OpenNodeDatabase("Kaputt *"));
+        QCOMPARE(ui.Texts(), QStringList{"Fehler beim Öffnen der Datenbank:\nKaputt"});
+        QCOMPARE(CurrentDbPath, fx.NodeDir(1));
+        QCOMPARE(CurrentDbName, QString("Eins"));
+        QVERIFY(log.calls.isEmpty());
+        QVERIFY(holdsLock(fx.NodeDir(1)));
+    }
     QCOMPARE(fx.CatalogueRows(), (QStringList{"Eins=1", "Kaputt=2"}));
+
+    // Mended, it opens; broken again later, it is told again.
+    QVERIFY(QDir(fx.NodeDir(2)).removeRecursively());
+    fx.AddNodeFolder(2, "Kaputt");
+    QVERIFY(OpenNodeDatabase("Kaputt"));
+    QVERIFY(OpenNodeDatabase("Eins"));
+    TestEnvironment::WriteFile(fx.NodeDir(2) + "/tables.sqlite", garbage);
+    ui.Clear();
+    QVERIFY(OpenNodeDatabase("Eins"));
+    QCOMPARE(ui.Texts(), QStringList{"Fehler beim Öffnen der Datenbank:\nKaputt"});
 }
 
-void TestDbSelect::failedOpenLeavesNoDatabase() {
+void TestDbSelect::failedOpenKeepsThePreviousNode() {
     NodeStoreFixture fx;
     ScriptedUserInterface ui;
     WindowLog log;
     log.Install();
     fx.AddNode(1, "Eins");
+    QVERIFY(!OpenNodeDatabase("Unbekannt"));
+    QCOMPARE(log.calls, QStringList{"SetNoDatabaseState"}); // nothing was open
     QVERIFY(OpenNodeDatabase("Eins"));
     log.calls.clear();
     QVERIFY(!OpenNodeDatabase("Unbekannt"));
     QVERIFY(ui.Messages().isEmpty()); // an unknown name fails without a message
-    QCOMPARE(log.calls, QStringList{"SetNoDatabaseState"});
-    QVERIFY(CurrentDbPath.isEmpty());
-    QVERIFY(CurrentDbName.isEmpty());
-    QVERIFY(!holdsLock(fx.NodeDir(1)));
-    QVERIFY(GlobalLockTable == nullptr);
+    QVERIFY(log.calls.isEmpty());
+    QCOMPARE(CurrentDbPath, fx.NodeDir(1));
+    QCOMPARE(CurrentDbName, QString("Eins"));
+    QVERIFY(holdsLock(fx.NodeDir(1)));
 }
 
 void TestDbSelect::sortIndexAndHint() {

@@ -246,11 +246,16 @@ void TestDbUpdate::injectedFailureLeavesTheOriginal() {
     QVERIFY2(ui.Texts().value(0).startsWith("Fehler bei Update/Konvertierung:\nEins\n" + named),
              qPrintable(ui.Texts().value(0)));
     QVERIFY(!leftoversIn(fx));
-    // The failed node itself is not opened.
+    // The failed node itself is not opened, says why each time it is chosen and leaves Zwei current.
     ui.Clear();
     QVERIFY(!OpenNodeDatabase("Eins"));
-    QVERIFY(CurrentDbPath.isEmpty());
+    QCOMPARE(CurrentDbPath, fx.NodeDir(2));
+    QCOMPARE(ui.Messages().size(), 1);
     QCOMPARE(FolderSnapshot(fx.NodeDir(1)), before);
+    // Other openings do not tell it again.
+    ui.Clear();
+    QVERIFY(OpenNodeDatabase("Zwei"));
+    QVERIFY(ui.Messages().isEmpty());
 }
 
 void TestDbUpdate::unconvertibleValueConvertsNoTable() {

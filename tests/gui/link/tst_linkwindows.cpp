@@ -24,6 +24,7 @@
 #include "gui/link/LinkWindows.h"
 #include "linkserver/LinkServer.h"
 #include "platform/files/Paths.h"
+#include "platform/os/Registry.h"
 #include "platform/os/Secrets.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Schema.h"
@@ -198,6 +199,23 @@ private slots:
         QCOMPARE(w.ui.Texts().last(), QString("Sie haben nicht alle nötigen Einträge durchgeführt. Bitte "
                                               "vervollständigen Sie die Eingabe."));
         QVERIFY(again.isVisible());
+    }
+
+    void loginDialogStartsFromTheLastConnection() {
+        World w;
+        w.MakeNode();
+        FolderDatabase(w.node).Exec("UPDATE GLOBAL SET CONN_NAME = NULL, Login = NULL");
+        Registry::WriteString("Link", "LastConnection", "Lab");
+        {
+            TFormPsw form(nullptr, w.link);
+            form.show();
+            QCOMPARE(Child<QComboBox>(&form, "comConnName")->currentText(), QString("Lab"));
+        }
+        // A log-on stored with the node wins.
+        QVERIFY(SaveNodeLogin(w.node, "PBX", "service", "s3rv1ce", true));
+        TFormPsw form(nullptr, w.link);
+        form.show();
+        QCOMPARE(Child<QComboBox>(&form, "comConnName")->currentText(), QString("PBX"));
     }
 
     void logOnWithChosenHostAndHoldSession() {
