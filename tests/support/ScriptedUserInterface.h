@@ -17,7 +17,7 @@ public:
         QString caption;
         QString text;
         int buttons;
-        int defaultButton;
+        int defaultButton = 0;
     };
     struct Answer {
         int button = BtnOk;   // for messages
