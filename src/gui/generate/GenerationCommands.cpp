@@ -1,11 +1,17 @@
 #include "gui/generate/GenerationCommands.h"
 
+#include "core/app/MainSession.h"
+#include "core/app/Translation.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
 #include "core/link/AnswerClassifiers.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
 #include "gui/link/FormAMO.h"
+#include "gui/link/LinkConnectionDialog.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,17 +50,39 @@ bool RunTempBatch(TFormMain* main) {
     return FormAMO->ExecuteTempBatch() == kAnswerCompleted;
 }
 
+// A first generation rebuilds the node's whole cordless set-up in the PBX: the user confirms which node goes
+// to which connection. The connection is the one the link uses, else the one chosen last; when neither is
+// known yet, the runner asks for it when it connects.
+bool ConfirmFirstSend() {
+    QString connection = ProgramLink()->ConnectionName;
+    if (connection.isEmpty()) connection = LastChosenConnection();
+    if (connection.isEmpty()) connection = Translate("wird beim Verbinden gewählt");
+    const QString node = CurrentDbName.isEmpty() ? CurrentDbPath : CurrentDbName + " (" + CurrentDbPath + ")";
+    MessageRequest request;
+    request.kind = MessageKind::Confirmation;
+    request.buttons = BtnYes | BtnNo;
+    request.defaultButton = BtnNo;
+    request.text = Translate("Die Erstgenerierung an die Anlage senden?") + "\r\n" + Translate("Knoten:") +
+                   " " + node + "\r\n" + Translate("Verbindung:") + " " + connection;
+    return Ui().ShowMessage(request) == BtnYes;
+}
+
 void RunGeneration(TFormMain* main, bool delta) {
     if (!g_driver) return;
     TGenerationDriver& driver = *g_driver;
     driver.OutputToPbx = main->Action("mnuPexon")->isChecked();
+    if (!delta && driver.OutputToPbx && !ConfirmFirstSend()) return;
     BatchesRunAsLinkMacro = main->Action("mnuVonLinkora")->isChecked();
     driver.OnShowProgress = [main] { main->ShowProgress(); };
     driver.OnSetProgress = [main](const QString& text, int position) {
         main->SetProgress(text, QString(), position);
     };
     driver.OnHideProgress = [main] { main->HideProgress(); };
-    driver.ExecuteTempBatch = [main](const QString&) { return RunTempBatch(main); };
+    driver.ExecuteTempBatch = [main, &driver](const QString&) {
+        const bool sent = RunTempBatch(main);
+        driver.SendReport = FormAMO->LastReport();
+        return sent;
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (delta)
         driver.StartDeltaGeneration();
