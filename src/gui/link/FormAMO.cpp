@@ -24,6 +24,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTextStream>
 #include <QTimer>
 
@@ -63,6 +65,20 @@ TFormAMO::TFormAMO(QWidget* parent, TLinkora* link)
             [this](int v) { ui->edtPollingWait->setText(QString::number(v)); });
     connect(ui->UpdCount, &QSpinBox::valueChanged, this,
             [this](int v) { ui->edtPollingCount->setText(QString::number(v)); });
+    // The list takes what the window gives; the user can move the split.
+    ui->splitList->setStretchFactor(0, 1);
+    ui->splitList->setStretchFactor(1, 0);
+    ui->splitList->setSizes({kDefaultWidth * 2 / 3, kDefaultWidth / 3});
+    // The up-downs are arrows beside their fields, as wide as their arrows.
+    for (QSpinBox* spin : {ui->updWait, ui->UpdCount}) {
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.subControls = QStyle::SC_SpinBoxUp;
+        const QRect arrows =
+            spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+        spin->setFixedWidth(arrows.width() + 2 * spin->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth) +
+                            2);
+    }
     if (!FormAMO) FormAMO = this;
 }
 
