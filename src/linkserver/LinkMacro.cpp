@@ -139,6 +139,7 @@ void LinkMacroRun::step() {
             finish("the PBX session is closed");
             return;
         }
+        sent_ << line;
         output_ << session_->Send(line);
         if (session_->CurrentStatus() != LinkSession::LoggedOn) {
             finish("the PBX session went away");

@@ -33,6 +33,8 @@ public:
     bool IsRunning() const { return running_; }
     QString Error() const { return error_; }
     QStringList Output() const { return output_; }
+    // The lines sent so far, in the order of Output().
+    QStringList Sent() const { return sent_; }
 
 private:
     void step();
@@ -46,6 +48,7 @@ private:
     bool running_ = false;
     QString error_;
     QStringList output_;
+    QStringList sent_;
     QHash<QString, QString> names_;
     QHash<QString, std::shared_ptr<QFile>> files_;
     std::function<void()> finished_;

@@ -83,6 +83,7 @@ LinkControlServer::LinkControlServer(LinkServerOptions options) : options_(std::
     AddProperty("ConnStatus", [this] { return ConnStatus(); });
     AddProperty("HostName", [this] { return HostName(); });
     AddProperty("LastError", [this] { return LastError(); });
+    AddProperty("Macro", [this] { return MacroProgress(); });
     for (const QString& name : TLinkoraControl::Names())
         AddName(name);
 }
@@ -220,6 +221,16 @@ QString LinkControlServer::startMacro(const QString& command, const QString& arg
     macro_ = std::make_unique<LinkMacroRun>(session, lines, [this] { macroFinished(); });
     macro_->Start();
     return echo + "MACRO STARTED";
+}
+
+QVariantList LinkControlServer::MacroProgress() const {
+    QVariantList progress{MacroRunning(), MacroError()};
+    if (!macro_) return progress;
+    const QStringList sent = macro_->Sent();
+    const QStringList answers = macro_->Output();
+    for (qsizetype i = 0; i < sent.size() && i < answers.size(); ++i)
+        progress << sent[i] << answers[i];
+    return progress;
 }
 
 void LinkControlServer::macroFinished() {

@@ -42,6 +42,8 @@ public:
     // A macro started by the line "MACRO <path>" runs on the current session until its end.
     bool MacroRunning() const { return macro_ && macro_->IsRunning(); }
     QString MacroError() const { return macro_ ? macro_->Error() : QString(); }
+    // The last macro's state for its starter: running, error, then each sent line followed by its answer.
+    QVariantList MacroProgress() const;
 
     const LinkDialect& Dialect() const { return dialect_; }
     QString DialectError() const { return dialectError_; }

@@ -211,6 +211,57 @@ private slots:
         QVERIFY(!w.link.IsLoggedOn());
     }
 
+    // Every command line is counted as accepted, refused or not sent, whatever the run's classifier; blank
+    // lines and comments are no commands.
+    void runReportCountsEveryLine_data() {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<int>("dropAt");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<int>("accepted");
+        QTest::addColumn<QStringList>("refused");
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("all accepted") << "EINR-WABE:1,,,TLN;\n\n/* comment\nEINR-WABE:2,,,TLN;\n"
+                                      << 0 << 2 << 2 << 2 << QStringList() << false;
+        QTest::newRow("refused lines, run goes on")
+            << "FOO-BAR:1;\nEINR-WABE:2,,,TLN;\nDISP-WABE:3;\n"
+            << 0 << 3 << 3 << 1 << QStringList({"FOO-BAR:1;", "DISP-WABE:3;"}) << false;
+        QTest::newRow("connection lost at the second line")
+            << "EINR-WABE:1,,,TLN;\nEINR-WABE:2,,,TLN;\nEINR-WABE:3,,,TLN;\n"
+            << 2 << 3 << 1 << 1 << QStringList() << true;
+    }
+    void runReportCountsEveryLine() {
+        QFETCH(QString, batch);
+        QFETCH(int, dropAt);
+        World w;
+        w.sim.SetLanguage(test::PbxLanguage::German);
+        SimulatorFaults f;
+        f.dropAtCommand = dropAt;
+        w.sim.SetFaults(f);
+        QStringList progress;
+        w.link.OnBatchLine = [&](const QString& line, const QString&) { progress << line; };
+        w.link.LastRun.Total = 3; // what the starter knew: a run that ends early keeps it
+        w.Execute(batch, AcceptAllReplies);
+        const TBatchRunReport& r = w.link.LastRun;
+        QTEST(r.Total, "total");
+        QTEST(r.Sent, "sent");
+        QTEST(r.Accepted, "accepted");
+        QStringList refused;
+        for (const auto& line : r.Refused)
+            refused << line.Line;
+        QTEST(refused, "refused");
+        QTEST(r.ConnectionLost, "lost");
+        QCOMPARE(r.NotSent(), r.Total - r.Sent);
+        QCOMPARE(r.AllAccepted(), r.Accepted == r.Total);
+        QCOMPARE(progress.size(), r.Sent + (r.ConnectionLost ? 1 : 0));
+        if (!r.Refused.isEmpty()) {
+            QVERIFY(r.Refused.first().Answer.contains("NOUN SYNT"));
+            QVERIFY(!r.Refused.first().Answer.contains("FOO-BAR:1;")); // the echo is no answer
+            QVERIFY(BatchRunSummary(r).contains("FOO-BAR:1;\r\n    F01: NOUN SYNT"));
+        }
+        if (r.ConnectionLost) QVERIFY(BatchRunEndedEarlyText(r).endsWith(" 1 / 3"));
+    }
+
     void refusedLogonSendsNothing() {
         World w;
         SimulatorFaults f;

@@ -311,6 +311,11 @@ void PbxSimulator::OverrideAnswer(const QString& prefix, const QString& formatKe
     overrides_[prefix.toUpper()] = formatKey;
 }
 
+void PbxSimulator::AcceptAsDone(const QString& prefix) {
+    QMutexLocker lock(&mutex_);
+    acceptedPrefixes_ << prefix.toUpper();
+}
+
 QStringList PbxSimulator::ReceivedLines() const {
     QMutexLocker lock(&mutex_);
     return received_;
@@ -403,6 +408,12 @@ PbxSimulator::Reply PbxSimulator::answerCommand(const QString& line, SessionStat
     Reply r;
     r.text = line;
     if (trimmed.isEmpty() || trimmed.startsWith("/*") || trimmed.startsWith("//")) return r; // nothing to do
+    for (const QString& prefix : std::as_const(acceptedPrefixes_)) {
+        if (upper.startsWith(prefix)) {
+            r.text += "\r\n" + done(session.language, upper.section(':', 0, 0));
+            return r;
+        }
+    }
 
     static const QRegularExpression form("^([A-Z]+)-([A-Z0-9]+)\\s*(?::(.*))?$");
     const QRegularExpressionMatch m = form.match(upper.endsWith(';') ? upper.chopped(1) : upper);

@@ -49,6 +49,9 @@ public:
     void ScriptSync(const QString& number, const QString& outcome, int afterQueries);
     // Answers commands that begin with prefix (upper-cased) with the format key's text (e.g. "Restart").
     void OverrideAnswer(const QString& prefix, const QString& formatKey);
+    // Carries out lines that begin with prefix (upper-cased) whatever they hold: stand-ins for commands in
+    // fixtures whose templates write placeholders.
+    void AcceptAsDone(const QString& prefix);
 
     // What the simulator saw and holds.
     QStringList ReceivedLines() const;     // every line of every session after log-on, as received
@@ -107,6 +110,7 @@ private:
     QMap<QString, QMap<QString, QString>> subscribers_; // number -> key -> value
     QMap<QString, int> fillLength_;
     QMap<QString, QString> overrides_;
+    QStringList acceptedPrefixes_;
     QStringList received_;
     QStringList passwords_;
     int connections_ = 0;

@@ -327,6 +327,9 @@ bool TGenerationDriver::Run(bool delta) {
     try {
         if (AfterCommit) AfterCommit(TempBatch());
         pending->Complete();
+        // A complete send is told too; an incomplete one was told with the question to keep it.
+        if (OutputToPbx && sent && SendReport)
+            ShowMsg(SendText(BatchCopy, true), MsgInformation, BtnOk, false);
         FinishGeneration(delta);
         if (V3ToV7Requested) WriteUpgradeBatch();
     } catch (const std::exception& e) {
@@ -585,17 +588,22 @@ bool TGenerationDriver::SendBatch(const QString& batchFile) {
         BatchWorkLock::ReportBusy();
         return false;
     }
-    return CopyBatchFile(batchFile, temp, true) && ExecuteTempBatch && ExecuteTempBatch(temp);
+    SendReport.reset();
+    const bool ran = CopyBatchFile(batchFile, temp, true) && ExecuteTempBatch && ExecuteTempBatch(temp);
+    // Every line went out, yet the PBX may have refused some of them.
+    return ran && (!SendReport || SendReport->AllAccepted());
 }
 
-QString TGenerationDriver::UnsentText(const QString& batchFile) const {
+QString TGenerationDriver::SendText(const QString& batchFile, bool sent) const {
     QString where = batchFile;
     if (!BatchCopy.isEmpty() && BatchCopy != batchFile && QFileInfo::exists(BatchCopy))
         where += "\r\n" + BatchCopy;
-    QString text = Translate("Der Stapel wurde nicht oder nicht vollständig an die Anlage gesendet.") +
-                   "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + where;
+    QString text = sent ? Translate("Der Stapel wurde an die Anlage gesendet.")
+                        : Translate("Der Stapel wurde nicht oder nicht vollständig an die Anlage gesendet.");
+    text += "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + where;
     if (QFileInfo::exists(WorkDir + kRunLogFile))
         text += "\r\n" + Translate("Protokoll:") + " " + WorkDir + kRunLogFile;
+    if (SendReport) text += "\r\n\r\n" + BatchRunSummary(*SendReport);
     return text;
 }
 
@@ -612,7 +620,10 @@ bool TGenerationDriver::KeepUnsentGeneration() {
 bool TGenerationDriver::OutputBatch(const QString& batchFile) {
     if (OutputToPbx) {
         const bool sent = SendBatch(batchFile);
-        if (!sent) ShowMsg(UnsentText(batchFile), MsgWarning, BtnOk, false);
+        if (!sent)
+            ShowMsg(UnsentText(batchFile), MsgWarning, BtnOk, false);
+        else if (SendReport)
+            ShowMsg(SendText(batchFile, true), MsgInformation, BtnOk, false);
         return sent;
     }
     FileRequest request;

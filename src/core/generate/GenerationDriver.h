@@ -1,5 +1,6 @@
 #pragma once
 #include "core/generate/GenerateParam.h"
+#include "core/link/BatchRunReport.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace cordavo {
 
@@ -47,6 +49,9 @@ public:
     // Sends zdv.tmp through the batch runner; true when the whole batch was sent. Unset: there is no runner
     // and nothing can be sent.
     std::function<bool(const QString& tempBatch)> ExecuteTempBatch;
+    // What the runner did to each line of the last send, when the runner tells it (ExecuteTempBatch sets it):
+    // a send with a refused or unsent line is not complete, and the user sees the counts.
+    std::optional<TBatchRunReport> SendReport;
     // Progress display of the main window (all optional).
     std::function<void()> OnShowProgress;
     std::function<void(const QString& text, int position)> OnSetProgress;
@@ -111,7 +116,9 @@ private:
     // After a send that was refused or not complete: tells where batch and log are; true only when the user
     // chooses to keep the generation's database changes.
     bool KeepUnsentGeneration();
-    QString UnsentText(const QString& batchFile) const;
+    QString UnsentText(const QString& batchFile) const { return SendText(batchFile, false); }
+    // The outcome of a send: whether it went through, the runner's counts, where the batch and the log are.
+    QString SendText(const QString& batchFile, bool sent) const;
     // Reads the subscriber rows again in whichever of TableUser, TableUser2 is open.
     void RefreshSubscriberTables();
     void WriteBatchTo(const QString& source, const QString& target, bool dropComments);

@@ -1,12 +1,15 @@
 #include "core/link/BatchWorkFiles.h"
 
 #include "core/app/MessageBox.h"
+#include "core/app/ProtocolFiles.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/link/AnswerClassifiers.h"
+#include "core/link/BatchRunReport.h"
 #include "platform/files/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QThread>
@@ -74,6 +77,16 @@ void BatchWorkLock::ReportBusy() {
             MsgError, BtnOk, false);
 }
 
+bool OpenRunLog(const QString& fileName, QFile& log) {
+    constexpr qint64 kRunLogLimit = 4 * 1024 * 1024;
+    if (QFileInfo(fileName).size() > kRunLogLimit) {
+        const QString older = fileName + ".1";
+        QFile::remove(older);
+        QFile::rename(fileName, older);
+    }
+    return OpenPrivateTextFile(fileName, FileAppend, log);
+}
+
 int CountBatchCommands(const QString& fileName) {
     QStringList lines;
     if (!ReadTextLines(fileName, lines)) return -1;
@@ -122,6 +135,29 @@ bool WriteMacroBatch(const QString& sourceFile, const QString& targetFile, const
     out += "FCLOSE fp\r\n";
     out += "// " + endComment.toUtf8();
     return WriteOwnerOnly(targetFile, out);
+}
+
+int CountMacroCommandLines(const QString& callFile) {
+    QStringList call;
+    if (!ReadTextLines(callFile, call) || call.isEmpty()) return 0;
+    QString path = call.first().trimmed();
+    if (!path.startsWith("MACRO ", Qt::CaseInsensitive)) return 0;
+    path = path.mid(6).trimmed();
+    if (path.startsWith('"') && path.endsWith('"') && path.size() >= 2) {
+        QString plain;
+        for (qsizetype i = 1; i + 1 < path.size(); ++i) {
+            if (path[i] == '\\' && i + 2 < path.size()) ++i;
+            plain += path[i];
+        }
+        path = plain;
+    }
+    QStringList lines;
+    if (!ReadTextLines(path, lines)) return 0;
+    return int(std::count_if(lines.cbegin(), lines.cend(), [](const QString& line) {
+        const QString text = line.trimmed().toUpper();
+        return IsBatchCommandLine(line) && !text.startsWith('@') && !text.startsWith("FOPEN ") &&
+               !text.startsWith("FCLOSE ");
+    }));
 }
 
 bool WriteMacroCall(const QString& targetFile, const QString& macroFile) {

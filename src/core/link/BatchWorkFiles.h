@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <memory>
 
+class QFile;
 class QLockFile;
 
 namespace cordavo {
@@ -34,6 +35,10 @@ private:
     bool held_ = false;
 };
 
+// Opens the runs' answer log for appending: a run never wipes what the runs before it wrote. A log grown past
+// its limit moves to "<name>.1" (replacing an older one) first. Only the owner may read it.
+bool OpenRunLog(const QString& fileName, QFile& log);
+
 // Number of lines of a batch that are not "IF " lines (compared upper-cased); -1 when it cannot be read.
 int CountBatchCommands(const QString& fileName);
 
@@ -51,6 +56,8 @@ const QStringList& MacroDataSyncCodes();
 bool WriteMacroBatch(const QString& sourceFile, const QString& targetFile, const QString& markerFile,
                      const QString& endComment, bool polling);
 // Writes the one-line batch that hands the macro copy to the link server.
+// The command lines of the macro a call file names (its directives are none); 0 when unreadable.
+int CountMacroCommandLines(const QString& callFile);
 bool WriteMacroCall(const QString& targetFile, const QString& macroFile);
 
 } // namespace cordavo

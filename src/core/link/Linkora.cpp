@@ -139,6 +139,18 @@ void TLinkora::Logoff() {
     if (State == StateLoggedOn) State = StateConnected;
 }
 
+std::optional<TLinkora::MacroState> TLinkora::MacroProgress() {
+    if (!Control) return std::nullopt;
+    const QVariantList progress = Control->MacroProgress();
+    if (progress.size() < 2) return std::nullopt;
+    MacroState state{progress[0].toBool(), progress[1].toString(), {}, {}};
+    for (qsizetype i = 2; i + 1 < progress.size(); i += 2) {
+        state.Lines << progress[i].toString();
+        state.Answers << StripControlChars(progress[i + 1].toString());
+    }
+    return state;
+}
+
 void TLinkora::SendCommand(const QString& command, QString& answer) {
     answer.clear();
     if (State != StateLoggedOn) Logon();

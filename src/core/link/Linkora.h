@@ -1,11 +1,14 @@
 #pragma once
 #include "core/link/AnswerClassifiers.h"
+#include "core/link/BatchRunReport.h"
 #include "core/link/LinkoraControl.h"
 
 #include <QObject>
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace cordavo {
 
@@ -94,6 +97,20 @@ public:
                       const TAnswerClassifier& classifier, quint8& result, QTextStream& input,
                       QTextStream& log, QStringList* commandEcho, QStringList* answerEcho, bool polling,
                       bool acceptZero, const QString& dataSyncCode, int& syncState);
+    // Counts of the last ExecuteBatch. Whoever knows the batch sets Total before the run, for the progress
+    // and for a run that ends early; a run to the end counts its lines itself.
+    TBatchRunReport LastRun;
+    // Called after every command line of ExecuteBatch with its final answer.
+    std::function<void(const QString& line, const QString& answer)> OnBatchLine;
+    // The macro the link server runs by itself: whether it still runs, why it ended, each sent line with its
+    // answer. Nothing when the server cannot say.
+    struct MacroState {
+        bool Running = false;
+        QString Error;
+        QStringList Lines;
+        QStringList Answers;
+    };
+    std::optional<MacroState> MacroProgress();
     // One step of a polled batch: sends the line, or the pending query of the line sent before.
     QString PollSyncStep(const QString& line, bool acceptZero, int& syncState);
     bool IsPollPending() const { return pollPending_; }

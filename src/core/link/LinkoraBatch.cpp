@@ -1,6 +1,8 @@
 // Batch runs of the link component: line by line with answer classification, and synchronisation polling.
 #include "core/link/Linkora.h"
 
+#include "core/link/BatchRunReport.h"
+
 #include <QFileDevice>
 
 namespace cordavo {
@@ -94,10 +96,14 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
                             bool acceptZero, const QString& dataSyncCode, int& syncState) {
     RestrictToOwner(log);
     syncState = kSyncNoFinalAnswer;
+    LastRun = TBatchRunReport{.Total = LastRun.Total};
+    int commandLines = 0;
+    bool lineAccepted = false;
     Logon();
     if (State != StateLoggedOn) {
         // Nothing could be sent: that is no success, and the log says why.
         result = kAnswerError;
+        LastRun.Stopped = true;
         if (!Response.isEmpty()) WriteLogLine(log, Response.join("\r\n"));
         if (endWriter) endWriter(log);
         return;
@@ -112,16 +118,21 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
     while ((!input.atEnd() || pollPending_) && !Stop) {
         ProcessMessages();
         const bool wasPending = pollPending_;
-        if (!wasPending) line = input.readLine();
+        if (!wasPending) {
+            line = input.readLine();
+            if (IsBatchCommandLine(line)) ++commandLines;
+        }
         QString answer;
         if (polling) {
             const bool syncLine = IsSyncStartCommand(line, dataSyncCode);
             if (syncLine && answerEcho) answerEcho->append(kCheckingEcho);
             if (syncLine && !wasPending) syncState = kSyncNoFinalAnswer; // a new synchronisation starts
             answer = PollSyncStep(line, acceptZero, syncState);
+            if (!wasPending) lineAccepted = ClassifyReply(ResponseText()) == kAnswerCompleted;
             if (wasPending && pollPending_) continue; // still polling: the answer is not final yet
         } else {
             SendCommand(line, answer);
+            lineAccepted = ClassifyReply(ResponseText()) == kAnswerCompleted;
         }
 
         WriteLogLine(log, answer);
@@ -139,6 +150,7 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
                 const QString other = OtherLanguageCommand(upperLine);
                 if (!other.isEmpty()) SendCommand(other, answer);
                 WriteLogLine(log, answer);
+                lineAccepted = ClassifyReply(ResponseText()) == kAnswerCompleted;
                 const quint8 retry = classifier ? classifier(ResponseText()) : quint8(kAnswerCompleted);
                 if (retry != kAnswerCompleted) {
                     result = retry;
@@ -158,6 +170,7 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
                 answer.contains("M34:")) {
                 SendCommand("V362", answer);
                 WriteLogLine(log, answer);
+                lineAccepted = ClassifyReply(ResponseText()) == kAnswerCompleted;
                 const quint8 retry = classifier ? classifier(ResponseText()) : quint8(kAnswerCompleted);
                 if (retry != kAnswerCompleted)
                     result = retry;
@@ -172,12 +185,25 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
         if (commandEcho && !pollPending_) commandEcho->append(echoedLine);
         if (answerEcho) CopyResponse(*answerEcho);
 
-        if (State != StateLoggedOn && !Stop) {
+        const bool lost = State != StateLoggedOn;
+        if (!pollPending_ && IsBatchCommandLine(line)) {
+            // A line whose answer never came (time-out, lost connection) did not reach the PBX for sure.
+            if (!lost) LastRun.AddAnswered(line, answer, lineAccepted);
+            if (OnBatchLine) OnBatchLine(line, answer);
+        }
+        if (lost && !Stop) {
             // The connection or the session went away: end the run instead of sending into nothing.
             result = kAnswerError;
             Stop = true;
+            LastRun.ConnectionLost = true;
         }
     }
+    // Read to its end, the lines read are the batch; ended early, whoever started it may know more.
+    if (input.atEnd())
+        LastRun.Total = commandLines;
+    else
+        LastRun.Total = qMax(LastRun.Total, commandLines);
+    LastRun.Stopped = !input.atEnd() || LastRun.ConnectionLost;
     pollPending_ = false;
     Logoff();
     if (endWriter) endWriter(log);

@@ -102,6 +102,12 @@ QString TLinkoraControl::LastError() {
     return result.toString();
 }
 
+QVariantList TLinkoraControl::MacroProgress() {
+    QVariant result;
+    if (GetProperty(SlotMacro, result) != 0) return {};
+    return result.toList();
+}
+
 const QStringList& TLinkoraMMLCommand::Names() {
     static const QStringList names{
         "Command", "Noun",      "Verb",        "Parameters", "Parameter",  "ParamCount", "Language",

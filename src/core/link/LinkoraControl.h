@@ -28,6 +28,7 @@ public:
         SlotOpenDialog,
         SlotHosts,
         SlotHostName,
+        SlotMacro = 13,
         SlotLastError = 15,
     };
 
@@ -47,6 +48,9 @@ public:
     // The server's word on the last failed open or log-on ("name|address:port|detail"); empty when it has
     // none or cannot say.
     QString LastError();
+    // The state of the macro the server runs: running, its error, then each sent line and its answer.
+    // Empty when the server cannot say.
+    QVariantList MacroProgress();
 
     bool SessionOpen = false;
     bool NamesBound = false;

@@ -1,11 +1,17 @@
 #include "gui/generate/GenerationCommands.h"
 
+#include "core/app/MainSession.h"
+#include "core/app/Translation.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
 #include "core/link/AnswerClassifiers.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
 #include "gui/link/FormAMO.h"
+#include "gui/link/LinkConnectionDialog.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,17 +50,40 @@ bool RunTempBatch(TFormMain* main) {
     return FormAMO->ExecuteTempBatch() == kAnswerCompleted;
 }
 
-bool RunGeneration(TFormMain* main, bool delta) {
+// A first generation rebuilds the node's whole cordless set-up in the PBX: the user confirms which node goes
+// to which connection. The connection is the one the link uses, else the one chosen last; when neither is
+// known yet, the runner asks for it when it connects.
+bool ConfirmFirstSend() {
+    QString connection = ProgramLink()->ConnectionName;
+    if (connection.isEmpty()) connection = LastChosenConnection();
+    if (connection.isEmpty()) connection = Translate("wird beim Verbinden gewählt");
+    const QString node = CurrentDbName.isEmpty() ? CurrentDbPath : CurrentDbName + " (" + CurrentDbPath + ")";
+    MessageRequest request;
+    request.kind = MessageKind::Confirmation;
+    request.buttons = BtnYes | BtnNo;
+    request.defaultButton = BtnNo;
+    request.text = Translate("Die Erstgenerierung an die Anlage senden?") + "\r\n" + Translate("Knoten:") +
+                   " " + node + "\r\n" + Translate("Verbindung:") + " " + connection;
+    return Ui().ShowMessage(request) == BtnYes;
+}
+
+// A launch file already asked for the run, so an unattended run sends without the person's confirmation.
+bool RunGeneration(TFormMain* main, bool delta, bool askBeforeFirstSend) {
     if (!g_driver) return false;
     TGenerationDriver& driver = *g_driver;
     driver.OutputToPbx = main->Action("mnuPexon")->isChecked();
+    if (!delta && driver.OutputToPbx && askBeforeFirstSend && !ConfirmFirstSend()) return false;
     BatchesRunAsLinkMacro = main->Action("mnuVonLinkora")->isChecked();
     driver.OnShowProgress = [main] { main->ShowProgress(); };
     driver.OnSetProgress = [main](const QString& text, int position) {
         main->SetProgress(text, QString(), position);
     };
     driver.OnHideProgress = [main] { main->HideProgress(); };
-    driver.ExecuteTempBatch = [main](const QString&) { return RunTempBatch(main); };
+    driver.ExecuteTempBatch = [main, &driver](const QString&) {
+        const bool sent = RunTempBatch(main);
+        driver.SendReport = FormAMO->LastReport();
+        return sent;
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool done = delta ? driver.StartDeltaGeneration() : driver.StartFirstGeneration();
     QApplication::restoreOverrideCursor();
@@ -64,7 +93,7 @@ bool RunGeneration(TFormMain* main, bool delta) {
 } // namespace
 
 bool RunGenerationCommand(TFormMain* main, bool delta) {
-    return RunGeneration(main, delta);
+    return RunGeneration(main, delta, false);
 }
 
 TGenerationDriver* MainGenerationDriver() {
@@ -79,9 +108,9 @@ void WireGenerationCommands(TFormMain* main) {
         QObject::connect(macro, &QAction::toggled, main, [](bool on) { BatchesRunAsLinkMacro = on; });
     }
     for (const char* name : {"mnuGenerateNew", "BtnGenerateNew"})
-        main->WireCommand(name, [main] { RunGeneration(main, false); });
+        main->WireCommand(name, [main] { RunGeneration(main, false, true); });
     for (const char* name : {"mnuGenerateDelta", "BtnGenerateDelta"})
-        main->WireCommand(name, [main] { RunGeneration(main, true); });
+        main->WireCommand(name, [main] { RunGeneration(main, true, true); });
 }
 
 } // namespace cordavo

@@ -24,6 +24,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTextStream>
 #include <QTimer>
 
@@ -63,6 +65,20 @@ TFormAMO::TFormAMO(QWidget* parent, TLinkora* link)
             [this](int v) { ui->edtPollingWait->setText(QString::number(v)); });
     connect(ui->UpdCount, &QSpinBox::valueChanged, this,
             [this](int v) { ui->edtPollingCount->setText(QString::number(v)); });
+    // The list takes what the window gives; the user can move the split.
+    ui->splitList->setStretchFactor(0, 1);
+    ui->splitList->setStretchFactor(1, 0);
+    ui->splitList->setSizes({kDefaultWidth * 2 / 3, kDefaultWidth / 3});
+    // The up-downs are arrows beside their fields, as wide as their arrows.
+    for (QSpinBox* spin : {ui->updWait, ui->UpdCount}) {
+        QStyleOptionSpinBox option;
+        option.initFrom(spin);
+        option.subControls = QStyle::SC_SpinBoxUp;
+        const QRect arrows =
+            spin->style()->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, spin);
+        spin->setFixedWidth(arrows.width() + 2 * spin->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth) +
+                            2);
+    }
     if (!FormAMO) FormAMO = this;
 }
 
@@ -172,6 +188,9 @@ void TFormAMO::setRunButtons(Buttons kind, bool running) {
 bool TFormAMO::runFiles(const QString& inputFile, const QString& logFile, const TAnswerClassifier& classifier,
                         QPlainTextEdit* echo, bool echoCommands, bool polling, quint8& result) {
     result = kAnswerError;
+    // Until the run says otherwise, nothing of the batch reached the PBX.
+    link_->LastRun = TBatchRunReport{.Total = CountBatchCommandLines(inputFile)};
+    showProgress();
     const BatchWorkLock lock;
     if (!lock.IsHeld()) {
         BatchWorkLock::ReportBusy();
@@ -180,8 +199,8 @@ bool TFormAMO::runFiles(const QString& inputFile, const QString& logFile, const 
     QFile in;
     QFile log;
     if (!OpenTextFile(inputFile, FileRead, in)) return false;
-    // The log takes the PBX's answers: for the owner's eyes only.
-    if (!OpenPrivateTextFile(logFile, FileRewrite, log)) return false;
+    // The log takes the PBX's answers, run after run: for the owner's eyes only.
+    if (!OpenRunLog(logFile, log)) return false;
     link_->Stop = false;
     if (!link_->Active) link_->SetActive(true);
     if (!link_->Active) {
@@ -205,16 +224,33 @@ bool TFormAMO::runFiles(const QString& inputFile, const QString& logFile, const 
     QTextStream input(&in);
     QTextStream output(&log);
     int syncState = kSyncNoFinalAnswer;
+    link_->OnBatchLine = [this](const QString&, const QString&) { showProgress(); };
     link_->ExecuteBatch(ProtocolStartWriter, ProtocolEndWriter, classifier, result, input, output,
                         echoCommands ? &commands : nullptr, &answers, polling, false, Data_Sync, syncState);
+    link_->OnBatchLine = nullptr;
     flusher.stop();
+    showProgress();
     // A run that ended before the end of the batch (stopped) did not send all of it.
     if (result == kAnswerCompleted && !input.atEnd()) result = kAnswerError;
     // In macro mode the commands go to the hidden memo too.
     if (echoCommands) echo->appendPlainText(commands.join('\n'));
     flush();
+    // The list ends with the run's counts; a run that ended early says so, with how far it came.
+    if (!echoCommands) {
+        echo->appendPlainText(BatchRunSummary(link_->LastRun).replace("\r\n", "\n"));
+        if (link_->LastRun.Stopped)
+            echo->appendPlainText(BatchRunEndedEarlyText(link_->LastRun).replace("\r\n", "\n"));
+    }
     LastBatchResult = result;
     return true;
+}
+
+void TFormAMO::showProgress() {
+    ui->LblProgress->setText(BatchProgressText(link_->LastRun));
+}
+
+const TBatchRunReport& TFormAMO::LastReport() const {
+    return link_->LastRun;
 }
 
 quint8 TFormAMO::ExecuteTempBatch() {
@@ -249,7 +285,12 @@ void TFormAMO::ExecuteBatchFile(const QString& inputFile, const QString& logFile
     quint8 result = 0;
     const bool ran = runFiles(inputFile, logFile, ProtocolLineFilter, ui->MemoPexon, false,
                               ui->CbxPolling->isChecked(), result);
-    if (ran && !macroMode()) ShowMsg(Translate("Generierung beendet"), MsgInformation, BtnOk, false);
+    if (ran && !macroMode()) {
+        if (link_->LastRun.Stopped)
+            ShowMsg(BatchRunEndedEarlyText(link_->LastRun), MsgWarning, BtnOk, false);
+        else
+            ShowMsg(Translate("Generierung beendet"), MsgInformation, BtnOk, false);
+    }
     setRunButtons(Buttons::FileRun, false);
     bringMainToFront();
 }
@@ -281,15 +322,55 @@ void TFormAMO::ExecuteMacroFile(const QString& inputFile, const QString& logFile
     macroStarted_ = runFiles(inputFile, logFile, ProtocolLineFilter, ui->MemoHlp, true, false, result) &&
                     result == kAnswerCompleted &&
                     ui->MemoHlp->toPlainText().split('\n').contains("MACRO STARTED");
+    macroEndedEarly_ = false;
     if (macroStarted_) {
+        link_->LastRun = TBatchRunReport{.Total = CountMacroCommandLines(inputFile)};
+        showProgress();
+        qsizetype shown = 0;
         while (!link_->Stop) {
             QApplication::processEvents();
             link_->WaitMs(kMacroWaitMs);
+            const bool running = followMacro(shown);
             if (QFile::exists(marker)) break;
+            if (!running) {
+                // The server ended the macro before its end marker: the session went away or a line
+                // broke the macro's rules. Waiting longer would wait for ever.
+                macroEndedEarly_ = true;
+                break;
+            }
         }
+        followMacro(shown);
     }
     BringAppToFront();
     setRunButtons(Buttons::MacroRun, false);
+    if (macroEndedEarly_) {
+        TBatchRunReport& report = link_->LastRun;
+        report.Stopped = true;
+        const QString why = link_->MacroProgress().value_or(TLinkora::MacroState{}).Error;
+        report.ConnectionLost = why.contains("session", Qt::CaseInsensitive);
+        QString text = BatchRunEndedEarlyText(report);
+        if (!why.isEmpty()) text += "\r\n" + why;
+        ui->MemoPexon->appendPlainText(QString(text).replace("\r\n", "\n"));
+        ShowMsg(text + "\r\n" + Translate("Protokoll:") + " " + logFile, MsgError, BtnOk, false);
+    }
+}
+
+// Shows the lines the server's macro answered since the last call; false once the macro no longer runs
+// (true while the server cannot say, as before: then only the end marker ends the wait).
+bool TFormAMO::followMacro(qsizetype& shown) {
+    const auto progress = link_->MacroProgress();
+    if (!progress) return true;
+    for (; shown < progress->Lines.size(); ++shown) {
+        const QString& line = progress->Lines[shown];
+        const QString& answer = progress->Answers[shown];
+        ui->MemoPexon->appendPlainText(QString(answer).replace("\r\n", "\n"));
+        // The line whose answer never came (the session went away) did not reach the PBX for sure.
+        const bool answered = !answer.startsWith("CONNECTION LOST") && !answer.startsWith("TIME OUT");
+        if (IsBatchCommandLine(line) && answered)
+            link_->LastRun.AddAnswered(line, answer, ClassifyReply(answer) == kAnswerCompleted);
+    }
+    showProgress();
+    return progress->Running;
 }
 
 void TFormAMO::BtnStartClick() {
@@ -357,7 +438,7 @@ void TFormAMO::BtnStartClick() {
         ShowMsg(Translate("Der AMO-Stapel konnte nicht gestartet werden. Details stehen im Protokoll") + " " +
                     WorkDir + kRunLogFile,
                 MsgError, BtnOk, false);
-    } else if (macro && !QFile::exists(WorkDir + kMacroEndMarkerFile)) {
+    } else if (macro && !macroEndedEarly_ && !QFile::exists(WorkDir + kMacroEndMarkerFile)) {
         const bool held = FormMain && FormMain->PbxSessionOpen();
         QString text = Translate("Nach Ablauf des AMO-Stapels quittieren.");
         if (!held) text += "\n" + Translate("Dabei wird das Linkora-Fenster geschlossen.");

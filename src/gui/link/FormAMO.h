@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/link/AnswerClassifiers.h"
+#include "core/link/BatchRunReport.h"
 
 namespace Ui {
 class TFormAMO;
@@ -43,6 +44,8 @@ public:
     void ExecuteMacroFile(const QString& inputFile, const QString& logFile);
 
     bool MacroStarted() const { return macroStarted_; }
+    // What the last run did to the batch's lines.
+    const TBatchRunReport& LastReport() const;
     // The batch chosen last (full path); empty before a choice.
     QString BatchFile() const { return batchFile_; }
 
@@ -74,11 +77,14 @@ private:
     void setRunButtons(Buttons kind, bool running);
     bool macroMode() const;
     void bringMainToFront();
+    void showProgress();
+    bool followMacro(qsizetype& shown);
 
     std::unique_ptr<Ui::TFormAMO> ui;
     TLinkora* link_;
     QString batchFile_;
-    bool macroStarted_ = false; // the link server took the last macro call
+    bool macroStarted_ = false;    // the link server took the last macro call
+    bool macroEndedEarly_ = false; // and ended it before its end marker
 };
 
 // The batch runner the run methods use: the instance created at start-up, later the newest one the main

@@ -108,6 +108,10 @@ void TFormLinkConnection::btnConnectClick() {
     accept();
 }
 
+QString LastChosenConnection() {
+    return Registry::ReadString(kLastConnectionKey, kLastConnectionName);
+}
+
 void InstallLinkConnectionDialog() {
     linkserver::SetConnectionDialogHook([](const QString& hostFile, const QStringList&) {
         if (!Ui().IsInteractive()) return QString(); // nobody there to choose

@@ -38,6 +38,9 @@ private:
     QString chosen_;
 };
 
+// The connection the user chose last in this dialog; empty before any choice.
+QString LastChosenConnection();
+
 // Makes OpenDialog of the link server show this dialog.
 void InstallLinkConnectionDialog();
 

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void outputToPbxSendsOnceExpanded();
     void unsentBatchIsReported_data();
     void unsentBatchIsReported();
+    void sendSummaryNamesRefusedLines_data();
+    void sendSummaryNamesRefusedLines();
     void networkMemberAnsweredNo();
     void upgradeBatch_data();
     void upgradeBatch();
@@ -420,6 +422,47 @@ void TestGenerationDriver::unsentBatchIsReported() {
     QCOMPARE(QFile::exists(node.NodeFile("DELTA.ZDV")), !kept);
     QCOMPARE(node.Value("SELECT Status FROM USER WHERE Rufnummer = '3001'").toInt(), kept ? 1 : 0);
     QVERIFY(QDir(node.NodeDir()).entryList({"*.part", "*.pending"}, QDir::Files).isEmpty());
+}
+
+void TestGenerationDriver::sendSummaryNamesRefusedLines_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("a line refused: one question with the counts, not kept") << true;
+    QTest::newRow("all accepted: the counts are told, the generation stands") << false;
+}
+
+void TestGenerationDriver::sendSummaryNamesRefusedLines() {
+    // The runner went through the whole batch; a line the PBX refused still makes the send incomplete.
+    QFETCH(bool, refused);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    if (refused) ui.AnswerButton(BtnNo);
+    Run run;
+    run.driver.ExecuteTempBatch = [&run, refused](const QString& file) {
+        TBatchRunReport report;
+        for (const QString& line : StubNodeFixture::Lines(file))
+            if (IsBatchCommandLine(line)) {
+                ++report.Total;
+                report.AddAnswered(line, line + "\r\nAMO-X DURCHGEFUEHRT;", !refused || report.Total != 1);
+            }
+        run.driver.SendReport = report;
+        return true; // every line went out
+    };
+    QCOMPARE(run.driver.StartFirstGeneration(), !refused);
+    QCOMPARE(ui.Messages().size(), 1);
+    const auto& message = ui.Messages().first();
+    QCOMPARE(message.kind, refused ? MessageKind::Warning : MessageKind::Information);
+    const TBatchRunReport& report = *run.driver.SendReport;
+    QVERIFY(report.Total > 1);
+    QVERIFY(message.text.contains("\r\nangenommen: " + QString::number(report.Accepted) + "\r\nabgelehnt: " +
+                                  QString(refused ? "1" : "0") + "\r\nnicht gesendet: 0"));
+    QCOMPARE(message.text.contains("Abgelehnte Zeilen:\r\n" + report.Refused.value(0).Line + "\r\n    AMO-X"),
+             refused);
+    QVERIFY(message.text.contains(run.driver.BatchCopy));
+    QCOMPARE(message.text.contains("trotzdem behalten?"), refused);
+    QCOMPARE(QFile::exists(node.NodeFile("first.amo")), !refused);
+    QCOMPARE(node.Value("SELECT Status FROM USER WHERE Rufnummer = '3001'").toInt(), refused ? 0 : 1);
 }
 
 void TestGenerationDriver::networkMemberAnsweredNo() {

@@ -76,6 +76,7 @@ void TestGenerationCommands::firstGenerationToThePbx() {
     TestClock clock;
     PbxSimulator sim;
     sim.AddAccount("admin", "pw-4711");
+    sim.AcceptAsDone("T"); // the stub templates write "T<number>" lines
     QVERIFY(sim.Start());
     const QString hostFile = node.Env().Root() + "/LinkHosts.ini";
     linkserver::SaveLinkHost(hostFile, {"PBX", "127.0.0.1", sim.Port(), "admin", {}}, "pw-4711");
@@ -99,6 +100,7 @@ void TestGenerationCommands::firstGenerationToThePbx() {
         w.SetOutputMode(false);
         w.Action("mnuVonLinkora")->setChecked(false);
         ui.Clear();
+        ui.AnswerButton(BtnYes);           // send the first generation to this connection
         if (!sent) ui.AnswerButton(BtnNo); // the generation's changes are not kept
         w.Action("mnuGenerateNew")->trigger();
         const TGenerationDriver* driver = MainGenerationDriver();

@@ -419,6 +419,41 @@ private slots:
         QVERIFY(shot.save("/tmp/cordavo_runner.png"));
     }
 
+    // A direct run counts its lines; a connection lost mid-run ends it with how far it came, and the log
+    // keeps every run, each from its start line.
+    void directRunCountsAndEndsOnLostConnection() {
+        World w;
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        amo.AsBatch = true;
+        Child<QCheckBox>(&amo, "CBxStapelAlsMakro")->setChecked(false);
+        const QString batch = w.Batch("EINR-WABE:1,,,TLN;\r\nFOO-BAR:1;\r\nEINR-WABE:3,,,TLN;\r\n");
+        w.ui.AnswerText(batch);
+        Click(&amo, "BtnAMOFile");
+        Click(&amo, "BtnStart");
+        auto* memo = Child<QPlainTextEdit>(&amo, "MemoPexon");
+        QCOMPARE(Child<QLabel>(&amo, "LblProgress")->text(), QString("Zeile 3 / 3"));
+        QVERIFY(
+            memo->toPlainText().contains("abgelehnt: 1\nnicht gesendet: 0\nAbgelehnte Zeilen:\nFOO-BAR:1;"));
+        QCOMPARE(amo.LastReport().Accepted, 2);
+
+        test::SimulatorFaults faults;
+        faults.dropAtCommand = 2;
+        w.sim.SetFaults(faults);
+        w.ui.Clear();
+        Click(&amo, "BtnStart");
+        QCOMPARE(w.ui.Texts(),
+                 QStringList({"Die Verbindung zur Anlage ist abgebrochen oder die Anlage antwortet "
+                              "nicht.\r\nZeilen, die die Anlage erreicht haben: 1 / 3"}));
+        QCOMPARE(Child<QLabel>(&amo, "LblProgress")->text(), QString("Zeile 1 / 3"));
+        QVERIFY(Child<QPushButton>(&amo, "BtnStart")->isEnabled());
+        QVERIFY(!Child<QPushButton>(&amo, "BtnStop")->isEnabled());
+        const QString log = TestEnvironment::ReadFile(WorkDir + kRunLogFile);
+        QCOMPARE(log.count("***** Protokoll Start: "), 2);
+        QVERIFY(log.indexOf("FOO-BAR:1;") < log.lastIndexOf("***** Protokoll Start: "));
+        QVERIFY(log.contains("CONNECTION LOST"));
+    }
+
     void macroRunAndSecondRunWaitsForFreshMarker() {
         World w;
         TFormAMO amo(nullptr, w.link);
@@ -446,22 +481,23 @@ private slots:
         QVERIFY(amo.windowTitle().endsWith(">>AUSGEFÜHRT<<"));
         QVERIFY(w.ui.Messages().isEmpty());
 
-        // The second run's macro breaks off (the connection drops at its first line): the marker of the first
-        // run must not end the wait; the stop button does.
+        // Every line shows with its answer and the count.
+        QVERIFY(Child<QPlainTextEdit>(&amo, "MemoPexon")->toPlainText().contains("AMO-WABE DURCHGEFUEHRT;"));
+        QCOMPARE(Child<QLabel>(&amo, "LblProgress")->text(), QString("Zeile 3 / 3"));
+
+        // The second run's macro breaks off (the connection drops at its second line): the marker of the
+        // first run does not end the wait, the server's word that the macro ended does, with how far it came.
         test::SimulatorFaults faults;
-        faults.dropAtCommand = 1; // counted from the log-on
+        faults.dropAtCommand = 2; // counted from the log-on
         w.sim.SetFaults(faults);
-        QTimer::singleShot(300, [&amo] {
-            QVERIFY(Child<QPushButton>(&amo, "BtnStop")->isEnabled());
-            Click(&amo, "BtnStop");
-        });
         Click(&amo, "BtnStart");
         QVERIFY(amo.MacroStarted());
         QVERIFY(!QFile::exists(marker));
-        QCOMPARE(
-            w.ui.Texts().last(),
-            QString("Nach Ablauf des AMO-Stapels quittieren.\nDabei wird das Linkora-Fenster geschlossen."));
-        QVERIFY(!amo.isVisible());
+        QCOMPARE(w.ui.Messages().last().kind, MessageKind::Error);
+        QVERIFY2(w.ui.Texts().last().contains("Zeilen, die die Anlage erreicht haben: 1 / 3"),
+                 qPrintable(w.ui.Texts().last()));
+        QVERIFY(!Child<QPushButton>(&amo, "BtnStop")->isEnabled());
+        QVERIFY(Child<QPushButton>(&amo, "BtnStart")->isEnabled());
     }
 
     // A batch the generation engine wrote goes through the runner both ways.
