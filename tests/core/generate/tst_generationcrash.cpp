@@ -124,10 +124,10 @@ void TestGenerationCrash::killedAtStep() {
 }
 
 void TestGenerationCrash::killedAtRandom() {
-    // CORDAVO_CRASH_RUNS sets the number of runs: 60 keep the suite quick, 200 for the full check.
+    // CORDAVO_CRASH_RUNS sets the number of runs (200 by default, about ten seconds).
     const int runs = qEnvironmentVariableIsSet("CORDAVO_CRASH_RUNS")
                          ? qEnvironmentVariableIntValue("CORDAVO_CRASH_RUNS")
-                         : 60;
+                         : 200;
     QElapsedTimer whole;
     whole.start();
     RunChild("end");
