@@ -173,7 +173,9 @@ QString RetranslateText(const QString& text) {
     try {
         if (PreviousLanguage == 0) return translate(text);
         QString found;
-        return findEnglish(text, found) ? found : text;
+        if (findEnglish(text, found)) return found;
+        // A window made after the switch still holds its German texts.
+        return findGerman(text, found) && !found.isEmpty() ? found : text;
     } catch (const StoreError&) {
         return text;
     }

@@ -244,6 +244,8 @@ void TestTranslation::retranslate_data() {
                                                     << "File";
     QTest::newRow("already english, german previous") << 0 << 1 << "Open"
                                                       << "Open";
+    QTest::newRow("new window's german text, english previous") << 1 << 1 << "Datei"
+                                                                << "File";
 }
 
 void TestTranslation::retranslate() {
