@@ -4,16 +4,21 @@
 #include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/DbUpdate.h"
 #include "gui/app/FormErrorList.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormPrintStatus.h"
+#include "gui/app/FormSelectDir.h"
 #include "gui/app/FormStart.h"
+#include "gui/app/FormTest.h"
 #include "gui/app/HelpWindow.h"
 #include "gui/app/QtTranslations.h"
 #include "gui/app/TranslateControls.h"
+#include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
+#include "gui/db/FormLoaddb.h"
 #include "gui/db/FormLoaddbErrorDump.h"
 #include "gui/db/FormNewName.h"
 #include "gui/db/FormUpdateStatus.h"
@@ -22,6 +27,7 @@
 #include "gui/link/FormPsw.h"
 #include "gui/link/FormTerminal.h"
 #include "gui/link/LinkConnectionDialog.h"
+#include "gui/link/OptimizeBrqb.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/RuleUserInterface.h"
@@ -105,6 +111,15 @@ int main(int argc, char** argv) {
     ShootNew<TfrmNewName>("FormNewName");
     ShootNew<TfrmUpdateStatus>("FormUpdateStatus");
     ShootNew<TfrmLoaddbErrorDump>("FormLoaddbErrorDump");
+    ShootNew<TFormDB>("FormDB");
+    ShootNew<TfrmSelectDir>("FormSelectDir");
+    {
+        TdtmDBUpdate dtm;
+        TfrmLoaddb load(dtm);
+        Shoot(&load, "FormLoaddb");
+    }
+    ShootNew<TOptimizeBrqb>("OptimizeBrqb");
+    ShootNew<TfrmTest>("FormTest");
     TFormPsw psw(&main);
     Shoot(&psw, "FormPsw");
     TFormLinkConnection connections(linkserver::DefaultHostFileName());
