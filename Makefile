@@ -1,9 +1,12 @@
 # Two entry points for a fresh Debian machine: `make run` and `make test`.
 BUILD ?= build
+# Platform, core and the link server with their tests, without Qt Widgets, under AddressSanitizer and
+# UndefinedBehaviorSanitizer (without the slow random-kill tests, label crash).
+CORE_BUILD ?= $(BUILD)-core
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all bootstrap configure build run test bench install clean format
+.PHONY: all bootstrap configure build run test test-core bench install clean format
 
 all: build
 
@@ -21,6 +24,13 @@ run: build
 
 test: build
 	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-core
+
+test-core: bootstrap
+	@cmake -S . -B $(CORE_BUILD) $(CMAKE_FLAGS) -DCORDAVO_CORE_ONLY=ON -DCORDAVO_SANITIZE=ON \
+	  -DCORDAVO_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(CORE_BUILD) -j $(JOBS)
+	@cd $(CORE_BUILD) && UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE crash
 
 bench: build
 	@cmake --build $(BUILD) --target run_benchmarks
@@ -32,4 +42,4 @@ format:
 	@find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(CORE_BUILD)

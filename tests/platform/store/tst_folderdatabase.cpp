@@ -420,7 +420,11 @@ void TestFolderDatabase::missingOrBrokenDatabaseRaises() {
 void TestFolderDatabase::staticHolderExitsCleanly() {
     // Under valgrind a use of already-destroyed statics is an error even where it happens not to crash.
     const QString child = QStringLiteral(CORDAVO_TEST_BIN_DIR "/child_staticdatabase");
+#ifdef CORDAVO_SANITIZED
+    const QString valgrind; // a sanitizer build checks this by itself and cannot run under valgrind
+#else
     const QString valgrind = QStandardPaths::findExecutable("valgrind");
+#endif
     QProcess p;
     if (valgrind.isEmpty())
         p.start(child, {dir_.filePath("held")});
