@@ -1,5 +1,5 @@
 // Placeholders of the node-wide cordless settings (GLOBAL).
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/ParamRules.h"
@@ -313,7 +313,7 @@ void GetTRANSFER_TYPE(QString& value) {
 }
 
 void GetDATA_SYNC(QString& value) {
-    value = IsSwitchSet(21) ? QStringLiteral("00-5B") : QStringLiteral("00-00");
+    value = Program().IsSwitchSet(Switch::NetUpgradeRun) ? QStringLiteral("00-5B") : QStringLiteral("00-00");
 }
 
 } // namespace cordavo

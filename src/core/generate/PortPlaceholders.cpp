@@ -1,5 +1,5 @@
 // Placeholders of the current board, its ports and its node.
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/TableTools.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/ParamRules.h"
@@ -215,7 +215,7 @@ void GetTASTEL(QString& value) {
 void GetBSPORT(QString& value) {
     const int port = CurrentRes().Port;
     int n = port;
-    if (port > 23) n = IsSwitchSet(15) && port > 215 ? port - 128 : port + 64;
+    if (port > 23) n = Program().IsSwitchSet(Switch::PortsAbove151) && port > 215 ? port - 128 : port + 64;
     value = TwoDigits(n);
 }
 
@@ -253,7 +253,7 @@ void GetPORTBIS(QString& value) {
 
 void GetTRANSPOW(QString& value) {
     const int port = CurrentRes().Port;
-    const int n = IsSwitchSet(15) && port > 215 ? port - 215 : port + 1;
+    const int n = Program().IsSwitchSet(Switch::PortsAbove151) && port > 215 ? port - 215 : port + 1;
     value = BoardField(QStringLiteral("TRANS_POW") + QString::number(n)) == QLatin1String("1")
                 ? QStringLiteral("01")
                 : QStringLiteral("00");
@@ -531,7 +531,7 @@ void GetWABESAKZMWI(QString& value) {
 
 void GetNODENO(QString& value) {
     const QString own = BoardField(QStringLiteral("BRQ_OWN_NODE_ID"));
-    if (!(IsSwitchSet(9) && !own.isEmpty())) {
+    if (!(Program().IsSwitchSet(Switch::ShelfNodes) && !own.isEmpty())) {
         value = Hex(ZeroFill(GlobalField(RowField()), 3), 2);
         return;
     }
@@ -577,7 +577,8 @@ void GetUNITYVER(QString& value) {
 void GetISSTRIGGERS(QString& value) {
     const std::pair<int, int> lowest = LowestBoardsOf(BoardFolder());
     const qint64 board = BoardNumber(QStringLiteral("KRMB"));
-    const bool upgradeRun = IsSwitchSet(20) || IsSwitchSet(21);
+    const bool upgradeRun =
+        Program().IsSwitchSet(Switch::SingleUpgradeRun) || Program().IsSwitchSet(Switch::NetUpgradeRun);
     if (!upgradeRun || (board != lowest.first && board != lowest.second))
         value = Dec(QStringLiteral("1000000"), 7);
     else
