@@ -1,5 +1,5 @@
+#include "core/app/ProgramContext.h"
 #include "core/app/Settings.h"
-#include "core/app/Switches.h"
 #include "core/db/DbRoutines.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
@@ -201,13 +201,13 @@ void TestGenerationDriver::newBoardInDelta() {
     if (config == 1) node.AddBoard(1, "30", {1}, 1);
     node.AddBoard(2, "31", {1, 1}, 0);
     node.Exec("UPDATE GLOBAL SET BRQ_CONFIG = ?", {config});
-    const quint32 switches = SwitchSet;
-    if (virtualNumbering) SwitchSet |= 1u << 23;
+    const quint32 switches = Program().SwitchWord();
+    if (virtualNumbering) Program().AddSwitch(Switch::VirtualNumbering);
     node.WriteStubTemplates();
     Run run;
     run.driver.Sections = NodeGenerationSections();
     const bool done = run.driver.StartDeltaGeneration();
-    SwitchSet = switches;
+    Program().SetSwitchWord(switches);
     QVERIFY2(done, qPrintable(ui.Texts().join("|")));
     const QStringList lines = StubNodeFixture::Lines(node.NodeFile("delta.amo"));
     const QStringList block = virtualNumbering ? QStringList{"T168", "T160", "T159", "T18", "T18"}
@@ -517,6 +517,10 @@ void TestGenerationDriver::copyBatchFile_data() {
     QTest::newRow("comments dropped")
         << QByteArray("/* x\r\nA; /* y */\r\n /* z\r\n/*") << true << QByteArray("A; /* y */\r\n /* z\r\n");
     QTest::newRow("comments kept") << QByteArray("/* x\r\nA;") << false << QByteArray("/* x\r\nA;\r\n");
+    QTest::newRow("one bare LF between CR LF lines")
+        << QByteArray("A;\r\nB;\nC;\r\nD;\r\n") << false << QByteArray("A;\r\nB;\r\nC;\r\nD;\r\n");
+    QTest::newRow("comment between kept lines")
+        << QByteArray("A;\r\n/*x\r\nB;\r\nC;\r\n") << true << QByteArray("A;\r\nB;\r\nC;\r\n");
     QTest::newRow("empty") << QByteArray() << true << QByteArray();
 }
 
