@@ -147,8 +147,17 @@ QHash<QString, qint64> rowCounts(FolderDatabase& db) {
     return counts;
 }
 
+// No table lost and no rows lost (data steps only add rows).
+void verifyRowsKept(FolderDatabase& db, const QHash<QString, qint64>& before) {
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!db.TableExists(it.key())) throw StoreError(QStringLiteral("Table %1 was lost").arg(it.key()));
+        if (db.RowCount(it.key()) < it.value())
+            throw StoreError(QStringLiteral("Table %1 lost rows").arg(it.key()));
+    }
+}
+
 // The converted folder is whole: every table of the metadata that should be there with every field at its
-// type and the key of its template, and no rows lost (data steps only add rows).
+// type and the key of its template, and no rows lost.
 void verifyConverted(TdtmDBUpdate& dtm, FolderDatabase& db, FolderDatabase& templates,
                      const QHash<QString, qint64>& before, bool network) {
     for (const ConversionTable& t : dtm.Tables()) {
@@ -170,11 +179,7 @@ void verifyConverted(TdtmDBUpdate& dtm, FolderDatabase& db, FolderDatabase& temp
                 throw StoreError(QStringLiteral("Table %1 lacks its key").arg(name));
         }
     }
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (!db.TableExists(it.key())) throw StoreError(QStringLiteral("Table %1 was lost").arg(it.key()));
-        if (db.RowCount(it.key()) < it.value())
-            throw StoreError(QStringLiteral("Table %1 lost rows").arg(it.key()));
-    }
+    verifyRowsKept(db, before);
 }
 
 // The sort index the editors and generators order subscribers by (the store keeps an index whole, so one
@@ -277,7 +282,8 @@ void convertStagedFolder(TdtmDBUpdate& dtm, const QString& staged, const QString
         } else {
             FinishNodeUpdate(db);
         }
-        verifyConverted(dtm, db, templates, before, network);
+        // The structure was verified before the data steps, which change rows only.
+        verifyRowsKept(db, before);
         tx.Commit();
     });
 }
