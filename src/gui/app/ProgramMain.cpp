@@ -11,6 +11,7 @@
 #include "gui/app/FormStart.h"
 #include "gui/app/MainWindowLaunchRun.h"
 #include "gui/app/QtUserInterface.h"
+#include "gui/db/FormSaveNetDBState.h"
 #include "gui/link/LinkConnectionDialog.h"
 #include "platform/ui/RuleUserInterface.h"
 
@@ -28,7 +29,7 @@ namespace cordavo {
 
 namespace {
 void traceCreated(const char* text) {
-    if (IsSwitchSet(13)) TraceLine(text);
+    if (Program().IsSwitchSet(Switch::Trace)) TraceLine(text);
 }
 } // namespace
 
@@ -63,6 +64,8 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
             TraceLine("Start: " + line);
         });
         InstallUserInterface(&silentUi);
+    } else {
+        InstallSaveStateWindow();
     }
 
     ParseSwitches(QApplication::arguments().mid(1), build == BuildGeneration::V30);
@@ -71,7 +74,7 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     // Forms live until the program ends and go in reverse order of creation.
     std::vector<std::unique_ptr<QWidget>> forms;
     auto formMain = std::make_unique<TFormMain>();
-    if (!IsSwitchSet(22)) {
+    if (!Program().IsSwitchSet(Switch::SilentMode)) {
         auto splash = std::make_unique<TFormInit>();
         FormInit = splash.get();
         splash->show();
