@@ -25,7 +25,7 @@ namespace {
 QString DataFolder(const char* kind, const QString& number) {
     const int n = PositiveWholeNumber(number);
     if (n <= 0) return QString();
-    return ResolvePath(WorkDir + "Data/" + kind + QString::number(n) + ".DB");
+    return ResolvePath(Program().WorkDir + "Data/" + kind + QString::number(n) + ".DB");
 }
 
 } // namespace
