@@ -136,7 +136,7 @@ void QueryBoardStates(const QString& nodeFolder, bool offline, bool keepConnecti
             link->ExecuteBatch(ProtocolStartWriter, ProtocolEndWriter, ProtocolLineFilter, result, input,
                                output, nullptr, nullptr, false, false, "130", syncState);
         });
-        LastBatchResult = result;
+        Program().LastBatchResult = result;
         // A session the user holds stays logged on: that is a connection too.
         if (!link->IsConnected() && !link->IsLoggedOn()) {
             link->SetActive(false);

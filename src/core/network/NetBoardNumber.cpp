@@ -10,8 +10,6 @@
 
 namespace cordavo {
 
-int NetMaxBoardNumber = 0;
-
 int PositiveWholeNumber(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty() || t.size() > 9) return 0;

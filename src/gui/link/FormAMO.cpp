@@ -289,7 +289,7 @@ bool TFormAMO::runFiles(const QString& inputFile, const QString& logFile, const 
         if (link_->LastRun.Stopped)
             echo->appendPlainText(BatchRunEndedEarlyText(link_->LastRun).replace("\r\n", "\n"));
     }
-    LastBatchResult = result;
+    Program().LastBatchResult = result;
     return true;
 }
 

@@ -129,7 +129,7 @@ void TestGenerationSections::init() {
     QDir(Program().WorkDir + "Data").removeRecursively();
     Program().SetSwitchWord(0);
     GenerateForUpgrade = false;
-    NetMaxBoardNumber = 0;
+    Program().NetMaxBoardNumber = 0;
     node_ = std::make_unique<Node>(1);
     CurrentDbPath = node_->dir;
     node_->Exec(
@@ -432,7 +432,7 @@ void TestGenerationSections::networkTablesOnceForTheUpgrade() {
                            "EINR-WABE:7125,,,TLN;",       "AE-WABE:7125,88;",
                            "EINR-WABE:7200,,,TLN,NEIN;",  "AE-WABE:7200,88;"};
     QCOMPARE(lines, table + plan);
-    QCOMPARE(NetMaxBoardNumber, 2);
+    QCOMPARE(Program().NetMaxBoardNumber, 2);
     QCOMPARE(node_->Value("SELECT count(*) FROM WABENet").toInt(), 65);
     QCOMPARE(node_->Value("SELECT DBNum FROM WABENet WHERE CallNum = '7187'").toString(), QString("2"));
     QCOMPARE(node_->Value("SELECT Status FROM WABENet WHERE CallNum = '7200'").toInt(), 1);
