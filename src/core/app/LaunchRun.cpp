@@ -63,7 +63,7 @@ private:
 void report(const char* germanFragment, const QString& detail = QString()) {
     const QString fragment = QString::fromUtf8(germanFragment);
     const QString shown = LanguageIndex != 0 ? Translate(fragment) : fragment;
-    ShowMsg(detail.isEmpty() ? shown : shown + ": " + detail, MsgError, BtnOk, false);
+    ShowMsg(detail.isEmpty() ? shown : shown + ": " + detail, MessageKind::Error, BtnOk, false);
 }
 
 void fail(LaunchRunResult& result, LaunchExit exit, const QString& why) {

@@ -111,7 +111,7 @@ bool findFolded(const QString& folded, QString& text) {
 void reportMissing(const QString& text) {
     if (!IsSwitchSet(1)) return;
     ShowBilingualMsg("Sprachdatenbank Eintrag fehlt:" + text, "Language database entry missing:" + text,
-                     MsgError);
+                     MessageKind::Error);
     if (g_lang.IsReadOnly()) return;
     try {
         g_lang.Exec("INSERT INTO LANG (Deutsch, Englisch) VALUES (?, ?)", {text, text});
@@ -199,7 +199,7 @@ bool OpenLanguageTable() {
         g_lang.Close();
         const QString name = folder + "/" + kLangTable;
         ShowBilingualMsg("Fehler beim Öffnen der Datenbank: " + name,
-                         "Error while trying to open the databse: " + name, MsgError);
+                         "Error while trying to open the databse: " + name, MessageKind::Error);
         return false;
     }
 }

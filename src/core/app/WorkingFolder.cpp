@@ -69,28 +69,28 @@ bool ChangeWorkingFolder(const std::function<void()>& leaveDatabase) {
         chosen = WithoutTrailingSlash(QDir::cleanPath(chosen));
         if (IsSwitchSet(2) && isSameOrInside(chosen, GetProgramDir())) {
             ShowMsg("WTS-Modus: Das Cordavo-Programmverzeichnis ist nicht als Arbeitsverzeichnis zugelassen.",
-                    MsgInformation, BtnOk, true);
+                    MessageKind::Information, BtnOk, true);
             continue;
         }
         if (HoldsCatalogues(chosen)) break;
         if (ShowMsg(Translate("Soll ein neues Cordavo-Arbeitsverzeichnis eingerichtet werden?") + "\n" +
                         chosen,
-                    MsgConfirmation, BtnYes | BtnNo, false) != IdYes)
+                    MessageKind::Confirmation, BtnYes | BtnNo, false) != BtnYes)
             continue;
         QString error;
         const WorkingFolderSetUp result = SetUpWorkingFolder(chosen, error);
         if (result == WorkingFolderSetUp::Done) break;
         if (result == WorkingFolderSetUp::CreateFailed) {
-            ShowMsg(error, MsgError, BtnOk, false);
+            ShowMsg(error, MessageKind::Error, BtnOk, false);
             return false;
         }
-        ShowMsg(Translate("Funktion fehlgeschlagen.") + "\n" + error, MsgError, BtnOk, false);
+        ShowMsg(Translate("Funktion fehlgeschlagen.") + "\n" + error, MessageKind::Error, BtnOk, false);
     }
 
     // The language file first, so a failure leaves everything as it was.
     QString error;
     if (!copyLanguageFile(chosen, error)) {
-        ShowMsg(Translate("Funktion fehlgeschlagen.") + "\n" + error, MsgError, BtnOk, false);
+        ShowMsg(Translate("Funktion fehlgeschlagen.") + "\n" + error, MessageKind::Error, BtnOk, false);
         return false;
     }
     if (!CurrentDbPath.isEmpty() && leaveDatabase) leaveDatabase();
@@ -100,8 +100,8 @@ bool ChangeWorkingFolder(const std::function<void()>& leaveDatabase) {
     Registry::WriteString(kSettingsKey, kWorkDirValue, WorkDirCache);
     if (!IniWriteString("SavePath", "Stapel", WorkDirCache)) return false;
     BatchDir = WorkDirCache;
-    ShowMsg(Translate("Das neue Cordavo-Arbeitsverzeichnis ist") + ":\n" + chosen, MsgInformation, BtnOk,
-            false);
+    ShowMsg(Translate("Das neue Cordavo-Arbeitsverzeichnis ist") + ":\n" + chosen, MessageKind::Information,
+            BtnOk, false);
     return true;
 }
 

@@ -317,7 +317,7 @@ bool DeleteDirectoryTree(const QString& folder) {
     if (!RemoveDirectoryTree(folder)) return false;
     const QString path = ResolvePath(WithoutTrailingSlash(folder));
     if (QFileInfo::exists(path)) {
-        ShowMsg(path + ": Directory could not be deleted.", MsgError, BtnOk, false);
+        ShowMsg(path + ": Directory could not be deleted.", MessageKind::Error, BtnOk, false);
         return false;
     }
     return true;

@@ -59,7 +59,7 @@ QSet<QString>& toldNodeFaults() {
     return told;
 }
 
-void tellNodeFault(const QString& folder, const QString& text, int kind, bool always = false) {
+void tellNodeFault(const QString& folder, const QString& text, MessageKind kind, bool always = false) {
     const QString key = folder + QLatin1Char('\n') + text;
     if (toldNodeFaults().contains(key) && !always) return;
     toldNodeFaults().insert(key);
@@ -81,12 +81,13 @@ void dropRowWithoutData(FolderDatabase& catalogue, const CatalogueRow& row, cons
                    row.name + ")";
     QString target;
     if (QuarantineFolder(folder, target)) {
-        ShowMsg(text + "\n" + Translate("Der Ordner wurde verschoben nach") + ": " + target, MsgError, BtnOk,
-                false);
+        ShowMsg(text + "\n" + Translate("Der Ordner wurde verschoben nach") + ": " + target,
+                MessageKind::Error, BtnOk, false);
         deleteRow(catalogue, row);
         return;
     }
-    tellNodeFault(folder, text + "\n" + Translate("Der Ordner konnte nicht verschoben werden."), MsgError);
+    tellNodeFault(folder, text + "\n" + Translate("Der Ordner konnte nicht verschoben werden."),
+                  MessageKind::Error);
 }
 
 struct GlobalValues {
@@ -140,8 +141,8 @@ void ensureSortIndex(const QString& folder, const QString& name) {
             if (index.name.compare(kSortIndex, Qt::CaseInsensitive) == 0) return;
         db.AddIndex(QStringLiteral("USER"), {kSortIndex, {"KRMB", "Port", "Master"}, false});
     } catch (const StoreError&) {
-        ShowMsg(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" + name, MsgInformation,
-                BtnOk, false);
+        ShowMsg(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" + name,
+                MessageKind::Information, BtnOk, false);
     }
 }
 
@@ -231,11 +232,11 @@ void DeleteOrphanNodeDirs(const QString& dataFolder) {
         const QString text =
             Translate("Ordner ohne Katalogeintrag") + ": " + folder + " (" + names[i] + ")\n";
         if (QuarantineFolder(folder, target))
-            ShowMsg(text + Translate("Der Ordner wurde verschoben nach") + ": " + target, MsgInformation,
-                    BtnOk, false);
+            ShowMsg(text + Translate("Der Ordner wurde verschoben nach") + ": " + target,
+                    MessageKind::Information, BtnOk, false);
         else
             tellNodeFault(folder, text + Translate("Der Ordner konnte nicht verschoben werden."),
-                          MsgInformation);
+                          MessageKind::Information);
     }
 }
 
@@ -270,7 +271,7 @@ void prepareDatabases(int opening) {
                               result.locked ? result.message
                                             : Translate("Fehler bei Update/Konvertierung") + ":\n" +
                                                   row.name + "\n" + result.message,
-                              MsgInformation, row.number == opening);
+                              MessageKind::Information, row.number == opening);
                 continue;
             }
         }
@@ -297,7 +298,7 @@ void CapBoardPortCounts() {
                     {kMaxCommAnz, kMaxCommAnz});
         } catch (const StoreError&) {
             tellNodeFault(folder, Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name,
-                          MsgInformation);
+                          MessageKind::Information);
         }
     }
 }
@@ -322,7 +323,7 @@ void offerRowRemoval(FolderDatabase& catalogue, const CatalogueRow& row, const Q
     const QString text =
         Translate("Der Ordner dieser Datenbank fehlt") + ": " + folder + " (" + row.name + ")";
     if (!Ui().IsInteractive()) {
-        ShowMsg(text, MsgError, BtnOk, false);
+        ShowMsg(text, MessageKind::Error, BtnOk, false);
         return;
     }
     if (AskMsgDefaultNo(text + "\n" + Translate("Den Eintrag aus dem Katalog löschen?")))
@@ -370,8 +371,8 @@ bool OpenNodeDatabase(const QString& name) {
             }
         }
         if (unreadable)
-            tellNodeFault(folder, Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name, MsgError,
-                          true);
+            tellNodeFault(folder, Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name,
+                          MessageKind::Error, true);
         if (!usable) {
             failOpening();
             return false;
@@ -391,7 +392,7 @@ bool OpenNodeDatabase(const QString& name) {
             }
             ShowMsg(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" +
                         Translate("Änderungen können nicht gespeichert werden."),
-                    MsgInformation, BtnOk, false);
+                    MessageKind::Information, BtnOk, false);
         }
         const NodeDbWindow& w = window();
         if (w.SetDatabaseState) w.SetDatabaseState(true);
@@ -416,7 +417,7 @@ bool OpenNodeDatabase(const QString& name) {
         if (global.vlvHint)
             ShowMsg(Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") + ".\n" +
                         Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein."),
-                    MsgInformation, BtnOk, false);
+                    MessageKind::Information, BtnOk, false);
 
         if (w.LoadVersionLimits) {
             if (!w.LoadVersionLimits()) throw StoreError(QStringLiteral("version limits"));

@@ -50,7 +50,7 @@ bool OpenGlobalLock(const QString& dbPath) {
         } catch (const StoreError&) {
             ShowMsg(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") +
                         QStringLiteral(" ") + dbPath,
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
             return false;
         }
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/app/CommandResult.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QList>
@@ -49,10 +50,15 @@ void ReportSendOutcome(const SendOutcome& outcome, const QString& versionKept, c
 // file was written whole. A cancelled choice writes nothing.
 bool WriteCommandBatch(const QStringList& commands, const QString& caption, const QString& proposedName);
 
+// Whether the node database in dbPath already is at the version the upgrade leads to; the store's error
+// text when its version cannot be read.
+Result<bool> IsQmxDatabaseUpgraded(const QString& dbPath);
+
 // A message with caller-given button captions: buttons (MessageButton bits) in the dialog's order (Yes, No,
-// OK, Cancel, ...) take the captions one by one. Returns the classic code of the pressed button (Yes 6, No 7,
-// OK 1, Cancel 2; closing the window counts as Cancel).
-int ChoiceDialog(const QString& message, MessageKind kind, int buttons, const QStringList& captions);
+// OK, Cancel, ...) take the captions one by one. Returns the button pressed; closing the window counts as
+// Cancel.
+MessageButton ChoiceDialog(const QString& message, MessageKind kind, int buttons,
+                           const QStringList& captions);
 
 // Brings a node's card-data format in the PBX to 5.00, directly or through a batch file; VERQMXDB of GLOBAL
 // is changed only when every command was accepted or the batch file was written whole.

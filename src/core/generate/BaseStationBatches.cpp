@@ -26,7 +26,7 @@ void WriteLocations(TGenerationDriver& driver) {
         const qint64 board = bs.FieldByName("KRMB").AsInteger();
         if (board != locatedBoard) {
             if (!driver.TableKRMB.FindKey({board})) {
-                ShowMsg(Translate("Error in GenerateBSStandortDelta"), MsgError, BtnOk, false);
+                ShowMsg(Translate("Error in GenerateBSStandortDelta"), MessageKind::Error, BtnOk, false);
                 bs.Next();
                 continue;
             }
@@ -65,7 +65,7 @@ bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const st
     } catch (const std::exception& e) {
         // File errors of the generator were reported where they happened; database errors are shown here.
         if (const auto* store = dynamic_cast<const StoreError*>(&e))
-            ShowMsg(store->Message(), MsgError, BtnOk, false);
+            ShowMsg(store->Message(), MessageKind::Error, BtnOk, false);
         driver.TableBS.Close();
         driver.TableBS.SetFilter(QString());
         if (outputOpen) {

@@ -57,7 +57,7 @@ void CreateEmptyFile(const QString& file) {
 }
 
 void ErrorBox(const char* germanText) {
-    ShowMsg(germanText, MsgError, BtnOk);
+    ShowMsg(germanText, MessageKind::Error, BtnOk);
 }
 
 } // namespace
@@ -176,7 +176,7 @@ bool TGenerationDriver::StartDeltaGeneration() {
             Translate("Mit einer Einzel-Deltagenerierung zerstören Sie die Netzkonfiguration.") + "\r\n" +
             Translate("Sie sollten die Deltagenerierung im Netzadministrationsdialog ausführen. "
                       "Trotzdem fortfahren?");
-        if (ShowMsg(text, MsgWarning, BtnYes | BtnNo, false) == IdNo) return false;
+        if (ShowMsg(text, MessageKind::Warning, BtnYes | BtnNo, false) == BtnNo) return false;
     }
     return Generate(true);
 }
@@ -216,7 +216,8 @@ bool TGenerationDriver::Run(bool delta) {
             ready = HasTemplateSet() && OpenGenerationOutput(delta);
         }
     } catch (const std::exception& e) {
-        ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MsgError, BtnOk, false);
+        ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MessageKind::Error,
+                BtnOk, false);
         ready = false;
     }
     if (!ready) {
@@ -319,7 +320,8 @@ bool TGenerationDriver::Run(bool delta) {
         if (pending) pending->Discard(false); // the records were not committed: no batch stands for them
         CloseTables();
         if (OnHideProgress) OnHideProgress();
-        ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MsgError, BtnOk, false);
+        ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MessageKind::Error,
+                BtnOk, false);
         return false;
     }
     try {
@@ -327,13 +329,13 @@ bool TGenerationDriver::Run(bool delta) {
         pending->Complete();
         // A complete send is told too; an incomplete one was told with the question to keep it.
         if (OutputToPbx && sent && SendReport)
-            ShowMsg(SendText(BatchCopy, true), MsgInformation, BtnOk, false);
+            ShowMsg(SendText(BatchCopy, true), MessageKind::Information, BtnOk, false);
         FinishGeneration(delta);
         if (V3ToV7Requested) WriteUpgradeBatch();
     } catch (const std::exception& e) {
         // The generation itself stands; say where its batch is.
         ShowMsg(QString::fromUtf8(e.what()) + "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + BatchFile,
-                MsgError, BtnOk, false);
+                MessageKind::Error, BtnOk, false);
     }
     CloseTables();
     if (OnHideProgress) OnHideProgress();
@@ -350,12 +352,12 @@ bool TGenerationDriver::AskRegistrationData() {
                                   "SELECT 1 FROM USER WHERE (Status < 16384 OR Status IS NULL) "
                                   "AND IPUI_N <> ? AND IPUI_N IS NOT NULL AND IPUI_N <> '' LIMIT 1",
                                   {QString(kUnregisteredHandset)});
-    int answer = IdYes;
+    int answer = BtnYes;
     if (groups > 0)
-        answer = ShowMsg("Sollen alle Mobilteil-Anmeldedaten (IPUI_N) gelöscht werden ?", MsgConfirmation,
-                         BtnYes | BtnNo | BtnCancel);
-    if (answer == IdCancel) return false;
-    if (answer == IdYes) {
+        answer = ShowMsg("Sollen alle Mobilteil-Anmeldedaten (IPUI_N) gelöscht werden ?",
+                         MessageKind::Confirmation, BtnYes | BtnNo | BtnCancel);
+    if (answer == BtnCancel) return false;
+    if (answer == BtnYes) {
         // Rows already reset are left alone: the result is the same for every row.
         const int changed =
             Db.Exec("UPDATE USER SET REGCNT = 0, DEREGFLAG = 1, IPUI_N = ? WHERE REGCNT IS NOT 0 "
@@ -383,7 +385,7 @@ bool TGenerationDriver::CheckBeforeGeneration(bool delta) {
         mdcOk = false;
         lines << Translate("Datenbankfehler");
     }
-    if (!mdcOk) ShowMsg(lines.join("\r\n"), MsgError, BtnOk, false);
+    if (!mdcOk) ShowMsg(lines.join("\r\n"), MessageKind::Error, BtnOk, false);
     return ok && mdcOk;
 }
 
@@ -430,7 +432,7 @@ bool TGenerationDriver::CheckBoards(bool delta) {
             TableKRMB.FieldByName("SLOT").AsString().isEmpty()) {
             ShowMsg(Translate("Die Lage dieser Baugruppe fehlt oder ist unvollständig:") + " " +
                         TableKRMB.FieldByName("KRMB").AsString(),
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
             ok = false;
         }
     }
@@ -443,7 +445,7 @@ bool TGenerationDriver::CheckSubscribers(bool delta) {
     if (NoSubscribers(nullptr, &TableUser)) {
         if (delta && NodeFileExists("DELTA.ZDV")) return true;
         return ShowMsg("Es sind keine Teilnehmer eingerichtet. Soll dennoch generiert werden?",
-                       MsgConfirmation, BtnYes | BtnNo) != IdNo;
+                       MessageKind::Confirmation, BtnYes | BtnNo) != BtnNo;
     }
     const bool registrationRow =
         QueryCount(CurrentDbPath,
@@ -486,7 +488,7 @@ bool TGenerationDriver::HasTemplateSet() {
         return true;
     ShowMsg(
         TrNoop("Für die PBX-Version und Cordless-Version dieser Anlage wird kein Vorlagensatz mitgeliefert."),
-        MsgError);
+        MessageKind::Error);
     return false;
 }
 
@@ -570,11 +572,11 @@ void TGenerationDriver::FinishGeneration(bool delta) {
     if (!CopyBatchFile(BatchFile, ChosenFile, false)) {
         ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + ChosenFile + "\r\n" +
                     Translate("Der Stapel liegt in:") + " " + BatchFile,
-                MsgError, BtnOk, false);
+                MessageKind::Error, BtnOk, false);
         return;
     }
-    ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + ChosenFile, MsgInformation, BtnOk,
-            false);
+    ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + ChosenFile,
+            MessageKind::Information, BtnOk, false);
     lastSaveName_ = ChosenFile;
 }
 
@@ -619,9 +621,9 @@ bool TGenerationDriver::OutputBatch(const QString& batchFile) {
     if (OutputToPbx) {
         const bool sent = SendBatch(batchFile);
         if (!sent)
-            ShowMsg(UnsentText(batchFile), MsgWarning, BtnOk, false);
+            ShowMsg(UnsentText(batchFile), MessageKind::Warning, BtnOk, false);
         else if (SendReport)
-            ShowMsg(SendText(batchFile, true), MsgInformation, BtnOk, false);
+            ShowMsg(SendText(batchFile, true), MessageKind::Information, BtnOk, false);
         return sent;
     }
     FileRequest request;
@@ -632,13 +634,13 @@ bool TGenerationDriver::OutputBatch(const QString& batchFile) {
     const QString chosen = Ui().ChooseFile(request);
     if (chosen.isEmpty()) return false;
     if (!CopyBatchFile(batchFile, chosen, true)) {
-        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError, BtnOk,
-                false);
+        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MessageKind::Error,
+                BtnOk, false);
         return false;
     }
     lastSaveName_ = chosen;
-    ShowMsg(Translate("Die Daten wurden in die Datei geschrieben:") + " " + chosen, MsgInformation, BtnOk,
-            false);
+    ShowMsg(Translate("Die Daten wurden in die Datei geschrieben:") + " " + chosen, MessageKind::Information,
+            BtnOk, false);
     IniWriteString("SavePath", "Stapel", FolderOf(chosen));
     return true;
 }
@@ -656,8 +658,8 @@ void TGenerationDriver::WriteUpgradeBatch() {
     const qint64 language = TableGlobal.FieldByName("AMO_LANG").AsInteger();
     QSaveFile out(chosen);
     if (!out.open(QIODevice::WriteOnly)) {
-        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError, BtnOk,
-                false);
+        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MessageKind::Error,
+                BtnOk, false);
         return;
     }
     out.setPermissions(kOwnerOnly);
@@ -666,11 +668,11 @@ void TGenerationDriver::WriteUpgradeBatch() {
     else if (language == 1)
         out.write("CHANGE-ZAND:TYPE=LOADWARE,LWTYPE=\"BRQ2\",LWVAR=7;\r\n");
     if (!out.commit()) {
-        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError, BtnOk,
-                false);
+        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MessageKind::Error,
+                BtnOk, false);
         return;
     }
-    ShowMsg("Batch file was generated succesfuly to " + chosen, MsgInformation, BtnOk, false);
+    ShowMsg("Batch file was generated succesfuly to " + chosen, MessageKind::Information, BtnOk, false);
 }
 
 } // namespace cordavo

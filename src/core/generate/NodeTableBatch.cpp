@@ -44,8 +44,8 @@ bool GenerateNodeTableBatch(TGenerationDriver& driver) {
             ReportSkipped(ctx);
             written = CopyBatchFile(work, chosen, false);
             if (!written)
-                ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError,
-                        BtnOk, false);
+                ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen,
+                        MessageKind::Error, BtnOk, false);
         }
     } catch (const std::exception& e) {
         try {
@@ -54,12 +54,12 @@ bool GenerateNodeTableBatch(TGenerationDriver& driver) {
         }
         driver.CloseTables();
         if (const auto* store = dynamic_cast<const StoreError*>(&e))
-            ShowMsg(store->Message(), MsgError, BtnOk, false);
+            ShowMsg(store->Message(), MessageKind::Error, BtnOk, false);
     }
     QFile::remove(work);
     if (written)
-        ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + chosen, MsgInformation, BtnOk,
-                false);
+        ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + chosen,
+                MessageKind::Information, BtnOk, false);
     return written;
 }
 

@@ -26,7 +26,7 @@ const QString kLive = QStringLiteral("(Status < 16384 OR Status IS NULL)");
 
 void ReportDatabaseError(const QString& dbDir) {
     ShowMsg(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") + " " + dbDir,
-            MsgError, BtnOk, false);
+            MessageKind::Error, BtnOk, false);
 }
 
 // Runs a statement; a database error is reported and the section goes on.

@@ -1,5 +1,6 @@
 #include "gui/app/FormMain.h"
 
+#include "core/app/CommandResult.h"
 #include "core/app/HelpGidCleanup.h"
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
@@ -40,6 +41,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <stdexcept>
 
 namespace cordavo {
 
@@ -117,7 +119,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
 
     // Every command starts in the state of the form description; it is enabled on screen only once wired.
     for (const QString& name : CommandNames()) {
-        const QObject* o = command(name);
+        const QObject* o = Command(name);
         if (const auto* a = qobject_cast<const QAction*>(o))
             commandOn_[name] = a->isEnabled();
         else if (const auto* w = qobject_cast<const QWidget*>(o))
@@ -131,16 +133,17 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     Timer->setInterval(1500);
     connect(Timer, &QTimer::timeout, this, &TFormMain::TimerTimer);
 
-    WireCommand("mnuEnd", [this] { mnuEndClick(); });
-    WireCommand("mnuInfo", [this] { ShowAbout(); });
-    WireCommand("BtnInfo", [this] { ShowAbout(); });
-    WireCommand("mnuStart", [this] { ShowIntroduction(); });
-    WireCommand("mnuContents", [this] { ShowHelpContents(); });
-    WireCommand("BtnHelp", [this] { ShowHelpContents(); });
-    WireCommand("mnuGerman", [this] { SetLanguage(0); });
-    WireCommand("BtnGerman", [this] { SetLanguage(0); });
-    WireCommand("mnuEnglish", [this] { SetLanguage(1); });
-    WireCommand("BtnEnglish", [this] { SetLanguage(1); });
+    CheckCommandNames(NamesInTables());
+    WireCommand(ui->mnuEnd, [this] { mnuEndClick(); });
+    WireCommand(ui->mnuInfo, [this] { ShowAbout(); });
+    WireCommand(ui->BtnInfo, [this] { ShowAbout(); });
+    WireCommand(ui->mnuStart, [this] { ShowIntroduction(); });
+    WireCommand(ui->mnuContents, [this] { ShowHelpContents(); });
+    WireCommand(ui->BtnHelp, [this] { ShowHelpContents(); });
+    WireCommand(ui->mnuGerman, [this] { SetLanguage(0); });
+    WireCommand(ui->BtnGerman, [this] { SetLanguage(0); });
+    WireCommand(ui->mnuEnglish, [this] { SetLanguage(1); });
+    WireCommand(ui->BtnEnglish, [this] { SetLanguage(1); });
     WireUtilityCommands();
     WireLinkCommands(this);
     WireGenerationCommands(this);
@@ -170,7 +173,7 @@ TFormMain::~TFormMain() {
 // ---------------------------------------------------------------------------------------------------------
 // Commands
 
-QObject* TFormMain::command(const QString& name) const {
+QObject* TFormMain::Command(const QString& name) const {
     if (name.isEmpty()) return nullptr;
     if (QAction* a = findChild<QAction*>(name)) return a;
     if (QMenu* m = findChild<QMenu*>(name)) return m->menuAction();
@@ -199,26 +202,53 @@ QToolButton* TFormMain::Button(const QString& name) const {
     return findChild<QToolButton*>(name);
 }
 
-void TFormMain::WireCommand(const QString& name, std::function<void()> handler) {
-    QObject* o = command(name);
+void TFormMain::WireCommand(QAction* item, std::function<void()> handler) {
+    wireCommand(item, std::move(handler));
+}
+
+void TFormMain::WireCommand(QToolButton* button, std::function<void()> handler) {
+    wireCommand(button, std::move(handler));
+}
+
+void TFormMain::wireCommand(QObject* o, std::function<void()> handler) {
     if (!o || !handler) return;
-    if (auto* a = qobject_cast<QAction*>(o))
-        connect(a, &QAction::triggered, this, [handler] { handler(); });
-    else if (auto* b = qobject_cast<QToolButton*>(o))
-        connect(b, &QToolButton::clicked, this, [handler] { handler(); });
+    QString name = o->objectName();
+    if (auto* a = qobject_cast<QAction*>(o)) {
+        if (a->menu()) name = a->menu()->objectName();
+        connect(a, &QAction::triggered, this, [handler] { RunCommand(handler); });
+    } else if (auto* b = qobject_cast<QToolButton*>(o)) {
+        connect(b, &QToolButton::clicked, this, [handler] { RunCommand(handler); });
+    }
     wired_.insert(name);
     applyCommand(name);
+}
+
+QStringList TFormMain::NamesInTables() {
+    QStringList names;
+    for (const EnablingRow& row : enablingTable())
+        names << row.names;
+    names << ToolIconNames();
+    names.removeDuplicates();
+    return names;
+}
+
+void TFormMain::CheckCommandNames(const QStringList& names) const {
+    QStringList unknown;
+    for (const QString& name : names)
+        if (!Command(name)) unknown << name;
+    if (!unknown.isEmpty())
+        throw std::logic_error("Main window has no command named " + unknown.join(", ").toStdString());
 }
 
 bool TFormMain::IsCommandWired(const QString& name) const {
     if (wired_.contains(name)) return true;
     // Menus and sub-menus only open; they need no handler.
-    const auto* a = qobject_cast<const QAction*>(command(name));
+    const auto* a = qobject_cast<const QAction*>(Command(name));
     return a && a->menu();
 }
 
 bool TFormMain::IsCommandEnabled(const QString& name) const {
-    const QObject* o = command(name);
+    const QObject* o = Command(name);
     if (const auto* a = qobject_cast<const QAction*>(o)) return a->isEnabled();
     if (const auto* w = qobject_cast<const QWidget*>(o)) return w->isEnabled();
     return false;
@@ -231,7 +261,7 @@ void TFormMain::setCommandOn(const QString& name, bool on) {
 
 void TFormMain::applyCommand(const QString& name) {
     const bool enabled = commandOn_.value(name, true) && IsCommandWired(name);
-    QObject* o = command(name);
+    QObject* o = Command(name);
     if (auto* a = qobject_cast<QAction*>(o))
         a->setEnabled(enabled);
     else if (auto* w = qobject_cast<QWidget*>(o))
@@ -255,10 +285,10 @@ void TFormMain::ZDVInit() {
     CurrentDbPath.clear();
     SplashPending = true;
     const bool older = IsSwitchSet(18);
-    setCommandOn("BtnExecZdvQmx7V0", older);
-    setCommandOn("mnuExecZdvQmx7V0", older);
-    setCommandOn("BtnExecZdvQmx3V0", !older);
-    setCommandOn("mnuExecZdvQmx3V0", !older);
+    setCommandOn(ui->BtnExecZdvQmx7V0, older);
+    setCommandOn(ui->mnuExecZdvQmx7V0, older);
+    setCommandOn(ui->BtnExecZdvQmx3V0, !older);
+    setCommandOn(ui->mnuExecZdvQmx3V0, !older);
 
     AddIniDefaults();
 }
@@ -291,7 +321,7 @@ void TFormMain::SetDatabaseState(bool selected) {
         }
         setSeparatorVisible(true);
     }
-    setCommandOn("mnuNetConfig", !readOnly);
+    setCommandOn(ui->mnuNetConfig, !readOnly);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -302,15 +332,15 @@ bool TFormMain::PbxSessionOpen() const {
 }
 
 void TFormMain::SetSessionOpenedState() {
-    setCommandOn("VerbindungOeffnen", false);
-    setCommandOn("VerbindungSchliessen", true);
-    setCommandOn("BtnLogonOpen", false);
-    setCommandOn("BtnLogonClose", false);
+    setCommandOn(ui->VerbindungOeffnen, false);
+    setCommandOn(ui->VerbindungSchliessen, true);
+    setCommandOn(ui->BtnLogonOpen, false);
+    setCommandOn(ui->BtnLogonClose, false);
     ui->BtnLogoffOpen->show();
-    setCommandOn("BtnLogoffOpen", true);
+    setCommandOn(ui->BtnLogoffOpen, true);
     ui->BtnLogoffClose->hide();
-    setCommandOn("BtnLogoffClose", false);
-    setCommandOn("BtnTerminal", false);
+    setCommandOn(ui->BtnLogoffClose, false);
+    setCommandOn(ui->BtnTerminal, false);
     if (dtmLinkora && dtmLinkora->lkInterface) {
         ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
         ui->lblConnection->show();
@@ -323,17 +353,17 @@ void TFormMain::VerbindungSchliessenClick() {
         link->ReleaseSession();
         link->SetActive(false);
     }
-    setCommandOn("VerbindungOeffnen", true);
-    setCommandOn("VerbindungSchliessen", false);
+    setCommandOn(ui->VerbindungOeffnen, true);
+    setCommandOn(ui->VerbindungSchliessen, false);
     ui->BtnLogonOpen->show();
-    setCommandOn("BtnLogonOpen", true);
+    setCommandOn(ui->BtnLogonOpen, true);
     ui->BtnLogonClose->hide();
-    setCommandOn("BtnLogonClose", false);
+    setCommandOn(ui->BtnLogonClose, false);
     ui->BtnLogoffOpen->show();
-    setCommandOn("BtnLogoffOpen", false);
+    setCommandOn(ui->BtnLogoffOpen, false);
     ui->BtnLogoffClose->hide();
-    setCommandOn("BtnLogoffClose", false);
-    setCommandOn("BtnTerminal", true);
+    setCommandOn(ui->BtnLogoffClose, false);
+    setCommandOn(ui->BtnTerminal, true);
     ui->lblConnection->hide();
     if (link) link->SetActive(false);
     activateWindow();
@@ -371,7 +401,7 @@ void TFormMain::UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int /*boardCon
     const bool on = mdcSwitch == 1;
     item->setChecked(on);
     item->setText(on ? Translate("&MDC ist eingeschaltet") : Translate("&MDC einschalten"));
-    setCommandOn("MenuMdcEinschalten", !on);
+    setCommandOn(ui->MenuMdcEinschalten, !on);
 }
 
 bool TFormMain::LoadVersionLimits() {
@@ -380,7 +410,7 @@ bool TFormMain::LoadVersionLimits() {
         cordavo::LoadVersionLimits(Tables.TableGlobal);
         return true;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return false;
     }
 }
@@ -389,7 +419,7 @@ bool TFormMain::QmxVersion2point3OrHigher(RecordSet& table) {
     try {
         return cordavo::QmxVersion2point3OrHigher(table);
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return false;
     }
 }
@@ -399,7 +429,7 @@ bool TFormMain::OpenTables() {
         Tables.OpenTables();
         return true;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return false;
     }
 }
@@ -477,11 +507,11 @@ void TFormMain::SetLanguage(int language) {
     InstallQtTranslations(LanguageIndex);
     const bool english = LanguageIndex == 1;
     ui->mnuGerman->setChecked(!english);
-    setCommandOn("mnuGerman", english);
-    setCommandOn("BtnGerman", english);
+    setCommandOn(ui->mnuGerman, english);
+    setCommandOn(ui->BtnGerman, english);
     ui->mnuEnglish->setChecked(english);
-    setCommandOn("mnuEnglish", !english);
-    setCommandOn("BtnEnglish", !english);
+    setCommandOn(ui->mnuEnglish, !english);
+    setCommandOn(ui->BtnEnglish, !english);
     TranslateControls(this);
     if (ui->lblConnection->isVisible() && dtmLinkora && dtmLinkora->lkInterface)
         ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
@@ -599,7 +629,7 @@ void TFormMain::FormShow() {
         ui->LabelStat->clear();
         ui->LabelStat->hide();
         if (seeded == DataFolderSeed::CreateFailed || seeded == DataFolderSeed::CopyFailed) {
-            ShowMsg(error, MsgError, BtnOk, false);
+            ShowMsg(error, MessageKind::Error, BtnOk, false);
             // An unattended run still runs, so that it ends and says why it could not work.
             if (IsSwitchSet(22))
                 QMetaObject::invokeMethod(this, &TFormMain::WmRunLaunchFile, Qt::QueuedConnection);

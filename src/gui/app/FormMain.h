@@ -91,13 +91,24 @@ public:
     void ShowHelpContents();
 
     // Commands: a menu item or tool button is enabled when its state allows it and a handler is connected.
-    // Commands whose windows are built elsewhere are connected by their owners through WireCommand.
-    void WireCommand(const QString& name, std::function<void()> handler);
+    // Commands whose windows are built elsewhere are connected by their owners through WireCommand with the
+    // form's own members (Form().mnuX). Every handler runs through RunCommand: what it raises is reported.
+    void WireCommand(QAction* item, std::function<void()> handler);
+    void WireCommand(QToolButton* button, std::function<void()> handler);
+    // The form's controls, for the owners that wire their commands.
+    Ui::TFormMain& Form() const { return *ui; }
     bool IsCommandWired(const QString& name) const;
-    // Every menu item and tool button that is a command, by object name.
+    // Every menu item and tool button that is a command, by object name (for tests and tracing).
     QStringList CommandNames() const;
+    // The command of that name: its action (a menu's action) or tool button; null for an unknown name.
+    QObject* Command(const QString& name) const;
     QAction* Action(const QString& name) const;
     QToolButton* Button(const QString& name) const;
+    // The names the enabling table, the tool icons and the session buttons use. Each must name a command of
+    // the form; the constructor checks them and refuses to build a window with a wrong one.
+    static QStringList NamesInTables();
+    // Throws std::logic_error naming each of names that is not a command of the form.
+    void CheckCommandNames(const QStringList& names) const;
     // Whether the command's widget or item is enabled on screen.
     bool IsCommandEnabled(const QString& name) const;
 
@@ -160,11 +171,12 @@ private:
     void copyTrace(const QString& literal);
 
     void setCommandOn(const QString& name, bool on);
+    void setCommandOn(const QObject* command, bool on) { setCommandOn(command->objectName(), on); }
     void applyCommand(const QString& name);
     void setSeparatorVisible(bool visible);
     void swapHoverButtons(QToolButton* from, QToolButton* to);
     int toolBarHeight() const;
-    QObject* command(const QString& name) const;
+    void wireCommand(QObject* command, std::function<void()> handler);
 
     std::unique_ptr<Ui::TFormMain> ui;
     bool FirstShowDone = false;

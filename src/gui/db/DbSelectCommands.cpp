@@ -2,19 +2,20 @@
 
 #include "core/app/MainSession.h"
 #include "core/db/DbRoutines.h"
-#include "core/db/QMXDatabaseUpgrade.h"
 #include "core/db/NodeStore.h"
+#include "core/db/QMXDatabaseUpgrade.h"
 #include "gui/app/FormMain.h"
 #include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
+#include "ui_FormMain.h"
 
 namespace cordavo {
 
 void WireDatabaseSelection(TFormMain* main) {
-    for (const char* name : {"mnuDBSelect", "BtnSelectDB"})
-        main->WireCommand(QString::fromLatin1(name), [main] { SelectDatabase(main); });
+    main->WireCommand(main->Form().mnuDBSelect, [main] { SelectDatabase(main); });
+    main->WireCommand(main->Form().BtnSelectDB, [main] { SelectDatabase(main); });
 }
 
 bool SelectDatabase(TFormMain* main) {
@@ -29,8 +30,8 @@ bool SelectDatabase(TFormMain* main) {
 }
 
 void WireDatabaseAdministration(TFormMain* main) {
-    for (const char* name : {"mnuDB", "BtnAdminDB"})
-        main->WireCommand(QString::fromLatin1(name), [main] { AdministerDatabases(main); });
+    main->WireCommand(main->Form().mnuDB, [main] { AdministerDatabases(main); });
+    main->WireCommand(main->Form().BtnAdminDB, [main] { AdministerDatabases(main); });
 }
 
 void AdministerDatabases(TFormMain* main) {

@@ -94,7 +94,7 @@ void TFormDB::FormShow() {
         try {
             FillDatabaseLists();
         } catch (const StoreError&) {
-            ShowMsg(Translate("Fehler beim Öffnen der Hauptdatenbank."), MsgError, BtnOk, false);
+            ShowMsg(Translate("Fehler beim Öffnen der Hauptdatenbank."), MessageKind::Error, BtnOk, false);
         }
     }
     ArrangeLayout();
@@ -244,7 +244,7 @@ void TFormDB::btnDelWithAmoClick() {
     try {
         WriteDeleteBatch(selected.first(), QString());
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
     } catch (const std::exception&) {
         // File errors were reported by the generator where they happened.
     }

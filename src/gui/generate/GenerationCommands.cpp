@@ -12,6 +12,7 @@
 #include "gui/link/FormAMO.h"
 #include "gui/link/LinkConnectionDialog.h"
 #include "platform/ui/UserInterface.h"
+#include "ui_FormMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -71,9 +72,9 @@ bool ConfirmFirstSend() {
 bool RunGeneration(TFormMain* main, bool delta, bool askBeforeFirstSend) {
     if (!g_driver) return false;
     TGenerationDriver& driver = *g_driver;
-    driver.OutputToPbx = main->Action("mnuPexon")->isChecked();
+    driver.OutputToPbx = main->Form().mnuPexon->isChecked();
     if (!delta && driver.OutputToPbx && askBeforeFirstSend && !ConfirmFirstSend()) return false;
-    BatchesRunAsLinkMacro = main->Action("mnuVonLinkora")->isChecked();
+    BatchesRunAsLinkMacro = main->Form().mnuVonLinkora->isChecked();
     driver.OnShowProgress = [main] { main->ShowProgress(); };
     driver.OnSetProgress = [main](const QString& text, int position) {
         main->SetProgress(text, QString(), position);
@@ -103,14 +104,14 @@ TGenerationDriver* MainGenerationDriver() {
 void WireGenerationCommands(TFormMain* main) {
     new DriverHolder(main);
     // Core reads the batch mode from the session, kept in step with the menu item.
-    if (QAction* macro = main->Action("mnuVonLinkora")) {
-        BatchesRunAsLinkMacro = macro->isChecked();
-        QObject::connect(macro, &QAction::toggled, main, [](bool on) { BatchesRunAsLinkMacro = on; });
-    }
-    for (const char* name : {"mnuGenerateNew", "BtnGenerateNew"})
-        main->WireCommand(name, [main] { RunGeneration(main, false, true); });
-    for (const char* name : {"mnuGenerateDelta", "BtnGenerateDelta"})
-        main->WireCommand(name, [main] { RunGeneration(main, true, true); });
+    const Ui::TFormMain& form = main->Form();
+    BatchesRunAsLinkMacro = form.mnuVonLinkora->isChecked();
+    QObject::connect(form.mnuVonLinkora, &QAction::toggled, main,
+                     [](bool on) { BatchesRunAsLinkMacro = on; });
+    main->WireCommand(form.mnuGenerateNew, [main] { RunGeneration(main, false, true); });
+    main->WireCommand(form.BtnGenerateNew, [main] { RunGeneration(main, false, true); });
+    main->WireCommand(form.mnuGenerateDelta, [main] { RunGeneration(main, true, true); });
+    main->WireCommand(form.BtnGenerateDelta, [main] { RunGeneration(main, true, true); });
 }
 
 } // namespace cordavo

@@ -107,10 +107,10 @@ bool TFormEdit::askToSaveChanges() {
     const QString name = fileName_.isEmpty() ? Translate("(unbekannt)") : QFileInfo(fileName_).fileName();
     const QString text = LanguageIndex == 1 ? "Save changes to " + name + " ?"
                                             : "Änderungen in Datei " + name + " speichern ?";
-    const int answer = ShowMsg(text, MsgConfirmation, BtnYes | BtnNo | BtnCancel, false);
-    if (answer == IdCancel) return false;
+    const int answer = ShowMsg(text, MessageKind::Confirmation, BtnYes | BtnNo | BtnCancel, false);
+    if (answer == BtnCancel) return false;
     // A save the user broke off keeps the text: nothing is lost.
-    if (answer == IdYes) return SaveFile();
+    if (answer == BtnYes) return SaveFile();
     return true;
 }
 
@@ -127,7 +127,8 @@ bool TFormEdit::OpenFile() {
     if (!QFileInfo::exists(chosen)) {
         QFile create(chosen);
         if (!create.open(QIODevice::WriteOnly)) {
-            ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + chosen, MsgError, BtnOk, false);
+            ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + chosen, MessageKind::Error, BtnOk,
+                    false);
             return false;
         }
         create.setPermissions(kNewBatchPermissions);
@@ -135,7 +136,7 @@ bool TFormEdit::OpenFile() {
     if (!askToSaveChanges()) return false;
     QStringList lines;
     if (!ReadTextLines(chosen, lines)) {
-        ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + chosen, MsgError, BtnOk, false);
+        ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + chosen, MessageKind::Error, BtnOk, false);
         return false;
     }
     ui->MemoEdit->setPlainText(lines.join('\n'));
@@ -155,7 +156,7 @@ bool TFormEdit::writeTo(const QString& fileName) {
         f.write(bytes);
         if (f.commit()) return true;
     }
-    ShowMsg(Translate("Fehler beim Schreiben der Datei") + " " + fileName, MsgError, BtnOk, false);
+    ShowMsg(Translate("Fehler beim Schreiben der Datei") + " " + fileName, MessageKind::Error, BtnOk, false);
     return false;
 }
 
@@ -229,7 +230,7 @@ void TFormEdit::FindText() {
     top.movePosition(QTextCursor::Start);
     ui->MemoEdit->setTextCursor(top);
     if (!ui->MemoEdit->find(text))
-        ShowMsg(Translate("Nicht gefunden:") + " " + text, MsgInformation, BtnOk, false);
+        ShowMsg(Translate("Nicht gefunden:") + " " + text, MessageKind::Information, BtnOk, false);
 }
 
 } // namespace cordavo

@@ -24,7 +24,7 @@ namespace {
 void ShowDatabaseError() {
     ShowMsg(Translate("Datenbankfehler: Auf die Datenbank konnte nicht zugegriffen werden") + ": " +
                 CurrentDbPath,
-            MsgError, BtnOk, false);
+            MessageKind::Error, BtnOk, false);
 }
 } // namespace
 
@@ -51,7 +51,8 @@ void TFormPsw::FormShow() {
     ui->comConnName->clear();
     link_->SetActive(true);
     if (link_->IsNotAvailable() || !link_->Active) {
-        ShowMsg(Translate("Linkora / Talvex Quorvix ist nicht verfügbar!"), MsgWarning, BtnOk, false);
+        ShowMsg(Translate("Linkora / Talvex Quorvix ist nicht verfügbar!"), MessageKind::Warning, BtnOk,
+                false);
     } else {
         HostList = link_->GetHosts();
         for (QString& entry : HostList)
@@ -115,7 +116,7 @@ void TFormPsw::BtnOKClick() {
         ShowMsg(
             Translate("Sie haben nicht alle nötigen Einträge durchgeführt. Bitte vervollständigen Sie die "
                       "Eingabe."),
-            MsgInformation, BtnOk, false);
+            MessageKind::Information, BtnOk, false);
         return;
     }
     if (ui->ChkDatenSpeichern->isChecked() && !CurrentDbPath.isEmpty() &&

@@ -12,6 +12,7 @@
 #include "gui/link/FormEdit.h"
 #include "gui/link/FormPsw.h"
 #include "gui/link/FormTerminal.h"
+#include "ui_FormMain.h"
 
 #include <QApplication>
 
@@ -27,7 +28,7 @@ bool TryOpenSession(TLinkora* link, bool takeOver) {
             QApplication::restoreOverrideCursor();
             ShowMsg(link->IsNotAvailable() ? Translate("Komponente Linkora ist nicht verfügbar!")
                                            : Translate("Fehler beim Öffnen von Komponente Linkora"),
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
             return false;
         }
     }
@@ -49,8 +50,8 @@ bool TryOpenSession(TLinkora* link, bool takeOver) {
     QApplication::restoreOverrideCursor();
     if (!opened) {
         const QString reason = LinkFailureText(*link);
-        ShowMsg(reason.isEmpty() ? Translate("Fehler beim Öffnen von Komponente Linkora") : reason, MsgError,
-                BtnOk, false);
+        ShowMsg(reason.isEmpty() ? Translate("Fehler beim Öffnen von Komponente Linkora") : reason,
+                MessageKind::Error, BtnOk, false);
     }
     return opened;
 }
@@ -108,16 +109,19 @@ void KeepLinkWindowSettings(MainSettings& settings) {
 
 void WireLinkCommands(TFormMain* main) {
     if (!FormAMO) new TFormAMO(main);
-    for (const char* name : {"VerbindungOeffnen", "BtnLogonOpen", "BtnLogonClose"})
-        main->WireCommand(name, [main] { OpenPbxSession(main); });
-    for (const char* name : {"VerbindungSchliessen", "BtnLogoffOpen", "BtnLogoffClose"})
-        main->WireCommand(name, [main] { main->VerbindungSchliessenClick(); });
-    for (const char* name : {"mnuTerminal", "BtnTerminal"})
-        main->WireCommand(name, [main] { ShowTerminal(main); });
-    for (const char* name : {"mnuAMOexec", "BtnExecAMO"})
-        main->WireCommand(name, [main] { ShowBatchRunner(main); });
-    for (const char* name : {"mnuAMOedit", "BtnEditAMO"})
-        main->WireCommand(name, [main] { ShowBatchEditor(main); });
+    const Ui::TFormMain& form = main->Form();
+    main->WireCommand(form.VerbindungOeffnen, [main] { OpenPbxSession(main); });
+    for (QToolButton* button : {form.BtnLogonOpen, form.BtnLogonClose})
+        main->WireCommand(button, [main] { OpenPbxSession(main); });
+    main->WireCommand(form.VerbindungSchliessen, [main] { main->VerbindungSchliessenClick(); });
+    for (QToolButton* button : {form.BtnLogoffOpen, form.BtnLogoffClose})
+        main->WireCommand(button, [main] { main->VerbindungSchliessenClick(); });
+    main->WireCommand(form.mnuTerminal, [main] { ShowTerminal(main); });
+    main->WireCommand(form.BtnTerminal, [main] { ShowTerminal(main); });
+    main->WireCommand(form.mnuAMOexec, [main] { ShowBatchRunner(main); });
+    main->WireCommand(form.BtnExecAMO, [main] { ShowBatchRunner(main); });
+    main->WireCommand(form.mnuAMOedit, [main] { ShowBatchEditor(main); });
+    main->WireCommand(form.BtnEditAMO, [main] { ShowBatchEditor(main); });
 }
 
 } // namespace cordavo

@@ -12,6 +12,7 @@
 #include "gui/app/FormStart.h"
 #include "platform/files/IniFile.h"
 #include "platform/os/Registry.h"
+#include "platform/store/StoreError.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -55,8 +56,12 @@ struct Started {
 
 // Every command gets a handler, so the enabled state on screen is the state the window gives it.
 void wireAll(TFormMain& w) {
-    for (const QString& name : w.CommandNames())
-        if (!w.IsCommandWired(name)) w.WireCommand(name, [] {});
+    for (const QString& name : w.CommandNames()) {
+        auto* item = qobject_cast<QAction*>(w.Command(name));
+        if (w.IsCommandWired(name)) continue;
+        if (item) w.WireCommand(item, [] {});
+        if (!item) w.WireCommand(w.Button(name), [] {});
+    }
 }
 
 using Row = QPair<QStringList, int>;
@@ -88,6 +93,8 @@ private Q_SLOTS:
     void laterShowRereadsSettingsOnly();
     void launchFileRunsOnceAfterTheFirstShow();
     void openingADatabaseReachesTheWindow();
+    void commandErrorsAreReportedAndTheWindowCarriesOn();
+    void wrongCommandNameFailsAtStartUp();
 };
 
 void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
@@ -674,6 +681,43 @@ void TestMainWindow::openingADatabaseReachesTheWindow() {
         CurrentDbPath.clear();
     }
     QVERIFY(!InstalledNodeDbWindow().SetDatabaseState);
+}
+
+void TestMainWindow::commandErrorsAreReportedAndTheWindowCarriesOn() {
+    Started s;
+    QVERIFY(s.exposed());
+    const qsizetype before = s.ui.Messages().size();
+    int runs = 0;
+    s.w.WireCommand(s.w.Button("BtnUser"), [&runs] {
+        ++runs;
+        if (runs == 1) throw StoreError("database is locked", 5);
+        throw std::runtime_error("out of range");
+    });
+    QToolButton* button = s.w.Button("BtnUser");
+    Q_EMIT button->clicked();
+    QCOMPARE(s.ui.Messages().size(), before + 1);
+    QCOMPARE(s.ui.Messages().last().kind, MessageKind::Error);
+    QCOMPARE(s.ui.Messages().last().text, QString("database is locked"));
+    // The window is still there and the next command runs and is reported the same way.
+    Q_EMIT button->clicked();
+    QCOMPARE(runs, 2);
+    QCOMPARE(s.ui.Messages().last().text, QString("out of range"));
+    QVERIFY(s.w.isVisible());
+}
+
+void TestMainWindow::wrongCommandNameFailsAtStartUp() {
+    Started s;
+    // What the constructor checks holds for the names the window's tables use.
+    s.w.CheckCommandNames(TFormMain::NamesInTables());
+    bool thrown = false;
+    try {
+        s.w.CheckCommandNames({"mnuInfo", "mnuNoSuchItem"});
+    } catch (const std::logic_error& e) {
+        thrown = true;
+        QVERIFY(QString::fromUtf8(e.what()).contains("mnuNoSuchItem"));
+        QVERIFY(!QString::fromUtf8(e.what()).contains("mnuInfo"));
+    }
+    QVERIFY(thrown);
 }
 
 QTEST_MAIN(TestMainWindow)

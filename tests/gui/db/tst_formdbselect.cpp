@@ -41,8 +41,12 @@ struct Program {
         FormStart = &start;
         w.show();
         // Every command gets a handler, so the enabled state on screen is the state the window gives it.
-        for (const QString& name : w.CommandNames())
-            if (!w.IsCommandWired(name)) w.WireCommand(name, [] {});
+        for (const QString& name : w.CommandNames()) {
+            auto* item = qobject_cast<QAction*>(w.Command(name));
+            if (w.IsCommandWired(name)) continue;
+            if (item) w.WireCommand(item, [] {});
+            if (!item) w.WireCommand(w.Button(name), [] {});
+        }
     }
     ~Program() {
         w.close();
