@@ -46,9 +46,6 @@
 namespace cordavo {
 
 TFormMain* FormMain = nullptr;
-QPointer<TFormInit> FormInit;
-QPointer<TFormInfo> FormInfo;
-QPointer<TFormStart> FormStart;
 
 namespace {
 void trace(const QString& text) {
@@ -518,6 +515,7 @@ void TFormMain::SetLanguage(int language) {
 }
 
 void TFormMain::ReadIni() {
+    TFormStart* start = windows_.Find<TFormStart>();
     settings_ = ReadMainSettings();
     ui->mnuPexon->setChecked(settings_.OutputToPbx);
     ui->mnuFile->setChecked(!settings_.OutputToPbx);
@@ -536,11 +534,12 @@ void TFormMain::ReadIni() {
         FitWindowSize(settings_.BatchRunnerWidth, settings_.BatchRunnerHeight, {400, 330}, screen);
     settings_.BatchRunnerWidth = runner.width();
     settings_.BatchRunnerHeight = runner.height();
-    if (FormStart) FormStart->CheckBoxStart()->setChecked(settings_.ShowInfo);
+    if (start) start->CheckBoxStart()->setChecked(settings_.ShowInfo);
     ReloadWorkingDir();
 }
 
 void TFormMain::WriteIni() {
+    TFormStart* start = windows_.Find<TFormStart>();
     MainSettings s = settings_;
     s.Language = LanguageIndex == 1 ? 1 : 0;
     s.OutputToPbx = ui->mnuPexon->isChecked();
@@ -549,7 +548,7 @@ void TFormMain::WriteIni() {
     s.MainHeight = height();
     s.MainLeft = x();
     s.MainTop = y();
-    if (FormStart) s.ShowInfo = FormStart->CheckBoxStart()->isChecked();
+    if (start) s.ShowInfo = start->CheckBoxStart()->isChecked();
     KeepLinkWindowSettings(s);
     WriteMainSettings(s);
 }
@@ -667,32 +666,35 @@ void TFormMain::paintEvent(QPaintEvent* event) {
 }
 
 void TFormMain::FormPaint() {
+    TFormInfo* info = windows_.Find<TFormInfo>();
+    TFormStart* start = windows_.Find<TFormStart>();
     if (!SplashPending) return;
     SplashPending = false;
-    if (FormInit) {
-        FormInit->close();
-        delete FormInit.data();
+    if (TFormInit* splash = windows_.Find<TFormInit>()) {
+        splash->close();
+        windows_.Release<TFormInit>();
     }
-    if (IsSwitchSet(12) || !FormInfo) return;
+    if (IsSwitchSet(12) || !info) return;
     const QRect screen = screenRect();
-    const bool withIntro = FormStart && FormStart->CheckBoxStart()->isChecked();
-    FormInfo->adjustSize();
+    const bool withIntro = start && start->CheckBoxStart()->isChecked();
+    info->adjustSize();
     if (withIntro) {
-        FormInfo->move(screen.x() + screen.width() / 2 - FormInfo->width() - 10,
-                       screen.y() + (screen.height() - FormInfo->height()) / 2);
-        FormStart->move(screen.x() + screen.width() / 2 + 5,
-                        screen.y() + (screen.height() - FormStart->height()) / 2);
+        info->move(screen.x() + screen.width() / 2 - info->width() - 10,
+                   screen.y() + (screen.height() - info->height()) / 2);
+        start->move(screen.x() + screen.width() / 2 + 5,
+                    screen.y() + (screen.height() - start->height()) / 2);
     } else {
-        FormInfo->move(screen.x() + (screen.width() - FormInfo->width()) / 2,
-                       screen.y() + (screen.height() - FormInfo->height()) / 2);
+        info->move(screen.x() + (screen.width() - info->width()) / 2,
+                   screen.y() + (screen.height() - info->height()) / 2);
     }
-    FormInfo->show();
-    if (withIntro) FormStart->show();
+    info->show();
+    if (withIntro) start->show();
     Timer->start();
 }
 
 void TFormMain::TimerTimer() {
-    if (FormInfo) FormInfo->close();
+    TFormInfo* info = windows_.Find<TFormInfo>();
+    if (info) info->close();
     Timer->stop();
 }
 
@@ -744,21 +746,23 @@ void TFormMain::mnuEndClick() {
 // Help menu
 
 void TFormMain::ShowAbout() {
-    if (!FormInfo) return;
+    TFormInfo* info = windows_.Find<TFormInfo>();
+    if (!info) return;
     Timer->stop();
-    FormInfo->hide();
-    FormInfo->adjustSize();
+    info->hide();
+    info->adjustSize();
     const QRect screen = screenRect();
-    FormInfo->move(screen.center() - FormInfo->rect().center());
-    FormInfo->exec();
+    info->move(screen.center() - info->rect().center());
+    info->exec();
 }
 
 void TFormMain::ShowIntroduction() {
-    if (!FormStart) return;
+    TFormStart* start = windows_.Find<TFormStart>();
+    if (!start) return;
     const QRect screen = screenRect();
-    FormStart->move(screen.center() - FormStart->rect().center());
-    FormStart->show();
-    FormStart->raise();
+    start->move(screen.center() - start->rect().center());
+    start->show();
+    start->raise();
 }
 
 } // namespace cordavo

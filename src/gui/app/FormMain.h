@@ -2,6 +2,7 @@
 #include "core/app/DebugLog.h"
 #include "core/app/MainTables.h"
 #include "core/app/Settings.h"
+#include "gui/app/WindowOwner.h"
 #include "platform/ipc/RunningCopies.h"
 #include "platform/ui/UserInterface.h"
 
@@ -146,6 +147,9 @@ public:
 
     QTimer* Timer = nullptr;
 
+    // The secondary windows: made once, kept and released by the main window.
+    WindowOwner& Windows() { return windows_; }
+
 Q_SIGNALS:
     // The main window was closed: the program ends.
     void Closed();
@@ -187,12 +191,10 @@ private:
     QPointer<THelpWindow> help_;
     RunningCopies copies_;
     DebugLogFile debugLog_;
+    WindowOwner windows_{this};
 };
 
-// The forms of the program, created once at start-up.
+// The main window of the program.
 extern TFormMain* FormMain;
-extern QPointer<TFormInit> FormInit;
-extern QPointer<TFormInfo> FormInfo;
-extern QPointer<TFormStart> FormStart;
 
 } // namespace cordavo

@@ -42,13 +42,13 @@ public:
 // The batch runner, centred on the screen, sends zdv.tmp; its answers go to its list and the log. True only
 // when the whole batch went out: otherwise the driver tells the user where the batch is.
 bool RunTempBatch(TFormMain* main) {
-    if (!FormAMO) new TFormAMO(main);
-    if (const QScreen* screen = FormAMO->screen()) {
+    TFormAMO* runner = main->Windows().Get<TFormAMO>();
+    if (const QScreen* screen = runner->screen()) {
         const QRect area = screen->geometry();
-        FormAMO->move(qMax(1, (area.width() - FormAMO->width()) / 2),
-                      qMax(1, (area.height() - FormAMO->height()) / 2));
+        runner->move(qMax(1, (area.width() - runner->width()) / 2),
+                     qMax(1, (area.height() - runner->height()) / 2));
     }
-    return FormAMO->ExecuteTempBatch() == kAnswerCompleted;
+    return runner->ExecuteTempBatch() == kAnswerCompleted;
 }
 
 // A first generation rebuilds the node's whole cordless set-up in the PBX: the user confirms which node goes
@@ -82,7 +82,7 @@ bool RunGeneration(TFormMain* main, bool delta, bool askBeforeFirstSend) {
     driver.OnHideProgress = [main] { main->HideProgress(); };
     driver.ExecuteTempBatch = [main, &driver](const QString&) {
         const bool sent = RunTempBatch(main);
-        driver.SendReport = FormAMO->LastReport();
+        driver.SendReport = main->Windows().Get<TFormAMO>()->LastReport();
         return sent;
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);

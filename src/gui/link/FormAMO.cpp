@@ -34,8 +34,6 @@
 
 namespace cordavo {
 
-QPointer<TFormAMO> FormAMO;
-
 namespace {
 constexpr int kDefaultWidth = 450;
 constexpr int kDefaultHeight = 330;
@@ -85,7 +83,6 @@ TFormAMO::TFormAMO(QWidget* parent, TLinkora* link)
         spin->setFixedWidth(arrows.width() + 2 * spin->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth) +
                             2);
     }
-    if (!FormAMO) FormAMO = this;
 }
 
 TFormAMO::~TFormAMO() {

@@ -24,8 +24,6 @@
 
 namespace cordavo {
 
-QPointer<TFormEdit> FormEdit;
-
 namespace {
 // Batches may hold PINs: a batch file this window creates is the owner's alone; an existing one keeps its
 // rights.
@@ -53,7 +51,6 @@ TFormEdit::TFormEdit(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
             [this] { ui->MemoEdit->textCursor().removeSelectedText(); });
     connect(ui->mnuSelectAll, &QAction::triggered, ui->MemoEdit, &QPlainTextEdit::selectAll);
     connect(ui->mnuFind, &QAction::triggered, this, &TFormEdit::FindText);
-    if (!FormEdit) FormEdit = this;
 }
 
 TFormEdit::~TFormEdit() = default;

@@ -18,8 +18,6 @@
 
 namespace cordavo {
 
-TFormPsw* FormPsw = nullptr;
-
 namespace {
 void ShowDatabaseError() {
     ShowMsg(Translate("Datenbankfehler: Auf die Datenbank konnte nicht zugegriffen werden") + ": " +
@@ -36,9 +34,7 @@ TFormPsw::TFormPsw(QWidget* parent, TLinkora* link)
     connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TFormPsw::~TFormPsw() {
-    if (FormPsw == this) FormPsw = nullptr;
-}
+TFormPsw::~TFormPsw() = default;
 
 void TFormPsw::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -15,6 +15,7 @@
 #include "ui_FormMain.h"
 
 #include <QApplication>
+#include <memory>
 
 namespace cordavo {
 
@@ -60,16 +61,18 @@ bool TryOpenSession(TLinkora* link, bool takeOver) {
 bool OpenPbxSession(TFormMain* main, TLinkora* link) {
     if (!link) link = ProgramLink();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    delete FormPsw;
-    FormPsw = new TFormPsw(main, link);
+    // A new log-on window each time; the main window keeps the last one, without it this call does.
+    std::unique_ptr<TFormPsw> unowned;
+    TFormPsw* psw = main ? main->Windows().Keep(new TFormPsw(main, link))
+                         : (unowned = std::make_unique<TFormPsw>(nullptr, link)).get();
     bool opened = false;
-    FormPsw->Attempt = [&opened, link] {
-        opened = TryOpenSession(link, FormPsw->TakeOverConnection);
+    psw->Attempt = [&opened, link, psw] {
+        opened = TryOpenSession(link, psw->TakeOverConnection);
         return opened;
     };
     QApplication::restoreOverrideCursor();
-    FormPsw->exec();
-    FormPsw->Attempt = nullptr;
+    psw->exec();
+    psw->Attempt = nullptr;
     if (opened && main) main->SetSessionOpenedState();
     if (main) {
         main->activateWindow();
@@ -79,21 +82,21 @@ bool OpenPbxSession(TFormMain* main, TLinkora* link) {
 }
 
 void ShowTerminal(TFormMain* main) {
-    if (FormAMO && FormAMO->isVisible()) return;
-    if (!FormTerminal) new TFormTerminal(main);
-    FormTerminal->show();
-    FormTerminal->raise();
+    const TFormAMO* runner = main->Windows().Find<TFormAMO>();
+    if (runner && runner->isVisible()) return;
+    TFormTerminal* terminal = main->Windows().Get<TFormTerminal>();
+    terminal->show();
+    terminal->raise();
 }
 
 void ShowBatchEditor(TFormMain* main) {
-    if (!FormEdit) new TFormEdit(main);
-    FormEdit->show();
-    FormEdit->raise();
+    TFormEdit* editor = main->Windows().Get<TFormEdit>();
+    editor->show();
+    editor->raise();
 }
 
 void ShowBatchRunner(TFormMain* main) {
-    FormAMO = new TFormAMO(main);
-    FormAMO->exec();
+    main->Windows().Get<TFormAMO>()->exec();
 }
 
 void KeepLinkWindowSettings(MainSettings& settings) {
@@ -108,7 +111,7 @@ void KeepLinkWindowSettings(MainSettings& settings) {
 }
 
 void WireLinkCommands(TFormMain* main) {
-    if (!FormAMO) new TFormAMO(main);
+    main->Windows().Get<TFormAMO>();
     const Ui::TFormMain& form = main->Form();
     main->WireCommand(form.VerbindungOeffnen, [main] { OpenPbxSession(main); });
     for (QToolButton* button : {form.BtnLogonOpen, form.BtnLogonClose})

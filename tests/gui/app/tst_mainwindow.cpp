@@ -36,8 +36,8 @@ struct Started {
     explicit Started(const QStringList& switches = {"/NOWTS", "/NOINFO"}) {
         ui.AnswerButton(BtnOk); // the first-install note on the working directory
         ParseSwitches(switches);
-        FormInfo = &info;
-        FormStart = &start;
+        w.Windows().Use(&info);
+        w.Windows().Use(&start);
         w.show();
     }
     ~Started() {
@@ -527,9 +527,9 @@ void TestMainWindow::withoutIntroductionAboutBoxIsCentred() {
     ini.UpdateFile();
     TFormInfo info;
     TFormStart start;
-    FormInfo = &info;
-    FormStart = &start;
     TFormMain w;
+    w.Windows().Use(&info);
+    w.Windows().Use(&start);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_VERIFY(info.isVisible());

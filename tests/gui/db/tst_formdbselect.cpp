@@ -37,8 +37,8 @@ struct Program {
         Registry::CreateKey(kSettingsKey);
         Registry::WriteExpandString(kSettingsKey, kWorkDirValue, fx.WorkDirectory());
         ParseSwitches({"/NOWTS", "/NOINFO"});
-        FormInfo = &info;
-        FormStart = &start;
+        w.Windows().Use(&info);
+        w.Windows().Use(&start);
         w.show();
         // Every command gets a handler, so the enabled state on screen is the state the window gives it.
         for (const QString& name : w.CommandNames()) {
