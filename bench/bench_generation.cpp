@@ -7,7 +7,7 @@
 // quadratic time gave 30x).
 #include "BenchRatio.h"
 #include "core/app/MainSession.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
@@ -205,7 +205,7 @@ BENCHMARK(BM_ReadRowsWriteBytes)->Arg(10000)->Iterations(10)->Unit(benchmark::kM
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    SwitchSet = 0;
+    Program().SetSwitchWord(0);
     Env();
     cordavo::bench::RatioReporter reporter;
     cordavo::bench::RunAll(argc, argv, reporter);

@@ -1,6 +1,6 @@
 #include "core/app/MainSession.h"
 
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "platform/files/Paths.h"
@@ -51,7 +51,7 @@ void ApplyVersionLimits(int qmxVers, int configFlags) {
     MinBoardNumber = l.minBoard;
     MaxBoardNumber = l.maxBoard;
     QmxV23OrHigher = l.qmxV23OrHigher;
-    JT6100Enabled = IsSwitchSet(9) && (configFlags & 1);
+    JT6100Enabled = Program().IsSwitchSet(Switch::ShelfNodes) && (configFlags & 1);
 }
 
 void BoardTypeName(int boardType, int qmxVersion, QString& name) {
@@ -97,7 +97,7 @@ bool RestoreDBZdvNet() {
 
 DataFolderSeed SeedUserDataFolder(QString& errorText) {
     const QString data = WithoutTrailingSlash(WorkDataDir());
-    if (!IsSwitchSet(2) || PathExists(data)) return DataFolderSeed::NotNeeded;
+    if (!Program().IsSwitchSet(Switch::TerminalServer) || PathExists(data)) return DataFolderSeed::NotNeeded;
     if (!QDir().mkdir(data)) {
         errorText = "Could not create " + data;
         return DataFolderSeed::CreateFailed;

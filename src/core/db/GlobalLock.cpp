@@ -1,7 +1,7 @@
 #include "core/db/GlobalLock.h"
 
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "platform/store/StoreError.h"
 
@@ -40,7 +40,7 @@ bool OpenGlobalLock(const QString& dbPath) {
     GlobalLockTable = new TGlobalLockTable(dbPath);
     try {
         // A single-node run for an upgrade, started from a launch file, works without the lock.
-        GlobalLockTable->Open(!IsSwitchSet(20));
+        GlobalLockTable->Open(!Program().IsSwitchSet(Switch::SingleUpgradeRun));
     } catch (const StoreError&) {
         DbReadOnly = true;
         GlobalLockTable->Close();

@@ -29,7 +29,7 @@ namespace cordavo {
 
 namespace {
 void traceCreated(const char* text) {
-    if (IsSwitchSet(13)) TraceLine(text);
+    if (Program().IsSwitchSet(Switch::Trace)) TraceLine(text);
 }
 } // namespace
 
@@ -73,7 +73,7 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
 
     // The main window owns the other start-up forms; they go with it. Its first paint closes the splash.
     auto formMain = std::make_unique<TFormMain>();
-    if (!IsSwitchSet(22)) formMain->Windows().Keep(new TFormInit)->show();
+    if (!Program().IsSwitchSet(Switch::SilentMode)) formMain->Windows().Keep(new TFormInit)->show();
     formMain->Windows().Keep(new TFormInfo);
     traceCreated("TFormInfo.FormCreate done");
     formMain->Windows().Keep(new TFormStart);

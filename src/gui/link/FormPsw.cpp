@@ -2,7 +2,7 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/link/Linkora.h"
 #include "core/link/PexonLogin.h"
@@ -116,7 +116,7 @@ void TFormPsw::BtnOKClick() {
         return;
     }
     if (ui->ChkDatenSpeichern->isChecked() && !CurrentDbPath.isEmpty() &&
-        !SaveNodeLogin(CurrentDbPath, connection, user, password, IsSwitchSet(1))) {
+        !SaveNodeLogin(CurrentDbPath, connection, user, password, Program().IsSwitchSet(Switch::Developer))) {
         ShowDatabaseError();
         return;
     }

@@ -1,5 +1,5 @@
 // The current-database lock between running copies: real child processes hold and probe the locks.
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/db/GlobalLock.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/TableLock.h"
@@ -75,7 +75,7 @@ void TestGlobalLock::initTestCase() {
 
 void TestGlobalLock::cleanup() {
     ReleaseGlobalLock();
-    SwitchSet = 0;
+    Program().SetSwitchWord(0);
 }
 
 void TestGlobalLock::secondCopyWorksReadOnly() {
@@ -119,7 +119,7 @@ void TestGlobalLock::lockEndsWithTheProcess() {
 void TestGlobalLock::switch20WorksWithoutLock() {
     OtherCopy a;
     QCOMPARE(a.Ask("open " + node1_), QString("open 1 0"));
-    AddSwitch(20);
+    Program().AddSwitch(Switch::SingleUpgradeRun);
     QVERIFY(OpenGlobalLock(node1_));
     QVERIFY(!IsReadOnlyDb());
     QVERIFY(!GlobalLockTable->Locked());

@@ -31,8 +31,8 @@ using namespace cordavo::test;
 namespace {
 
 // A started main window on a working directory with node databases.
-struct Program {
-    Program() {
+struct MainProgram {
+    MainProgram() {
         // The start-up finds the fixture's working directory where the program keeps it.
         Registry::CreateKey(kSettingsKey);
         Registry::WriteExpandString(kSettingsKey, kWorkDirValue, fx.WorkDirectory());
@@ -48,7 +48,7 @@ struct Program {
             if (!item) w.WireCommand(w.Button(name), [] {});
         }
     }
-    ~Program() {
+    ~MainProgram() {
         w.close();
         ReleaseGlobalLock();
         InstallNodeDbWindow({});
@@ -101,7 +101,7 @@ private Q_SLOTS:
 };
 
 void TestFormDBSelect::chooseANodeFromTheMainWindow() {
-    Program p;
+    MainProgram p;
     QVERIFY(QTest::qWaitForWindowExposed(&p.w));
     p.fx.AddNode(1, "Eins");
     p.fx.AddNode(2, "Zwei");
@@ -138,7 +138,7 @@ void TestFormDBSelect::chooseANodeFromTheMainWindow() {
 }
 
 void TestFormDBSelect::failedOpeningKeepsTheDialogOpen() {
-    Program p;
+    MainProgram p;
     QVERIFY(QTest::qWaitForWindowExposed(&p.w));
     p.fx.AddNode(1, "Eins");
     p.fx.AddCatalogueRow(2, "Kaputt");
@@ -162,7 +162,7 @@ void TestFormDBSelect::failedOpeningKeepsTheDialogOpen() {
 }
 
 void TestFormDBSelect::nodeHeldByAnotherCopyOpensReadOnly() {
-    Program p;
+    MainProgram p;
     QVERIFY(QTest::qWaitForWindowExposed(&p.w));
     p.fx.AddNode(1, "Eins");
     QProcess other;
@@ -192,7 +192,7 @@ void TestFormDBSelect::nodeHeldByAnotherCopyOpensReadOnly() {
 }
 
 void TestFormDBSelect::mdcMenuFollowsTheDatabase() {
-    Program p;
+    MainProgram p;
     QVERIFY(QTest::qWaitForWindowExposed(&p.w));
     QAction* mdc = p.w.Action("MenuMdcEinschalten");
     p.w.UpdateMdcMenu(1, 0, 0);
