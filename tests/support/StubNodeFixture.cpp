@@ -13,7 +13,7 @@ namespace cordavo::test {
 
 StubNodeFixture::StubNodeFixture(const QString& emptyTables) {
     GetWorkingDir();
-    node_ = WorkDir + "Data/User1.DB";
+    node_ = Program().WorkDir + "Data/User1.DB";
     CopyFolderDatabase(emptyTables, node_);
     CurrentDbPath = node_;
     CurrentDbName = QStringLiteral("Knoten1");

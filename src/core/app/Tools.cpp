@@ -15,8 +15,6 @@
 
 namespace cordavo {
 
-int LastBatchResult = 0;
-bool UploadLogFromPbx = true;
 int PexonVersion = 0;
 
 namespace {

@@ -5,10 +5,6 @@
 
 namespace cordavo {
 
-// Answer class of the last batch run (written by the callers of the batch execution).
-extern int LastBatchResult;
-// The upload reads the PBX (true) or stored protocol files (false).
-extern bool UploadLogFromPbx;
 // PBX version index (PEXON_VERS) of the current node database.
 extern int PexonVersion;
 

@@ -501,8 +501,8 @@ void TFormMain::LoadLanguageSetting() {
 
 void TFormMain::SetLanguage(int language) {
     cordavo::SetLanguage(language);
-    InstallQtTranslations(LanguageIndex);
-    const bool english = LanguageIndex == 1;
+    InstallQtTranslations(Program().LanguageIndex);
+    const bool english = Program().LanguageIndex == 1;
     ui->mnuGerman->setChecked(!english);
     setCommandOn(ui->mnuGerman, english);
     setCommandOn(ui->BtnGerman, english);
@@ -541,7 +541,7 @@ void TFormMain::ReadIni() {
 void TFormMain::WriteIni() {
     TFormStart* start = windows_.Find<TFormStart>();
     MainSettings s = settings_;
-    s.Language = LanguageIndex == 1 ? 1 : 0;
+    s.Language = Program().LanguageIndex == 1 ? 1 : 0;
     s.OutputToPbx = ui->mnuPexon->isChecked();
     s.SendDirect = !ui->mnuVonLinkora->isChecked();
     s.MainWidth = width();
@@ -560,9 +560,9 @@ void TFormMain::FormCreate() {
     StateSaved = false;
     GenerateForUpgrade = false;
     if (Program().IsSwitchSet(Switch::Trace)) {
-        GetWorkingDir();
+        const QString workDir = GetWorkDir();
         const QDateTime now = QDateTime::currentDateTime();
-        StartTraceLog(WorkDir + "zdvlog23.txt", "Start " + QCoreApplication::applicationFilePath() + " - " +
+        StartTraceLog(workDir + "zdvlog23.txt", "Start " + QCoreApplication::applicationFilePath() + " - " +
                                                     now.toString("dd.MM.yyyy") + " " +
                                                     now.toString("HH:mm:ss"));
         trace("TFormMain.FormCreate");
@@ -598,7 +598,7 @@ void TFormMain::FormShow() {
     // The window's tables are members: bound once here, they follow every OpenTables.
     GenerateParam->Res.TableBRQNode = &Tables.TableBRQNode;
     GenerateParam->Res.Context = ContextGeneration;
-    GenerateParam->Res.AmoLanguage = quint8(LanguageIndex);
+    GenerateParam->Res.AmoLanguage = quint8(Program().LanguageIndex);
     MaxBoardNumber = 511;
     MinBoardNumber = 1;
     QmxV23OrHigher = false;

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     Program().SetSwitchWord(ProgramContext::kStartSwitches); // as the parent's test environment
     GetWorkingDir();
     InitTemplatePathTable();
-    CurrentDbPath = WorkDir + "Data/User1.DB";
+    CurrentDbPath = Program().WorkDir + "Data/User1.DB";
     CurrentDbName = QStringLiteral("Knoten1");
     RuleUserInterface ui;
     InstallUserInterface(&ui);

@@ -79,7 +79,7 @@ void TestFormDB::newUserCreatesANodeFromAnEmptyWorkingDirectory() {
     TFormMain w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(WorkDir.startsWith(env.Home()));
+    QVERIFY(Program().WorkDir.startsWith(env.Home()));
     QVERIFY(w.IsCommandEnabled("mnuDB"));
     QStringList listed;
     QString typed;
@@ -98,7 +98,7 @@ void TestFormDB::newUserCreatesANodeFromAnEmptyWorkingDirectory() {
     QCOMPARE(typed, QString("Haus1")); // "-" is refused as it is typed
     QCOMPARE(listed, QStringList{"Haus1"});
     QCOMPARE(CurrentDbName, QString("Haus1"));
-    QVERIFY(CurrentDbPath.startsWith(WorkDir + "Data/User1.DB"));
+    QVERIFY(CurrentDbPath.startsWith(Program().WorkDir + "Data/User1.DB"));
     QCOMPARE(w.findChild<QLineEdit*>("edtDB")->text(), QString("Haus1"));
     QVERIFY(w.windowTitle().endsWith(": Haus1"));
     QVERIFY(GlobalLockTable && GlobalLockTable->Locked());
