@@ -17,7 +17,6 @@ namespace cordavo {
 
 int LastBatchResult = 0;
 bool UploadLogFromPbx = true;
-int PexonVersion = 0;
 
 namespace {
 std::atomic<bool> g_abort{false};

@@ -9,8 +9,6 @@ namespace cordavo {
 extern int LastBatchResult;
 // The upload reads the PBX (true) or stored protocol files (false).
 extern bool UploadLogFromPbx;
-// PBX version index (PEXON_VERS) of the current node database.
-extern int PexonVersion;
 
 // "Cordavo V7.0.50": window captions and the about box.
 QString GetVersionText();

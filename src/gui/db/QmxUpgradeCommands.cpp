@@ -2,7 +2,8 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/DbSelect.h"
+#include "core/db/NodeSession.h"
 #include "core/db/QMXDatabaseUpgrade.h"
 #include "gui/app/FormMain.h"
 #include "gui/link/OptimizeBrqb.h"
@@ -12,9 +13,10 @@
 namespace cordavo {
 
 void DBUpgradeMnuClick(TFormMain* main) {
-    if (CurrentDbPath.isEmpty()) return;
+    NodeSession* node = CurrentNode();
+    if (!node) return;
     try {
-        FolderDatabase db(CurrentDbPath, FolderDatabase::Mode::ReadOnly);
+        FolderDatabase db(node->Path(), FolderDatabase::Mode::ReadOnly);
         // Read as a number with a point, whatever the system's number format.
         bool ok = false;
         const double version =
@@ -25,12 +27,14 @@ void DBUpgradeMnuClick(TFormMain* main) {
         ShowMsg(e.Message(), MsgError, BtnOk, false);
         return;
     }
-    if (CheckDatabaseVersion(true)) main->SetNoDatabaseState();
+    if (CheckDatabaseVersion(true, *node)) LeaveNoDatabase();
 }
 
 void WireQmxUpgradeCommands(TFormMain* main) {
     main->WireCommand("DBUpgradeMnu", [main] { DBUpgradeMnuClick(main); });
-    main->WireCommand("UndoUpgradeV30V201", [] { UndoDatabaseUpgrade(CurrentDbPath, IsReadOnlyDb()); });
+    main->WireCommand("UndoUpgradeV30V201", [] {
+        if (const NodeSession* node = CurrentNode()) UndoDatabaseUpgrade(node->Path(), node->ReadOnly());
+    });
     main->WireCommand("OptimizeBRQBCommands1", [main] {
         TOptimizeBrqb dialog(main);
         dialog.exec();

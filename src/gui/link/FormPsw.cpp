@@ -1,9 +1,9 @@
 #include "gui/link/FormPsw.h"
 
-#include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
 #include "core/app/Switches.h"
 #include "core/app/Translation.h"
+#include "core/db/NodeSession.h"
 #include "core/link/Linkora.h"
 #include "core/link/PexonLogin.h"
 #include "core/link/ProgramLink.h"
@@ -21,10 +21,15 @@ namespace cordavo {
 TFormPsw* FormPsw = nullptr;
 
 namespace {
-void ShowDatabaseError() {
+void ShowDatabaseError(const QString& nodeFolder) {
     ShowMsg(Translate("Datenbankfehler: Auf die Datenbank konnte nicht zugegriffen werden") + ": " +
-                CurrentDbPath,
+                nodeFolder,
             MsgError, BtnOk, false);
+}
+
+// The dialog outlives node changes: it works on whichever node is open when it is shown and confirmed.
+QString openNodeFolder() {
+    return CurrentNode() ? CurrentNode()->Path() : QString();
 }
 } // namespace
 
@@ -62,10 +67,10 @@ void TFormPsw::FormShow() {
         const QString last = LastLinkConnection();
         ui->comConnName->setCurrentIndex(last.isEmpty() ? -1 : HostList.indexOf(last));
 
-        if (!CurrentDbPath.isEmpty()) {
+        if (const QString node = openNodeFolder(); !node.isEmpty()) {
             NodeLogin login;
-            if (!ReadNodeLogin(CurrentDbPath, login)) {
-                ShowDatabaseError();
+            if (!ReadNodeLogin(node, login)) {
+                ShowDatabaseError(node);
             } else {
                 if (!login.connectionName.isEmpty())
                     ui->comConnName->setCurrentIndex(HostList.indexOf(login.connectionName));
@@ -118,9 +123,10 @@ void TFormPsw::BtnOKClick() {
             MsgInformation, BtnOk, false);
         return;
     }
-    if (ui->ChkDatenSpeichern->isChecked() && !CurrentDbPath.isEmpty() &&
-        !SaveNodeLogin(CurrentDbPath, connection, user, password, IsSwitchSet(1))) {
-        ShowDatabaseError();
+    const QString node = openNodeFolder();
+    if (ui->ChkDatenSpeichern->isChecked() && !node.isEmpty() &&
+        !SaveNodeLogin(node, connection, user, password, IsSwitchSet(1))) {
+        ShowDatabaseError(node);
         return;
     }
     link_->SetConnectionName(connection);

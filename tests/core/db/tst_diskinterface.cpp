@@ -2,13 +2,13 @@
 // asked) and loading it back, and networks offered by a folder: a missing member makes one defective.
 #include "core/db/DbUpdate.h"
 #include "core/db/DiskInterface.h"
-#include "core/db/GlobalLock.h"
 #include "core/db/LoadDatabases.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "support/FolderSnapshot.h"
 #include "support/NodeStoreFixture.h"
+#include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <QDir>
@@ -82,7 +82,7 @@ private:
 class TestDiskInterface : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { ReleaseGlobalLock(); }
+    void cleanup() { SetCurrentNode(nullptr); }
     void parseDiskId_data();
     void parseDiskId();
     void networkSpreadAndReadBackInWrongOrder();
