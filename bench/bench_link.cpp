@@ -7,6 +7,7 @@
 // loaded machine).
 #include "BenchRatio.h"
 #include "core/link/AnswerClassifiers.h"
+#include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"
 #include "linkserver/LinkServer.h"
 
@@ -51,8 +52,11 @@ void BM_BatchExecution(benchmark::State& state) {
         QStringList commands, answers;
         quint8 result = 99;
         int sync = 0;
-        link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, ClassifyReply, result, input, log, &commands,
-                          &answers, false, false, "130", sync);
+        // As the batch runner does: the run goes on the link thread while this thread waits in its loop.
+        RunOnLinkThread([&] {
+            link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, ClassifyReply, result, input, log,
+                              &commands, &answers, false, false, "130", sync);
+        });
         state.PauseTiming();
         link.ReleaseSession();
         link.CloseConnection();

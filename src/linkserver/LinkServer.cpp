@@ -1,11 +1,15 @@
 #include "linkserver/LinkServer.h"
 
+#include "core/link/LinkThread.h"
 #include "core/link/LinkoraControl.h"
 #include "platform/automation/AutomationRegistry.h"
 #include "platform/files/TextFile.h"
 #include "platform/os/Secrets.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QThread>
+#include <type_traits>
 
 namespace cordavo::linkserver {
 
@@ -17,6 +21,30 @@ ConnectionDialogHook& DialogHook() {
 }
 
 constexpr const char* kNotConnected = "NOT CONNECTED";
+
+// The result of f, computed on the link thread.
+template <typename F> auto OnLink(F&& f) -> decltype(f()) {
+    if constexpr (std::is_void_v<decltype(f())>) {
+        RunOnLinkThread(f);
+    } else {
+        decltype(f()) result{};
+        RunOnLinkThread([&] { result = f(); });
+        return result;
+    }
+}
+
+// The dialog belongs to the main thread; the link thread waits for the user's choice.
+QString AskConnection(const QString& hostFile, const QStringList& entries) {
+    const ConnectionDialogHook hook = DialogHook();
+    if (!hook) return {};
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread()) return hook(hostFile, entries);
+    QString chosen;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { chosen = hook(hostFile, entries); },
+        Qt::BlockingQueuedConnection);
+    return chosen;
+}
 
 // The command object answers to its names and does nothing else.
 class LinkMmlCommandServer : public NamedOperationObject {
@@ -89,7 +117,55 @@ LinkControlServer::LinkControlServer(LinkServerOptions options) : options_(std::
 }
 
 LinkControlServer::~LinkControlServer() {
+    // The sockets go on the thread they belong to.
     CloseAll();
+}
+
+int LinkControlServer::Invoke(int id, InvokeKind kind, const QVariantList& args, QVariant& result) {
+    return OnLink([&] { return NamedOperationObject::Invoke(id, kind, args, result); });
+}
+
+int LinkControlServer::Open(const QString& host) {
+    return OnLink([&] { return open(host); });
+}
+int LinkControlServer::OpenDialog() {
+    return OnLink([&] { return openDialog(); });
+}
+int LinkControlServer::Close() {
+    return OnLink([&] { return closeCurrent(); });
+}
+int LinkControlServer::CloseAll() {
+    return OnLink([&] { return closeAll(); });
+}
+QString LinkControlServer::Logon() {
+    return OnLink([&] { return logon(); });
+}
+QString LinkControlServer::LogonAs(const QString& user, const QString& password) {
+    return OnLink([&] { return logonAs(user, password); });
+}
+QString LinkControlServer::Logoff() {
+    return OnLink([&] { return logoff(); });
+}
+QString LinkControlServer::Send(const QString& command) {
+    return OnLink([&] { return send(command); });
+}
+int LinkControlServer::ConnStatus() const {
+    return OnLink([&] { return connStatus(); });
+}
+QString LinkControlServer::HostName() const {
+    return OnLink([&] { return current_; });
+}
+QString LinkControlServer::LastError() const {
+    return OnLink([&] { return lastError_; });
+}
+bool LinkControlServer::MacroRunning() const {
+    return OnLink([&] { return macroRunning(); });
+}
+QString LinkControlServer::MacroError() const {
+    return OnLink([&] { return macroError(); });
+}
+QVariantList LinkControlServer::MacroProgress() const {
+    return OnLink([&] { return macroProgress(); });
 }
 
 QList<LinkHost> LinkControlServer::hosts() const {
@@ -105,7 +181,7 @@ LinkSession* LinkControlServer::currentSession() const {
     return it == sessions_.end() ? nullptr : it->second.get();
 }
 
-int LinkControlServer::Open(const QString& host) {
+int LinkControlServer::open(const QString& host) {
     lastError_.clear();
     for (const LinkHost& h : hosts()) {
         if (h.name.compare(host, Qt::CaseInsensitive) != 0) continue;
@@ -128,19 +204,19 @@ int LinkControlServer::Open(const QString& host) {
     return -1;
 }
 
-int LinkControlServer::OpenDialog() {
+int LinkControlServer::openDialog() {
     lastError_.clear();
     if (!DialogHook()) return 0;
     QStringList entries;
     for (const QVariant& v : Hosts())
         entries << v.toString();
-    const QString chosen = DialogHook()(options_.hostFile, entries);
+    const QString chosen = AskConnection(options_.hostFile, entries);
     if (chosen.isEmpty()) return 0;
-    const int rc = Open(chosen);
+    const int rc = open(chosen);
     return rc > 0 ? rc : 0;
 }
 
-int LinkControlServer::Close() {
+int LinkControlServer::closeCurrent() {
     if (macroHost_ == current_.toUpper()) stopMacro();
     const auto it = sessions_.find(current_.toUpper());
     if (it != sessions_.end()) sessions_.erase(it);
@@ -148,14 +224,14 @@ int LinkControlServer::Close() {
     return 0;
 }
 
-int LinkControlServer::CloseAll() {
+int LinkControlServer::closeAll() {
     stopMacro();
     sessions_.clear();
     current_.clear();
     return 0;
 }
 
-QString LinkControlServer::Logon() {
+QString LinkControlServer::logon() {
     LinkSession* session = currentSession();
     if (!session) return kNotConnected;
     for (const LinkHost& h : hosts()) {
@@ -175,7 +251,7 @@ QString LinkControlServer::Logon() {
     return "LOGON NOT POSSIBLE: no host entry " + current_;
 }
 
-QString LinkControlServer::LogonAs(const QString& user, const QString& password) {
+QString LinkControlServer::logonAs(const QString& user, const QString& password) {
     LinkSession* session = currentSession();
     if (!session) return kNotConnected;
     QString text;
@@ -188,9 +264,9 @@ QString LinkControlServer::LogonAs(const QString& user, const QString& password)
     return text;
 }
 
-QString LinkControlServer::Logoff() {
+QString LinkControlServer::logoff() {
     LinkSession* session = currentSession();
-    if (session && MacroRunning() && macroHost_ == current_.toUpper()) {
+    if (session && macroRunning() && macroHost_ == current_.toUpper()) {
         // The macro goes on; its session is logged off when it has run through.
         logoffPending_ = true;
         return "LOGOFF AFTER THE MACRO";
@@ -198,19 +274,19 @@ QString LinkControlServer::Logoff() {
     return session ? session->Logoff() : QString(kNotConnected);
 }
 
-QString LinkControlServer::Send(const QString& command) {
+QString LinkControlServer::send(const QString& command) {
     LinkSession* session = currentSession();
     if (!session) return kNotConnected;
     static const QRegularExpression macroLine(R"(^\s*MACRO\s+(.*)$)",
                                               QRegularExpression::CaseInsensitiveOption);
     if (const auto m = macroLine.match(command); m.hasMatch()) return startMacro(command, m.captured(1));
-    if (MacroRunning()) return command + "\r\nMACRO RUNNING: COMMAND NOT SENT";
+    if (macroRunning()) return command + "\r\nMACRO RUNNING: COMMAND NOT SENT";
     return session->Send(command);
 }
 
 QString LinkControlServer::startMacro(const QString& command, const QString& argument) {
     const QString echo = command + "\r\n";
-    if (MacroRunning()) return echo + "MACRO NOT STARTED: ANOTHER MACRO IS RUNNING";
+    if (macroRunning()) return echo + "MACRO NOT STARTED: ANOTHER MACRO IS RUNNING";
     LinkSession* session = currentSession();
     if (session->CurrentStatus() != LinkSession::LoggedOn) return echo + "MACRO NOT STARTED: NOT LOGGED ON";
     const QString path = LinkMacroRun::ParsePathArgument(argument);
@@ -223,8 +299,8 @@ QString LinkControlServer::startMacro(const QString& command, const QString& arg
     return echo + "MACRO STARTED";
 }
 
-QVariantList LinkControlServer::MacroProgress() const {
-    QVariantList progress{MacroRunning(), MacroError()};
+QVariantList LinkControlServer::macroProgress() const {
+    QVariantList progress{macroRunning(), macroError()};
     if (!macro_) return progress;
     const QStringList sent = macro_->Sent();
     const QStringList answers = macro_->Output();
@@ -246,7 +322,7 @@ void LinkControlServer::stopMacro() {
     logoffPending_ = false;
 }
 
-int LinkControlServer::ConnStatus() const {
+int LinkControlServer::connStatus() const {
     const LinkSession* session = currentSession();
     return session ? session->CurrentStatus() : 0;
 }

@@ -18,7 +18,8 @@ struct LinkServerOptions {
 };
 
 // The link server's control object ("Linkora.Control"): connections from the host file, one terminal session
-// per connection, the current one addressed by Logon, Logoff, Send, Close and ConnStatus.
+// per connection, the current one addressed by Logon, Logoff, Send, Close and ConnStatus. The sessions and
+// macros live on the link thread: every operation runs there, whichever thread calls it (see LinkThread.h).
 class LinkControlServer : public NamedOperationObject {
 public:
     explicit LinkControlServer(LinkServerOptions options);
@@ -34,21 +35,37 @@ public:
     QString Send(const QString& command);
     int ConnStatus() const;
     QVariantList Hosts() const;
-    QString HostName() const { return current_; }
+    QString HostName() const;
     // What went wrong in the last Open or log-on that failed, as "name|address:port|detail"; empty after a
     // success. The detail is technical (for logs), never holding a password.
-    QString LastError() const { return lastError_; }
+    QString LastError() const;
 
     // A macro started by the line "MACRO <path>" runs on the current session until its end.
-    bool MacroRunning() const { return macro_ && macro_->IsRunning(); }
-    QString MacroError() const { return macro_ ? macro_->Error() : QString(); }
+    bool MacroRunning() const;
+    QString MacroError() const;
     // The last macro's state for its starter: running, error, then each sent line followed by its answer.
     QVariantList MacroProgress() const;
+
+    int Invoke(int id, InvokeKind kind, const QVariantList& args, QVariant& result) override;
 
     const LinkDialect& Dialect() const { return dialect_; }
     QString DialectError() const { return dialectError_; }
 
 private:
+    // The operations themselves, run on the link thread.
+    int open(const QString& host);
+    int openDialog();
+    int closeCurrent();
+    int closeAll();
+    QString logon();
+    QString logonAs(const QString& user, const QString& password);
+    QString logoff();
+    QString send(const QString& command);
+    bool macroRunning() const { return macro_ && macro_->IsRunning(); }
+    QString macroError() const { return macro_ ? macro_->Error() : QString(); }
+    QVariantList macroProgress() const;
+    int connStatus() const;
+
     LinkSession* currentSession() const;
     QString startMacro(const QString& command, const QString& argument);
     void macroFinished();

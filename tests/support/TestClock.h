@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/os/Clock.h"
 
+#include <atomic>
+
 namespace cordavo::test {
 
 // A clock that only moves when told to; Sleep advances it at once. Installs itself for its lifetime.
@@ -19,8 +21,9 @@ public:
 
 private:
     QDateTime start_;
-    qint64 msecs_ = 0;
-    qint64 slept_ = 0;
+    // Link runs sleep on the link thread while the test reads on its own.
+    std::atomic<qint64> msecs_ = 0;
+    std::atomic<qint64> slept_ = 0;
 };
 
 } // namespace cordavo::test

@@ -7,6 +7,7 @@
 #include "core/db/DbRoutines.h"
 #include "core/db/DbSelect.h"
 #include "core/db/DbUpdate.h"
+#include "core/db/DiskInterface.h"
 #include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "core/db/StoreTools.h"
@@ -186,11 +187,15 @@ bool isTransient(const QString& name) {
 
 // Every file of the node folder (not its subfolders) into dest; the folder database as one snapshot. The
 // names that could not be copied go into failed. False when the user stopped.
-bool copyNodeFiles(const QString& source, const QString& dest, int position, QStringList& failed) {
+bool copyNodeFiles(const QString& source, const QString& dest, SaveStateDisplay& display,
+                   QStringList& failed) {
     const QFileInfoList files =
         QDir(source).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
+    display.SetBar(0, int(files.size()));
+    int step = 0;
     for (const QFileInfo& file : files) {
-        if (!Ui().UpdateProgress(position, Translate("Die Dateien werden gesichert."))) return false;
+        if (display.CancelRequested()) return false;
+        display.SetBar(++step);
         if (isTransient(file.fileName())) continue;
         if (file.fileName().compare(QLatin1String(FolderDatabase::kFileName), Qt::CaseInsensitive) == 0) {
             try {
@@ -462,16 +467,49 @@ bool RenameNodeDatabase(const QString& oldName, const QString& newName) {
     }
 }
 
-BackupResult BackupDatabases(const QStringList& names, const QString& target) {
+namespace {
+
+// A node spread over media is spread from a snapshot, so the plan and the files agree.
+int spreadNode(const QString& source, int number, const QString& name, const QString& medium,
+               SaveStateDisplay& display) {
+    const QString staged = TempDir() + QStringLiteral("NodeSave/USER%1.DB").arg(number);
+    int disks = -1;
+    try {
+        CopyStoreFolder(source, staged);
+        disks = SaveNetDbToFloppies(staged, name, false, MediumCapacity(), medium, &display);
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+    }
+    QDir(TempDir() + QStringLiteral("NodeSave")).removeRecursively();
+    return disks;
+}
+
+} // namespace
+
+BackupResult BackupDatabases(const QStringList& names, const QString& target, SaveStateDisplay* given) {
     BackupResult result;
     const QString root = WithoutTrailingSlash(target);
-    Ui().BeginProgress(Translate("Datenbank sichern"), Translate("Datenbank:"), names.size());
-    for (int j = 0; j < names.size() && !result.failed && !result.cancelled; ++j) {
-        const QString name = names[j];
-        if (!Ui().UpdateProgress(j, Translate("Datenbank:") + " " + name)) {
+    std::unique_ptr<SaveStateDisplay> own;
+    if (!given) own = NewSaveStateDisplay(names.size() > 1);
+    SaveStateDisplay& display = given ? *given : *own;
+    display.SetCaption(Translate("Datenbank sichern"));
+    display.SetNetLabel(Translate("Datenbank:"));
+    const bool medium = IsMediumFolder(root);
+    QStringList toCopy = names;
+    QString dest;
+    int j = 0;
+    bool retry = false;
+    while (!result.failed && !result.cancelled && !toCopy.isEmpty()) {
+        if (display.CancelRequested()) {
+            ShowMsg(Translate("Bearbeitung abgebrochen"), MsgInformation, BtnOk, false);
             result.cancelled = true;
             break;
         }
+        display.SetLists(toCopy, result.copied);
+        if (j >= toCopy.size()) j = 0;
+        const QString name = toCopy[j];
+        display.SetNet(name);
+        display.SetBar(0);
         QString source;
         int number = 0;
         try {
@@ -487,8 +525,37 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target) {
             result.failed = true;
             break;
         }
-        const QString dest = freeBackupFolder(root);
+        source = ResolvePath(source);
+        if (!retry) dest = freeBackupFolder(root);
+        retry = false;
         result.lastDestination = dest;
+        const qint64 size = DirectorySize(source);
+        const qint64 free = FreeBytesFor(root);
+        if (medium && free >= 0 && free < size) {
+            if (MediumIsEmpty(root)) {
+                if (spreadNode(source, number, name, root, display) < 0) {
+                    ShowMsg(Translate("Das Sichern war nicht erfolgreich"), MsgInformation, BtnOk, false);
+                    result.failed = true;
+                    break;
+                }
+                toCopy.removeAt(j);
+                result.copied << name;
+                result.destinations << root;
+                continue;
+            }
+            // The medium holds something already: a smaller database may still fit on it.
+            retry = true;
+            if (free >= 100000 && j < toCopy.size() - 1) {
+                ++j;
+                continue;
+            }
+            if (ShowMsg(Translate("Nicht genügend Speicherplatz auf der Diskette. Legen Sie eine leere "
+                                  "Diskette ein."),
+                        MsgInformation, BtnOk | BtnCancel, false) != IdOk)
+                result.cancelled = true;
+            continue;
+        }
+        if (!medium) display.SetDiskLabel(Translate("Dateien kopiert:"));
         if (!QDir().mkpath(dest)) {
             result.failed = true;
             ShowBilingualMsg(
@@ -499,8 +566,9 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target) {
                 MsgConfirmation);
             break;
         }
+        display.SetState(Translate("Die Dateien werden gesichert."));
         QStringList failed;
-        const bool finished = copyNodeFiles(ResolvePath(source), dest, j, failed);
+        const bool finished = copyNodeFiles(source, dest, display, failed);
         if (!finished || !failed.isEmpty()) {
             // A backup folder holds a whole node or nothing.
             RemoveDirectoryTree(dest);
@@ -515,15 +583,21 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target) {
                     MsgError, BtnOk, false);
             break;
         }
+        toCopy.removeAt(j);
         result.copied << name;
         result.destinations << dest;
+        j = 0;
     }
-    Ui().EndProgress();
-    if (result.cancelled)
-        ShowMsg(Translate("Datenbanksicherung abgebrochen.") + " --> " + result.lastDestination,
-                MsgInformation, BtnOk, false);
-    else if (!result.failed)
-        ShowMsg(Translate("Datenbanksicherung beendet."), MsgInformation, BtnOk, false);
+    display.SetLists(toCopy, result.copied);
+    if (result.cancelled) {
+        display.SetState(Translate("Datenbanksicherung abgebrochen.") + " --> " + result.lastDestination);
+        ShowMsg(Translate("Datenbanksicherung abgebrochen."), MsgInformation, BtnOk, false);
+        display.Finish(true);
+    } else {
+        // After an error with several databases the window stays for reading.
+        display.Finish(result.failed && names.size() > 1);
+        if (!result.failed) ShowMsg(Translate("Datenbanksicherung beendet."), MsgInformation, BtnOk, false);
+    }
     return result;
 }
 

@@ -5,6 +5,8 @@
 
 namespace cordavo {
 
+class SaveStateDisplay;
+
 // The work behind the database administration dialog: creating, copying, renaming, deleting and backing up
 // node databases of the store. Every routine talks to the user through the message box and the user
 // interface; none leaves a half-made node or a half-removed one behind.
@@ -57,8 +59,12 @@ struct BackupResult {
     QStringList destinations; // their folders, in the same order
     QString lastDestination;
 };
-// Backs up the node databases into target/USER<i>.DB (the smallest free i for each), reporting progress; a
-// database whose files cannot all be copied is reported file by file and its incomplete folder removed.
-BackupResult BackupDatabases(const QStringList& names, const QString& target);
+// Backs up the node databases into target/USER<i>.DB (the smallest free i for each), reporting on display (or
+// a display of its own); a database whose files cannot all be copied is reported file by file and its
+// incomplete folder removed. Into a medium (IsMediumFolder): a database larger than an empty medium is spread
+// over several, and one that does not fit a medium in use first gives way to the next database, then the user
+// is asked for an empty medium.
+BackupResult BackupDatabases(const QStringList& names, const QString& target,
+                             SaveStateDisplay* display = nullptr);
 
 } // namespace cordavo

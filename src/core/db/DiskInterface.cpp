@@ -1,5 +1,6 @@
 #include "core/db/DiskInterface.h"
 
+#include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
 #include "core/app/Settings.h"
 #include "core/app/Translation.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <algorithm>
 
 namespace cordavo {
@@ -74,7 +76,115 @@ struct LogRow {
     QString id;
 };
 
+// A copy of network number (its folder) and of every member node beside it into staged (trailing '/').
+// Raises StoreError.
+void stageNetwork(const QString& netFolder, int number, const QString& staged) {
+    const QString data = QFileInfo(ResolvePath(WithoutTrailingSlash(netFolder))).path();
+    CopyStoreFolder(netFolder, staged + QStringLiteral("Net%1.db").arg(number));
+    FolderDatabase net(netFolder, FolderDatabase::Mode::ReadOnly);
+    Query members(net, QStringLiteral("SELECT NodeCount FROM NETNODE ORDER BY NodeName"));
+    members.Open();
+    for (; !members.Eof(); members.Next()) {
+        const int n = int(members.Fields(0).AsInteger());
+        CopyStoreFolder(ResolvePath(data + QStringLiteral("/User%1.DB").arg(n)),
+                        staged + QStringLiteral("User%1.db").arg(n));
+    }
+}
+
+// The step shown by the user interface's progress when no status window is installed.
+class UiSaveState : public SaveStateDisplay {
+public:
+    ~UiSaveState() override { Finish(false); }
+    void SetCaption(const QString& caption) override { caption_ = caption; }
+    void SetNetLabel(const QString&) override {}
+    void SetNet(const QString&) override {}
+    void SetDiskLabel(const QString&) override {}
+    void SetDisk(const QString&) override {}
+    void SetState(const QString& text) override {
+        state_ = text;
+        update(text);
+    }
+    void SetBar(int position, int maximum) override {
+        if (maximum >= 0 && (!begun_ || maximum != maximum_)) {
+            maximum_ = maximum;
+            Ui().BeginProgress(caption_, state_, maximum);
+            begun_ = true;
+        }
+        position_ = position;
+        update();
+    }
+    void SetLists(const QStringList&, const QStringList&) override {}
+    bool CancelRequested() override {
+        update();
+        return cancelled_;
+    }
+    void Finish(bool) override {
+        if (begun_) Ui().EndProgress();
+        begun_ = false;
+    }
+
+private:
+    void update(const QString& text = QString()) {
+        if (begun_ && !Ui().UpdateProgress(position_, text)) cancelled_ = true;
+    }
+    QString caption_, state_;
+    int maximum_ = 0, position_ = 0;
+    bool begun_ = false, cancelled_ = false;
+};
+
+SaveStateDisplayFactory& displayFactory() {
+    static SaveStateDisplayFactory factory;
+    return factory;
+}
+
+// The display the caller gave, or one of our own for the duration.
+struct DisplayHolder {
+    std::unique_ptr<SaveStateDisplay> own;
+    SaveStateDisplay* display;
+    explicit DisplayHolder(SaveStateDisplay* given) : display(given) {
+        if (!display) {
+            own = NewSaveStateDisplay(false);
+            display = own.get();
+        }
+    }
+    ~DisplayHolder() {
+        if (own) own->Finish(false);
+    }
+    SaveStateDisplay* operator->() const { return display; }
+};
+
 } // namespace
+
+void SetSaveStateDisplayFactory(SaveStateDisplayFactory factory) {
+    displayFactory() = std::move(factory);
+}
+
+std::unique_ptr<SaveStateDisplay> NewSaveStateDisplay(bool withLists) {
+    if (displayFactory()) return displayFactory()(withLists);
+    return std::make_unique<UiSaveState>();
+}
+
+bool IsMediumFolder(const QString& folder) {
+    const QString clean = WithoutTrailingSlash(QDir::cleanPath(folder));
+    const QString named = IniReadString(QStringLiteral("SavePath"), QStringLiteral("MediumFolder"));
+    if (!named.isEmpty() && WithoutTrailingSlash(QDir::cleanPath(named)) == clean) return true;
+    const QStorageInfo volume(clean);
+    if (!volume.isValid() || WithoutTrailingSlash(volume.rootPath()) != QDir(clean).canonicalPath())
+        return false;
+    for (const char* place : {"/media/", "/run/media/", "/mnt/"})
+        if (volume.rootPath().startsWith(QLatin1String(place))) return true;
+    return false;
+}
+
+qint64 FreeBytesFor(const QString& folder) {
+    const QStorageInfo volume(folder);
+    qint64 free = volume.isValid() ? volume.bytesAvailable() : -1;
+    if (IsMediumFolder(folder)) {
+        const qint64 room = std::max<qint64>(0, MediumCapacity() - DirectorySize(folder));
+        free = free < 0 ? room : std::min(free, room);
+    }
+    return free;
+}
 
 qint64 MediumCapacity() {
     const int value = IniReadInteger(QStringLiteral("SavePath"), QStringLiteral("MediumCapacity"));
@@ -164,10 +274,13 @@ bool IsFirstSpreadMedium(const QString& medium) {
 }
 
 int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network, qint64 capacity,
-                        const QString& medium) {
+                        const QString& medium, SaveStateDisplay* given) {
+    DisplayHolder display(given);
     const QString base = network ? TempDir() : WithTrailingSlash(folder);
     QList<TFileRec> files;
     BuildFileList(files, folder, true, base);
+    display->SetState(Translate("Die Dateien werden geladen."));
+    display->SetBar(0, int(files.size()));
     // The plan's table lives in its own folder database of the work folder.
     const QString logFolder = TempDir() + QStringLiteral("DiskLog/");
     QDir(logFolder).removeRecursively();
@@ -189,6 +302,7 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
                                     "DISKNR, DISKID) VALUES (?, ?, ?, ?, ?, 0, '')"),
                      {i + 1, f.FileName, f.FileSize, f.FileDir.left(60), f.EffFileDir});
             rows.append({f, 0, {}});
+            display->SetBar(i + 1);
         }
     }
     const qint64 logSize = QFileInfo(FolderDatabase::FileIn(logFolder)).size() + 8192;
@@ -217,6 +331,8 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
         }
         order << i;
     }
+    display->SetState(Translate("Die Dateien werden sortiert."));
+    display->SetBar(0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return rows[a].file.FileSize < rows[b].file.FileSize; });
     int disks = 0, assigned = 0;
@@ -227,7 +343,7 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
             fill += rows[i].file.FileSize;
             rows[i].disk = d;
             rows[i].id = MakeDiskId(d, name, version);
-            ++assigned;
+            display->SetBar(++assigned);
         }
         disks = d;
         if (d > rows.size() + 1) break; // only the log fits on medium 1
@@ -254,10 +370,12 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
     if (!askForMedium(caption, Translate(kFirstMediumPrompt), empty)) return -1;
     CopyFolderDatabase(logFolder, medium);
     QStringList pending;
-    Ui().BeginProgress(Translate("NetDB Sichern Status"), Translate("Speichere auf die Diskette."),
-                       int(rows.size()));
+    display->SetState(Translate("Speichere auf die Diskette."));
+    display->SetBar(0, int(rows.size()));
+    display->SetDisk(QString::number(disks));
     int step = 0;
     for (int d = 1; d <= disks; ++d) {
+        display->SetDisk(QString::number(d));
         bool idWritten = false;
         for (const LogRow& row : rows) {
             if (row.disk != d) continue;
@@ -270,19 +388,17 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
             QDir().mkpath(dir);
             const QString target = WithTrailingSlash(dir) + row.file.FileName;
             if (!copyReplacing(row.file.FileDir + row.file.FileName, target)) pending << target;
-            Ui().UpdateProgress(++step);
+            display->SetBar(++step);
         }
         if (!idWritten) WriteDiskIdFile(medium, MakeDiskId(d, name, version));
         if (d < disks &&
             !askForMedium(caption,
                           Translate("Bitte legen Sie die leere, nicht schreibgeschützte Diskette NR ") +
                               QString::number(d + 1) + Translate(" in das Laufwerk a: ein"),
-                          empty)) {
-            Ui().EndProgress();
+                          empty))
             return -1;
-        }
     }
-    Ui().EndProgress();
+    display->SetBar(0);
     if (!pending.isEmpty()) {
         writeFailures(pending);
         return -1;
@@ -294,17 +410,8 @@ int SaveNetworkToFloppies(const QString& netFolder, int number, const QString& n
                           const QString& medium) {
     const QString staged = TempDir() + QStringLiteral("net1.DB/");
     QDir(staged).removeRecursively();
-    const QString data = QFileInfo(ResolvePath(WithoutTrailingSlash(netFolder))).path();
     try {
-        CopyStoreFolder(netFolder, staged + QStringLiteral("Net%1.db").arg(number));
-        FolderDatabase net(netFolder, FolderDatabase::Mode::ReadOnly);
-        Query members(net, QStringLiteral("SELECT NodeCount FROM NETNODE ORDER BY NodeName"));
-        members.Open();
-        for (; !members.Eof(); members.Next()) {
-            const int n = int(members.Fields(0).AsInteger());
-            CopyStoreFolder(ResolvePath(data + QStringLiteral("/User%1.DB").arg(n)),
-                            staged + QStringLiteral("User%1.db").arg(n));
-        }
+        stageNetwork(netFolder, number, staged);
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MsgError, BtnOk, false);
         QDir(staged).removeRecursively();
@@ -315,7 +422,17 @@ int SaveNetworkToFloppies(const QString& netFolder, int number, const QString& n
     return result;
 }
 
-int RestoreNetDbFromFloppies(const QString& medium, const QString& target) {
+int RestoreNetDbFromFloppies(const QString& medium, const QString& target, const QString& sub) {
+    const std::unique_ptr<SaveStateDisplay> display = NewSaveStateDisplay(false);
+    display->SetCaption(Translate("NetDB Defragmentieren"));
+    {
+        int disk = 0;
+        QString name, version;
+        ParseDiskId(ReadDiskId(medium), disk, name, version);
+        display->SetNet(name);
+        display->SetDisk(QString::number(disk));
+    }
+    display->SetState(Translate("Lade die Fragment Tabelle"));
     QList<LogRow> rows;
     {
         FolderDatabase log(medium, FolderDatabase::Mode::ReadOnly);
@@ -333,7 +450,8 @@ int RestoreNetDbFromFloppies(const QString& medium, const QString& target) {
         }
     }
     const QString to = WithTrailingSlash(target);
-    Ui().BeginProgress(Translate("NetDB Defragmentieren"), Translate("Defragmentiere"), int(rows.size()));
+    display->SetState(Translate("Defragmentiere"));
+    display->SetBar(0, int(rows.size()));
     QStringList pending;
     int shown = 1;
     for (int i = 0; i < rows.size(); ++i) {
@@ -343,10 +461,11 @@ int RestoreNetDbFromFloppies(const QString& medium, const QString& target) {
                               Translate("Bitte legen Sie die Diskette NR ") + QString::number(row.disk) +
                                   Translate(" in das Laufwerk a: ein"),
                               [&] { return ReadDiskId(medium) == row.id; })) {
-                Ui().EndProgress();
+                display->Finish(false);
                 return -1;
             }
             shown = row.disk;
+            display->SetDisk(QString::number(shown));
         }
         // Names come from the medium: nothing may lead out of the target folder.
         const QString rel = row.file.EffFileDir + row.file.FileName;
@@ -355,15 +474,91 @@ int RestoreNetDbFromFloppies(const QString& medium, const QString& target) {
             continue;
         }
         QDir().mkpath(to + row.file.EffFileDir);
-        if (!copyReplacing(JoinPath(medium, rel), to + rel)) pending << to + rel;
-        Ui().UpdateProgress(i + 1);
+        if (!copyReplacing(JoinPath(medium, sub + rel), to + rel)) pending << to + rel;
+        display->SetBar(i + 1);
     }
-    Ui().EndProgress();
+    display->Finish(false);
     if (!pending.isEmpty()) {
         writeFailures(pending);
         return -1;
     }
     return 1;
+}
+
+QStringList SpreadFiles(const QString& medium) {
+    FolderDatabase log(medium, FolderDatabase::Mode::ReadOnly);
+    Query q(log,
+            QStringLiteral("SELECT EffFileDir, FileName FROM DISK_LOG WHERE FileNR <> 0 ORDER BY FileNR"));
+    q.Open();
+    QStringList files;
+    for (; !q.Eof(); q.Next())
+        files << q.Fields(0).AsString() + q.Fields(1).AsString();
+    return files;
+}
+
+bool SaveNetDatabase(const QString& name, const QString& target) {
+    int number = 0;
+    try {
+        FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::ReadOnly);
+        number = catalogue.QueryValue(QStringLiteral("SELECT NET_COUNT FROM NET WHERE NET_NAME = ?"), {name})
+                     .toInt();
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        return false;
+    }
+    const QString netFolder = ResolvePath(WorkDataDir() + QStringLiteral("Net%1.DB").arg(number));
+    if (number <= 0 || !DirExists(netFolder)) {
+        ShowMsg(Translate("Das Netz existiert nicht:") + " " + name, MsgError, BtnOk, false);
+        return false;
+    }
+    const QString root = WithoutTrailingSlash(target);
+    int i = 1;
+    while (PathExists(JoinPath(root, QStringLiteral("net%1.DB").arg(i))))
+        ++i;
+    const QString backupName = QStringLiteral("net%1.DB").arg(i);
+    const QString staging = TempDir() + backupName + "/";
+    QDir(staging).removeRecursively();
+    bool ok = false;
+    try {
+        stageNetwork(netFolder, number, staging);
+        const qint64 size = DirectorySize(staging);
+        const qint64 free = FreeBytesFor(root);
+        const bool medium = IsMediumFolder(root);
+        if (medium && free >= 0 && free < size && MediumIsEmpty(root)) {
+            auto display = NewSaveStateDisplay(false);
+            display->SetCaption(Translate("NetDB Sichern Status"));
+            display->SetNet(name);
+            ok = SaveNetDbToFloppies(staging, name, true, MediumCapacity(), root, display.get()) > 0;
+            display->Finish(false);
+            ShowMsg(ok ? Translate("Das Netz wurde erfolgreich gesichert")
+                       : Translate("Das Sichern war nicht erfolgreich"),
+                    MsgInformation, BtnOk, false);
+        } else if (free >= 0 && free < size) {
+            ShowMsg(medium ? Translate("Nicht genügend Speicherplatz auf der Diskette. Legen Sie eine leere "
+                                       "Diskette ein oderwählen Sie ein anderes Laufwerk.")
+                           : Translate("Nicht genügend Speicherplatz auf Laufwerk : ") + root +
+                                 Translate(" ! Die Datenbank kann nicht gesichert werden."),
+                    MsgInformation, BtnOk, false);
+        } else {
+            // The backup folder appears whole or not at all.
+            const QString part = JoinPath(root, backupName + QStringLiteral(".part"));
+            QDir(part).removeRecursively();
+            for (const QFileInfo& dir : QDir(staging).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+                CopyStoreFolder(dir.filePath(), JoinPath(part, dir.fileName()));
+            if (!QDir().rename(part, JoinPath(root, backupName))) {
+                QDir(part).removeRecursively();
+                throw StoreError(Translate("Der Ordner kann nicht angelegt werden:") + " " +
+                                 JoinPath(root, backupName));
+            }
+            ok = true;
+            ShowMsg(Translate("Das Netz wurde erfolgreich gesichert."), MsgInformation, BtnOk, false);
+        }
+    } catch (const StoreError& e) {
+        ShowMsg(Translate("Das Sichern war nicht erfolgreich") + "\n" + e.Message(), MsgError, BtnOk, false);
+        ok = false;
+    }
+    QDir(staging).removeRecursively();
+    return ok;
 }
 
 } // namespace cordavo

@@ -2,11 +2,13 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
+#include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/DbAdmin.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/DbUpdate.h"
+#include "core/db/DiskInterface.h"
 #include "core/db/NetMembership.h"
 #include "core/db/NodeStore.h"
 #include "core/db/StoreTools.h"
@@ -44,6 +46,8 @@ void runHook(const QString& step) {
 }
 
 const char* kConvertCaption = "Datenbank Konvertierung";
+// The folder a node spread over media lies in on each medium.
+const QString kSpreadNodeDir = QStringLiteral("USER1.DB");
 const QString kCrLf = QStringLiteral("\r\n");
 
 // Lines of an info file (user.dat, net.dat); line n is 1-based, empty when missing.
@@ -184,6 +188,7 @@ bool TSuchKnotenList::searchNodes(const QString& folder, bool catalogueOnly, QSt
         return report.join(kCrLf);
     };
 
+    if (IsFirstSpreadMedium(f)) return searchSpreadNode(f, names, dirs);
     bool hasCatalogue = false;
     if (FolderDatabase::Exists(f)) {
         FolderDatabase db(f, FolderDatabase::Mode::ReadOnly);
@@ -236,6 +241,35 @@ bool TSuchKnotenList::searchNodes(const QString& folder, bool catalogueOnly, QSt
         Add(std::move(e));
     }
     return result;
+}
+
+// Medium 1 of a node spread over media: the node is described by the plan and the medium's identifier, as
+// its tables may lie on another medium. A network's spread is loaded by the network loader.
+bool TSuchKnotenList::searchSpreadNode(const QString& medium, QStringList& names, QStringList& dirs) {
+    const QStringList files = SpreadFiles(medium);
+    for (const QString& file : files)
+        if (file.contains(QLatin1Char('/'))) return true;
+    int disk = 0;
+    QString idName, version;
+    ParseDiskId(ReadDiskId(medium), disk, idName, version);
+    auto e = std::make_unique<TSuchKnoten>();
+    e->SourceDir = ResolvePath(medium + kSpreadNodeDir);
+    e->Number = QStringLiteral("1");
+    const InfoFile info(JoinPath(e->SourceDir, QStringLiteral("user.dat")));
+    e->Name = info.ok ? info.Line(1) : idName;
+    e->DateLine = info.Line(4);
+    e->DbVersion = version.toInt();
+    QStringList report;
+    for (const char* core : {FolderDatabase::kFileName, "user.dat"})
+        if (!files.contains(QLatin1String(core), Qt::CaseInsensitive))
+            report << Translate("Datei") + " " + QLatin1String(core) + " " + Translate("fehlt");
+    e->Defective = !report.isEmpty();
+    e->Note = Translate("Die Datenbank ist auf mehrere Medien verteilt.") +
+              (report.isEmpty() ? QString() : kCrLf + report.join(kCrLf));
+    names << e->Name;
+    dirs << kSpreadNodeDir.toLower();
+    Add(std::move(e));
+    return true;
 }
 
 bool TSuchKnotenList::searchNets(const QString& folder, QStringList& names, QStringList& dirs) {
@@ -344,9 +378,24 @@ bool TSuchKnotenList::LoadMarked(TdtmDBUpdate& dtm) {
             MakeUniqueName(e->Name, catalogue, QStringLiteral("ZDV"), QStringLiteral("DB_NAME"));
         const int n = FirstFreeNumber(catalogue).toInt();
         const QString target = current ? NodeFolderPath(n) : dtm.DbUpdateStageDir + nodeDirName(n);
+        const QString medium = QFileInfo(e->SourceDir).path();
+        const QString reassembled = TempDir() + QStringLiteral("NodeLoad");
         try {
             runHook(QStringLiteral("load:") + name);
-            CopyStoreFolder(e->SourceDir, target);
+            if (IsFirstSpreadMedium(medium)) {
+                QDir(reassembled).removeRecursively();
+                if (RestoreNetDbFromFloppies(medium, reassembled,
+                                             QFileInfo(e->SourceDir).fileName() + QLatin1Char('/')) != 1) {
+                    plainBox(Translate("Datenbank laden"),
+                             Translate("Defragmentierung fehlgeschlagen! Das Laden wird abgebrochen!"));
+                    throw StoreError(
+                        Translate("Defragmentierung fehlgeschlagen! Das Laden wird abgebrochen!"));
+                }
+                CopyStoreFolder(reassembled, target);
+                QDir(reassembled).removeRecursively();
+            } else {
+                CopyStoreFolder(e->SourceDir, target);
+            }
             FolderDatabase node(target);
             if (node.ReadTableDef(QStringLiteral("GLOBAL")).FieldIndex(QStringLiteral("NETZ")) >= 0)
                 node.Exec(QStringLiteral("UPDATE GLOBAL SET NETZ = ''"));
@@ -354,10 +403,35 @@ bool TSuchKnotenList::LoadMarked(TdtmDBUpdate& dtm) {
             catalogue.Exec(QStringLiteral("INSERT INTO ZDV (DB_NAME, DB_COUNT) VALUES (?, ?)"), {name, n});
         } catch (...) {
             QDir(target).removeRecursively();
+            QDir(reassembled).removeRecursively();
             throw;
         }
     }
     return true;
+}
+
+void RestoreMissingCatalogues(const QString& folder) {
+    // A working directory in the user's profile has its own catalogues; the program folder's are not read.
+    if (IsSwitchSet(2) || WithTrailingSlash(folder) != ProgramDataDir()) return;
+    const QString backup = ResolvePath(ProgramDataDir() + QLatin1String(kCatalogueBackupDir));
+    try {
+        auto hasBoth = [](const QString& dir) {
+            if (!FolderDatabase::Exists(dir)) return false;
+            FolderDatabase db(dir, FolderDatabase::Mode::ReadOnly);
+            return db.TableExists(QStringLiteral("ZDV")) && db.TableExists(QStringLiteral("NET"));
+        };
+        if (hasBoth(folder) || !hasBoth(backup)) return;
+        FolderDatabase from(backup, FolderDatabase::Mode::ReadOnly);
+        FolderDatabase to(folder, FolderDatabase::Mode::Create);
+        Transaction tx(to);
+        CopyTable(from, QStringLiteral("ZDV"), to);
+        CopyTable(from, QStringLiteral("NET"), to);
+        tx.Commit();
+    } catch (const StoreError& e) {
+        ShowMsg(Translate("Die Kataloge konnten nicht aus der Sicherung wiederhergestellt werden:") + "\n" +
+                    e.Message(),
+                MsgWarning, BtnOk, false);
+    }
 }
 
 // --- Loading into the store ---

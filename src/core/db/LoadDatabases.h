@@ -75,16 +75,24 @@ public:
     static void SetNetInfo(const QString& folder, TSuchKnoten& entry);
 
 private:
+    bool searchSpreadNode(const QString& medium, QStringList& names, QStringList& dirs);
     bool searchNodes(const QString& folder, bool catalogueOnly, QStringList& names, QStringList& dirs);
     bool searchNets(const QString& folder, QStringList& names, QStringList& dirs);
     std::vector<std::unique_ptr<TSuchKnoten>> entries_;
 };
+
+// The program folder's store lost its catalogues (ZDV or NET missing from folder) while its backup SavZdvDB
+// holds both: they come back from the backup before the folder is read. Only for the program folder's Data/
+// of a working directory that is not the user's profile; a failure is reported.
+void RestoreMissingCatalogues(const QString& folder);
 
 // --- Loading into the store -------------------------------------------------------------------------------
 struct LoadResult {
     bool ok = true;
     QStringList registered; // names the loaded databases got in the store
     QStringList failures;   // one text per database that was not loaded
+    bool defective = false; // a network not loaded because its check failed: failures hold its report
+    bool aborted = false;   // the reassembly from media failed: the rest of the load is not done either
     explicit operator bool() const { return ok; }
 };
 

@@ -150,6 +150,7 @@ LoadResult LoadNetwork(TdtmDBUpdate& dtm, TNetNode network, const QString& mediu
             infoBox(Translate("Defragmentierung fehlgeschlagen! Das Laden wird abgebrochen!"));
             removeReassembly();
             result.ok = false;
+            result.aborted = true;
             return result;
         }
         try {
@@ -166,6 +167,7 @@ LoadResult LoadNetwork(TdtmDBUpdate& dtm, TNetNode network, const QString& mediu
         infoBox(Translate("Das Netz ") + " " + network.Name +
                 Translate(" kann nicht geladen werden, da Fehler aufgetreten sind"));
         result.ok = false;
+        result.defective = true;
         result.failures = network.Info;
         return result;
     }

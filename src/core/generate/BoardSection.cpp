@@ -17,8 +17,6 @@
 
 namespace cordavo {
 
-bool GenerateForUpgrade = false;
-
 namespace {
 
 constexpr int kDeleted = 16384;

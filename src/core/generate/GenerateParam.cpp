@@ -16,8 +16,6 @@
 
 namespace cordavo {
 
-TGenerateParam* CurrentGenerator = nullptr;
-
 namespace {
 
 // The classic file error codes the error box knows (IoErrorText).
@@ -55,7 +53,6 @@ TGenerateParam::~TGenerateParam() {
     closeQuietly(input_, InputName);
     closeQuietly(output_, OutputName);
     CloseResources();
-    if (CurrentGenerator == this) CurrentGenerator = nullptr;
 }
 
 void TGenerateParam::LoadParamTable() {

@@ -105,7 +105,6 @@ public:
     TGenerateParam(const TGenerateParam&) = delete;
     TGenerateParam& operator=(const TGenerateParam&) = delete;
 
-    TParam CurrentParam;    // the row being evaluated; value procedures read its Field
     TParams Params;         // this object's copy of the placeholder table
     QStringList ParamNames; // the 255 names in table order
     TFormEnterVar EnterVarForm;
@@ -156,7 +155,7 @@ public:
     void ExpandTemplate();
     // Expands one line: "/*" at the start makes the whole line a comment (empty result); inline comments
     // "/* ... */" are removed; "$NAME$" is replaced by its value, which is inserted as it is (never scanned
-    // again). Sets CurrentGenerator; writes nothing.
+    // again). Writes nothing.
     void ExpandLine(const QString& line, QString& result);
     QString ExpandLine(const QString& line);
     // Template k of the active set as input, expanded onto the open output. A template that cannot be opened
@@ -166,7 +165,9 @@ public:
     void ProcessTemplate(int k);
     // The value of a placeholder name; an unknown name asks the user (every time it occurs).
     void ResolveVariable(const QString& name, QString& value);
-    // The value of table row index (with the single-board class-of-service remapping).
+    // The value of table row index (with the single-board class-of-service remapping): the row's value
+    // function is called with this object and the row as its context (PlaceholderContext), so expansions
+    // of several objects may interleave and a value function may expand another template meanwhile.
     void EvaluateParam(int index, QString& value);
 
     // --- Resources ---
@@ -216,10 +217,6 @@ private:
     std::unique_ptr<RecordSet> ownUser_, ownGlobal_, ownKrmb_, ownBs_;
     std::unique_ptr<Query> ownQueryUser_;
 };
-
-// The object whose template is being expanded; the value procedures read their resources through it. Set by
-// ExpandTemplate and ExpandLine and left set; cleared when that object is destroyed.
-extern TGenerateParam* CurrentGenerator;
 
 // Appends template k, expanded with a copy of resources, to outFile (created when missing). The template set
 // is the standard one of resources.TableGlobal (PEXON_VERS, QMX_VERS, AMO_LANG). False when the template or

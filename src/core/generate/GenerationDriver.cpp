@@ -29,8 +29,6 @@
 
 namespace cordavo {
 
-bool V3ToV7Requested = false;
-
 namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/generate/GenerateParam.h"
+#include "core/generate/ProgramRequests.h"
 #include "core/link/BatchRunReport.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -15,10 +16,6 @@ namespace cordavo {
 
 class NodeSession;
 class TGenerationDriver;
-
-// A first generation started from a launch file with v3ToV7=True also writes the upgrade batch. Never
-// cleared.
-extern bool V3ToV7Requested;
 
 // The parts of a batch that Generate writes between its fixed steps. Each section plugs in when it exists; a
 // missing one writes nothing. They work on the driver's tables and generator with the output open.

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/generate/ProgramRequests.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -8,11 +10,6 @@ namespace cordavo {
 class NodeSession;
 class TGenerateParam;
 class RecordSet;
-
-// Set by the upgrade dialog before it starts the generation of a node that belongs to a network: the board
-// section then writes the network node table and dial plan in place of the node's own table. The board
-// section clears it once it has used it, so later generations of the run write their own node table.
-extern bool GenerateForUpgrade;
 
 // What the sections of a single-node generation work on: the driver's generator (output open, template set
 // chosen) and tables bound to the node folder, and the generators of the driver they call. Unset callbacks

@@ -17,8 +17,6 @@
 
 namespace cordavo {
 
-bool BatchesRunAsLinkMacro = false;
-
 static_assert(TplBS == 18 && TplLBS == 28 && TplBSName == 23 && TplTlnlm == 46 && TplTlnls == 50 &&
               TplTlnm == 51 && Tpltlnwabe == 65 && Tpltlnlwabe == 68 && TplTlns == 77 &&
               TplLinkoraPrompt == 156 && TplGACMain == 157 && TplNewBSWabe == 158 && TplQMXInit == 161 &&

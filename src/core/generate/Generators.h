@@ -1,13 +1,11 @@
 #pragma once
+#include "core/generate/ProgramRequests.h"
+
 #include <QString>
 
 namespace cordavo {
 
 class TGenerateParam;
-
-// Generated batches start with the link's macro prompt while they run as link macros (the main window's
-// batch mode; kept here so that core reads the session, not a menu item).
-extern bool BatchesRunAsLinkMacro;
 
 // The generators: which templates a board, its base stations, a base-station location, the node's general
 // card data, a loadware change, the removal of a board's extension block and a subscriber's creation or

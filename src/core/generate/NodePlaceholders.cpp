@@ -1,6 +1,5 @@
 // Placeholders of the node-wide cordless settings (GLOBAL).
 #include "core/app/Switches.h"
-#include "core/app/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/ParamValues.h"
@@ -13,32 +12,10 @@ namespace cordavo {
 
 namespace {
 
-QString GlobalFolder() {
-    return TableFolder(CurrentRes().TableGlobal);
-}
-
 // A number of the node without its virtual-node access code when virtual numbering is on.
-QString NodeNumber(const QString& field) {
-    const QString number = GlobalField(field);
-    return VirtualNumbering() ? StripVirtualNodePrefix(GlobalFolder(), number) : number;
-}
-
-// A global field as one card byte, with the value taken when the field is blank.
-QString GlobalByte(const QString& field, const QString& blank) {
-    const QString v = GlobalField(field);
-    return Hex(v.isEmpty() ? blank : v, 1);
-}
-
-// A switch of the line-card software: the field's own value on a cordless version above 0, else "0".
-QString SoftwareSwitch(const QString& field) {
-    const QString v = GlobalField(field);
-    return GlobalFieldInt(QStringLiteral("QMX_VERS")) > 0 && !v.isEmpty() ? v : QStringLiteral("0");
-}
-
-QString EmcValue() {
-    const QString field = RowField();
-    GlobalNumber(field);
-    return Hex(ZeroFill(GlobalField(field), 5), 2);
+QString NodeNumber(const PlaceholderContext& c, const QString& field) {
+    const QString number = c.GlobalField(field);
+    return VirtualNumbering() ? StripVirtualNodePrefix(TableFolder(c.Res().TableGlobal), number) : number;
 }
 
 QString UpperHex(qint64 n, int digits) {
@@ -47,255 +24,178 @@ QString UpperHex(qint64 n, int digits) {
 
 } // namespace
 
+// --- Families ---
+
+ValueFunction Constant(const char* text) {
+    return [value = QString::fromLatin1(text)](const PlaceholderContext&) { return value; };
+}
+
+ValueFunction ResourceText(QString TGenResourcen::*member) {
+    return [member](const PlaceholderContext& c) { return c.Res().*member; };
+}
+
+ValueFunction ResourceHex(QString TGenResourcen::*member, int bytes) {
+    return [member, bytes](const PlaceholderContext& c) { return c.Hex(c.Res().*member, bytes); };
+}
+
+ValueFunction FieldText(FieldReader read, const char* field) {
+    return [read, name = QString::fromLatin1(field)](const PlaceholderContext& c) { return (c.*read)(name); };
+}
+
+ValueFunction FieldByte(FieldReader read, const char* field, const char* blank) {
+    return [read, name = QString::fromLatin1(field),
+            blank = QString::fromLatin1(blank)](const PlaceholderContext& c) {
+        const QString v = (c.*read)(name);
+        return c.Hex(v.isEmpty() ? blank : v, 1);
+    };
+}
+
+ValueFunction GlobalText(const char* field) {
+    return FieldText(&PlaceholderContext::GlobalField, field);
+}
+
+ValueFunction GlobalByte(const char* field, const char* blank) {
+    return FieldByte(&PlaceholderContext::GlobalField, field, blank);
+}
+
+ValueFunction SoftwareSwitch(const char* field) {
+    return [name = QString::fromLatin1(field)](const PlaceholderContext& c) {
+        const QString v = c.GlobalField(name);
+        return c.GlobalFieldInt(QStringLiteral("QMX_VERS")) > 0 && !v.isEmpty() ? v : QStringLiteral("0");
+    };
+}
+
+ValueFunction EmcValue(const char* field) {
+    return [name = QString::fromLatin1(field)](const PlaceholderContext& c) {
+        c.GlobalNumber(name);
+        return c.Hex(ZeroFill(c.GlobalField(name), 5), 2);
+    };
+}
+
 // --- Defaults for subscribers ---
 
-void GetCOS1(QString& value) {
-    value = GlobalField(QStringLiteral("VLV_COS"));
+QString GetWABEGLOB(const PlaceholderContext& c) {
+    const bool boardWabe = c.GlobalFieldInt(QStringLiteral("QMX_VERS")) > 4 &&
+                           c.GlobalFieldInt(QStringLiteral("PEXON_VERS")) > 8 && VirtualNumbering();
+    return boardWabe ? c.BoardField(QStringLiteral("WABE_VV")) : c.GlobalField(QStringLiteral("VLV_WABE"));
 }
 
-void GetCOS2(QString& value) {
-    value = GlobalField(QStringLiteral("VLV_COS"));
-}
-
-void GetVLVCOS(QString& value) {
-    value = GlobalField(QStringLiteral("VLV_COS"));
-}
-
-void GetLCOSD1(QString& value) {
-    value = GlobalField(QStringLiteral("VLV_LCOSD"));
-}
-
-void GetLCOSD2(QString& value) {
-    value = GlobalField(QStringLiteral("VLV_LCOSD"));
-}
-
-void GetLCOSS1(QString& value) {
-    value = GlobalField(QStringLiteral("VLV_LCOSS"));
-}
-
-void GetLCOSS2(QString& value) {
-    value = GlobalField(QStringLiteral("VLV_LCOSS"));
-}
-
-void GetVBZGLOB(QString& value) {
-    value = GlobalField(QStringLiteral("VLV_VBZ"));
-}
-
-void GetSA_ITR(QString& value) {
-    value = GlobalField(QStringLiteral("VLV_VBZ"));
-}
-
-void GetWABEGLOB(QString& value) {
-    const bool boardWabe = GlobalFieldInt(QStringLiteral("QMX_VERS")) > 4 &&
-                           GlobalFieldInt(QStringLiteral("PEXON_VERS")) > 8 && VirtualNumbering();
-    value = boardWabe ? BoardField(QStringLiteral("WABE_VV")) : GlobalField(QStringLiteral("VLV_WABE"));
-}
-
-void GetWABEVV(QString& value) {
-    value = GlobalField(QStringLiteral("VLV_WABE"));
-}
-
-void GetGSNU(QString& value) {
-    value = GlobalField(QStringLiteral("TAPRO"));
-}
-
-void GetSNU(QString& value) {
-    value = GlobalField(QStringLiteral("TAPRO"));
-}
-
-void GetTAPRO(QString& value) {
-    value = GlobalField(QStringLiteral("TAPRO"));
-}
-
-void GetPINART(QString& value) {
-    value = QStringLiteral("PIN") + GlobalField(QStringLiteral("PIN_ART"));
-}
-
-void GetPINART_S(QString& value) {
-    value = GlobalField(QStringLiteral("PIN_ART"));
+QString GetPINART(const PlaceholderContext& c) {
+    return QStringLiteral("PIN") + c.GlobalField(QStringLiteral("PIN_ART"));
 }
 
 // --- Numbers and identities ---
 
-void GetDECTID(QString& value) {
-    value = Dec(GlobalField(QStringLiteral("DECT_SYS")), 10);
+QString GetDECTID(const PlaceholderContext& c) {
+    return c.Dec(c.GlobalField(QStringLiteral("DECT_SYS")), 10);
 }
 
-void GetEMC1(QString& value) {
-    value = EmcValue();
+QString GetEXT1(const PlaceholderContext& c) {
+    const QString number = NodeNumber(c, QStringLiteral("EXT_NR"));
+    return number.isEmpty() ? QStringLiteral("0B")
+                            : AppendFillBytes(c.Dec(number, int(number.size())), 22, QStringLiteral("FF"));
 }
 
-void GetEMC2(QString& value) {
-    value = EmcValue();
+QString GetREGNR(const PlaceholderContext& c) {
+    return c.Dec(ZeroFill(NodeNumber(c, QStringLiteral("BRQ_REGNR")), 7), 7);
 }
 
-void GetEMC3(QString& value) {
-    value = EmcValue();
+QString GetMAX_CARD(const PlaceholderContext& c) {
+    return c.Hex(ZeroFill(c.GlobalField(QStringLiteral("BRQ_MAX_CARD_NUM")), 3), 2);
 }
 
-void GetEMC4(QString& value) {
-    value = EmcValue();
+QString GetLWVAR(const PlaceholderContext& c) {
+    return c.GlobalFieldInt(QStringLiteral("BRQ_MAX_CARD_NUM")) < 128 ? QStringLiteral("4")
+                                                                      : QStringLiteral("6");
 }
 
-void GetEMC5(QString& value) {
-    value = EmcValue();
-}
-
-void GetEXT1(QString& value) {
-    const QString number = NodeNumber(QStringLiteral("EXT_NR"));
-    value = number.isEmpty() ? QStringLiteral("0B")
-                             : AppendFillBytes(Dec(number, int(number.size())), 22, QStringLiteral("FF"));
-}
-
-void GetREGNR(QString& value) {
-    value = Dec(ZeroFill(NodeNumber(QStringLiteral("BRQ_REGNR")), 7), 7);
-}
-
-void GetMAX_CARD(QString& value) {
-    value = Hex(ZeroFill(GlobalField(QStringLiteral("BRQ_MAX_CARD_NUM")), 3), 2);
-}
-
-void GetLWVAR(QString& value) {
-    value =
-        GlobalFieldInt(QStringLiteral("BRQ_MAX_CARD_NUM")) < 128 ? QStringLiteral("4") : QStringLiteral("6");
-}
-
-void GetVERQMXDB(QString& value) {
-    QString version = GlobalField(QStringLiteral("VERQMXDB")).trimmed();
+QString GetVERQMXDB(const PlaceholderContext& c) {
+    QString version = c.GlobalField(QStringLiteral("VERQMXDB")).trimmed();
     if (version.isEmpty()) version = QStringLiteral("5.00");
     const qsizetype dot = version.indexOf(u'.');
     const QString major = dot < 0 ? version : version.left(dot);
     const QString minor = dot < 0 ? QString() : version.mid(dot + 1);
-    value = Hex(major, 1) + QLatin1Char('-') + Hex(minor, 1);
+    return c.Hex(major, 1) + QLatin1Char('-') + c.Hex(minor, 1);
 }
 
-void GetHOP(QString& value) {
-    value = QStringLiteral("02");
-}
-
-void GetTIMER2(QString& value) {
-    value = Hex(QStringLiteral("010"), 1);
+QString GetTIMER2(const PlaceholderContext& c) {
+    return c.Hex(QStringLiteral("010"), 1);
 }
 
 // --- Frequencies ---
 
-void GetFREQ(QString& value) {
+QString GetFREQ(const PlaceholderContext& c) {
     bool ok = false;
-    qint64 freq = GlobalField(QStringLiteral("FP_FREQ")).trimmed().toLongLong(&ok);
+    qint64 freq = c.GlobalField(QStringLiteral("FP_FREQ")).trimmed().toLongLong(&ok);
     if (!ok) freq = 1023;
     QString bits;
     for (int bit = 9; bit >= 0; --bit)
         bits += (freq >> bit) & 1 ? u'1' : u'0';
-    value = Dec(bits, 10);
+    return c.Dec(bits, 10);
 }
 
-void GetFREQBAND(QString& value) {
-    const qint64 band = GlobalFieldInt(QStringLiteral("BS_FREQ_BAND"));
-    value = band == 1 || band == 2 ? QStringLiteral("01")
-            : band == 3            ? QStringLiteral("02")
-                                   : QStringLiteral("00");
+QString GetFREQBAND(const PlaceholderContext& c) {
+    const qint64 band = c.GlobalFieldInt(QStringLiteral("BS_FREQ_BAND"));
+    return band == 1 || band == 2 ? QStringLiteral("01")
+           : band == 3            ? QStringLiteral("02")
+                                  : QStringLiteral("00");
 }
 
 // --- Switches and timers of the line-card software ---
 
-void GetSW1(QString& value) {
-    value = SoftwareSwitch(QStringLiteral("STORECALL"));
+QString GetSW3(const PlaceholderContext& c) {
+    if (c.GlobalFieldInt(QStringLiteral("QMX_VERS")) < 1) return QStringLiteral("00");
+    return c.GlobalFieldInt(QStringLiteral("ENCRYPT")) == 0 ? QStringLiteral("01") : QStringLiteral("00");
 }
 
-void GetSW2(QString& value) {
-    value = SoftwareSwitch(QStringLiteral("SOFTKEY"));
-}
-
-void GetSW3(QString& value) {
-    if (GlobalFieldInt(QStringLiteral("QMX_VERS")) < 1)
-        value = QStringLiteral("00");
-    else
-        value = GlobalFieldInt(QStringLiteral("ENCRYPT")) == 0 ? QStringLiteral("01") : QStringLiteral("00");
-}
-
-void GetSW4(QString& value) {
-    QString language = GlobalField(QStringLiteral("HS_LANG"));
+QString GetSW4(const PlaceholderContext& c) {
+    QString language = c.GlobalField(QStringLiteral("HS_LANG"));
     if (language.isEmpty()) language = QStringLiteral("02");
-    const qint64 pbx = GlobalFieldInt(QStringLiteral("PEXON_VERS"));
+    const qint64 pbx = c.GlobalFieldInt(QStringLiteral("PEXON_VERS"));
     if (pbx >= 2 && pbx <= 5)
         language = QString::number(NumberOf(language, QStringLiteral("HS_LANG"), "GLOBAL") + 50);
-    value = Hex(ZeroFill(language, 2), 1);
+    return c.Hex(ZeroFill(language, 2), 1);
 }
 
-void GetSW6(QString& value) {
-    value = GlobalByte(QStringLiteral("GAP"), QStringLiteral("1"));
+QString GetDEV_CTRL(const PlaceholderContext& c) {
+    const QString v = c.GlobalField(QStringLiteral("Dev_Ctrl"));
+    return v == QLatin1String("0") ? QStringLiteral("FE") : QStringLiteral("FF");
 }
 
-void GetSW7(QString& value) {
-    value = GlobalByte(QStringLiteral("Early_Roaming"), QStringLiteral("0"));
+QString GetEnhanced_Sec(const PlaceholderContext& c) {
+    const QString v = c.GlobalField(QStringLiteral("Enhanced_Sec"));
+    return v.isEmpty() || v == QLatin1String("0") ? QStringLiteral("00") : QStringLiteral("01");
 }
 
-void GetSW8(QString& value) {
-    value = GlobalByte(QStringLiteral("Post_Mortem"), QStringLiteral("0"));
+QString GetEco_Mode(const PlaceholderContext& c) {
+    const QString v = c.GlobalField(QStringLiteral("Eco_Mode"));
+    return v.isEmpty() ? QStringLiteral("FF") : UpperHex(c.GlobalNumber(QStringLiteral("Eco_Mode")), 2);
 }
 
-void GetSW9(QString& value) {
-    value = GlobalByte(QStringLiteral("MDC_Global_Switch"), QStringLiteral("0"));
-}
-
-void GetESC_SGL(QString& value) {
-    value = GlobalByte(QStringLiteral("ESC_SIGNAL"), QStringLiteral("0"));
-}
-
-void GetMWI_SGL(QString& value) {
-    value = GlobalByte(QStringLiteral("MWI_SIGNAL"), QStringLiteral("0"));
-}
-
-void GetDPS_DISABLE(QString& value) {
-    value = GlobalByte(QStringLiteral("DPS_DISABLE"), QStringLiteral("1"));
-}
-
-void GetNOINTERHWLWID(QString& value) {
-    value = GlobalByte(QStringLiteral("No_Inter_HW_LW_ID"), QStringLiteral("0"));
-}
-
-void GetMIRVANE(QString& value) {
-    value = GlobalByte(QStringLiteral("Mirvane"), QStringLiteral("0"));
-}
-
-void GetDEV_CTRL(QString& value) {
-    const QString v = GlobalField(QStringLiteral("Dev_Ctrl"));
-    value = v == QLatin1String("0") ? QStringLiteral("FE") : QStringLiteral("FF");
-}
-
-void GetEnhanced_Sec(QString& value) {
-    const QString v = GlobalField(QStringLiteral("Enhanced_Sec"));
-    value = v.isEmpty() || v == QLatin1String("0") ? QStringLiteral("00") : QStringLiteral("01");
-}
-
-void GetEco_Mode(QString& value) {
-    const QString v = GlobalField(QStringLiteral("Eco_Mode"));
-    value = v.isEmpty() ? QStringLiteral("FF") : UpperHex(GlobalNumber(QStringLiteral("Eco_Mode")), 2);
-}
-
-void GetTIMER1(QString& value) {
-    const QString v = GlobalField(QStringLiteral("EXT_TMR"));
+QString GetTIMER1(const PlaceholderContext& c) {
+    const QString v = c.GlobalField(QStringLiteral("EXT_TMR"));
     const QString n =
-        v.isEmpty() ? QStringLiteral("0") : QString::number(GlobalNumber(QStringLiteral("EXT_TMR")) - 24);
-    value = Hex(ZeroFill(n, 3), 1);
+        v.isEmpty() ? QStringLiteral("0") : QString::number(c.GlobalNumber(QStringLiteral("EXT_TMR")) - 24);
+    return c.Hex(ZeroFill(n, 3), 1);
 }
 
-void GetTIMER3(QString& value) {
-    value = Hex(ZeroFill(GlobalField(QStringLiteral("ACL_APPL")), 3), 1);
+QString GetTIMER3(const PlaceholderContext& c) {
+    return c.Hex(ZeroFill(c.GlobalField(QStringLiteral("ACL_APPL")), 3), 1);
 }
 
-void GetQADPCM(QString& value) {
-    QString v = GlobalField(QStringLiteral("QADPCM"));
+QString GetQADPCM(const PlaceholderContext& c) {
+    QString v = c.GlobalField(QStringLiteral("QADPCM"));
     if (v.isEmpty() || v == QLatin1String("015") || v == QLatin1String("15")) v = QStringLiteral("010");
     v = ZeroFill(v, 3);
     qint64 digits[3];
     for (int i = 0; i < 3; ++i)
         digits[i] = NumberOf(v.mid(i, 1), QStringLiteral("QADPCM"), QStringLiteral("GLOBAL"));
-    value = Hex(QString::number(digits[0] + 4 * digits[1] + 2 * digits[2]), 1);
+    return c.Hex(QString::number(digits[0] + 4 * digits[1] + 2 * digits[2]), 1);
 }
 
-void GetEasy_Services(QString& value) {
-    const QStringList numbers = GlobalField(QStringLiteral("Easy_Services")).split(u' ', Qt::SkipEmptyParts);
+QString GetEasy_Services(const PlaceholderContext& c) {
+    const QStringList numbers =
+        c.GlobalField(QStringLiteral("Easy_Services")).split(u' ', Qt::SkipEmptyParts);
     // Ten service numbers, then five reserved bytes; a service without a number is "FF" like the reserved
     // ones.
     QStringList items;
@@ -303,17 +203,17 @@ void GetEasy_Services(QString& value) {
         items << (i < numbers.size()
                       ? UpperHex(NumberOf(numbers[i], QStringLiteral("Easy_Services"), "GLOBAL"), 2)
                       : QStringLiteral("FF"));
-    value = AppendFillBytes(items.join(u'-'), 15, QStringLiteral("FF"));
+    return AppendFillBytes(items.join(u'-'), 15, QStringLiteral("FF"));
 }
 
 // --- Generation-wide values ---
 
-void GetTRANSFER_TYPE(QString& value) {
-    value = YesNoWord(CurrentGenerator && CurrentGenerator->Delta);
+QString GetTRANSFER_TYPE(const PlaceholderContext& c) {
+    return c.YesNoWord(c.Gen().Delta);
 }
 
-void GetDATA_SYNC(QString& value) {
-    value = IsSwitchSet(21) ? QStringLiteral("00-5B") : QStringLiteral("00-00");
+QString GetDATA_SYNC(const PlaceholderContext&) {
+    return IsSwitchSet(21) ? QStringLiteral("00-5B") : QStringLiteral("00-00");
 }
 
 } // namespace cordavo

@@ -16,53 +16,40 @@ ResultSet& table(ResultSet* set, const char* what) {
     return *set;
 }
 
-ResultSet& subscriberSet() {
-    TGenResourcen& res = CurrentRes();
+} // namespace
+
+ResultSet& PlaceholderContext::Subscriber() const {
+    TGenResourcen& res = Res();
     if (res.QueryUser && res.QueryUser->IsOpen()) return *res.QueryUser;
     return table(res.TableUser, "subscriber");
 }
 
-} // namespace
-
-TGenResourcen& CurrentRes() {
-    if (!CurrentGenerator) throw StoreError("no generation is running");
-    return CurrentGenerator->Res;
+QString PlaceholderContext::BoardField(const QString& name) const {
+    return table(Res().TableKRMB, "board").FieldByName(name).AsString();
 }
 
-QString RowField() {
-    return CurrentGenerator ? CurrentGenerator->CurrentParam.Field : QString();
+qint64 PlaceholderContext::BoardFieldInt(const QString& name) const {
+    return table(Res().TableKRMB, "board").FieldByName(name).AsInteger();
 }
 
-QString BoardField(const QString& name) {
-    return table(CurrentRes().TableKRMB, "board").FieldByName(name).AsString();
+QString PlaceholderContext::GlobalField(const QString& name) const {
+    return table(Res().TableGlobal, "global").FieldByName(name).AsString();
 }
 
-qint64 BoardFieldInt(const QString& name) {
-    return table(CurrentRes().TableKRMB, "board").FieldByName(name).AsInteger();
+qint64 PlaceholderContext::GlobalFieldInt(const QString& name) const {
+    return table(Res().TableGlobal, "global").FieldByName(name).AsInteger();
 }
 
-QString GlobalField(const QString& name) {
-    return table(CurrentRes().TableGlobal, "global").FieldByName(name).AsString();
+QString PlaceholderContext::BaseStationField(const QString& name) const {
+    return table(Res().TableBS, "base-station").FieldByName(name).AsString();
 }
 
-qint64 GlobalFieldInt(const QString& name) {
-    return table(CurrentRes().TableGlobal, "global").FieldByName(name).AsInteger();
+QString PlaceholderContext::SubscriberField(const QString& name) const {
+    return Subscriber().FieldByName(name).AsString();
 }
 
-QString BaseStationField(const QString& name) {
-    return table(CurrentRes().TableBS, "base-station").FieldByName(name).AsString();
-}
-
-qint64 BaseStationFieldInt(const QString& name) {
-    return table(CurrentRes().TableBS, "base-station").FieldByName(name).AsInteger();
-}
-
-QString SubscriberField(const QString& name) {
-    return subscriberSet().FieldByName(name).AsString();
-}
-
-qint64 SubscriberFieldInt(const QString& name) {
-    return subscriberSet().FieldByName(name).AsInteger();
+qint64 PlaceholderContext::SubscriberFieldInt(const QString& name) const {
+    return Subscriber().FieldByName(name).AsInteger();
 }
 
 QString ZeroFill(const QString& text, int n) {
@@ -71,25 +58,25 @@ QString ZeroFill(const QString& text, int n) {
 
 namespace {
 
-QString CheckedBytes(const QString& value, int n, int mode) {
+QString checkedBytes(const PlaceholderContext& c, const QString& value, int n, int mode) {
     QString fault;
     const QString bytes = CardBytes(value, n, mode, fault);
-    if (!fault.isEmpty()) throw PlaceholderValueError(RefusedValueText(PlaceholderSource(), value, fault));
+    if (!fault.isEmpty()) throw PlaceholderValueError(RefusedValueText(c.Source(), value, fault));
     return bytes;
 }
 
 } // namespace
 
-QString Hex(const QString& value, int n) {
-    return CheckedBytes(value, n, CardHex);
+QString PlaceholderContext::Hex(const QString& value, int n) const {
+    return checkedBytes(*this, value, n, CardHex);
 }
 
-QString Dec(const QString& value, int n) {
-    return CheckedBytes(value, n, CardDecimal);
+QString PlaceholderContext::Dec(const QString& value, int n) const {
+    return checkedBytes(*this, value, n, CardDecimal);
 }
 
-QString YesNoWord(bool yes) {
-    const bool english = GlobalFieldInt("AMO_LANG") == 1;
+QString PlaceholderContext::YesNoWord(bool yes) const {
+    const bool english = GlobalFieldInt(QStringLiteral("AMO_LANG")) == 1;
     if (english) return yes ? QStringLiteral("YES") : QStringLiteral("NO");
     return yes ? QStringLiteral("JA") : QStringLiteral("NEIN");
 }

@@ -1,43 +1,82 @@
 #pragma once
 #include "core/generate/GenerateParam.h"
+#include "core/link/CommandValues.h"
 
 #include <QString>
 
 namespace cordavo {
 
-// Rules every value procedure shares. The resources are those of CurrentGenerator; reading a field of a table
-// that is not assigned, or a field the table lacks, raises StoreError out of the expansion.
+class ResultSet;
 
-// The resources of the expanding object (raises StoreError when no expansion runs).
-TGenResourcen& CurrentRes();
-// The Field column of the row being evaluated.
-QString RowField();
+// What a value function reads: the generator whose template is being expanded, its resources (tables
+// standing on the current board, subscriber, base station; numbers and versions) and the table row being
+// evaluated. Made for one evaluation and passed down, so expansions of several generators can interleave.
+//
+// Reading a field of a table that is not assigned, or a field the table lacks, raises StoreError out of the
+// expansion; a stored value that cannot become PBX data raises PlaceholderValueError naming field and row.
+class PlaceholderContext {
+public:
+    PlaceholderContext(TGenerateParam& gen, const TParam& row) : gen_(gen), row_(row) {}
 
-// Current board (TableKRMB), node settings (TableGlobal), base station (TableBS) and subscriber (QueryUser
-// when open, else TableUser). Text: NULL gives ""; integer: NULL gives 0.
-QString BoardField(const QString& name);
-qint64 BoardFieldInt(const QString& name);
-QString GlobalField(const QString& name);
-qint64 GlobalFieldInt(const QString& name);
-QString BaseStationField(const QString& name);
-qint64 BaseStationFieldInt(const QString& name);
-QString SubscriberField(const QString& name);
-qint64 SubscriberFieldInt(const QString& name);
+    TGenerateParam& Gen() const { return gen_; }
+    TGenResourcen& Res() const { return gen_.Res; }
+    const TParam& Row() const { return row_; }
+    // The Field column of the row being evaluated.
+    const QString& RowField() const { return row_.Field; }
+
+    // Current board (TableKRMB), node settings (TableGlobal), base station (TableBS) and subscriber
+    // (QueryUser when open, else TableUser). Text: NULL gives ""; integer: NULL gives 0.
+    QString BoardField(const QString& name) const;
+    qint64 BoardFieldInt(const QString& name) const;
+    QString GlobalField(const QString& name) const;
+    qint64 GlobalFieldInt(const QString& name) const;
+    QString BaseStationField(const QString& name) const;
+    QString SubscriberField(const QString& name) const;
+    qint64 SubscriberFieldInt(const QString& name) const;
+    ResultSet& Subscriber() const;
+
+    // Fields read as numbers the strict way: blank gives 0, anything else but a decimal number raises
+    // PlaceholderValueError naming field and row.
+    qint64 BoardNumber(const QString& field) const;
+    qint64 GlobalNumber(const QString& field) const;
+    qint64 SubscriberNumber(const QString& field) const;
+    // The rows the messages name: the board by its number, the subscriber by its call number.
+    QString BoardRowName() const;
+    QString SubscriberRowName() const;
+
+    // The table, field and row this placeholder reads, for a message about its value: the field is looked
+    // up in the board, subscriber, node and base-station tables (in that order); a placeholder of no single
+    // field names the current board.
+    ValueSource Source() const;
+    // value when it is of kind, else PlaceholderValueError naming the source.
+    QString Checked(ValueKind kind, const QString& value, int width = -1) const;
+    // The card-data bytes of a value in hex / decimal mode, n bytes (CardBytes); a value that is no number of
+    // its mode or needs more than n bytes raises PlaceholderValueError.
+    QString Hex(const QString& value, int n) const;
+    QString Dec(const QString& value, int n) const;
+    // Every character's code as two upper-case hex digits joined by "-", then "-" + fill until there are
+    // byteCount bytes. The text is cleaned and cut to byteCount characters first (NameText); a character
+    // outside the PBX's character set raises PlaceholderValueError.
+    QString CharCodeBytes(const QString& text, int byteCount, const QString& fill) const;
+    // "JA"/"NEIN" when the node's AMO_LANG is 0, "YES"/"NO" when it is 1.
+    QString YesNoWord(bool yes) const;
+    // The placeholder's value checked by the kind of its row (numbers, call numbers, dial-plan groups, words,
+    // names); names are cleaned and cut to their width.
+    QString CheckedValue(const QString& value) const;
+
+private:
+    TGenerateParam& gen_;
+    const TParam& row_;
+};
 
 // "0" in front until the text has n characters (longer texts stay).
 QString ZeroFill(const QString& text, int n);
-// The card-data bytes of a value in hex / decimal mode, n bytes (CardBytes); a value that is no number of
-// its mode or needs more than n bytes raises PlaceholderValueError naming the placeholder's field and row.
-QString Hex(const QString& value, int n);
-QString Dec(const QString& value, int n);
-// "JA"/"NEIN" when the node's AMO_LANG is 0, "YES"/"NO" when it is 1.
-QString YesNoWord(bool yes);
 // Virtual numbering: the node uses the overlapping numbering plan (switch bit 23).
 bool VirtualNumbering();
 
 // Free text (names, location texts) made safe for a command line: control characters (line breaks, NUL,
 // escape, line and paragraph separators), ";" and double quotes are dropped, since they would end or split
-// the command. Every procedure that inserts free text calls this last.
+// the command. Every function that inserts free text calls this last.
 QString CommandSafeText(const QString& text);
 
 } // namespace cordavo

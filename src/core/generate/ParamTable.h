@@ -2,18 +2,22 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 namespace cordavo {
 
-// A value procedure: computes the text of one placeholder into value (which arrives empty).
-using ValueProc = void (*)(QString& value);
+class PlaceholderContext;
+
+// A value function: the text of one placeholder, computed from the generation it is given (ParamRules.h).
+// An empty text inserts nothing.
+using ValueFunction = std::function<QString(const PlaceholderContext&)>;
 
 // One row of the placeholder table.
 struct TParam {
     QString Name;  // as written between the dollar signs (compared without regard to case)
     QString Field; // the database field it stands for, "DEFAULT" when none, or a row number / field stem
     qint32 Flag = 0;
-    ValueProc Proc = nullptr;
+    ValueFunction Proc;
 };
 
 inline constexpr int kParamCount = 255;

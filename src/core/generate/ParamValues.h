@@ -1,273 +1,175 @@
 #pragma once
+#include "core/generate/ParamTable.h"
+
 #include <QString>
 
 namespace cordavo {
 
-// The value procedures of the placeholder table, one per row, named Get<placeholder>. Each computes the text
-// of its placeholder from the resources of CurrentGenerator (rules in ParamRules.h) into value, which arrives
-// empty; leaving it empty inserts nothing.
+class RecordSet;
+struct TGenResourcen;
 
-// Ports, boards and the node (ParamValuesPort.cpp).
-void GetADMINPORTS(QString& value);
-void GetADMPORT1(QString& value);
-void GetADMPORT1S(QString& value);
-void GetADMPORT2(QString& value);
-void GetADMPORT2S(QString& value);
-void GetADMPORT3(QString& value);
-void GetADMPORT3S(QString& value);
-void GetADMPORTL(QString& value);
-void GetB_KANAL_MNT(QString& value);
-void GetBSPORT(QString& value);
-void GetBSPORTLAGE(QString& value);
-void GetBSSLAVEPORT(QString& value);
-void GetBSNUM(QString& value);
-void GetBSTRACERPORT(QString& value);
-void GetBG1(QString& value);
-void GetBG1S(QString& value);
-void GetBG2(QString& value);
-void GetBG2S(QString& value);
-void GetBG3(QString& value);
-void GetBG3S(QString& value);
-void GetBGL(QString& value);
-void GetDEREGNR(QString& value);
-void GetEBENE1(QString& value);
-void GetEBENE1S(QString& value);
-void GetEBENE2(QString& value);
-void GetEBENE2S(QString& value);
-void GetEBENE3(QString& value);
-void GetEBENE3S(QString& value);
-void GetEBENEL(QString& value);
-void GetIC_DATA_CONN(QString& value);
-void GetKN_NAME(QString& value);
-void GetLAGE(QString& value);
-void GetLTG(QString& value);
-void GetLTU(QString& value);
-void GetNODENO(QString& value);
-void GetPNAME(QString& value);
-void GetPORTVON(QString& value);
-void GetPORTBIS(QString& value);
-void GetPREF(QString& value);
-void GetPREFIX(QString& value);
-void GetPROP(QString& value);
-void GetPROP1(QString& value);
-void GetPROP10(QString& value);
-void GetPROP11(QString& value);
-void GetPROP12(QString& value);
-void GetPROP13(QString& value);
-void GetPROP14(QString& value);
-void GetPROP15(QString& value);
-void GetPROP16(QString& value);
-void GetPROP2(QString& value);
-void GetPROP3(QString& value);
-void GetPROP4(QString& value);
-void GetPROP5(QString& value);
-void GetPROP6(QString& value);
-void GetPROP7(QString& value);
-void GetPROP8(QString& value);
-void GetPROP9(QString& value);
-void GetPortAnz(QString& value);
-void GetSAKENNZ(QString& value);
-void GetSAKZMWI(QString& value);
-void GetBRQ_VERS(QString& value);
-void GetKRMB(QString& value);
-void GetKRMB1(QString& value);
-void GetKRMBNR(QString& value);
-void GetSLOT(QString& value);
-void GetSW10(QString& value);
-void GetTASTE1(QString& value);
-void GetTASTE1S(QString& value);
-void GetTASTE2(QString& value);
-void GetTASTE2S(QString& value);
-void GetTASTE3(QString& value);
-void GetTASTE3S(QString& value);
-void GetTASTEL(QString& value);
-void GetTRANSPOW(QString& value);
-void GetUNITYVER(QString& value);
-void GetVV_END(QString& value);
-void GetVLVD(QString& value);
-void GetBRQ24_COUNT(QString& value);
-void GetPEXON_TYPE(QString& value);
-void GetFBASE(QString& value);
-void GetISSTRIGGERS(QString& value);
-void GetDisconnCalls_OutputMode(QString& value);
-void GetDisconnCalls_TimeInterval(QString& value);
-void GetBS_Overload_OutputMode(QString& value);
-void GetBS_Overload_Max_Threshold(QString& value);
-void GetBS_Overload_Min_Threshold(QString& value);
-void GetBS_Overload_TimeInterval(QString& value);
-void GetEXTPREF(QString& value);
-void GetEXTKRMB1(QString& value);
-void GetEXTSAKENNZ(QString& value);
-void GetEXTSAKZMWI(QString& value);
-void GetWABEPREF(QString& value);
-void GetWABESAKENNZ(QString& value);
-void GetWABESAKZMWI(QString& value);
-void GetMAC_ADDR(QString& value);
-void GetVNR_DPLN(QString& value);
+// The value functions of the placeholder table (ParamTable.cpp). Each computes the text of its placeholder
+// from the generation it is given (PlaceholderContext, ParamRules.h). Placeholders that differ only in the
+// field, key or table they read are made by the small factories below; the rest are single functions named
+// Get<placeholder>.
 
-// Subscribers and call numbers (ParamValuesSubscriber.cpp).
-void GetQMXPIN(QString& value);
-void GetDATA_TYPE(QString& value);
-void GetDEREG_FLAG(QString& value);
-void GetDIGODIS(QString& value);
-void GetECHO_PAR(QString& value);
-void GetGETLNNU(QString& value);
-void GetIPUI_N(QString& value);
-void GetMCL_DTB(QString& value);
-void GetMRUFNU(QString& value);
-void GetMSNNU(QString& value);
-void GetNAME(QString& value);
-void GetPIN1(QString& value);
-void GetPORT(QString& value);
-void GetPP_LOC(QString& value);
-void GetPP_TYPE(QString& value);
-void GetPT_CAP(QString& value);
-void GetBRQ_CAP(QString& value);
-void GetREG_CNT(QString& value);
-void GetRNGI(QString& value);
-void GetRNGZ1(QString& value);
-void GetRNGZ2(QString& value);
-void GetRUFNU(QString& value);
-void GetOLDRUFNU(QString& value);
-void GetRUFNU7(QString& value);
-void GetRUFNU7S(QString& value);
-void GetTCOS1(QString& value);
-void GetTCOS2(QString& value);
-void GetTLCOSD1(QString& value);
-void GetTLCOSD2(QString& value);
-void GetTLCOSS1(QString& value);
-void GetTLCOSS2(QString& value);
-void GetVBZ(QString& value);
-void GetWABE(QString& value);
-void GetAC_UAK_SELECT(QString& value);
-void GetAUTHCAT(QString& value);
-void GetPP_CMD(QString& value);
-void GetPP_Anmelde_PIN(QString& value);
-void GetEXTRUFNU(QString& value);
-void GetEXTMSNNU(QString& value);
-void GetEXTOLDRUFNU(QString& value);
-void GetPP_VNAC(QString& value);
-void GetPP_UAK(QString& value);
-void GetWABEMSNNU(QString& value);
-void GetWABERUFNU(QString& value);
-void GetWABEOLDRUFNU(QString& value);
-void GetBASENO(QString& value);
-void GetPP_DEV_NAME(QString& value);
+// --- Shared by every family ---
+ValueFunction Constant(const char* text);
+// A field of one of the current rows (PlaceholderContext::BoardField, GlobalField, SubscriberField), as it is
+// or as one card byte with the value taken when the field is blank.
+using FieldReader = QString (PlaceholderContext::*)(const QString&) const;
+ValueFunction FieldText(FieldReader read, const char* field);
+ValueFunction FieldByte(FieldReader read, const char* field, const char* blank);
+// A text member of the resources (numbers the caller set), as it is.
+ValueFunction ResourceText(QString TGenResourcen::*member);
+// A text member of the resources as card-data bytes in hex mode.
+ValueFunction ResourceHex(QString TGenResourcen::*member, int bytes);
 
-// Node-wide settings (ParamValuesNode.cpp).
-void GetCOS1(QString& value);
-void GetCOS2(QString& value);
-void GetDECTID(QString& value);
-void GetEMC1(QString& value);
-void GetEMC2(QString& value);
-void GetEMC3(QString& value);
-void GetEMC4(QString& value);
-void GetEMC5(QString& value);
-void GetESC_SGL(QString& value);
-void GetEXT1(QString& value);
-void GetFREQ(QString& value);
-void GetFREQBAND(QString& value);
-void GetGSNU(QString& value);
-void GetHOP(QString& value);
-void GetLCOSD1(QString& value);
-void GetLCOSD2(QString& value);
-void GetLCOSS1(QString& value);
-void GetLCOSS2(QString& value);
-void GetLWVAR(QString& value);
-void GetMAX_CARD(QString& value);
-void GetMWI_SGL(QString& value);
-void GetPINART(QString& value);
-void GetQADPCM(QString& value);
-void GetREGNR(QString& value);
-void GetSNU(QString& value);
-void GetSW1(QString& value);
-void GetSW2(QString& value);
-void GetSW3(QString& value);
-void GetSW4(QString& value);
-void GetSW6(QString& value);
-void GetSW7(QString& value);
-void GetSW8(QString& value);
-void GetSW9(QString& value);
-void GetTAPRO(QString& value);
-void GetTIMER1(QString& value);
-void GetTIMER2(QString& value);
-void GetTIMER3(QString& value);
-void GetVBZGLOB(QString& value);
-void GetVLVCOS(QString& value);
-void GetWABEGLOB(QString& value);
-void GetTRANSFER_TYPE(QString& value);
-void GetVERQMXDB(QString& value);
-void GetDATA_SYNC(QString& value);
-void GetSA_ITR(QString& value);
-void GetDPS_DISABLE(QString& value);
-void GetPINART_S(QString& value);
-void GetWABEVV(QString& value);
-void GetNOINTERHWLWID(QString& value);
-void GetMIRVANE(QString& value);
-void GetDEV_CTRL(QString& value);
-void GetEco_Mode(QString& value);
-void GetEasy_Services(QString& value);
-void GetEnhanced_Sec(QString& value);
+// --- Ports, boards and the node (PortPlaceholders.cpp) ---
+using KeyAccessor = void (*)(int port, int kind, int key, bool extended, int cordlessVersion, QString& text);
+enum class KeyPrefix { None, BoardPrefix, KeyGroup };
+// A key-layout member of the current port: key 1..3, kind 0 (or 1 for the S form); key 0 is the L member,
+// the next free port. The prefix is the board's PREFIX or the key group word ("BG"/"AD").
+ValueFunction PortKeyValue(KeyPrefix prefix, KeyAccessor accessor, int key, int kind);
+// A board field as it is.
+ValueFunction BoardText(const char* field);
+// A board field as one card byte, with the value taken when the field is blank.
+ValueFunction BoardByte(const char* field, const char* blank);
+// A board number (of number) without its virtual-node access code, and its compressed dial-plan list.
+ValueFunction BoardNumberWithoutNodePrefix(ValueFunction number);
+ValueFunction BoardNumberWabe(ValueFunction number);
+// The board's hunting code (SAKENNZ, else SPREFIX + "24") and the code one above it.
+QString GetHuntCode(const PlaceholderContext& c);
+QString GetHuntCodePlusOne(const PlaceholderContext& c);
+// The board's line property of the row's field, five digits.
+QString GetLineProperty(const PlaceholderContext& c);
 
-// Tracing and base-station data (ParamValuesTrace.cpp).
-void GetTR_BSDATA01(QString& value);
-void GetTR_BSDATA02(QString& value);
-void GetTR_BSDATA03(QString& value);
-void GetTR_BSDATA04(QString& value);
-void GetTR_BSDATA05(QString& value);
-void GetTR_BSDATA06(QString& value);
-void GetTR_BSDATA07(QString& value);
-void GetTR_BSDATA08(QString& value);
-void GetTR_BSDATA09(QString& value);
-void GetTR_BSDATA10(QString& value);
-void GetTR_BSDATA11(QString& value);
-void GetTR_BSDATA12(QString& value);
-void GetTR_BS_PORT(QString& value);
-void GetTR_BS_LENGTH_RUFNUM(QString& value);
-void GetTR_BS_RUFNUM(QString& value);
-void GetTR_BS_DATA(QString& value);
-void GetFW_VERSION(QString& value);
-void GetHW_VERSION(QString& value);
-void GetSW_VERSION(QString& value);
-void GetTR_COMMAND(QString& value);
-void GetTR_DEST_NUMBER(QString& value);
-void GetTR_LEVEL(QString& value);
-void GetTR_CRASH_DEST(QString& value);
-void GetTR_ONLINE_INTERFACE(QString& value);
-void GetTR_CONTROL(QString& value);
-void GetTR_FOLLOW_UP_COUNT(QString& value);
-void GetTR_TF_FEATURE_ID(QString& value);
-void GetTR_TF_EVENT(QString& value);
-void GetTR_TF_DEST_UNIT(QString& value);
-void GetTR_TF_SRC_UNIT(QString& value);
-void GetTR_TF_ID_TYPE(QString& value);
-void GetTR_TF_ID_NUMBER(QString& value);
-void GetTR_TF_LOCATION(QString& value);
-void GetTR_POS(QString& value);
-void GetTR_SF_FEATURE_ID(QString& value);
-void GetTR_SF_EVENT(QString& value);
-void GetTR_SF_DEST_UNIT(QString& value);
-void GetTR_SF_SRC_UNIT(QString& value);
-void GetTR_SF_ID_TYPE(QString& value);
-void GetTR_SF_ID_NUMBER(QString& value);
-void GetTR_SF_LOCATION(QString& value);
-void GetTR_ARRAY_0_TYPE(QString& value);
-void GetTR_ARRAY_0_OFFSET(QString& value);
-void GetTR_ARRAY_0_VALUE(QString& value);
-void GetTR_ARRAY_1_TYPE(QString& value);
-void GetTR_ARRAY_1_OFFSET(QString& value);
-void GetTR_ARRAY_1_VALUE(QString& value);
-void GetTR_ARRAY_2_TYPE(QString& value);
-void GetTR_ARRAY_2_OFFSET(QString& value);
-void GetTR_ARRAY_2_VALUE(QString& value);
-void GetTR_ARRAY_3_TYPE(QString& value);
-void GetTR_ARRAY_3_OFFSET(QString& value);
-void GetTR_ARRAY_3_VALUE(QString& value);
-void GetTR_PERIOD(QString& value);
-void GetTR_COMPONENT(QString& value);
-void GetTR_TYPE(QString& value);
-void GetTR_ADD_DIGITS(QString& value);
-void GetTR_BS_DATA2(QString& value);
-void GetTR_TRIGGERTRACE(QString& value);
+QString GetB_KANAL_MNT(const PlaceholderContext& c);
+QString GetBSPORT(const PlaceholderContext& c);
+QString GetBSPORTLAGE(const PlaceholderContext& c);
+QString GetBSSLAVEPORT(const PlaceholderContext& c);
+QString GetBSNUM(const PlaceholderContext& c);
+QString GetBSTRACERPORT(const PlaceholderContext& c);
+QString GetDEREGNR(const PlaceholderContext& c);
+QString GetIC_DATA_CONN(const PlaceholderContext& c);
+QString GetKN_NAME(const PlaceholderContext& c);
+QString GetLAGE(const PlaceholderContext& c);
+QString GetNODENO(const PlaceholderContext& c);
+QString GetPNAME(const PlaceholderContext& c);
+QString GetPORTVON(const PlaceholderContext& c);
+QString GetPORTBIS(const PlaceholderContext& c);
+QString GetPROP(const PlaceholderContext& c);
+QString GetPortAnz(const PlaceholderContext& c);
+QString GetBRQ_VERS(const PlaceholderContext& c);
+QString GetKRMBNR(const PlaceholderContext& c);
+QString GetTRANSPOW(const PlaceholderContext& c);
+QString GetUNITYVER(const PlaceholderContext& c);
+QString GetVV_END(const PlaceholderContext& c);
+QString GetVLVD(const PlaceholderContext& c);
+QString GetBRQ24_COUNT(const PlaceholderContext& c);
+QString GetPEXON_TYPE(const PlaceholderContext& c);
+QString GetFBASE(const PlaceholderContext& c);
+QString GetISSTRIGGERS(const PlaceholderContext& c);
+QString GetMAC_ADDR(const PlaceholderContext& c);
+QString GetVNR_DPLN(const PlaceholderContext& c);
+
+// --- Subscribers and call numbers (SubscriberPlaceholders.cpp) ---
+// A subscriber field as it is.
+ValueFunction SubscriberText(const char* field);
+// A subscriber field as one card byte, with the value taken when the field is blank.
+ValueFunction SubscriberByte(const char* field, const char* blank);
+// A subscriber field as one card byte in hex mode.
+ValueFunction SubscriberHex(const char* field);
+// The compressed dial-plan list of a subscriber number.
+ValueFunction SubscriberNumberWabe(ValueFunction number);
+// The subscriber's number: the current row's while the whole node is generated, else the one the caller set.
+QString GetRUFNU(const PlaceholderContext& c);
+
+QString GetQMXPIN(const PlaceholderContext& c);
+QString GetDIGODIS(const PlaceholderContext& c);
+QString GetECHO_PAR(const PlaceholderContext& c);
+QString GetGETLNNU(const PlaceholderContext& c);
+QString GetIPUI_N(const PlaceholderContext& c);
+QString GetNAME(const PlaceholderContext& c);
+QString GetPIN1(const PlaceholderContext& c);
+QString GetPORT(const PlaceholderContext& c);
+QString GetPP_LOC(const PlaceholderContext& c);
+QString GetPP_TYPE(const PlaceholderContext& c);
+QString GetPT_CAP(const PlaceholderContext& c);
+QString GetBRQ_CAP(const PlaceholderContext& c);
+QString GetRNGI(const PlaceholderContext& c);
+QString GetRNGZ1(const PlaceholderContext& c);
+QString GetRNGZ2(const PlaceholderContext& c);
+QString GetRUFNU7(const PlaceholderContext& c);
+QString GetRUFNU7S(const PlaceholderContext& c);
+QString GetAUTHCAT(const PlaceholderContext& c);
+QString GetPP_Anmelde_PIN(const PlaceholderContext& c);
+QString GetEXTRUFNU(const PlaceholderContext& c);
+QString GetEXTMSNNU(const PlaceholderContext& c);
+QString GetEXTOLDRUFNU(const PlaceholderContext& c);
+QString GetPP_VNAC(const PlaceholderContext& c);
+QString GetPP_UAK(const PlaceholderContext& c);
+QString GetPP_DEV_NAME(const PlaceholderContext& c);
+
+// --- Node-wide settings (NodePlaceholders.cpp) ---
+// A GLOBAL field as it is.
+ValueFunction GlobalText(const char* field);
+// A GLOBAL field as one card byte, with the value taken when the field is blank.
+ValueFunction GlobalByte(const char* field, const char* blank);
+// A switch of the line-card software: the field's own value on a cordless version above 0, else "0".
+ValueFunction SoftwareSwitch(const char* field);
+// An EMC field: five digits as two card bytes.
+ValueFunction EmcValue(const char* field);
+
+QString GetDECTID(const PlaceholderContext& c);
+QString GetEXT1(const PlaceholderContext& c);
+QString GetFREQ(const PlaceholderContext& c);
+QString GetFREQBAND(const PlaceholderContext& c);
+QString GetLWVAR(const PlaceholderContext& c);
+QString GetMAX_CARD(const PlaceholderContext& c);
+QString GetPINART(const PlaceholderContext& c);
+QString GetQADPCM(const PlaceholderContext& c);
+QString GetREGNR(const PlaceholderContext& c);
+QString GetSW3(const PlaceholderContext& c);
+QString GetSW4(const PlaceholderContext& c);
+QString GetTIMER1(const PlaceholderContext& c);
+QString GetTIMER2(const PlaceholderContext& c);
+QString GetTIMER3(const PlaceholderContext& c);
+QString GetWABEGLOB(const PlaceholderContext& c);
+QString GetTRANSFER_TYPE(const PlaceholderContext& c);
+QString GetVERQMXDB(const PlaceholderContext& c);
+QString GetDATA_SYNC(const PlaceholderContext& c);
+QString GetDEV_CTRL(const PlaceholderContext& c);
+QString GetEco_Mode(const PlaceholderContext& c);
+QString GetEasy_Services(const PlaceholderContext& c);
+QString GetEnhanced_Sec(const PlaceholderContext& c);
+
+// --- Tracing and base-station data (TracePlaceholders.cpp) ---
+// A byte of the global trace record, with the value taken when the field is blank.
+ValueFunction GlobalTraceByte(const char* field, const char* blank);
+// A two-byte field of the trace filter / stop filter record; advances the data array's position.
+ValueFunction TraceFilterField(const char* field);
+ValueFunction StopFilterField(const char* field);
+// The trace point number of a filter's location, two bytes.
+ValueFunction FilterLocation(RecordSet* TGenResourcen::*table);
+// Member n (0..3) of the stop filter's position/value array.
+ValueFunction ArrayType(int n);
+ValueFunction ArrayOffset(int n);
+ValueFunction ArrayValue(int n);
+// Tracer row n (1..12): 22 characters, "#" after a shorter row.
+ValueFunction TracerRowValue(int n);
+// Groups first..last of the tracer data as decimal bytes.
+ValueFunction TracerGroups(int first, int last);
+// A version text of the base station's statistics row as character codes, filled with "FF".
+ValueFunction VersionBytes(const char* field, int bytes);
+
+QString GetTR_DEST_NUMBER(const PlaceholderContext& c);
+QString GetTR_FOLLOW_UP_COUNT(const PlaceholderContext& c);
+QString GetTR_POS(const PlaceholderContext& c);
+QString GetTR_PERIOD(const PlaceholderContext& c);
+QString GetTR_COMPONENT(const PlaceholderContext& c);
+QString GetTR_TYPE(const PlaceholderContext& c);
+QString GetTR_ADD_DIGITS(const PlaceholderContext& c);
+QString GetHW_VERSION(const PlaceholderContext& c);
 
 } // namespace cordavo

@@ -54,21 +54,21 @@ KindRule PlaceholderKind(const QString& name) {
 }
 
 // The table among the generation's tables that has field, with a name for its current row.
-bool FindSourceTable(const QString& field, ValueSource& source) {
-    TGenResourcen& res = CurrentRes();
+bool FindSourceTable(const PlaceholderContext& c, const QString& field, ValueSource& source) {
+    TGenResourcen& res = c.Res();
     auto has = [&field](ResultSet* set) {
         return set && set->IsOpen() && !set->IsEmpty() && set->FindField(field).IsValid();
     };
     if (has(res.TableKRMB)) {
         source.table = QStringLiteral("KRMB");
-        source.row = BoardRowName();
+        source.row = c.BoardRowName();
         return true;
     }
     ResultSet* user = res.QueryUser && res.QueryUser->IsOpen() ? static_cast<ResultSet*>(res.QueryUser)
                                                                : static_cast<ResultSet*>(res.TableUser);
     if (has(user)) {
         source.table = QStringLiteral("USER");
-        source.row = SubscriberRowName();
+        source.row = c.SubscriberRowName();
         return true;
     }
     if (has(res.TableGlobal)) {
@@ -77,8 +77,9 @@ bool FindSourceTable(const QString& field, ValueSource& source) {
     }
     if (has(res.TableBS)) {
         source.table = QStringLiteral("BS");
-        source.row = Translate("Baugruppe mit der Nummer") + QLatin1Char(' ') + BaseStationField("KRMB") +
-                     QStringLiteral(", Port ") + BaseStationField("Port");
+        source.row = Translate("Baugruppe mit der Nummer") + QLatin1Char(' ') +
+                     c.BaseStationField(QStringLiteral("KRMB")) + QStringLiteral(", Port ") +
+                     c.BaseStationField(QStringLiteral("Port"));
         return true;
     }
     return false;
@@ -86,16 +87,14 @@ bool FindSourceTable(const QString& field, ValueSource& source) {
 
 } // namespace
 
-ValueSource PlaceholderSource() {
+ValueSource PlaceholderContext::Source() const {
     ValueSource source;
-    if (!CurrentGenerator) return source;
-    const TParam& param = CurrentGenerator->CurrentParam;
-    source.field = param.Field;
+    source.field = row_.Field;
     try {
-        if (FindSourceTable(param.Field, source)) return source;
+        if (FindSourceTable(*this, row_.Field, source)) return source;
         // A placeholder of no single field: its name, and the board it was evaluated for.
-        source.field = QLatin1Char('$') + param.Name + QLatin1Char('$');
-        RecordSet* board = CurrentRes().TableKRMB;
+        source.field = QLatin1Char('$') + row_.Name + QLatin1Char('$');
+        RecordSet* board = Res().TableKRMB;
         if (board && board->IsOpen() && !board->IsEmpty()) {
             source.table = QStringLiteral("KRMB");
             source.row = BoardRowName();
@@ -106,23 +105,21 @@ ValueSource PlaceholderSource() {
     return source;
 }
 
-QString CheckedPlaceholderValue(ValueKind kind, const QString& value, int width) {
+QString PlaceholderContext::Checked(ValueKind kind, const QString& value, int width) const {
     const QString fault = ValueKindFault(kind, value, width);
-    if (!fault.isEmpty()) throw PlaceholderValueError(RefusedValueText(PlaceholderSource(), value, fault));
+    if (!fault.isEmpty()) throw PlaceholderValueError(RefusedValueText(Source(), value, fault));
     return value;
 }
 
-void CheckPlaceholderValue(const QString& name, QString& value) {
-    const KindRule rule = PlaceholderKind(name);
+QString PlaceholderContext::CheckedValue(const QString& value) const {
+    const KindRule rule = PlaceholderKind(row_.Name);
     if (rule.kind == ValueKind::Name) {
         QString fault;
         const QString cleaned = NameText(value, rule.width, fault);
-        if (!fault.isEmpty())
-            throw PlaceholderValueError(RefusedValueText(PlaceholderSource(), value, fault));
-        value = cleaned;
-        return;
+        if (!fault.isEmpty()) throw PlaceholderValueError(RefusedValueText(Source(), value, fault));
+        return cleaned;
     }
-    CheckedPlaceholderValue(rule.kind, value, rule.width);
+    return Checked(rule.kind, value, rule.width);
 }
 
 namespace {
@@ -146,25 +143,25 @@ qint64 NumberOf(const QString& text, const QString& field, const QString& row) {
     return numberOf(text, field, [&row] { return row; });
 }
 
-QString BoardRowName() {
+QString PlaceholderContext::BoardRowName() const {
     return Translate("Baugruppe mit der Nummer") + QLatin1Char(' ') + BoardField(QStringLiteral("KRMB"));
 }
 
-QString SubscriberRowName() {
+QString PlaceholderContext::SubscriberRowName() const {
     return Translate("Teilnehmer mit der Rufnummer") + QLatin1Char(' ') +
            SubscriberField(QStringLiteral("Rufnummer"));
 }
 
-qint64 BoardNumber(const QString& field) {
-    return numberOf(BoardField(field), field, &BoardRowName);
+qint64 PlaceholderContext::BoardNumber(const QString& field) const {
+    return numberOf(BoardField(field), field, [this] { return BoardRowName(); });
 }
 
-qint64 GlobalNumber(const QString& field) {
+qint64 PlaceholderContext::GlobalNumber(const QString& field) const {
     return NumberOf(GlobalField(field), field, QStringLiteral("GLOBAL"));
 }
 
-qint64 SubscriberNumber(const QString& field) {
-    return numberOf(SubscriberField(field), field, &SubscriberRowName);
+qint64 PlaceholderContext::SubscriberNumber(const QString& field) const {
+    return numberOf(SubscriberField(field), field, [this] { return SubscriberRowName(); });
 }
 
 QString TableFolder(const RecordSet* table) {
@@ -183,10 +180,10 @@ QString FillBytes(int byteCount, const QString& fill) {
     return AppendFillBytes(QString(), byteCount, fill);
 }
 
-QString CharCodeBytes(const QString& text, int byteCount, const QString& fill) {
+QString PlaceholderContext::CharCodeBytes(const QString& text, int byteCount, const QString& fill) const {
     QString fault;
     const QString name = NameText(text, byteCount, fault);
-    if (!fault.isEmpty()) throw PlaceholderValueError(RefusedValueText(PlaceholderSource(), text, fault));
+    if (!fault.isEmpty()) throw PlaceholderValueError(RefusedValueText(Source(), text, fault));
     QStringList bytes;
     for (const QChar c : name)
         bytes << QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();

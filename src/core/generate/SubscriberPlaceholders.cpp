@@ -9,34 +9,13 @@ namespace cordavo {
 
 namespace {
 
-bool WholeNodeContext() {
-    const quint8 context = CurrentRes().Context;
+bool WholeNodeContext(const PlaceholderContext& c) {
+    const quint8 context = c.Res().Context;
     return context == ContextGeneration || context == ContextNetwork;
 }
 
-// While the whole node is generated the current row's number, in the editing contexts the one the caller set.
-QString SubscriberNumberText() {
-    const TGenResourcen& res = CurrentRes();
-    return WholeNodeContext() && !res.FreeMasterPort ? SubscriberField(QStringLiteral("Rufnummer"))
-                                                     : res.Number;
-}
-
-QString UserFolder() {
-    return TableFolder(CurrentRes().TableUser);
-}
-
-QString WabeOfSubscriberNumber(const QString& number) {
-    return CompressWabeList(GetNumberWabe(UserFolder(), number));
-}
-
-// A subscriber field as one card byte, with the value taken when the field is blank.
-QString SubscriberByte(const QString& field, const QString& blank) {
-    const QString v = SubscriberField(field);
-    return Hex(v.isEmpty() ? blank : v, 1);
-}
-
-QString PlainSubscriberField() {
-    return SubscriberField(RowField());
+QString UserFolder(const PlaceholderContext& c) {
+    return TableFolder(c.Res().TableUser);
 }
 
 // The portable-part type code of a type t before the version comparison.
@@ -57,228 +36,166 @@ QString TypeCode(qint64 t, const char* other) {
 
 } // namespace
 
+// --- Families ---
+
+ValueFunction SubscriberText(const char* field) {
+    return FieldText(&PlaceholderContext::SubscriberField, field);
+}
+
+ValueFunction SubscriberByte(const char* field, const char* blank) {
+    return FieldByte(&PlaceholderContext::SubscriberField, field, blank);
+}
+
+ValueFunction SubscriberHex(const char* field) {
+    return [name = QString::fromLatin1(field)](const PlaceholderContext& c) {
+        return c.Hex(c.SubscriberField(name), 1);
+    };
+}
+
+ValueFunction SubscriberNumberWabe(ValueFunction number) {
+    return [number = std::move(number)](const PlaceholderContext& c) {
+        return CompressWabeList(GetNumberWabe(UserFolder(c), number(c)));
+    };
+}
+
 // --- Call numbers ---
 
-void GetRUFNU(QString& value) {
-    value = SubscriberNumberText();
+QString GetRUFNU(const PlaceholderContext& c) {
+    const TGenResourcen& res = c.Res();
+    return WholeNodeContext(c) && !res.FreeMasterPort ? c.SubscriberField(QStringLiteral("Rufnummer"))
+                                                      : res.Number;
 }
 
-void GetMRUFNU(QString& value) {
-    value = CurrentRes().MasterNumber;
+QString GetRUFNU7(const PlaceholderContext& c) {
+    QString number = WholeNodeContext(c) ? c.SubscriberField(c.RowField()) : c.Res().Number;
+    if (VirtualNumbering()) number = StripVirtualNodePrefix(UserFolder(c), number);
+    return c.Dec(ZeroFill(number, 7), 7);
 }
 
-void GetOLDRUFNU(QString& value) {
-    value = CurrentRes().OldNumber;
+QString GetRUFNU7S(const PlaceholderContext& c) {
+    return ZeroFill(c.Res().Number, 7);
 }
 
-void GetBASENO(QString& value) {
-    value = CurrentRes().BaseNumber;
+QString GetEXTRUFNU(const PlaceholderContext& c) {
+    return StripVirtualNodePrefix(UserFolder(c), GetRUFNU(c));
 }
 
-void GetRUFNU7(QString& value) {
-    QString number = WholeNodeContext() ? SubscriberField(RowField()) : CurrentRes().Number;
-    if (VirtualNumbering()) number = StripVirtualNodePrefix(UserFolder(), number);
-    value = Dec(ZeroFill(number, 7), 7);
+QString GetEXTMSNNU(const PlaceholderContext& c) {
+    return StripVirtualNodePrefix(UserFolder(c), c.SubscriberField(QStringLiteral("MSN")));
 }
 
-void GetRUFNU7S(QString& value) {
-    value = ZeroFill(CurrentRes().Number, 7);
+QString GetEXTOLDRUFNU(const PlaceholderContext& c) {
+    const QString old = c.Res().OldNumber;
+    return VirtualNumbering() ? StripVirtualNodePrefix(UserFolder(c), old) : old;
 }
 
-void GetEXTRUFNU(QString& value) {
-    value = StripVirtualNodePrefix(UserFolder(), SubscriberNumberText());
-}
-
-void GetEXTMSNNU(QString& value) {
-    value = StripVirtualNodePrefix(UserFolder(), SubscriberField(QStringLiteral("MSN")));
-}
-
-void GetEXTOLDRUFNU(QString& value) {
-    const QString old = CurrentRes().OldNumber;
-    value = VirtualNumbering() ? StripVirtualNodePrefix(UserFolder(), old) : old;
-}
-
-void GetWABERUFNU(QString& value) {
-    value = WabeOfSubscriberNumber(SubscriberNumberText());
-}
-
-void GetWABEMSNNU(QString& value) {
-    value = WabeOfSubscriberNumber(SubscriberField(QStringLiteral("Rufnummer")));
-}
-
-void GetWABEOLDRUFNU(QString& value) {
-    value = WabeOfSubscriberNumber(CurrentRes().OldNumber);
-}
-
-void GetPP_VNAC(QString& value) {
+QString GetPP_VNAC(const PlaceholderContext& c) {
     QString code;
-    if (VirtualNumbering()) GetVirtualNodePrefix(UserFolder(), SubscriberNumberText(), code);
-    const QString bytes = code.isEmpty() ? QString() : Dec(code, int(code.size()));
+    if (VirtualNumbering()) GetVirtualNodePrefix(UserFolder(c), GetRUFNU(c), code);
+    const QString bytes = code.isEmpty() ? QString() : c.Dec(code, int(code.size()));
     const int count = bytes.isEmpty() ? 0 : int(bytes.count(u'-')) + 1;
-    value = bytes;
+    QString value = bytes;
     for (int i = count; i < 6; ++i)
         value = value.isEmpty() ? QStringLiteral("FF") : QStringLiteral("FF-") + value;
+    return value;
 }
 
 // --- Plain fields ---
 
-void GetNAME(QString& value) {
-    value = CommandSafeText(PlainSubscriberField());
+QString GetNAME(const PlaceholderContext& c) {
+    return CommandSafeText(c.SubscriberField(c.RowField()));
 }
 
-void GetPORT(QString& value) {
-    const TGenResourcen& res = CurrentRes();
-    value = res.FreeMasterPort ? QString::number(res.Port) : PlainSubscriberField();
+QString GetPORT(const PlaceholderContext& c) {
+    const TGenResourcen& res = c.Res();
+    return res.FreeMasterPort ? QString::number(res.Port) : c.SubscriberField(c.RowField());
 }
 
-void GetMSNNU(QString& value) {
-    value = SubscriberField(QStringLiteral("MSN"));
+QString GetAUTHCAT(const PlaceholderContext& c) {
+    const QString value = c.SubscriberField(QStringLiteral("PP_AuthorityClass"));
+    return value.isEmpty() ? QStringLiteral("0") : value;
 }
 
-void GetWABE(QString& value) {
-    value = PlainSubscriberField();
+// --- PINs (they reach the batch and nothing else: no function here logs) ---
+
+QString GetQMXPIN(const PlaceholderContext& c) {
+    const QString pin = c.SubscriberField(QStringLiteral("QMX_PIN"));
+    c.SubscriberNumber(QStringLiteral("QMX_PIN"));
+    return c.Dec(ZeroFill(pin, 8), 8);
 }
 
-void GetVBZ(QString& value) {
-    value = PlainSubscriberField();
+QString GetPIN1(const PlaceholderContext& c) {
+    const QString pin = c.SubscriberField(QStringLiteral("Pexon_PIN"));
+    const int length = int(std::max<qint64>(c.GlobalNumber(QStringLiteral("PIN_LAE")), 0));
+    return ZeroFill(pin.size() > length ? pin.right(length) : pin, length);
 }
 
-void GetTCOS1(QString& value) {
-    value = PlainSubscriberField();
-}
-
-void GetTCOS2(QString& value) {
-    value = PlainSubscriberField();
-}
-
-void GetTLCOSD1(QString& value) {
-    value = PlainSubscriberField();
-}
-
-void GetTLCOSD2(QString& value) {
-    value = PlainSubscriberField();
-}
-
-void GetTLCOSS1(QString& value) {
-    value = PlainSubscriberField();
-}
-
-void GetTLCOSS2(QString& value) {
-    value = PlainSubscriberField();
-}
-
-void GetAUTHCAT(QString& value) {
-    value = SubscriberField(QStringLiteral("PP_AuthorityClass"));
-    if (value.isEmpty()) value = QStringLiteral("0");
-}
-
-// --- PINs (they reach the batch and nothing else: no procedure here logs) ---
-
-void GetQMXPIN(QString& value) {
-    const QString pin = SubscriberField(QStringLiteral("QMX_PIN"));
-    SubscriberNumber(QStringLiteral("QMX_PIN"));
-    value = Dec(ZeroFill(pin, 8), 8);
-}
-
-void GetPIN1(QString& value) {
-    const QString pin = SubscriberField(QStringLiteral("Pexon_PIN"));
-    const int length = int(std::max<qint64>(GlobalNumber(QStringLiteral("PIN_LAE")), 0));
-    value = ZeroFill(pin.size() > length ? pin.right(length) : pin, length);
-}
-
-void GetPP_Anmelde_PIN(QString& value) {
-    const QString pin = SubscriberField(QStringLiteral("PP_ANMELDE_PIN"));
-    if (pin.isEmpty()) {
-        value = QStringLiteral("0B-00-00-00-00-00-00-00");
-        return;
-    }
+QString GetPP_Anmelde_PIN(const PlaceholderContext& c) {
+    const QString pin = c.SubscriberField(QStringLiteral("PP_ANMELDE_PIN"));
+    if (pin.isEmpty()) return QStringLiteral("0B-00-00-00-00-00-00-00");
     const int n = int(pin.size());
-    value = Dec(pin, n);
+    QString value = c.Dec(pin, n);
     if (n < 8) {
         value += value == QLatin1String("00") ? QStringLiteral("-00") : QStringLiteral("-0B");
         value = AppendFillBytes(value, 8, QStringLiteral("00"));
     }
+    return value;
 }
 
 // --- Handset and registration data ---
 
-void GetIPUI_N(QString& value) {
-    const QString ipui = SubscriberField(RowField());
-    value = ipui.isEmpty() ? FillBytes(13, QStringLiteral("FF")) : Dec(ipui, 13);
+QString GetIPUI_N(const PlaceholderContext& c) {
+    const QString ipui = c.SubscriberField(c.RowField());
+    return ipui.isEmpty() ? FillBytes(13, QStringLiteral("FF")) : c.Dec(ipui, 13);
 }
 
-void GetDATA_TYPE(QString& value) {
-    value = Hex(SubscriberField(QStringLiteral("User_MDC_Config")), 1);
+QString GetECHO_PAR(const PlaceholderContext& c) {
+    if (WholeNodeContext(c)) return QStringLiteral("01");
+    const QString v = c.SubscriberField(QStringLiteral("OK_FLAG"));
+    return c.Hex(v.isEmpty() ? QStringLiteral("0") : v, 1);
 }
 
-void GetDEREG_FLAG(QString& value) {
-    value = SubscriberByte(QStringLiteral("DEREGFLAG"), QStringLiteral("1"));
+QString GetPT_CAP(const PlaceholderContext& c) {
+    const QString cap = c.SubscriberField(QStringLiteral("PT_CAP"));
+    return c.Hex(cap.isEmpty() ? QStringLiteral("999") : cap, 2);
 }
 
-void GetECHO_PAR(QString& value) {
-    value = WholeNodeContext() ? QStringLiteral("01")
-                               : SubscriberByte(QStringLiteral("OK_FLAG"), QStringLiteral("0"));
+QString GetBRQ_CAP(const PlaceholderContext& c) {
+    const QString cap = c.SubscriberField(QStringLiteral("BRQ_CAP"));
+    return c.Hex(cap.isEmpty() ? QStringLiteral("0") : cap, 2);
 }
 
-void GetMCL_DTB(QString& value) {
-    value = Hex(SubscriberField(QStringLiteral("MCL_DTB")), 1);
-}
-
-void GetREG_CNT(QString& value) {
-    value = SubscriberByte(QStringLiteral("REGCNT"), QStringLiteral("0"));
-}
-
-void GetAC_UAK_SELECT(QString& value) {
-    value = Hex(SubscriberField(QStringLiteral("PP_AC_UAK_SELECT")), 1);
-}
-
-void GetPT_CAP(QString& value) {
-    const QString cap = SubscriberField(QStringLiteral("PT_CAP"));
-    value = Hex(cap.isEmpty() ? QStringLiteral("999") : cap, 2);
-}
-
-void GetBRQ_CAP(QString& value) {
-    const QString cap = SubscriberField(QStringLiteral("BRQ_CAP"));
-    value = Hex(cap.isEmpty() ? QStringLiteral("0") : cap, 2);
-}
-
-void GetPP_LOC(QString& value) {
-    QString loc = SubscriberField(QStringLiteral("PP_LOC"));
+QString GetPP_LOC(const PlaceholderContext& c) {
+    QString loc = c.SubscriberField(QStringLiteral("PP_LOC"));
     if (loc.isEmpty()) loc = QStringLiteral("0");
     // Editing keeps only a location that is not a multiple of 16.
-    if (!WholeNodeContext() && SubscriberNumber(QStringLiteral("PP_LOC")) % 16 == 0)
+    if (!WholeNodeContext(c) && c.SubscriberNumber(QStringLiteral("PP_LOC")) % 16 == 0)
         loc = QStringLiteral("0");
-    value = Hex(loc, 2);
+    return c.Hex(loc, 2);
 }
 
-void GetPP_UAK(QString& value) {
-    const QString key = SubscriberField(QStringLiteral("PP_UAK"));
-    if (key.isEmpty()) {
-        value = FillBytes(16, QStringLiteral("FF"));
-        return;
-    }
+QString GetPP_UAK(const PlaceholderContext& c) {
+    const QString key = c.SubscriberField(QStringLiteral("PP_UAK"));
+    if (key.isEmpty()) return FillBytes(16, QStringLiteral("FF"));
     // A short key is filled with "F" as the unset digits.
     const QString digits = key.leftJustified(32, u'F', true);
     QStringList bytes;
     for (int i = 0; i < 32; i += 2)
         bytes << digits.mid(i, 2);
-    value = bytes.join(u'-');
+    return bytes.join(u'-');
 }
 
-void GetPP_DEV_NAME(QString& value) {
-    const QString name = SubscriberField(QStringLiteral("PP_DEV_NAME"));
-    value =
-        name.isEmpty() ? FillBytes(18, QStringLiteral("FF")) : CharCodeBytes(name, 18, QStringLiteral("20"));
+QString GetPP_DEV_NAME(const PlaceholderContext& c) {
+    const QString name = c.SubscriberField(QStringLiteral("PP_DEV_NAME"));
+    return name.isEmpty() ? FillBytes(18, QStringLiteral("FF"))
+                          : c.CharCodeBytes(name, 18, QStringLiteral("20"));
 }
 
-void GetPP_CMD(QString& value) {
-    value = QStringLiteral("00-00");
-}
-
-void GetPP_TYPE(QString& value) {
-    const TGenResourcen& res = CurrentRes();
-    const qint64 t = SubscriberNumber(QStringLiteral("PP_TYPE"));
-    if (WholeNodeContext() || res.Context == ContextBoardEditor) {
+QString GetPP_TYPE(const PlaceholderContext& c) {
+    const TGenResourcen& res = c.Res();
+    const qint64 t = c.SubscriberNumber(QStringLiteral("PP_TYPE"));
+    QString value;
+    if (WholeNodeContext(c) || res.Context == ContextBoardEditor) {
         value = TypeCode(t, "016");
     } else {
         const qint32 s = res.SourceQmxVersion;
@@ -294,54 +211,47 @@ void GetPP_TYPE(QString& value) {
         if (value.isEmpty()) value = QStringLiteral("016");
         value = ZeroFill(value, 3);
     }
-    value = Hex(value, 1);
+    return c.Hex(value, 1);
 }
 
 // --- Words ---
 
-void GetDIGODIS(QString& value) {
-    const bool english = GlobalFieldInt(QStringLiteral("AMO_LANG")) == 1;
-    const bool no = SubscriberNumber(QStringLiteral("Handset")) == 1;
-    value = english ? (no ? QStringLiteral("N") : QStringLiteral("Y"))
-                    : (no ? QStringLiteral("NEIN") : QStringLiteral("JA"));
+QString GetDIGODIS(const PlaceholderContext& c) {
+    const bool english = c.GlobalFieldInt(QStringLiteral("AMO_LANG")) == 1;
+    const bool no = c.SubscriberNumber(QStringLiteral("Handset")) == 1;
+    return english ? (no ? QStringLiteral("N") : QStringLiteral("Y"))
+                   : (no ? QStringLiteral("NEIN") : QStringLiteral("JA"));
 }
 
-void GetGETLNNU(QString& value) {
-    const bool english = GlobalFieldInt(QStringLiteral("AMO_LANG")) == 1;
-    switch (SubscriberNumber(QStringLiteral("SECR_PHONE"))) {
+QString GetGETLNNU(const PlaceholderContext& c) {
+    const bool english = c.GlobalFieldInt(QStringLiteral("AMO_LANG")) == 1;
+    switch (c.SubscriberNumber(QStringLiteral("SECR_PHONE"))) {
     case 0:
-        value = YesNoWord(true);
-        break;
+        return c.YesNoWord(true);
     case 1:
-        value = YesNoWord(false);
-        break;
+        return c.YesNoWord(false);
     case 2:
-        value = english ? QStringLiteral("ONLYEXT") : QStringLiteral("NUREXT");
-        break;
+        return english ? QStringLiteral("ONLYEXT") : QStringLiteral("NUREXT");
     case 3:
-        value = english ? QStringLiteral("ONLYEX0") : QStringLiteral("NUREXT0");
-        break;
+        return english ? QStringLiteral("ONLYEX0") : QStringLiteral("NUREXT0");
     default:
-        break;
+        return QString();
     }
 }
 
-void GetRNGI(QString& value) {
-    const qint64 rngi = SubscriberNumber(QStringLiteral("RNGI"));
-    if (GlobalFieldInt(QStringLiteral("PEXON_VERS")) < 6)
-        value = YesNoWord(rngi == 0);
-    else
-        value = rngi == 0 || rngi == 10 || rngi == 20 || rngi == 30 ? QString::number(rngi)
-                                                                    : QStringLiteral("10");
+QString GetRNGI(const PlaceholderContext& c) {
+    const qint64 rngi = c.SubscriberNumber(QStringLiteral("RNGI"));
+    if (c.GlobalFieldInt(QStringLiteral("PEXON_VERS")) < 6) return c.YesNoWord(rngi == 0);
+    return rngi == 0 || rngi == 10 || rngi == 20 || rngi == 30 ? QString::number(rngi) : QStringLiteral("10");
 }
 
-void GetRNGZ1(QString& value) {
-    value = SubscriberFieldInt(QStringLiteral("RNGZ1")) == 0 ? QStringLiteral("0") : QString();
+QString GetRNGZ1(const PlaceholderContext& c) {
+    return c.SubscriberFieldInt(QStringLiteral("RNGZ1")) == 0 ? QStringLiteral("0") : QString();
 }
 
-void GetRNGZ2(QString& value) {
-    value = SubscriberField(QStringLiteral("RNGZ2"));
-    if (value == QLatin1String("0")) value.clear();
+QString GetRNGZ2(const PlaceholderContext& c) {
+    const QString value = c.SubscriberField(QStringLiteral("RNGZ2"));
+    return value == QLatin1String("0") ? QString() : value;
 }
 
 } // namespace cordavo

@@ -1,7 +1,7 @@
 // The template language: comments, placeholders and the prompt for unknown names.
 #include "core/generate/GenerateParam.h"
 
-#include "core/generate/PlaceholderSupport.h"
+#include "core/generate/ParamRules.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/RecordSet.h"
 
@@ -30,7 +30,6 @@ int cosRemap(int index) {
 } // namespace
 
 void TGenerateParam::ExpandTemplate() {
-    CurrentGenerator = this;
     RequireOpenInput();
     QString line;
     QString result;
@@ -49,7 +48,6 @@ QString TGenerateParam::ExpandLine(const QString& line) {
 }
 
 void TGenerateParam::ExpandLine(const QString& line, QString& result) {
-    CurrentGenerator = this;
     result.clear();
     if (line.startsWith(QLatin1String("/*"))) return;
     const qsizetype n = line.size();
@@ -94,7 +92,6 @@ void TGenerateParam::ProcessTemplate(int k) {
     }
     CloseFile(0);
     InputEof = true;
-    CurrentGenerator = this;
     QString result;
     // Restored on the way out: a value procedure may expand another template meanwhile.
     const QString outerTemplate = std::exchange(writingTemplate_, InputName);
@@ -130,20 +127,20 @@ void TGenerateParam::ResolveVariable(const QString& name, QString& value) {
 }
 
 void TGenerateParam::EvaluateParam(int index, QString& value) {
+    value.clear();
     if (index < 0 || index >= kParamCount) return;
-    TGenerateParam* gen = CurrentGenerator ? CurrentGenerator : this;
     const int remapped = cosRemap(index);
-    if (remapped >= 0 && gen->Res.CosRemapOverride == 0) {
-        RecordSet* global = gen->Res.TableGlobal;
+    if (remapped >= 0 && Res.CosRemapOverride == 0) {
+        RecordSet* global = Res.TableGlobal;
         if (global && global->IsOpen() && !global->IsEmpty() &&
             global->FieldByName("BRQ_CONFIG").AsInteger() == 0)
             index = remapped;
     }
-    CurrentParam = Params[index];
-    gen->CurrentParam = CurrentParam; // the procedures read the row through CurrentGenerator
-    if (CurrentParam.Proc) CurrentParam.Proc(value);
+    const TParam& row = Params[index];
+    const PlaceholderContext context(*this, row);
+    if (row.Proc) value = row.Proc(context);
     // Whatever the tables hold, a value enters the command only when it is of its placeholder's kind.
-    CheckPlaceholderValue(CurrentParam.Name, value);
+    value = context.CheckedValue(value);
 }
 
 } // namespace cordavo

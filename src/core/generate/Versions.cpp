@@ -4,8 +4,6 @@
 
 namespace cordavo {
 
-TVer* VersionLists = nullptr;
-
 namespace {
 
 struct CordlessName {

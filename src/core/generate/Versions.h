@@ -1,4 +1,6 @@
 #pragma once
+#include "core/generate/ProgramRequests.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,8 +37,5 @@ public:
     // The older cordless versions the network upload offers for PBX codes 0..5.
     void FillCordlessVersionsNet(QStringList& items, int pbxCode, bool flag, int mode) const;
 };
-
-// The one instance: created when the main window is first shown, freed at the end.
-extern TVer* VersionLists;
 
 } // namespace cordavo

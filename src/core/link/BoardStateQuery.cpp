@@ -6,6 +6,7 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/link/BatchWorkFiles.h"
+#include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
 #include "platform/store/FolderDatabase.h"
@@ -131,8 +132,10 @@ void QueryBoardStates(const QString& nodeFolder, bool offline, bool keepConnecti
         QTextStream output(&log);
         quint8 result = 0;
         int syncState = kSyncNoFinalAnswer;
-        link->ExecuteBatch(ProtocolStartWriter, ProtocolEndWriter, ProtocolLineFilter, result, input, output,
-                           nullptr, nullptr, false, false, "130", syncState);
+        RunOnLinkThread([&] {
+            link->ExecuteBatch(ProtocolStartWriter, ProtocolEndWriter, ProtocolLineFilter, result, input,
+                               output, nullptr, nullptr, false, false, "130", syncState);
+        });
         LastBatchResult = result;
         // A session the user holds stays logged on: that is a connection too.
         if (!link->IsConnected() && !link->IsLoggedOn()) {

@@ -2,7 +2,6 @@
 
 #include "platform/os/Clock.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 
 namespace cordavo {
@@ -24,10 +23,6 @@ TLinkora::~TLinkora() {
         Control->CloseAndUnbind();
         MmlCommand->Unbind();
     }
-}
-
-void TLinkora::ProcessMessages() {
-    if (QCoreApplication::instance()) QCoreApplication::processEvents();
 }
 
 void TLinkora::SetActive(bool value) {
@@ -239,7 +234,6 @@ void TLinkora::WaitMs(int ms) {
     qint64 carried = 0;
     qint64 elapsed = 0;
     while (!Stop) {
-        ProcessMessages();
         clock.Sleep(kWaitSliceMs);
         const qint64 now = clock.Msecs();
         if (now < start) {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTextStream>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,7 +33,8 @@ public:
     bool Active = false;
     QString PexonUser;
     QString PexonPW; // held in memory only; never logged
-    bool Stop = false;
+    // Set from any thread (a window's stop button) while a run goes on the link thread.
+    std::atomic<bool> Stop = false;
     int PollingWait = 0;
     int PollingCount = 0;
 
@@ -77,6 +79,7 @@ public:
     bool CloseConnection();
     bool HoldSession();
     bool ReleaseSession();
+    // Waits ms (1 s for 0, at most 5 minutes) or until Stop is set; the thread sleeps in short slices.
     void WaitMs(int ms);
 
     bool IsNotAvailable() const { return State == StateNotAvailable; }
@@ -121,7 +124,6 @@ public:
                               const QString& dataSyncCode, int& syncState);
 
 private:
-    static void ProcessMessages();
     void recordFailure(quint8 kind);
     QByteArray credentialsKey() const;
     QByteArray refusedKey_; // the credentials the PBX refused last: not offered again

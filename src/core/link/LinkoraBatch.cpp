@@ -116,7 +116,6 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
     QString line;
 
     while ((!input.atEnd() || pollPending_) && !Stop) {
-        ProcessMessages();
         const bool wasPending = pollPending_;
         if (!wasPending) {
             line = input.readLine();
@@ -226,7 +225,6 @@ void TLinkora::ExecuteBatchWithSync(const TProtocolWriter& startWriter, const TP
     bool pending = false;
     QString line;
     while ((!input.atEnd() || pending) && !Stop) {
-        ProcessMessages();
         QString answer;
         if (!pending) {
             line = input.readLine();

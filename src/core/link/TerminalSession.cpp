@@ -1,6 +1,7 @@
 #include "core/link/TerminalSession.h"
 
 #include "core/app/Translation.h"
+#include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
 #include "platform/ui/UserInterface.h"
@@ -33,10 +34,12 @@ bool TerminalSession::Connect() {
     }
     if (!link_->IsConnected() && !link_->IsLoggedOn()) {
         link_->SetStop(false);
-        link_->CloseConnection();
-        link_->HoldSession();
+        RunOnLinkThread([this] {
+            link_->CloseConnection();
+            link_->HoldSession();
+        });
         if (link_->Stop || !link_->IsLoggedOn()) {
-            link_->ReleaseSession();
+            RunOnLinkThread([this] { link_->ReleaseSession(); });
             link_->SetActive(false);
             return false;
         }
@@ -48,7 +51,7 @@ bool TerminalSession::Connect() {
 QStringList TerminalSession::Send(const QString& command) {
     QStringList reply;
     if (!connected_) return reply;
-    link_->ExecuteCommand(true, command, &reply, nullptr);
+    RunOnLinkThread([&] { link_->ExecuteCommand(true, command, &reply, nullptr); });
     return reply;
 }
 
@@ -56,7 +59,7 @@ void TerminalSession::Disconnect() {
     if (!connected_) return;
     connected_ = false;
     if (userHeld_) return;
-    link_->ReleaseSession();
+    RunOnLinkThread([this] { link_->ReleaseSession(); });
     link_->SetActive(false);
     link_->SetStop(true);
 }

@@ -12,6 +12,7 @@
 #include "gui/app/FormStart.h"
 #include "gui/app/MainWindowLaunchRun.h"
 #include "gui/app/QtUserInterface.h"
+#include "gui/db/FormSaveNetDBState.h"
 #include "gui/link/LinkConnectionDialog.h"
 #include "platform/ui/RuleUserInterface.h"
 
@@ -64,6 +65,8 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
             TraceLine("Start: " + line);
         });
         InstallUserInterface(&silentUi);
+    } else {
+        InstallSaveStateWindow();
     }
 
     ParseSwitches(QApplication::arguments().mid(1), build == BuildGeneration::V30);

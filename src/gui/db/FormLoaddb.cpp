@@ -5,6 +5,7 @@
 #include "core/app/Translation.h"
 #include "core/db/DbUpdate.h"
 #include "gui/app/TranslateControls.h"
+#include "gui/db/FolderTree.h"
 #include "gui/db/FormNewName.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -17,39 +18,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QShowEvent>
-#include <QStorageInfo>
 #include <QTreeWidget>
 
 namespace cordavo {
-
-namespace {
-
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-// Roots the user can choose: the file system root and every mounted medium.
-QStringList driveRoots() {
-    QStringList roots{QStringLiteral("/")};
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-        if (volume.isValid() && volume.isReady() && !roots.contains(WithTrailingSlash(volume.rootPath())))
-            roots << WithTrailingSlash(volume.rootPath());
-    return roots;
-}
-
-// The longest root that the path lies in.
-QString rootOf(const QString& path, const QStringList& roots) {
-    QString best = QStringLiteral("/");
-    for (const QString& root : roots)
-        if (WithTrailingSlash(path).startsWith(root) && root.size() > best.size()) best = root;
-    return best;
-}
-
-} // namespace
 
 TfrmLoaddb::TfrmLoaddb(TdtmDBUpdate& dtm, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmLoaddb>()), dtm_(dtm) {
@@ -57,6 +28,7 @@ TfrmLoaddb::TfrmLoaddb(TdtmDBUpdate& dtm, QWidget* parent)
     tree_ = new QTreeWidget(this);
     tree_->setObjectName(QStringLiteral("TreeViewDir"));
     tree_->setHeaderHidden(true);
+    folders_ = std::make_unique<FolderTree>(tree_);
     ui->treeHolderOne->addWidget(tree_);
     ui->btnLoad->setEnabled(false);
     connect(ui->pgeLoad, &QTabWidget::currentChanged, this, [this](int i) { pgeLoadChange(i); });
@@ -64,7 +36,7 @@ TfrmLoaddb::TfrmLoaddb(TdtmDBUpdate& dtm, QWidget* parent)
     connect(ui->cbxDBDrive, &QComboBox::activated, this, [this](int i) { cbxDriveChange(i); });
     connect(tree_, &QTreeWidget::itemClicked, this, [this] { TreeViewDirClick(); });
     connect(tree_, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* item) { TreeViewDirExpanding(item); });
+            [this](QTreeWidgetItem* item) { folders_->ExpandFolder(item); });
     connect(ui->lstNode, &QListWidget::itemSelectionChanged, this, [this] { lstNodeClick(); });
     connect(ui->btnCancel, &QPushButton::clicked, this, [this] { reject(); });
     connect(ui->btnLoad, &QPushButton::clicked, this, [this] { btnLoadClick(); });
@@ -101,7 +73,7 @@ void TfrmLoaddb::FormShow() {
     TranslateControls(this);
     ui->LblInfo1->clear();
     ui->LblInfo2->clear();
-    const QStringList roots = driveRoots();
+    const QStringList roots = DriveRoots();
     ui->cbxDrive->clear();
     ui->cbxDrive->addItems(roots);
     ui->cbxDBDrive->clear();
@@ -109,83 +81,18 @@ void TfrmLoaddb::FormShow() {
     if (FolderPath.isEmpty())
         FolderPath = IniReadString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"));
     if (FolderPath.isEmpty()) FolderPath = QDir::currentPath();
-    DrivePath = rootOf(FolderPath, roots);
+    DrivePath = RootOf(FolderPath, roots);
     ui->cbxDrive->setCurrentIndex(int(roots.indexOf(DrivePath)));
     ui->cbxDBDrive->setCurrentIndex(int(roots.indexOf(DrivePath)));
-    ResetFolderTree(DrivePath);
+    folders_->ResetFolderTree(DrivePath);
     SelectFolder(FolderPath);
 }
 
-void TfrmLoaddb::ResetFolderTree(const QString& drive) {
-    BusyCursor busy;
-    tree_->clear();
-    FillFolderTree(drive, 2, nullptr);
-}
-
-void TfrmLoaddb::FillFolderTree(const QString& folder, int depth, QTreeWidgetItem* parent) {
-    if (depth <= 0) return;
-    const QStringList subs = QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString& sub : subs) {
-        if (sub.startsWith(QLatin1Char('.'))) continue;
-        QTreeWidgetItem* item = nullptr;
-        const int count = parent ? parent->childCount() : tree_->topLevelItemCount();
-        for (int i = 0; i < count && !item; ++i) {
-            QTreeWidgetItem* child = parent ? parent->child(i) : tree_->topLevelItem(i);
-            if (child->text(0) == sub) item = child;
-        }
-        const bool added = !item;
-        if (added) {
-            item = parent ? new QTreeWidgetItem(parent, {sub}) : new QTreeWidgetItem(tree_, {sub});
-        }
-        FillFolderTree(WithTrailingSlash(folder) + sub, depth - 1, item);
-        // One level down only shows that there is more; the rest comes when the folder is expanded.
-        if (depth == 1 && added) break;
-    }
-}
-
-QString TfrmLoaddb::NodePath(QTreeWidgetItem* item) const {
-    QStringList parts;
-    for (; item; item = item->parent())
-        parts.prepend(item->text(0));
-    return parts.join(QLatin1Char('/'));
-}
-
-QTreeWidgetItem* TfrmLoaddb::FindFolderNode(const QString& path) {
-    QString rel = path;
-    if (rel.startsWith(DrivePath)) rel = rel.mid(DrivePath.size());
-    QTreeWidgetItem* node = nullptr;
-    for (const QString& part : rel.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        if (node) TreeViewDirExpanding(node);
-        QTreeWidgetItem* next = nullptr;
-        const int count = node ? node->childCount() : tree_->topLevelItemCount();
-        for (int i = 0; i < count && !next; ++i) {
-            QTreeWidgetItem* child = node ? node->child(i) : tree_->topLevelItem(i);
-            if (child->text(0) == part) next = child;
-        }
-        if (!next) return nullptr;
-        if (node) node->setExpanded(true);
-        node = next;
-    }
-    return node;
-}
-
 void TfrmLoaddb::SelectFolder(const QString& path) {
-    const QString clean = WithoutTrailingSlash(QDir::cleanPath(path));
-    const QStringList roots = driveRoots();
-    const QString root = rootOf(clean, roots);
-    if (root != DrivePath) {
-        DrivePath = root;
-        ResetFolderTree(DrivePath);
-    }
-    QTreeWidgetItem* node = FindFolderNode(clean);
-    if (node) {
-        tree_->setCurrentItem(node);
+    if (folders_->SelectFolder(path)) {
+        DrivePath = folders_->DrivePath;
         TreeViewDirClick();
     }
-}
-
-void TfrmLoaddb::TreeViewDirExpanding(QTreeWidgetItem* item) {
-    FillFolderTree(DrivePath + NodePath(item), 2, item);
 }
 
 void TfrmLoaddb::cbxDriveChange(int index) {
@@ -193,7 +100,7 @@ void TfrmLoaddb::cbxDriveChange(int index) {
     auto* box = ui->pgeLoad->currentIndex() == 0 ? ui->cbxDrive : ui->cbxDBDrive;
     DrivePath = WithTrailingSlash(box->itemText(index));
     FolderPath = DrivePath;
-    ResetFolderTree(DrivePath);
+    folders_->ResetFolderTree(DrivePath);
     if (ui->pgeLoad->currentIndex() == 1) ShowCompleteStoreInfo();
 }
 
@@ -206,7 +113,7 @@ void TfrmLoaddb::TreeViewDirClick() {
     QTreeWidgetItem* node = tree_->currentItem();
     if (!node) return;
     BusyCursor busy;
-    FolderPath = DrivePath + NodePath(node);
+    FolderPath = folders_->SelectedPath();
     if (ui->pgeLoad->currentIndex() == 1) {
         ui->EdtPath1->setText(WithTrailingSlash(FolderPath));
         ShowCompleteStoreInfo();
@@ -259,6 +166,7 @@ void TfrmLoaddb::ShowCompleteStoreInfo() {
         ui->btnLoad->setEnabled(false);
         return;
     }
+    RestoreMissingCatalogues(folder);
     QStringList names, dirs;
     FoundNodes.Search(folder, true, names, dirs, TSuchKnotenList::Networks);
     FoundNodes.Search(folder, true, names, dirs, TSuchKnotenList::Nodes);

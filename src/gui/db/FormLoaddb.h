@@ -13,6 +13,7 @@ class QTreeWidgetItem;
 
 namespace cordavo {
 
+class FolderTree;
 class TdtmDBUpdate;
 
 // "Datenbank (DB) laden": single nodes picked from a folder (first page) or a complete store (second page).
@@ -42,21 +43,17 @@ private:
     void pgeLoadChange(int index);
     void cbxDriveChange(int index);
     void TreeViewDirClick();
-    void TreeViewDirExpanding(QTreeWidgetItem* item);
     void lstNodeClick();
     void btnLoadClick();
     void ShowNodeInfo();
     void LoadSelectedNodes();
     void ShowCompleteStoreInfo();
-    void ResetFolderTree(const QString& drive);
-    void FillFolderTree(const QString& folder, int depth, QTreeWidgetItem* parent);
-    QString NodePath(QTreeWidgetItem* item) const;
-    QTreeWidgetItem* FindFolderNode(const QString& path);
     bool IsLiveStore(const QString& folder) const;
 
     std::unique_ptr<Ui::TfrmLoaddb> ui;
     TdtmDBUpdate& dtm_;
     QTreeWidget* tree_ = nullptr;
+    std::unique_ptr<FolderTree> folders_;
     bool merged_ = false;
     bool shown_ = false;
 };

@@ -8,6 +8,7 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/link/BatchWorkFiles.h"
+#include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
@@ -19,9 +20,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMutex>
 #include <QScreen>
 #include <QShowEvent>
 #include <QStyle>
@@ -36,7 +39,10 @@ QPointer<TFormAMO> FormAMO;
 namespace {
 constexpr int kDefaultWidth = 450;
 constexpr int kDefaultHeight = 330;
-constexpr int kMacroWaitMs = 2000;
+// How often the window asks the server how far its macro came.
+constexpr int kMacroFollowMs = 100;
+// How often the answers of a direct run reach the window.
+constexpr int kFeedMs = 50;
 
 bool OutputToFile() {
     const QAction* file = FormMain ? FormMain->Action("mnuFile") : nullptr;
@@ -82,7 +88,11 @@ TFormAMO::TFormAMO(QWidget* parent, TLinkora* link)
     if (!FormAMO) FormAMO = this;
 }
 
-TFormAMO::~TFormAMO() = default;
+TFormAMO::~TFormAMO() {
+    // A run of this window still going on the link thread ends at its next line; a macro's wait ends.
+    if (running_) link_->Stop = true;
+    if (macroWait_) macroWait_->quit();
+}
 
 void TFormAMO::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -152,7 +162,7 @@ bool TFormAMO::chooseFile(bool load) {
     setWindowTitle("AMO     " + chosen);
     if (!load) return true;
     ui->LblWait->show();
-    QApplication::processEvents();
+    ui->LblWait->repaint();
     QStringList lines;
     ReadTextLines(chosen, lines);
     ui->MemoPexon->setPlainText(lines.join('\n'));
@@ -209,32 +219,69 @@ bool TFormAMO::runFiles(const QString& inputFile, const QString& logFile, const 
                 MsgError, BtnOk, false);
         return false;
     }
+    // The run goes line by line on the link thread; the window takes the answers and the count from a
+    // feed as they come and stays free for the stop button.
+    struct Feed {
+        QMutex mutex;
+        QStringList answers;
+        TBatchRunReport report;
+        bool fresh = false;
+    } feed;
     QStringList commands;
-    QStringList answers;
-    qsizetype shown = 0;
-    // The answers appear while the run goes on: the link processes events between lines.
-    auto flush = [&] {
-        for (; shown < answers.size(); ++shown)
-            echo->appendPlainText(answers[shown]);
+    QStringList answers; // the run's own, read here only when it has ended
+    qsizetype fed = 0;
+    auto flush = [&feed, echo, this] {
+        QStringList lines;
+        TBatchRunReport report;
+        {
+            QMutexLocker lock(&feed.mutex);
+            if (!feed.fresh) return;
+            feed.fresh = false;
+            lines.swap(feed.answers);
+            report = feed.report;
+        }
+        if (!lines.isEmpty()) echo->appendPlainText(lines.join('\n'));
+        ui->LblProgress->setText(BatchProgressText(report));
     };
     QTimer flusher;
-    flusher.setInterval(50);
+    flusher.setInterval(kFeedMs);
     connect(&flusher, &QTimer::timeout, this, flush);
     flusher.start();
     QTextStream input(&in);
     QTextStream output(&log);
     int syncState = kSyncNoFinalAnswer;
-    link_->OnBatchLine = [this](const QString&, const QString&) { showProgress(); };
-    link_->ExecuteBatch(ProtocolStartWriter, ProtocolEndWriter, classifier, result, input, output,
-                        echoCommands ? &commands : nullptr, &answers, polling, false, Data_Sync, syncState);
-    link_->OnBatchLine = nullptr;
+    TLinkora* link = link_;
+    const QString dataSync = Data_Sync;
+    const QPointer<TFormAMO> self(this);
+    running_ = true;
+    RunOnLinkThread([&] {
+        link->OnBatchLine = [&](const QString&, const QString&) {
+            QMutexLocker lock(&feed.mutex);
+            for (; fed < answers.size(); ++fed)
+                feed.answers << answers[fed];
+            feed.report = link->LastRun;
+            feed.fresh = true;
+        };
+        link->ExecuteBatch(ProtocolStartWriter, ProtocolEndWriter, classifier, result, input, output,
+                           echoCommands ? &commands : nullptr, &answers, polling, false, dataSync, syncState);
+        link->OnBatchLine = nullptr;
+    });
+    // The window may have gone meanwhile: then nothing of it is touched.
+    if (!self) return false;
+    running_ = false;
     flusher.stop();
+    flush();
+    for (; fed < answers.size(); ++fed)
+        echo->appendPlainText(answers[fed]);
     showProgress();
+    if (closePending_) {
+        closePending_ = false;
+        releaseLink();
+    }
     // A run that ended before the end of the batch (stopped) did not send all of it.
     if (result == kAnswerCompleted && !input.atEnd()) result = kAnswerError;
     // In macro mode the commands go to the hidden memo too.
     if (echoCommands) echo->appendPlainText(commands.join('\n'));
-    flush();
     // The list ends with the run's counts; a run that ended early says so, with how far it came.
     if (!echoCommands) {
         echo->appendPlainText(BatchRunSummary(link_->LastRun).replace("\r\n", "\n"));
@@ -258,9 +305,11 @@ quint8 TFormAMO::ExecuteTempBatch() {
     setRunButtons(Buttons::TempRun, true);
     ui->MemoPexon->show();
     quint8 result = kAnswerError;
+    const QPointer<TFormAMO> self(this);
     if (!runFiles(WorkDir + kTempBatchFile, WorkDir + kRunLogFile, ProtocolLineFilter, ui->MemoPexon, false,
                   ui->CbxPolling->isChecked(), result))
         result = kAnswerError;
+    if (!self) return result;
     setRunButtons(Buttons::TempRun, false);
     bringMainToFront();
     return result;
@@ -271,9 +320,11 @@ quint8 TFormAMO::ExecuteTempBatchWithResult() {
     setRunButtons(Buttons::TempResultRun, true);
     ui->MemoPexon->show();
     quint8 result = kAnswerError;
+    const QPointer<TFormAMO> self(this);
     if (!runFiles(WorkDir + kTempBatchFile, WorkDir + kRunLogFile, ClassifyReply, ui->MemoPexon, false,
                   ui->CbxPolling->isChecked(), result))
         result = kAnswerError;
+    if (!self) return result;
     setRunButtons(Buttons::TempResultRun, false);
     bringMainToFront();
     return result;
@@ -283,8 +334,10 @@ void TFormAMO::ExecuteBatchFile(const QString& inputFile, const QString& logFile
     setRunButtons(Buttons::FileRun, true);
     ui->MemoPexon->show();
     quint8 result = 0;
+    const QPointer<TFormAMO> self(this);
     const bool ran = runFiles(inputFile, logFile, ProtocolLineFilter, ui->MemoPexon, false,
                               ui->CbxPolling->isChecked(), result);
+    if (!self) return;
     if (ran && !macroMode()) {
         if (link_->LastRun.Stopped)
             ShowMsg(BatchRunEndedEarlyText(link_->LastRun), MsgWarning, BtnOk, false);
@@ -319,26 +372,41 @@ void TFormAMO::ExecuteMacroFile(const QString& inputFile, const QString& logFile
     QFile::remove(marker);
     ui->MemoHlp->clear();
     quint8 result = 0;
-    macroStarted_ = runFiles(inputFile, logFile, ProtocolLineFilter, ui->MemoHlp, true, false, result) &&
-                    result == kAnswerCompleted &&
-                    ui->MemoHlp->toPlainText().split('\n').contains("MACRO STARTED");
+    const QPointer<TFormAMO> self(this);
+    const bool ran = runFiles(inputFile, logFile, ProtocolLineFilter, ui->MemoHlp, true, false, result);
+    if (!self) return;
+    macroStarted_ =
+        ran && result == kAnswerCompleted && ui->MemoHlp->toPlainText().split('\n').contains("MACRO STARTED");
     macroEndedEarly_ = false;
     if (macroStarted_) {
         link_->LastRun = TBatchRunReport{.Total = CountMacroCommandLines(inputFile)};
         showProgress();
         qsizetype shown = 0;
-        while (!link_->Stop) {
-            QApplication::processEvents();
-            link_->WaitMs(kMacroWaitMs);
+        // The server runs the macro by itself; the window looks in on it until the end marker appears,
+        // the server ended it or the user stopped the wait.
+        QEventLoop wait;
+        macroWait_ = &wait;
+        QTimer follow;
+        follow.setSingleShot(true);
+        connect(&follow, &QTimer::timeout, this, [&] {
             const bool running = followMacro(shown);
-            if (QFile::exists(marker)) break;
-            if (!running) {
+            if (QFile::exists(marker)) {
+                wait.quit();
+            } else if (!running) {
                 // The server ended the macro before its end marker: the session went away or a line
                 // broke the macro's rules. Waiting longer would wait for ever.
                 macroEndedEarly_ = true;
-                break;
+                wait.quit();
+            } else {
+                follow.start(kMacroFollowMs);
             }
+        });
+        if (!link_->Stop) {
+            follow.start(0);
+            wait.exec();
         }
+        if (!self) return;
+        macroWait_ = nullptr;
         followMacro(shown);
     }
     BringAppToFront();
@@ -386,6 +454,7 @@ void TFormAMO::BtnStartClick() {
         BatchWorkLock::ReportBusy();
         return;
     }
+    const QPointer<TFormAMO> self(this);
     const bool toFile = OutputToFile();
     if (toFile) FormMain->SetOutputMode(false);
     ui->BtnAMOFile->setEnabled(false);
@@ -429,6 +498,11 @@ void TFormAMO::BtnStartClick() {
     } else {
         ExecuteBatchFile(batchFile_, WorkDir + kRunLogFile);
     }
+    if (!self) {
+        if (toFile && FormMain) FormMain->SetOutputMode(true);
+        QApplication::restoreOverrideCursor();
+        return;
+    }
     restore();
     raise();
     activateWindow();
@@ -450,6 +524,7 @@ void TFormAMO::BtnStartClick() {
 
 void TFormAMO::BtnStopClick() {
     link_->Stop = true;
+    if (macroWait_) macroWait_->quit();
     ui->BtnClose->setEnabled(true);
 }
 
@@ -459,14 +534,23 @@ void TFormAMO::BtnCloseClick() {
 
 void TFormAMO::FormClose() {
     link_->Stop = true;
+    if (macroWait_) macroWait_->quit();
+    // A run on the link thread still uses the link: it is given up when the run has ended.
+    if (running_)
+        closePending_ = true;
+    else
+        releaseLink();
+    IniWriteInteger("Pexon", "PEXON_W", width());
+    IniWriteInteger("Pexon", "PEXON_H", height());
+    IniWriteBool("Pexon", "Polling", ui->CbxPolling->isChecked());
+}
+
+void TFormAMO::releaseLink() {
     const bool held = FormMain ? FormMain->PbxSessionOpen() : link_->SessionHeld;
     if (!held) {
         link_->ReleaseSession();
         link_->SetActive(false);
     }
-    IniWriteInteger("Pexon", "PEXON_W", width());
-    IniWriteInteger("Pexon", "PEXON_H", height());
-    IniWriteBool("Pexon", "Polling", ui->CbxPolling->isChecked());
 }
 
 void TFormAMO::EdtPollingWaitChange() {

@@ -10,6 +10,7 @@ namespace Ui {
 class TFormAMO;
 }
 
+class QEventLoop;
 class QPlainTextEdit;
 
 namespace cordavo {
@@ -79,12 +80,17 @@ private:
     void bringMainToFront();
     void showProgress();
     bool followMacro(qsizetype& shown);
+    // Gives up the session and the link unless the user holds the session from the main window.
+    void releaseLink();
 
     std::unique_ptr<Ui::TFormAMO> ui;
     TLinkora* link_;
     QString batchFile_;
-    bool macroStarted_ = false;    // the link server took the last macro call
-    bool macroEndedEarly_ = false; // and ended it before its end marker
+    bool macroStarted_ = false;       // the link server took the last macro call
+    bool macroEndedEarly_ = false;    // and ended it before its end marker
+    bool running_ = false;            // a direct run goes on the link thread
+    bool closePending_ = false;       // closed during that run: the link is given up at its end
+    QEventLoop* macroWait_ = nullptr; // the wait for a macro's end, while it lasts
 };
 
 // The batch runner the run methods use: the instance created at start-up, later the newest one the main

@@ -5,6 +5,7 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/link/LinkMessages.h"
+#include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
@@ -103,15 +104,47 @@ void TFormTerminal::FormClose() {
         LogFile.close();
         LogOpen = false;
     }
+    // A command still going on the link thread ends first; the link is given up after it.
+    if (busy_)
+        closePending_ = true;
+    else
+        releaseLink();
+}
+
+void TFormTerminal::releaseLink() {
     // A session the user holds from the main window stays open.
     if (!(FormMain && FormMain->PbxSessionOpen())) link_->SetActive(false);
 }
 
+bool TFormTerminal::onLink(const std::function<void()>& work) {
+    const QPointer<TFormTerminal> self(this);
+    busy_ = true;
+    const bool wasEnabled = ui->EditAMO->isEnabled();
+    EnableInput(false); // one command at a time
+    RunOnLinkThread(work);
+    if (!self) return false;
+    busy_ = false;
+    EnableInput(wasEnabled);
+    if (closePending_) {
+        closePending_ = false;
+        closedMeanwhile_ = true;
+        releaseLink();
+        return false;
+    }
+    return true;
+}
+
 void TFormTerminal::btnPexonClick() {
+    if (busy_) return;
+    closedMeanwhile_ = false;
+    const QPointer<TFormTerminal> self(this);
     link_->SetActive(true);
     // After a failed connection or a refused log-on the user chooses the connection again.
-    if (link_->Failure != TLinkora::FailureNone && !link_->IsLoggedOn()) link_->ConnectByDialog();
+    if (link_->Failure != TLinkora::FailureNone && !link_->IsLoggedOn() &&
+        !onLink([link = link_] { link->ConnectByDialog(); }))
+        return;
     logOn();
+    if (!self || closedMeanwhile_) return;
     EnableInput(true);
     raise();
     activateWindow();
@@ -120,7 +153,7 @@ void TFormTerminal::btnPexonClick() {
 bool TFormTerminal::logOn() {
     if (!link_->IsLoggedOn()) {
         link_->Response.clear();
-        link_->Logon();
+        if (!onLink([link = link_] { link->Logon(); })) return false;
         if (!link_->IsLoggedOn()) showFailure();
     }
     showLinkState();
@@ -148,7 +181,8 @@ void TFormTerminal::showLinkState() {
 }
 
 void TFormTerminal::BtnEndClick() {
-    link_->Logoff();
+    if (busy_) return;
+    if (!onLink([link = link_] { link->Logoff(); })) return;
     close();
 }
 
@@ -181,12 +215,17 @@ void TFormTerminal::EndProtocol() {
 }
 
 void TFormTerminal::SendLine(const QString& command) {
+    if (busy_) return;
+    closedMeanwhile_ = false;
     link_->SetActive(true);
     if (!link_->Active || link_->IsNotAvailable()) return;
     if (!ProtocolStarted) StartProtocol();
     QStringList lines;
-    if (logOn()) {
-        link_->ExecuteCommand(false, command, &lines, nullptr);
+    const QPointer<TFormTerminal> self(this);
+    const bool loggedOn = logOn();
+    if (!self || closedMeanwhile_) return;
+    if (loggedOn) {
+        if (!onLink([&, link = link_] { link->ExecuteCommand(false, command, &lines, nullptr); })) return;
         for (const QString& line : std::as_const(lines)) {
             writeLog(line);
             ui->MemoIn->appendPlainText(LinkTextForUser(line));

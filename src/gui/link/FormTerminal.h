@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -50,9 +51,16 @@ private:
     void showFailure();
     void showLinkState();
     void historyStep(int direction);
+    void releaseLink();
+    // Runs work on the link thread while the window waits with its input locked; false when the window
+    // went away or was closed meanwhile (then nothing more is done for it).
+    bool onLink(const std::function<void()>& work);
 
     std::unique_ptr<Ui::TFormTerminal> ui;
     TLinkora* link_;
+    bool busy_ = false;         // link work of this window goes on
+    bool closePending_ = false; // closed meanwhile: the link is given up when it has ended
+    bool closedMeanwhile_ = false;
 };
 
 extern QPointer<TFormTerminal> FormTerminal;

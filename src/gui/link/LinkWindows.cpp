@@ -4,6 +4,7 @@
 #include "core/app/Settings.h"
 #include "core/app/Translation.h"
 #include "core/link/LinkMessages.h"
+#include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
@@ -32,16 +33,19 @@ bool TryOpenSession(TLinkora* link, bool takeOver) {
     }
     link->Stop = false;
     bool opened = false;
-    if (takeOver) {
-        link->ConnectByDialog();
-        opened = link->IsConnected();
-    } else {
+    // The log-on talks to the PBX: on the link thread, while the dialog keeps painting.
+    RunOnLinkThread([&] {
+        if (takeOver) {
+            link->ConnectByDialog();
+            opened = link->IsConnected();
+            return;
+        }
         // A connection left from a refused try is closed, so the chosen one is the one opened.
         if (link->IsConnected() && !link->SessionHeld) link->CloseConnection();
         // A hold whose log-on the PBX refused is no session: it is given up again.
         opened = link->HoldSession() && link->IsLoggedOn();
         if (!opened) link->ReleaseSession();
-    }
+    });
     QApplication::restoreOverrideCursor();
     if (!opened) {
         const QString reason = LinkFailureText(*link);

@@ -353,7 +353,7 @@ void TestDbAdmin::backupStoppedByTheUser() {
     ui.StopProgressAt(3);
     const BackupResult result = BackupDatabases({"Eins", "Zwei"}, target);
     QVERIFY(result.cancelled);
-    QVERIFY(ui.Texts().last().startsWith("Datenbanksicherung abgebrochen. --> "));
+    QCOMPARE(ui.Texts().last(), QString("Datenbanksicherung abgebrochen."));
     for (const QString& dir : QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         QVERIFY2(result.destinations.contains(target + "/" + dir), qPrintable(dir));
 }

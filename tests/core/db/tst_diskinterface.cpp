@@ -1,5 +1,7 @@
 // Spreading a network over small removable media (folders mounted at one place, changed when the user is
 // asked) and loading it back, and networks offered by a folder: a missing member makes one defective.
+#include "core/app/Settings.h"
+#include "core/db/DbAdmin.h"
 #include "core/db/DbUpdate.h"
 #include "core/db/DiskInterface.h"
 #include "core/db/LoadDatabases.h"
@@ -9,6 +11,7 @@
 #include "support/FolderSnapshot.h"
 #include "support/NodeStoreFixture.h"
 #include "support/OpenNode.h"
+#include "support/RemovableMedia.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <QDir>
@@ -18,66 +21,6 @@
 
 using namespace cordavo;
 using namespace cordavo::test;
-
-namespace {
-
-void writeDat(const QString& folder, const QString& file, const QString& name) {
-    TestEnvironment::WriteFile(folder + "/" + file, (name + "\n \nNotiz\nDatum : 01.02.03\n").toUtf8());
-}
-
-// Network 12 "Ring" with members Ost (4) and West (5) in folder.
-void network(const QString& folder, bool withWest = true) {
-    QDir().mkpath(folder);
-    for (int n : {4, 5}) {
-        if (n == 5 && !withWest) continue;
-        const QString node = folder + QString("User%1.DB").arg(n);
-        CopyFolderDatabase(ProgramFolder() + "Data/Empty", node);
-        writeDat(node, "user.dat", n == 4 ? "Ost" : "West");
-        TestEnvironment::WriteFile(node + "/DELTA.ZDV", QByteArray(20000 * n, 'x'));
-    }
-    const QString net = folder + "Net12.DB";
-    CopyFolderDatabase(ProgramFolder() + "Data/Empty", net);
-    writeDat(net, "net.dat", "Ring");
-    FolderDatabase db(net);
-    db.Exec("INSERT INTO NETNODE (NodeName, NodeCount, NodeStatus) VALUES ('Ost', 4, 1), ('West', 5, 1)");
-    db.Exec("INSERT INTO QUER (\"FROM\", \"TO\", NUMBER) VALUES (4, 5, '1')");
-}
-
-// The media: folders media/<k>; the mount point is a link the user "changes" when asked. Saving takes a fresh
-// medium at every prompt; reading inserts the media in the given order, one per prompt.
-class MediaUi : public ScriptedUserInterface {
-public:
-    MediaUi(const QString& root) : root_(root) { mount(1); }
-    QString Mount() const { return root_ + "/mount"; }
-    void mount(int k) {
-        QDir().mkpath(root_ + QString("/media/%1").arg(k));
-        QFile::remove(Mount());
-        QFile::link(root_ + QString("/media/%1").arg(k), Mount());
-    }
-    QList<int> readOrder;
-    QStringList prompts;
-    int ShowMessage(const MessageRequest& request) override {
-        static const QRegularExpression nr("NR (\\d+)");
-        const auto m = nr.match(request.text);
-        if (request.buttons == (BtnOk | BtnCancel) && m.hasMatch()) {
-            prompts << request.text;
-            if (request.text.contains("leere"))
-                mount(m.captured(1).toInt());
-            else if (!readOrder.isEmpty())
-                mount(readOrder.takeFirst());
-            else
-                return BtnCancel;
-            return BtnOk;
-        }
-        if (request.buttons == (BtnYes | BtnNo)) return BtnYes;
-        return ScriptedUserInterface::ShowMessage(request);
-    }
-
-private:
-    QString root_;
-};
-
-} // namespace
 
 class TestDiskInterface : public QObject {
     Q_OBJECT
@@ -89,6 +32,9 @@ private slots:
     void oversizedFileIsRefusedBeforeAnyMedium();
     void networkWithMissingMemberIsDefective();
     void soundNetworkLoadsWithItsMembers();
+    void nodeBackupSpreadOverMediaLoadsBack();
+    void mediumInUseLetsASmallerDatabaseGoFirst();
+    void networkBackupIntoAFolderAndOntoMedia();
 };
 
 void TestDiskInterface::parseDiskId_data() {
@@ -123,9 +69,9 @@ void TestDiskInterface::parseDiskId() {
 
 void TestDiskInterface::networkSpreadAndReadBackInWrongOrder() {
     NodeStoreFixture fx;
-    MediaUi ui(fx.Env().Root());
+    MediaUserInterface ui(fx.Env().Root());
     const QString source = fx.Env().Root() + "/src/";
-    network(source);
+    WriteRingNetwork(source);
     QList<TFileRec> files;
     BuildFileList(files, source, true, source);
     qint64 biggest = 0;
@@ -174,9 +120,9 @@ void TestDiskInterface::networkSpreadAndReadBackInWrongOrder() {
 
 void TestDiskInterface::oversizedFileIsRefusedBeforeAnyMedium() {
     NodeStoreFixture fx;
-    MediaUi ui(fx.Env().Root());
+    MediaUserInterface ui(fx.Env().Root());
     const QString source = fx.Env().Root() + "/src/";
-    network(source);
+    WriteRingNetwork(source);
     QCOMPARE(SaveNetworkToFloppies(source + "Net12.DB", 12, "Ring", 90000, ui.Mount()), -1);
     QVERIFY(ui.prompts.isEmpty());
     QVERIFY(MediumIsEmpty(ui.Mount()));
@@ -186,7 +132,7 @@ void TestDiskInterface::networkWithMissingMemberIsDefective() {
     NodeStoreFixture fx;
     ScriptedUserInterface ui;
     const QString folder = fx.Env().Root() + "/nets/";
-    network(folder, false);
+    WriteRingNetwork(folder, false);
     QDir().mkpath(folder + "Net3.DB"); // no net.dat: not offered
     const QStringList offered = ScanNetworkFolder(folder);
     QCOMPARE(offered, QStringList{"Net12.DB"});
@@ -209,7 +155,7 @@ void TestDiskInterface::soundNetworkLoadsWithItsMembers() {
     ScriptedUserInterface ui;
     fx.AddNode(4, "Ost");
     const QString folder = fx.Env().Root() + "/nets/";
-    network(folder);
+    WriteRingNetwork(folder);
     TNetNodeList list(folder, ScanNetworkFolder(folder));
     QVERIFY(!list.At(0).Defective);
     TdtmDBUpdate dtm;
@@ -219,6 +165,97 @@ void TestDiskInterface::soundNetworkLoadsWithItsMembers() {
     FolderDatabase net(fx.DataDir() + "Net12.DB", FolderDatabase::Mode::ReadOnly);
     QCOMPARE(net.QueryValue("SELECT \"FROM\" || '>' || \"TO\" FROM QUER").toString(), QString("5>6"));
     QCOMPARE(fx.ValueIn(6, "SELECT NETZ FROM GLOBAL").toString(), QString("12"));
+}
+
+namespace {
+qint64 tablesSize(const QString& folder) {
+    return QFileInfo(FolderDatabase::FileIn(folder)).size();
+}
+} // namespace
+
+void TestDiskInterface::nodeBackupSpreadOverMediaLoadsBack() {
+    NodeStoreFixture fx;
+    MediaUserInterface ui(fx.Env().Root());
+    fx.AddNode(1, "Eins");
+    const QByteArray journal(120000, 'j');
+    TestEnvironment::WriteFile(fx.NodeDir(1) + "/DELTA.ZDV", journal);
+    ui.Use(std::max<qint64>(tablesSize(fx.NodeDir(1)), journal.size()) + 30000);
+    const BackupResult backup = BackupDatabases({"Eins"}, ui.Mount());
+    QCOMPARE(backup.copied, QStringList{"Eins"});
+    const int media = int(ui.prompts.size());
+    QVERIFY2(media >= 2, qPrintable(QString::number(media)));
+    QCOMPARE(ui.Texts().last(), QString("Datenbanksicherung beendet."));
+
+    // The load dialog's search shows the node from medium 1; loading asks for the others.
+    ui.mount(1);
+    TSuchKnotenList found;
+    QStringList names, dirs;
+    QVERIFY(found.Search(ui.Mount(), false, names, dirs, TSuchKnotenList::Nodes));
+    QCOMPARE(found.Count(), 1);
+    QCOMPARE(found.At(0)->Name, QString("Eins"));
+    QVERIFY(!found.At(0)->Defective);
+    // The wrong media first: each is refused until the right one is in.
+    for (int k = media; k >= 2; --k)
+        ui.readOrder << k;
+    for (int k = 2; k <= media; ++k)
+        ui.readOrder << k;
+    found.MarkAll();
+    TdtmDBUpdate dtm;
+    QVERIFY(found.LoadMarked(dtm));
+    LoadStagedDatabases(dtm, false);
+    QCOMPARE(fx.CatalogueRows(), QStringList({"Eins=1", "Eins_0=2"}));
+    QCOMPARE(TestEnvironment::ReadFile(fx.NodeDir(2) + "/DELTA.ZDV"), journal);
+    QCOMPARE(fx.ValueIn(2, "SELECT QMX_VERS FROM GLOBAL").toInt(), 7);
+}
+
+void TestDiskInterface::mediumInUseLetsASmallerDatabaseGoFirst() {
+    NodeStoreFixture fx;
+    MediaUserInterface ui(fx.Env().Root());
+    PrepareMediumInUse(fx, ui);
+    ui.AnswerButton(BtnCancel); // no empty medium at hand
+    const BackupResult result = BackupDatabases({"Gross", "Klein"}, ui.Mount());
+    QCOMPARE(result.copied, QStringList{"Klein"});
+    QVERIFY(result.cancelled);
+    QVERIFY(ui.Texts().contains(
+        "Nicht genügend Speicherplatz auf der Diskette. Legen Sie eine leere Diskette ein."));
+    QCOMPARE(ui.Texts().last(), QString("Datenbanksicherung abgebrochen."));
+    QCOMPARE(TestEnvironment::ReadFile(ui.Mount() + "/USER1.DB/user.dat").left(5), QByteArray("Klein"));
+    QVERIFY(ui.prompts.isEmpty());
+}
+
+void TestDiskInterface::networkBackupIntoAFolderAndOntoMedia() {
+    NodeStoreFixture fx;
+    MediaUserInterface ui(fx.Env().Root());
+    WriteRingNetwork(fx.DataDir());
+    {
+        FolderDatabase catalogue(fx.DataDir());
+        catalogue.Exec("INSERT INTO NET (NET_NAME, NET_COUNT) VALUES ('Ring', 12)");
+    }
+    fx.AddCatalogueRow(4, "Ost");
+    fx.AddCatalogueRow(5, "West");
+    const QString target = fx.Env().Root() + "/sicherung";
+    QDir().mkpath(target);
+    QVERIFY(SaveNetDatabase("Ring", target));
+    QVERIFY(SaveNetDatabase("Ring", target + "/"));
+    QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"net1.DB", "net2.DB"}));
+    QCOMPARE(ui.Texts().last(), QString("Das Netz wurde erfolgreich gesichert."));
+    TNetNodeList saved(target + "/net2.DB/", ScanNetworkFolder(target + "/net2.DB/"));
+    QCOMPARE(saved.Count(), 1);
+    QVERIFY2(!saved.At(0).Defective, qPrintable(saved.At(0).Info.join("\n")));
+    QCOMPARE(TestEnvironment::ReadFile(target + "/net2.DB/User5.db/DELTA.ZDV").size(), 100000);
+    QVERIFY(!QDir(TempDir() + "net1.DB").exists());
+
+    // Onto media too small for it: spread, and medium 1 offers it.
+    ui.Use(150000);
+    QVERIFY(SaveNetDatabase("Ring", ui.Mount()));
+    QVERIFY(ui.prompts.size() >= 2);
+    QCOMPARE(ui.Texts().last(), QString("Das Netz wurde erfolgreich gesichert"));
+    ui.mount(1);
+    QCOMPARE(ScanNetworkFolder(ui.Mount()), QStringList{"net1.DB_FRAGMENTED"});
+
+    // A network the catalogue does not hold is reported; nothing is written.
+    QVERIFY(!SaveNetDatabase("Nichts", target));
+    QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDiskInterface)

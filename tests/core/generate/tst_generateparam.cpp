@@ -185,7 +185,6 @@ void TestGenerateParam::destroyAfterWorkIsSilent() {
     }
     QVERIFY(ui->Messages().isEmpty());
     QCOMPARE(test::TestEnvironment::ReadFile(file("y.amo")), QByteArray("Y;\r\n"));
-    QCOMPARE(CurrentGenerator, nullptr);
 }
 
 void TestGenerateParam::openResources() {

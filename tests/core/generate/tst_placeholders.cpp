@@ -5,8 +5,10 @@
 #include "core/app/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
+#include "core/generate/ParamRules.h"
 #include "core/generate/ParamTable.h"
 #include "core/generate/PlaceholderSupport.h"
+#include "core/generate/TemplateFiles.h"
 #include "core/trace/TracePoints.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
@@ -106,6 +108,7 @@ private slots:
     void everyPlaceholderEvaluates_data();
     void everyPlaceholderEvaluates();
     void pinsAndKeysStayOutOfTheTraceLog();
+    void twoGeneratorsExpandInTurn();
 
 private:
     void AddColumns();
@@ -719,6 +722,52 @@ void TestPlaceholders::pinsAndKeysStayOutOfTheTraceLog() {
     const QByteArray log = test::TestEnvironment::ReadFile(TraceLogFile);
     TraceLogFile.clear();
     QCOMPARE(log, QByteArray("start\r\n"));
+}
+
+// Two generators over two nodes, expanding in turn and one inside a value function of the other: each reads
+// only its own tables and resources, and a value computed around the inner expansion is still its own.
+void TestPlaceholders::twoGeneratorsExpandInTurn() {
+    const QString other = env_->Root() + "/User2.DB";
+    QVERIFY(QDir().mkpath(other));
+    QVERIFY(QFile::copy(node_ + "/" + FolderDatabase::kFileName, other + "/" + FolderDatabase::kFileName));
+    {
+        FolderDatabase db(other);
+        db.Exec("UPDATE KRMB SET LTU = 7 WHERE KRMB = 300");
+        db.Exec("UPDATE USER SET Name = 'Schulz' WHERE Rufnummer = '9999'");
+    }
+    Bind(other);
+    std::unique_ptr<TGenerateParam> second = std::move(gen_);
+    std::vector<std::unique_ptr<RecordSet>> secondTables = std::move(tables_);
+    Bind(node_);
+    TGenerateParam& first = *gen_;
+    first.Res.Port = 3;
+    second->Res.Port = 7;
+    second->Res.TracePosition = 100;
+    // The first node's LTU holds the second node's in front of its own.
+    first.Params[ParamIndex("LTU")].Proc = [&second](const PlaceholderContext& c) {
+        return second->ExpandLine("$LTU$") + c.BoardField("LTU");
+    };
+
+    const QString tpl = env_->ProgramDir() + "STAPEL/V34/Deutsch/Default.zdv";
+    QVERIFY(
+        test::TestEnvironment::WriteFile(tpl, "X=$LTU$,$NAME$,$BSPORT$,$TR_TF_FEATURE_ID$,$TR_POS$;\r\n"));
+    first.SetOutputFile(env_->Root() + "/first.amo");
+    second->SetOutputFile(env_->Root() + "/second.amo");
+    QVERIFY(first.OpenFile(1));
+    QVERIFY(second->OpenFile(1));
+    for (int i = 0; i < 2; ++i) {
+        first.ProcessTemplate(TplBase);
+        second->ProcessTemplate(TplBase);
+        ++first.Res.Port;
+    }
+    first.CloseFile(1);
+    second->CloseFile(1);
+    QCOMPARE(test::TestEnvironment::ReadFile(env_->Root() + "/first.amo"),
+             QByteArray("X=72,Meier A,03,01-02,2;\r\nX=72,Meier A,04,01-02,4;\r\n"));
+    QCOMPARE(test::TestEnvironment::ReadFile(env_->Root() + "/second.amo"),
+             QByteArray("X=7,Schulz,07,01-02,102;\r\nX=7,Schulz,07,01-02,104;\r\n"));
+    // The inner expansion advanced nothing of the outer one's.
+    QCOMPARE(second->Res.TracePosition, 104);
 }
 
 QTEST_GUILESS_MAIN(TestPlaceholders)

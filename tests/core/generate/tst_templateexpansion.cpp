@@ -19,11 +19,11 @@ namespace {
 
 QHash<QString, QString> g_values; // placeholder name -> value of the fake procedures
 
-void fakeValue(QString& value) {
-    value = g_values.value(CurrentGenerator->CurrentParam.Name);
+QString fakeValue(const PlaceholderContext& c) {
+    return g_values.value(c.Row().Name);
 }
 
-// Gives the named rows fixed values instead of their procedures.
+// Gives the named rows fixed values instead of their value functions.
 void fake(TGenerateParam& gen, const QHash<QString, QString>& values) {
     g_values = values;
     for (auto it = values.begin(); it != values.end(); ++it)
@@ -114,7 +114,6 @@ void TestTemplateExpansion::expandLine() {
     TGenerateParam gen;
     fake(gen, {{"LTU", "1"}, {"SLOT", "25"}, {"SW1", "JA"}, {"NAME", ""}, {"PNAME", "$PORT$/*x*/"}});
     QCOMPARE(gen.ExpandLine(line), expected);
-    QCOMPARE(CurrentGenerator, &gen);
     QCOMPARE(ui.PendingAnswers(), 0);
 }
 
@@ -170,15 +169,18 @@ void TestTemplateExpansion::allNamesResolveWithoutPrompt() {
     test::ScriptedUserInterface ui; // any prompt fails the test
     TGenerateParam gen;
     QCOMPARE(gen.ParamNames.size(), kParamCount);
-    // Only the look-up counts here: the real procedures need a node (tst_placeholders evaluates them).
+    // Only the look-up counts here: the real functions need a node (tst_placeholders evaluates them).
+    QString evaluated;
     for (TParam& row : gen.Params)
-        row.Proc = [](QString& value) { value.clear(); };
+        row.Proc = [&evaluated](const PlaceholderContext& c) {
+            evaluated = c.Row().Name;
+            return QString();
+        };
     for (const QString& name : gen.ParamNames) {
         QCOMPARE(gen.ExpandLine("$" + name + "$"), QString());
+        QCOMPARE(evaluated, name);
         QCOMPARE(gen.ExpandLine("$" + name.toLower() + "$"), QString());
-        QCOMPARE(gen.CurrentParam.Name.compare(name, Qt::CaseInsensitive) == 0 ||
-                     gen.CurrentParam.Name.startsWith('T'), // COS rows may be remapped to their T rows
-                 true);
+        QCOMPARE(evaluated, name);
     }
 }
 

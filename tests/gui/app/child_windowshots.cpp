@@ -18,9 +18,11 @@
 #include "gui/app/TranslateControls.h"
 #include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
+#include "gui/db/FormLoadNet.h"
 #include "gui/db/FormLoaddb.h"
 #include "gui/db/FormLoaddbErrorDump.h"
 #include "gui/db/FormNewName.h"
+#include "gui/db/FormSaveNetDBState.h"
 #include "gui/db/FormUpdateStatus.h"
 #include "gui/link/FormAMO.h"
 #include "gui/link/FormEdit.h"
@@ -117,6 +119,13 @@ int main(int argc, char** argv) {
         TdtmDBUpdate dtm;
         TfrmLoaddb load(dtm);
         Shoot(&load, "FormLoaddb");
+    }
+    ShootNew<TfrmLoadNet>("FormLoadNet");
+    {
+        TfrmSaveNetDBState state;
+        state.ShowLists(true);
+        state.ShowCancel(true);
+        Shoot(&state, "FormSaveNetDBState");
     }
     ShootNew<TOptimizeBrqb>("OptimizeBrqb");
     ShootNew<TfrmTest>("FormTest");

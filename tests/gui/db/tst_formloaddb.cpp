@@ -1,5 +1,6 @@
 // The load dialog: a backup folder lists its nodes and loads the chosen ones; a complete store lists its
 // networks and nodes on the second page; the store's own folder offers nothing.
+#include "core/app/Switches.h"
 #include "core/db/DbUpdate.h"
 #include "gui/db/FormLoaddb.h"
 #include "platform/files/Paths.h"
@@ -39,6 +40,7 @@ private slots:
     void cleanup() { SetCurrentNode(nullptr); }
     void singleNodesFromABackupFolder();
     void completeStorePageListsNetworksFirst();
+    void programStoreCataloguesComeBackFromTheirBackup();
 };
 
 void TestFormLoaddb::singleNodesFromABackupFolder() {
@@ -101,6 +103,41 @@ void TestFormLoaddb::completeStorePageListsNetworksFirst() {
     QVERIFY(LoadStagedDatabases(dtm, true).ok);
     QCOMPARE(fx.CatalogueRows(), QStringList({"Alpha=1"}));
     QCOMPARE(fx.ValueIn(1, "SELECT NETZ FROM GLOBAL").toString(), QString());
+}
+
+void TestFormLoaddb::programStoreCataloguesComeBackFromTheirBackup() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    ParseSwitches({"/NOWTS"});
+    const QString shipped = ProgramFolder();
+    const QString program = fx.Env().Root() + "/program/";
+    const QString data = program + "Data";
+    // The program's store lost its catalogues; its other tables and the backup are there.
+    FolderDatabase(data, FolderDatabase::Mode::Create).Exec("CREATE TABLE KEEP (A TEXT)");
+    {
+        FolderDatabase from(shipped + "Data", FolderDatabase::Mode::ReadOnly);
+        FolderDatabase backup(data + "/SavZdvDB", FolderDatabase::Mode::Create);
+        CopyTable(from, "ZDV", backup);
+        CopyTable(from, "NET", backup);
+        backup.Exec("INSERT INTO ZDV (DB_NAME, DB_COUNT) VALUES ('Alpha', 1)");
+        backup.Exec("INSERT INTO NET (NET_NAME, NET_COUNT) VALUES ('Ring', 1)");
+    }
+    node(data + "/User1.DB", "Alpha");
+    CopyFolderDatabase(shipped + "Data/Empty", data + "/Net1.DB");
+    TestEnvironment::WriteFile(data + "/Net1.DB/net.dat", "Ring\n \nDatum : x\nZeit  : y\n");
+    TdtmDBUpdate dtm;
+    SetProgramFolder(program);
+    TfrmLoaddb dialog(dtm);
+    dialog.FolderPath = data;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.findChild<QTabWidget*>("pgeLoad")->setCurrentIndex(1);
+    SetProgramFolder(shipped);
+    QCOMPARE(items(dialog.findChild<QListWidget*>("lstdbNodes")), QStringList({"_Netz: Ring", "Alpha"}));
+    QVERIFY(dialog.findChild<QPushButton*>("btnLoad")->isEnabled());
+    FolderDatabase restored(data, FolderDatabase::Mode::ReadOnly);
+    QVERIFY(restored.TableExists("KEEP"));
+    QCOMPARE(restored.QueryValue("SELECT DB_NAME FROM ZDV").toString(), QString("Alpha"));
 }
 
 QTEST_MAIN(TestFormLoaddb)

@@ -454,6 +454,99 @@ private slots:
         QVERIFY(log.contains("CONNECTION LOST"));
     }
 
+    // A long batch against a slow PBX runs on the link thread: the window keeps handling its events and shows
+    // the count while the lines go out, and a stop, closing the window or its end finish the run at the
+    // line in flight.
+    void longRunStaysResponsiveAndEnds_data() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("stop button") << "stop";
+        QTest::newRow("window closed") << "close";
+        QTest::newRow("window destroyed") << "destroy";
+    }
+    void longRunStaysResponsiveAndEnds() {
+        QFETCH(QString, action);
+        constexpr int kLines = 10000;
+        World w;
+        test::SimulatorFaults faults;
+        faults.answerDelayMs = 2;
+        w.sim.SetFaults(faults);
+        QByteArray text;
+        for (int i = 0; i < kLines; ++i)
+            text += "EINR-WABE:" + QByteArray::number(10000 + i) + ",,,TLN;\r\n";
+        const QString batch = w.Batch(text);
+        QPointer<TFormAMO> amo = new TFormAMO(nullptr, w.link);
+        amo->show();
+        amo->AsBatch = true;
+        Child<QCheckBox>(amo, "CBxStapelAlsMakro")->setChecked(false);
+        w.ui.AnswerText(batch);
+        Click(amo, "BtnAMOFile");
+        const QString idle = "Zeile 0 / " + QString::number(kLines);
+
+        // A timer of the GUI thread counts its turns during the run; once the window shows answered lines,
+        // the action.
+        int ticks = 0;
+        int ticksAtAction = -1;
+        qsizetype sentAtAction = -1;
+        QString progressAtAction;
+        QTimer ticker;
+        ticker.setInterval(5);
+        connect(&ticker, &QTimer::timeout, this, [&] {
+            ++ticks;
+            if (ticksAtAction >= 0 || !amo) return;
+            const QString progress = Child<QLabel>(amo, "LblProgress")->text();
+            if (ticks < 20 || progress == idle) return;
+            ticksAtAction = ticks;
+            progressAtAction = progress;
+            sentAtAction = w.sim.ReceivedLines().size();
+            if (action == "stop")
+                Click(amo, "BtnStop");
+            else if (action == "close")
+                amo->close();
+            else
+                delete amo.data();
+        });
+        ticker.start();
+        amo->BtnStartClick();
+        const int ticksAtEnd = ticks;
+        ticker.stop();
+
+        QVERIFY2(ticksAtAction >= 20, "the GUI thread handled no events during the run");
+        QVERIFY(progressAtAction.startsWith("Zeile "));
+        const qsizetype sent = w.sim.ReceivedLines().size();
+        QVERIFY2(sent < kLines && sent <= sentAtAction + 2,
+                 qPrintable(QString("%1 lines sent, %2 at the action").arg(sent).arg(sentAtAction)));
+        QVERIFY(ticksAtEnd >= ticksAtAction);
+        if (action == "destroy") {
+            QVERIFY(amo.isNull());
+        } else {
+            QVERIFY(amo->LastReport().Stopped);
+            QCOMPARE(Child<QLabel>(amo, "LblProgress")->text(),
+                     "Zeile " + QString::number(amo->LastReport().Sent) + " / " + QString::number(kLines));
+            QVERIFY(w.ui.Texts().last().contains("Zeilen, die die Anlage erreicht haben:"));
+            QVERIFY(Child<QPushButton>(amo, "BtnStart")->isEnabled());
+        }
+        if (action == "close") {
+            QVERIFY(!amo->isVisible());
+            QVERIFY(!w.link->Active); // given up once the run had ended
+        }
+        // Nothing of the run is left to call into a window that went away.
+        QTest::qWait(2 * 50);
+        delete amo.data();
+
+        // The link serves the next run.
+        TFormAMO again(nullptr, w.link);
+        again.show();
+        again.AsBatch = true;
+        Child<QCheckBox>(&again, "CBxStapelAlsMakro")->setChecked(false);
+        w.sim.SetFaults({});
+        const QString small = w.Batch("EINR-WABE:7124,,,TLN;\r\n", "small.amo");
+        w.ui.AnswerText(small);
+        Click(&again, "BtnAMOFile");
+        again.BtnStartClick();
+        QCOMPARE(w.sim.ReceivedLines().last(), QString("EINR-WABE:7124,,,TLN;"));
+        QCOMPARE(again.LastReport().Accepted, 1);
+    }
+
     void macroRunAndSecondRunWaitsForFreshMarker() {
         World w;
         TFormAMO amo(nullptr, w.link);

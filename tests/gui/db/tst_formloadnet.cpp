@@ -1,0 +1,125 @@
+// The network load dialog: a folder lists its networks, a defective one marked; Lade loads the selected ones,
+// shows the report of a defective one in the error window, and reads a network spread over media back.
+#include "core/db/DbUpdate.h"
+#include "core/db/DiskInterface.h"
+#include "core/db/NodeSession.h"
+#include "gui/db/FormLoadNet.h"
+#include "gui/db/FormLoaddbErrorDump.h"
+#include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "support/NodeStoreFixture.h"
+#include "support/RemovableMedia.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+QStringList items(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// Closes the error window the load shows next and keeps its text.
+QString* catchErrorDump() {
+    auto* text = new QString;
+    QTimer::singleShot(0, [text] {
+        auto* dump = qobject_cast<TfrmLoaddbErrorDump*>(QApplication::activeModalWidget());
+        if (!dump) return;
+        *text = dump->windowTitle() + "\n" + dump->mmoError()->toPlainText();
+        dump->reject();
+    });
+    return text;
+}
+
+} // namespace
+
+class TestFormLoadNet : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { SetCurrentNode(nullptr); }
+    void soundAndDefectiveNetworks();
+    void networkSpreadOverMedia();
+};
+
+void TestFormLoadNet::soundAndDefectiveNetworks() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    const QString folder = fx.Env().Root() + "/nets/";
+    WriteRingNetwork(folder);
+    // A second network whose member 9 is missing.
+    CopyFolderDatabase(ProgramFolder() + "Data/Empty", folder + "Net3.DB");
+    WriteInfoFile(folder + "Net3.DB", "net.dat", "Kaputt");
+    FolderDatabase(folder + "Net3.DB").Exec("INSERT INTO NETNODE (NodeName, NodeCount) VALUES ('Weg', 9)");
+
+    TdtmDBUpdate dtm;
+    TfrmLoadNet dialog;
+    dialog.LoadNetFolder = folder;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QListWidget*>("lstNet");
+    QCOMPARE(items(list), QStringList({"Ring", "Kaputt   Defekt"}));
+    QCOMPARE(dialog.findChild<QLineEdit*>("EdtSelNode")->text(), WithoutTrailingSlash(folder));
+    auto* load = dialog.findChild<QPushButton*>("btnLoad");
+    QVERIFY(!load->isEnabled());
+    list->setCurrentRow(1);
+    QVERIFY(dialog.findChild<QPlainTextEdit*>("mmoNet")->toPlainText().contains("USER9.db"));
+    QVERIFY(load->isEnabled());
+    list->selectAll();
+    load->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    QString* dump = catchErrorDump();
+    LoadChosenNetworks(dtm, dialog);
+    QVERIFY2(dump->startsWith("Netz Laden - Fehlerausgabe\n") &&
+                 dump->contains("Gefundene Fehler Ausgabe =>>"),
+             qPrintable(*dump));
+    delete dump;
+    QVERIFY(ui.Texts().join("\n").contains("Kaputt kann nicht geladen werden"));
+    // The sound one is in the store with its members.
+    QCOMPARE(fx.CatalogueRows(), QStringList({"Ost=4", "West=5"}));
+    FolderDatabase catalogue(fx.DataDir(), FolderDatabase::Mode::ReadOnly);
+    QCOMPARE(catalogue.QueryValue("SELECT group_concat(NET_NAME) FROM NET").toString(), QString("Ring"));
+}
+
+void TestFormLoadNet::networkSpreadOverMedia() {
+    NodeStoreFixture fx;
+    MediaUserInterface ui(fx.Env().Root());
+    const QString source = fx.Env().Root() + "/src/";
+    WriteRingNetwork(source);
+    const int media = SaveNetworkToFloppies(source + "Net12.DB", 12, "Ring", 150000, ui.Mount());
+    QVERIFY(media >= 2);
+    ui.mount(1);
+    // The wrong media first: each is refused until the right one is in.
+    for (int k = media; k >= 2; --k)
+        ui.readOrder << k;
+    for (int k = 2; k <= media; ++k)
+        ui.readOrder << k;
+
+    TdtmDBUpdate dtm;
+    TfrmLoadNet dialog;
+    dialog.LoadNetFolder = ui.Mount();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = dialog.findChild<QListWidget*>("lstNet");
+    QCOMPARE(items(list), QStringList{"Ring   _FRAGMENTED"});
+    list->item(0)->setSelected(true);
+    dialog.findChild<QPushButton*>("btnLoad")->click();
+    LoadChosenNetworks(dtm, dialog);
+    QVERIFY2(fx.CatalogueRows() == QStringList({"Ost=4", "West=5"}), qPrintable(ui.Texts().join("\n")));
+    QVERIFY(!QDir(TempDir() + "net1.DB").exists());
+}
+
+QTEST_MAIN(TestFormLoadNet)
+#include "tst_formloadnet.moc"
