@@ -6,7 +6,7 @@
 // gains most from the store's page cache), 50,000 within 8x the time of 10,000 (3.2x to 6.3x measured;
 // quadratic time gave 30x).
 #include "BenchRatio.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/DriverSections.h"
@@ -204,7 +204,7 @@ BENCHMARK(BM_ReadRowsWriteBytes)->Arg(10000)->Iterations(10)->Unit(benchmark::kM
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    SwitchSet = 0;
+    Program().SetSwitchWord(0);
     Env();
     cordavo::bench::RatioReporter reporter;
     cordavo::bench::RunAll(argc, argv, reporter);

@@ -1,6 +1,5 @@
 #include "support/TestEnvironment.h"
 
-#include "core/app/Switches.h"
 #include "core/app/Tools.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
@@ -32,8 +31,6 @@ TestEnvironment::TestEnvironment() {
     ProfileDir.clear();
     BatchDir.clear();
     TraceLogFile.clear();
-    SwitchSet = (1u << 8) | (1u << 9);
-    CommandLineText.clear();
     LanguageIndex = 0;
     PreviousLanguage = 0;
     ClearAbort();

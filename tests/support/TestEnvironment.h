@@ -1,12 +1,14 @@
 #pragma once
+#include "core/app/ProgramContext.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
 namespace cordavo::test {
 
 // A throw-away world for one test: HOME and the configuration folder point into a temporary folder (so the
-// registry starts empty), the program folder is a fresh copy-free folder of its own, and the cached working
-// directory and switches are reset.
+// registry starts empty), the program folder is a fresh copy-free folder of its own, and a fresh program
+// context (start switches, no folders known yet, German) is installed until the environment goes.
 class TestEnvironment {
 public:
     TestEnvironment();
@@ -22,6 +24,7 @@ public:
     static QByteArray ReadFile(const QString& path);
 
 private:
+    ProgramScope program_;
     QTemporaryDir dir_;
     QString home_;
     QString programDir_;

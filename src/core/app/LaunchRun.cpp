@@ -3,7 +3,7 @@
 #include "core/app/LaunchFile.h"
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/NodeSession.h"
@@ -17,10 +17,6 @@
 namespace cordavo {
 
 namespace {
-
-constexpr int kSilentModeSwitch = 22;
-constexpr int kSingleUpgradeSwitch = 20;
-constexpr int kNetUpgradeSwitch = 21;
 
 // Answers by rule; a file to save into is the run's target (FileName of the launch file, a file or a folder)
 // or else the name the program proposes, as a person accepting the proposal would.
@@ -135,7 +131,7 @@ void runNetworkGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks,
     file.GetArgument("FileName", fileName);
     bool first = true;
     if (upgrade == "True")
-        AddSwitch(kNetUpgradeSwitch);
+        Program().AddSwitch(Switch::NetUpgradeRun);
     else if (!generationType(type, first, result))
         return;
     if (!hooks.GenerateNetwork) {
@@ -153,7 +149,7 @@ void runSingleGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, 
     file.GetArgument("Upgrade", upgrade);
     file.GetArgument("Type", type);
     file.GetArgument("v3ToV7", v3ToV7);
-    if (upgrade == "True") AddSwitch(kSingleUpgradeSwitch);
+    if (upgrade == "True") Program().AddSwitch(Switch::SingleUpgradeRun);
     if (!makeCurrent(databaseName, hooks, result)) return;
     // A failed count leaves the flag false; it only guides questions of the generation.
     CurrentNode()->UpdateNodeGenerated();
@@ -193,7 +189,7 @@ bool IsPlainLaunchFileName(const QString& name) {
 LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks& hooks,
                               const QStringList& startMessages) {
     LaunchRunResult result;
-    if (!IsSwitchSet(kSilentModeSwitch)) return result;
+    if (!Program().IsSwitchSet(Switch::SilentMode)) return result;
     result.ran = true;
     result.messages = startMessages;
     {

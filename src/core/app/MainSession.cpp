@@ -1,6 +1,6 @@
 #include "core/app/MainSession.h"
 
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "platform/files/Paths.h"
@@ -78,7 +78,7 @@ bool RestoreDBZdvNet() {
 
 DataFolderSeed SeedUserDataFolder(QString& errorText) {
     const QString data = WithoutTrailingSlash(WorkDataDir());
-    if (!IsSwitchSet(2) || PathExists(data)) return DataFolderSeed::NotNeeded;
+    if (!Program().IsSwitchSet(Switch::TerminalServer) || PathExists(data)) return DataFolderSeed::NotNeeded;
     if (!QDir().mkdir(data)) {
         errorText = "Could not create " + data;
         return DataFolderSeed::CreateFailed;

@@ -1,7 +1,7 @@
 #include "core/app/Settings.h"
 
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "platform/files/IniFile.h"
@@ -180,7 +180,7 @@ bool WriteMainSettings(const MainSettings& s) {
 int LanguageFromSettings() {
     const int stored = IniReadInteger("Properties", "LANGUAGE");
     if (stored == 0 || stored == 1) return stored;
-    return IsSwitchSet(10) ? 1 : 0;
+    return Program().IsSwitchSet(Switch::English) ? 1 : 0;
 }
 
 void AddIniDefaults() {

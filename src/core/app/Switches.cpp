@@ -9,29 +9,13 @@
 
 namespace cordavo {
 
-quint32 SwitchSet = (1u << 8) | (1u << 9);
-QString CommandLineText;
-
-bool IsSwitchSet(int bit) {
-    if (bit < 0 || bit > 31) return false;
-    return (SwitchSet >> bit) & 1u;
-}
-
-void AddSwitch(int bit) {
-    if (bit >= 0 && bit <= 31) SwitchSet |= (1u << bit);
-}
-
-void RemoveSwitch(int bit) {
-    if (bit >= 0 && bit <= 31) SwitchSet &= ~(1u << bit);
-}
-
-void GetUpperCommandLine(const QStringList& arguments, QString& text) {
-    text = arguments.join(QString()).toUpper();
+QString GetUpperCommandLine(const QStringList& arguments) {
+    return arguments.join(QString()).toUpper();
 }
 
 namespace {
 bool has(const char* sw) {
-    return CommandLineText.contains(QLatin1String(sw));
+    return Program().CommandLineText.contains(QLatin1String(sw));
 }
 
 QString firstLine(const QString& path) {
@@ -45,26 +29,28 @@ QString firstLine(const QString& path) {
 } // namespace
 
 void ParseSwitches(const QStringList& arguments, bool olderBuild) {
-    GetUpperCommandLine(arguments, CommandLineText);
-    SwitchSet = (1u << 8) | (1u << 9);
+    ProgramContext& program = Program();
+    program.CommandLineText = GetUpperCommandLine(arguments);
+    program.SetSwitchWord(ProgramContext::kStartSwitches);
+    const auto add = [&program](Switch s) { program.AddSwitch(s); };
 
     const QString langFile = ResolvePath(ProgramFolder() + "ZdvLang.txt");
-    if (QFile::exists(langFile) && firstLine(langFile).toLower().contains("engl")) AddSwitch(10);
+    if (QFile::exists(langFile) && firstLine(langFile).toLower().contains("engl")) add(Switch::English);
 
-    AddSwitch(19);
-    if (has("/DEV")) AddSwitch(1);
-    if (has("/SILENTMODE")) AddSwitch(22);
-    if (!has("/NOWTS")) AddSwitch(2);
-    if (has("/TLN")) AddSwitch(3);
-    if (has("/QUER")) AddSwitch(0);
+    add(Switch::NewerGeneration);
+    if (has("/DEV")) add(Switch::Developer);
+    if (has("/SILENTMODE")) add(Switch::SilentMode);
+    if (!has("/NOWTS")) add(Switch::TerminalServer);
+    if (has("/TLN")) add(Switch::BothSubscriberEditors);
+    if (has("/QUER")) add(Switch::CrossDialDefault);
     if (olderBuild || has("/V30")) {
-        RemoveSwitch(8);
-        AddSwitch(18);
+        program.RemoveSwitch(Switch::EnhancedVersion);
+        add(Switch::OlderGeneration);
     }
-    if (has("/V70")) RemoveSwitch(8);
-    if (has("/NOPOLL")) AddSwitch(4);
-    if (has("/UPV312")) AddSwitch(5);
-    if (has("/UPV362")) AddSwitch(6);
+    if (has("/V70")) program.RemoveSwitch(Switch::EnhancedVersion);
+    if (has("/NOPOLL")) add(Switch::NoPolling);
+    if (has("/UPV312")) add(Switch::UploadV312);
+    if (has("/UPV362")) add(Switch::UploadV362);
 
     const QString work = GetWorkingDir();
     if (!QDir(work).exists() && !QDir().mkdir(work)) {
@@ -75,15 +61,15 @@ void ParseSwitches(const QStringList& arguments, bool olderBuild) {
         Ui().ShowMessage(r);
     }
 
-    if (has("/ENG") && !IsSwitchSet(10)) AddSwitch(10);
-    if (IsSwitchSet(10)) SetIniLanguage(1);
+    if (has("/ENG") && !program.IsSwitchSet(Switch::English)) add(Switch::English);
+    if (program.IsSwitchSet(Switch::English)) SetIniLanguage(1);
 
-    if (has("/QMXPINDEF")) AddSwitch(7);
-    if (has("/NOLINKORACHECK")) AddSwitch(11);
-    if (has("/NOINFO")) AddSwitch(12);
-    if (!has("/NOTHAI")) AddSwitch(14);
-    if (!has("/PORTS_152")) AddSwitch(15);
-    if (has("/TRACE")) AddSwitch(13);
+    if (has("/QMXPINDEF")) add(Switch::FixedDefaultPins);
+    if (has("/NOLINKORACHECK")) add(Switch::NoLinkCheck);
+    if (has("/NOINFO")) add(Switch::NoInfo);
+    if (!has("/NOTHAI")) add(Switch::ThailandBand);
+    if (!has("/PORTS_152")) add(Switch::PortsAbove151);
+    if (has("/TRACE")) add(Switch::Trace);
 }
 
 bool IsHelpRequest(const QStringList& arguments) {

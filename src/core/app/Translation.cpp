@@ -1,7 +1,7 @@
 #include "core/app/Translation.h"
 
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -109,7 +109,7 @@ bool findFolded(const QString& folded, QString& text) {
 
 // Developer mode: a text found in neither column is reported and added, so it shows up for translating.
 void reportMissing(const QString& text) {
-    if (!IsSwitchSet(1)) return;
+    if (!Program().IsSwitchSet(Switch::Developer)) return;
     ShowBilingualMsg("Sprachdatenbank Eintrag fehlt:" + text, "Language database entry missing:" + text,
                      MsgError);
     if (g_lang.IsReadOnly()) return;
@@ -190,7 +190,8 @@ bool OpenLanguageTable() {
     dropCopy();
     const QString folder = LanguageTableFolder();
     // Terminal-server users share the program folder: only a developer may add rows there.
-    const bool readOnly = IsSwitchSet(2) && !IsSwitchSet(1);
+    const bool readOnly =
+        Program().IsSwitchSet(Switch::TerminalServer) && !Program().IsSwitchSet(Switch::Developer);
     try {
         g_lang.Open(folder, readOnly);
         if (!g_lang.TableExists(kLangTable)) throw StoreError("no table " + QString(kLangTable));

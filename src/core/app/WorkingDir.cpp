@@ -43,7 +43,7 @@ QString GetProgramDir() {
 QString GetWorkingDir() {
     if (ProfileDir.isEmpty()) ProfileDir = ExpandEnvVars("%USERPROFILE%/");
 
-    const bool wts = IsSwitchSet(2);
+    const bool wts = Program().IsSwitchSet(Switch::TerminalServer);
     if (WorkDirCache.isEmpty() || (wts && WorkDirCache == GetProgramDir())) {
         const QString def = wts ? QStringLiteral("%USERPROFILE%/Cordavo/") : GetProgramDir();
         QString folder;

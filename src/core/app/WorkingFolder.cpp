@@ -2,8 +2,8 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Settings.h"
-#include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/NodeSession.h"
@@ -68,7 +68,7 @@ bool ChangeWorkingFolder(const std::function<void()>& leaveDatabase) {
         chosen = Ui().ChooseFolder(caption, WorkDirCache);
         if (chosen.isEmpty()) return false;
         chosen = WithoutTrailingSlash(QDir::cleanPath(chosen));
-        if (IsSwitchSet(2) && isSameOrInside(chosen, GetProgramDir())) {
+        if (Program().IsSwitchSet(Switch::TerminalServer) && isSameOrInside(chosen, GetProgramDir())) {
             ShowMsg("WTS-Modus: Das Cordavo-Programmverzeichnis ist nicht als Arbeitsverzeichnis zugelassen.",
                     MsgInformation, BtnOk, true);
             continue;

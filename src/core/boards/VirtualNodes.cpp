@@ -1,6 +1,6 @@
 #include "core/boards/VirtualNodes.h"
 
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
@@ -12,8 +12,6 @@
 namespace cordavo {
 
 namespace {
-
-constexpr int kVirtualNumberingBit = 23;
 
 TableDef MakeVirtualNodesDef() {
     TableDef def;
@@ -128,7 +126,7 @@ void GetVirtualNodeId(const QString& dbDir, const QString& number, QString& vnid
 void GetNumberWabe(const QString& dbDir, const QString& number, QString& wabe) {
     const auto row = FindVirtualNode(dbDir, number);
     wabe = row ? row->wabe : QString();
-    if (!wabe.isEmpty() || !IsSwitchSet(kVirtualNumberingBit)) return;
+    if (!wabe.isEmpty() || !Program().IsSwitchSet(Switch::VirtualNumbering)) return;
     FolderDatabase db(dbDir);
     if (!db.TableExists(QStringLiteral("WabeNUN"))) return;
     RecordSet table(db, QStringLiteral("WabeNUN"));

@@ -2,7 +2,7 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/DbSelect.h"
@@ -223,7 +223,7 @@ DatabaseLists FillDatabaseLists() {
                 {zdv.FieldByName("DB_NAME").AsString(), int(zdv.FieldByName("DB_COUNT").AsInteger()), true});
     }
     DatabaseLists lists;
-    const int otherGeneration = IsSwitchSet(18) ? 7 : 5;
+    const int otherGeneration = Program().IsSwitchSet(Switch::OlderGeneration) ? 7 : 5;
     for (const CatalogueRow& row : rows) {
         const QString folder = NodeFolderPath(row.number);
         if (!StoreFolderExists(folder)) {
@@ -275,7 +275,8 @@ bool NewDatabase(const QString& name) {
     // The generation is stored before the opening, so the session reads the node as it will stay.
     try {
         FolderDatabase node(NodeFolderPath(number.toInt()));
-        node.Exec(QStringLiteral("UPDATE GLOBAL SET QMX_VERS = ?"), {IsSwitchSet(18) ? 5 : 7});
+        node.Exec(QStringLiteral("UPDATE GLOBAL SET QMX_VERS = ?"),
+                  {Program().IsSwitchSet(Switch::OlderGeneration) ? 5 : 7});
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MsgError, BtnOk, false);
     }

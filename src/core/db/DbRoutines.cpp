@@ -2,7 +2,7 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Tools.h"
 #include "core/db/NodeStore.h"
 #include "core/db/StoreTools.h"
@@ -205,7 +205,7 @@ bool IsInteger(const QString& text) {
 }
 
 bool IsValidCallNumber(const QString& text) {
-    return IsInteger(text) && text.size() <= (IsSwitchSet(23) ? 12 : 6);
+    return IsInteger(text) && text.size() <= (Program().IsSwitchSet(Switch::VirtualNumbering) ? 12 : 6);
 }
 
 bool IsHex(const QString& text) {

@@ -2,7 +2,7 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/DbUpdate.h"
@@ -168,7 +168,7 @@ const NodeDbWindow& InstalledNodeDbWindow() {
 }
 
 bool BelongsToRunningGeneration(int qmxVersion) {
-    return IsSwitchSet(18) ? qmxVersion == 5 : qmxVersion == 7;
+    return Program().IsSwitchSet(Switch::OlderGeneration) ? qmxVersion == 5 : qmxVersion == 7;
 }
 
 QList<DbListEntry> FillDatabaseList() {
@@ -404,9 +404,9 @@ bool OpenNodeDatabase(const QString& name) {
         }
         if (w.UpdateMdcMenu) w.UpdateMdcMenu(global.qmxVers, global.mdcSwitch, global.brqConfig);
         if (global.nunpActive == 1)
-            AddSwitch(23);
+            Program().AddSwitch(Switch::VirtualNumbering);
         else
-            RemoveSwitch(23);
+            Program().RemoveSwitch(Switch::VirtualNumbering);
         if (global.vlvHint)
             ShowMsg(Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") + ".\n" +
                         Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein."),

@@ -2,7 +2,7 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/DbAdmin.h"
@@ -412,7 +412,8 @@ bool TSuchKnotenList::LoadMarked(TdtmDBUpdate& dtm) {
 
 void RestoreMissingCatalogues(const QString& folder) {
     // A working directory in the user's profile has its own catalogues; the program folder's are not read.
-    if (IsSwitchSet(2) || WithTrailingSlash(folder) != ProgramDataDir()) return;
+    if (Program().IsSwitchSet(Switch::TerminalServer) || WithTrailingSlash(folder) != ProgramDataDir())
+        return;
     const QString backup = ResolvePath(ProgramDataDir() + QLatin1String(kCatalogueBackupDir));
     try {
         auto hasBoth = [](const QString& dir) {

@@ -2,7 +2,7 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/db/DbRoutines.h"
 #include "platform/store/RecordSet.h"
@@ -30,7 +30,7 @@ bool NodeSession::OpenLock() {
     lock_ = std::make_unique<TGlobalLockTable>(folder_);
     try {
         // A single-node run for an upgrade, started from a launch file, works without the lock.
-        lock_->Open(!IsSwitchSet(20));
+        lock_->Open(!Program().IsSwitchSet(Switch::SingleUpgradeRun));
     } catch (const StoreError&) {
         readOnly_ = true;
         lock_->Close();
@@ -62,7 +62,7 @@ void NodeSession::ApplyVersionLimits(int qmxVers, int configFlags) {
     MinBoardNumber = l.minBoard;
     MaxBoardNumber = l.maxBoard;
     QmxV23OrHigher = l.qmxV23OrHigher;
-    JT6100Enabled = IsSwitchSet(9) && (configFlags & 1);
+    JT6100Enabled = Program().IsSwitchSet(Switch::ShelfNodes) && (configFlags & 1);
 }
 
 void NodeSession::LoadVersionLimits() {

@@ -2,8 +2,8 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Settings.h"
-#include "core/app/Switches.h"
 #include "core/app/TableTools.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
@@ -23,7 +23,6 @@ namespace cordavo {
 
 namespace {
 
-constexpr int kDeveloperModeBit = 1;
 constexpr int kOldLayoutMaxMinor = 23;
 constexpr int kGacRecords = 512;
 constexpr int kShownCommands = 10;
@@ -547,7 +546,7 @@ bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnl
                         "aktualisieren.",
                         MsgWarning, BtnOk | BtnCancel, true) == IdOk)
                 upgrade->RunUpgrade();
-            else if (!IsSwitchSet(kDeveloperModeBit))
+            else if (!Program().IsSwitchSet(Switch::Developer))
                 result = true;
         } else if (upgrade->MinorDifference() > 0 && !readOnly) {
             if (ShowMsg(

@@ -2,8 +2,8 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Settings.h"
-#include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
@@ -52,9 +52,9 @@ public:
         global_->First();
         overlapping_ = global_->FieldByName("NUNP_ACTIVE").AsInteger() == 1;
         if (overlapping_)
-            AddSwitch(23);
+            Program().AddSwitch(Switch::VirtualNumbering);
         else
-            RemoveSwitch(23);
+            Program().RemoveSwitch(Switch::VirtualNumbering);
         if (overlapping_) {
             // The station counts must be complete before they are counted down.
             ClearWabeTable(folder_);

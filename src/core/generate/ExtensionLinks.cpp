@@ -1,7 +1,7 @@
 // Extension links of a new board: their dial-plan entry, one command per link port and the extension-link
 // hunt group with its member lines.
 #include "core/app/MainSession.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
@@ -15,11 +15,10 @@ namespace cordavo {
 
 namespace {
 
-constexpr int kVirtualNumbering = 23;
 constexpr int kReadError = 100;
 
 bool VirtualNumbering() {
-    return IsSwitchSet(kVirtualNumbering);
+    return Program().IsSwitchSet(Switch::VirtualNumbering);
 }
 
 QString BoardText(RecordSet& krmb, const QString& field) {

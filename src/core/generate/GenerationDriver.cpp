@@ -2,8 +2,8 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Settings.h"
-#include "core/app/Switches.h"
 #include "core/app/Tools.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
@@ -422,7 +422,7 @@ bool TGenerationDriver::CheckGlobalSettings() {
         ErrorBox("Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.");
         ok = false;
     }
-    const bool shelfNodes = IsSwitchSet(9);
+    const bool shelfNodes = Program().IsSwitchSet(Switch::ShelfNodes);
     if ((!shelfNodes && TableGlobal.FieldByName("NODE_NR").AsString().isEmpty()) ||
         (shelfNodes && TableBRQNode.IsEmpty())) {
         ErrorBox("BRQ-Knotennummer fehlt");
@@ -453,7 +453,8 @@ bool TGenerationDriver::CheckBoards(bool delta) {
 }
 
 bool TGenerationDriver::CheckSubscribers(bool delta) {
-    if (IsSwitchSet(20) || IsSwitchSet(21)) return true;
+    if (Program().IsSwitchSet(Switch::SingleUpgradeRun) || Program().IsSwitchSet(Switch::NetUpgradeRun))
+        return true;
     if (NoSubscribers(nullptr, &TableUser)) {
         if (delta && NodeFileExists("DELTA.ZDV")) return true;
         return ShowMsg("Es sind keine Teilnehmer eingerichtet. Soll dennoch generiert werden?",
@@ -510,8 +511,9 @@ bool TGenerationDriver::OpenGenerationOutput(bool delta) {
         FileRequest request;
         request.mode = FileRequest::Mode::Save;
         request.directory = SavePathStapel();
-        request.fileName = IsSwitchSet(20) ? QStringLiteral("NEW.AMO")
-                                           : (delta ? "Delta_" : "First_") + session_.Name() + ".amo";
+        request.fileName = Program().IsSwitchSet(Switch::SingleUpgradeRun)
+                               ? QStringLiteral("NEW.AMO")
+                               : (delta ? "Delta_" : "First_") + session_.Name() + ".amo";
         request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
         QString chosen = Ui().ChooseFile(request);
         if (chosen.isEmpty()) return false;

@@ -1,7 +1,7 @@
 #include "core/generate/Generators.h"
 
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbRoutines.h"
@@ -27,7 +27,7 @@ namespace {
 constexpr int kDeleted = 16384;
 
 bool VirtualNumbering() {
-    return IsSwitchSet(23);
+    return Program().IsSwitchSet(Switch::VirtualNumbering);
 }
 
 void ReportDatabaseError() {
@@ -139,7 +139,7 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
             case 1:
                 if (!delta) {
                     if (prefixSet) gen.ProcessTemplate(TplBS);
-                    if (IsSwitchSet(20) || gen.NetworkRun) {
+                    if (Program().IsSwitchSet(Switch::SingleUpgradeRun) || gen.NetworkRun) {
                         RecordSet& stat = *gen.Res.TableStat;
                         stat.Close();
                         stat.SetFilter("BRQ_NR = ? AND PORT = ?", {board.FieldByName("KRMB").AsInteger(), i});
@@ -292,7 +292,7 @@ void GenerateSubscriberCreate(TGenerateParam& gen, bool withWabe) {
         }
     }
     const bool format3 = FormatAtLeast3(gen, folder);
-    if (master && IsSwitchSet(15) && port > 151)
+    if (master && Program().IsSwitchSet(Switch::PortsAbove151) && port > 151)
         gen.ProcessTemplate(format3 ? TpltlnmErwQMXDBV3 : TpltlnmErw);
     else if (master)
         gen.ProcessTemplate(format3 ? TplTlnmQMXDBV3 : TplTlnm);

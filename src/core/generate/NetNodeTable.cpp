@@ -2,7 +2,7 @@
 // members through their cross-dial numbers, written by the single-node generation of a network member.
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Tools.h"
 #include "core/app/Translation.h"
 #include "core/boards/SlotCode.h"
@@ -24,9 +24,6 @@
 namespace cordavo {
 
 namespace {
-
-constexpr int kVirtualNumbering = 23;
-constexpr int kOwnNodeIdFromBoard = 9;
 
 int AmoLang(TSectionContext& ctx) {
     return int(ctx.TableGlobal.FieldByName("AMO_LANG").AsInteger());
@@ -57,7 +54,7 @@ QString GetNodeOwnId(int nodeCount, int board) {
     QString id;
     if (!folder.isEmpty() && FolderDatabase::Exists(folder)) {
         FolderDatabase member(folder);
-        if (IsSwitchSet(kOwnNodeIdFromBoard))
+        if (Program().IsSwitchSet(Switch::ShelfNodes))
             id = member.QueryValue("SELECT BRQ_OWN_NODE_ID FROM KRMB WHERE KRMB = ?", {board})
                      .toString()
                      .trimmed();
@@ -170,7 +167,7 @@ void WriteWabeRange(TSectionContext& ctx, const QString& range, const QString& t
     const qint64 x = ends.value(0).toLongLong();
     const qint64 y = ends.value(1).toLongLong();
     QString added = range;
-    if (IsSwitchSet(kVirtualNumbering)) {
+    if (Program().IsSwitchSet(Switch::VirtualNumbering)) {
         bool created = false;
         for (qint64 n = x; n <= y; ++n)
             if (AddWabeStation(ctx.NodeDir, StripVirtualNodePrefix(ctx.NodeDir, QString::number(n)), entry))
@@ -198,7 +195,7 @@ struct DialPlanWords {
 void WriteNumberRoute(TSectionContext& ctx, const DialPlanWords& words, RecordSet& wabeNet,
                       const QString& code, const QString& entry, const QString& end, const QString& cross,
                       int m) {
-    if (IsSwitchSet(kVirtualNumbering)) {
+    if (Program().IsSwitchSet(Switch::VirtualNumbering)) {
         const QString stripped = StripVirtualNodePrefix(ctx.NodeDir, code);
         if (AddWabeStation(ctx.NodeDir, stripped, entry))
             ctx.Gen.WriteLine(words.add + stripped + ",,," + end);

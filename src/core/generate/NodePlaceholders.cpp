@@ -1,5 +1,5 @@
 // Placeholders of the node-wide cordless settings (GLOBAL).
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/ParamValues.h"
@@ -213,7 +213,7 @@ QString GetTRANSFER_TYPE(const PlaceholderContext& c) {
 }
 
 QString GetDATA_SYNC(const PlaceholderContext&) {
-    return IsSwitchSet(21) ? QStringLiteral("00-5B") : QStringLiteral("00-00");
+    return Program().IsSwitchSet(Switch::NetUpgradeRun) ? QStringLiteral("00-5B") : QStringLiteral("00-00");
 }
 
 } // namespace cordavo

@@ -1,6 +1,6 @@
 #include "core/generate/ParamRules.h"
 
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/generate/PlaceholderSupport.h"
 #include "core/upload/CardData.h"
 #include "platform/store/Query.h"
@@ -82,7 +82,7 @@ QString PlaceholderContext::YesNoWord(bool yes) const {
 }
 
 bool VirtualNumbering() {
-    return IsSwitchSet(23);
+    return Program().IsSwitchSet(Switch::VirtualNumbering);
 }
 
 QString CommandSafeText(const QString& text) {

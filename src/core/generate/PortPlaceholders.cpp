@@ -1,5 +1,5 @@
 // Placeholders of the current board, its ports and its node.
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/TableTools.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/ParamRules.h"
@@ -108,7 +108,7 @@ QString GetLineProperty(const PlaceholderContext& c) {
 QString GetBSPORT(const PlaceholderContext& c) {
     const int port = c.Res().Port;
     int n = port;
-    if (port > 23) n = IsSwitchSet(15) && port > 215 ? port - 128 : port + 64;
+    if (port > 23) n = Program().IsSwitchSet(Switch::PortsAbove151) && port > 215 ? port - 128 : port + 64;
     return TwoDigits(n);
 }
 
@@ -146,7 +146,7 @@ QString GetPORTBIS(const PlaceholderContext& c) {
 
 QString GetTRANSPOW(const PlaceholderContext& c) {
     const int port = c.Res().Port;
-    const int n = IsSwitchSet(15) && port > 215 ? port - 215 : port + 1;
+    const int n = Program().IsSwitchSet(Switch::PortsAbove151) && port > 215 ? port - 215 : port + 1;
     return c.BoardField(QStringLiteral("TRANS_POW") + QString::number(n)) == QLatin1String("1")
                ? QStringLiteral("01")
                : QStringLiteral("00");
@@ -259,7 +259,8 @@ QString GetPNAME(const PlaceholderContext& c) {
 
 QString GetNODENO(const PlaceholderContext& c) {
     const QString own = c.BoardField(QStringLiteral("BRQ_OWN_NODE_ID"));
-    if (!(IsSwitchSet(9) && !own.isEmpty())) return c.Hex(ZeroFill(c.GlobalField(c.RowField()), 3), 2);
+    if (!(Program().IsSwitchSet(Switch::ShelfNodes) && !own.isEmpty()))
+        return c.Hex(ZeroFill(c.GlobalField(c.RowField()), 3), 2);
     // The board's own node id: a refused value names the board's field, not the node's.
     QString fault;
     const QString value = CardBytes(ZeroFill(own, 3), 2, CardHex, fault);
@@ -303,7 +304,8 @@ QString GetUNITYVER(const PlaceholderContext& c) {
 QString GetISSTRIGGERS(const PlaceholderContext& c) {
     const std::pair<int, int> lowest = LowestBoardsOf(c, BoardFolder(c));
     const qint64 board = c.BoardNumber(QStringLiteral("KRMB"));
-    const bool upgradeRun = IsSwitchSet(20) || IsSwitchSet(21);
+    const bool upgradeRun =
+        Program().IsSwitchSet(Switch::SingleUpgradeRun) || Program().IsSwitchSet(Switch::NetUpgradeRun);
     if (!upgradeRun || (board != lowest.first && board != lowest.second))
         return c.Dec(QStringLiteral("1000000"), 7);
     return c.Dec(c.BoardField(QStringLiteral("ISS_Triggers")), 7);

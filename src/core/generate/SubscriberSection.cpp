@@ -3,7 +3,7 @@
 // generated subscribers; each generated subscriber becomes Status 1.
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/NodeSession.h"
@@ -20,8 +20,6 @@
 namespace cordavo {
 
 namespace {
-
-constexpr int kVirtualNumbering = 23;
 
 const QString kLive = QStringLiteral("(Status < 16384 OR Status IS NULL)");
 
@@ -108,7 +106,7 @@ void GenerateBoardlessSubscribers(TSectionContext& ctx, FolderDatabase& db, Quer
         ReportDatabaseError(ctx.NodeDir);
         return;
     }
-    const bool virtualNumbering = IsSwitchSet(kVirtualNumbering);
+    const bool virtualNumbering = Program().IsSwitchSet(Switch::VirtualNumbering);
     for (; !query.Eof(); query.Next()) {
         const int status = Int(query, "Status");
         bool applied = false;
@@ -162,7 +160,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     } catch (const StoreError&) {
         ReportDatabaseError(ctx.NodeDir);
     }
-    const bool virtualNumbering = IsSwitchSet(kVirtualNumbering);
+    const bool virtualNumbering = Program().IsSwitchSet(Switch::VirtualNumbering);
 
     QSet<int> written;
     RecordSet boards(db, "KRMB");

@@ -1,6 +1,6 @@
 #include "core/generate/TemplateFiles.h"
 
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "platform/files/Paths.h"
 
 #include <QStringList>
@@ -317,7 +317,7 @@ QString GetTemplateFile(int k) {
     const TemplateContext& context = c.networkActive ? c.network : c.contextBActive ? c.contextB : c.standard;
     int variant = context.variant;
     // A node with the overlapping numbering plan always takes the newest _NUN templates.
-    if (IsSwitchSet(23) && context.row >= 7) variant = 8;
+    if (Program().IsSwitchSet(Switch::VirtualNumbering) && context.row >= 7) variant = 8;
     // Values no node holds select the default template instead of reading outside the table.
     const int language = context.language == 1 ? 1 : 0;
     if (variant < 0 || variant >= kTemplateVariants) variant = 0;

@@ -1,6 +1,6 @@
 #include "core/generate/Versions.h"
 
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 
 namespace cordavo {
 
@@ -20,9 +20,9 @@ TVer::TVer() {
                    "Pexon V3.0",  "Pexon V3.1",  "Talvex V1.0",      "Talvex V2.0",
                    "Talvex V3.0", "Talvex V4.0", "Talvex V5.0",      "Talvex V6.0",
                    "Norvane V7",  "Norvane V8",  "Norvane V10",      "Norvane V11"};
-    if (IsSwitchSet(19))
+    if (Program().IsSwitchSet(Switch::NewerGeneration))
         CordlessVersions << "V7.0";
-    else if (IsSwitchSet(18))
+    else if (Program().IsSwitchSet(Switch::OlderGeneration))
         CordlessVersions << "V3.0";
 }
 
@@ -84,7 +84,8 @@ void TVer::FillPbxVersions(QStringList& items, int mode, bool flag) const {
 void TVer::FillCordlessVersions(QStringList& items, int pbxCode, bool flag, int mode) const {
     items.clear();
     const bool newerPbx = pbxCode >= 6 && pbxCode <= 15;
-    if (mode == 3 && newerPbx && (flag || IsSwitchSet(19)) && !CordlessVersions.isEmpty())
+    if (mode == 3 && newerPbx && (flag || Program().IsSwitchSet(Switch::NewerGeneration)) &&
+        !CordlessVersions.isEmpty())
         items << CordlessVersions.first();
     else if (mode == 4 && newerPbx)
         items << "V3.0"
@@ -110,7 +111,7 @@ void TVer::FillCordlessVersionsNet(QStringList& items, int pbxCode, bool, int) c
     case 4:
         items << "V2.2"
               << "V2.3";
-        if (IsSwitchSet(8)) items << "V2.3 EN";
+        if (Program().IsSwitchSet(Switch::EnhancedVersion)) items << "V2.3 EN";
         break;
     default:
         break;

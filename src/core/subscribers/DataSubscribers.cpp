@@ -1,7 +1,7 @@
 #include "core/subscribers/DataSubscribers.h"
 
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
@@ -143,7 +143,7 @@ bool GenerateDataSubscriber(RecordSet& userTable, TGenerateParam& gen, bool delt
     if (mdcConfig <= 0) return true;
     if (msn.isEmpty()) {
         gen.ProcessTemplate(TplTln1Dee);
-    } else if (IsSwitchSet(23)) {
+    } else if (Program().IsSwitchSet(Switch::VirtualNumbering)) {
         gen.ProcessTemplate(TplTlnDeeMsnNUNFirst);
         const QString folder = userTable.DatabaseName();
         if (AddWabeStation(folder, StripVirtualNodePrefix(folder, msn),
@@ -172,7 +172,7 @@ struct DataChange {
     void RemoveMsn() {
         const QString current = user.FieldByName("MSN").AsString();
         if (current.isEmpty()) return;
-        if (IsSwitchSet(23)) {
+        if (Program().IsSwitchSet(Switch::VirtualNumbering)) {
             gen.ProcessTemplate(TplMSNLDEENUNFIRST);
             if (RemoveWabeStation(Folder(), StripVirtualNodePrefix(Folder(), current), Wabe()))
                 gen.ProcessTemplate(TplMSNLDEENUNWABE);
@@ -182,7 +182,7 @@ struct DataChange {
         }
     }
     void AddMsn() {
-        if (IsSwitchSet(23)) {
+        if (Program().IsSwitchSet(Switch::VirtualNumbering)) {
             if (AddWabeStation(Folder(), StripVirtualNodePrefix(Folder(), msn), Wabe()))
                 gen.ProcessTemplate(TplMSNDEENUNWabe);
             gen.ProcessTemplate(TplMSNDEENUN);
@@ -204,7 +204,7 @@ struct DataChange {
     void CreateData() {
         if (msn.isEmpty()) {
             gen.ProcessTemplate(TplTlnDee);
-        } else if (IsSwitchSet(23)) {
+        } else if (Program().IsSwitchSet(Switch::VirtualNumbering)) {
             gen.ProcessTemplate(TplTlnDeeMsnNUNFirst);
             if (AddWabeStation(Folder(), StripVirtualNodePrefix(Folder(), msn), Wabe()))
                 gen.ProcessTemplate(TplMSNDEENUNWabe);

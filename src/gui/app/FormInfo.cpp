@@ -1,7 +1,7 @@
 #include "gui/app/FormInfo.h"
 
 #include "core/app/ModuleVersion.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Tools.h"
 #include "core/app/Translation.h"
 #include "gui/app/ToolIcons.h"
@@ -27,7 +27,7 @@ void TFormInfo::FormShow() {
     AddModuleVersion("cordavo3");
     AddModuleVersion("cordavo7");
     ui->LblVersion->setText("Version " CORDAVO_VERSION);
-    if (IsSwitchSet(18)) {
+    if (Program().IsSwitchSet(Switch::OlderGeneration)) {
         ui->LblVariante1->setText("Pexon / Talvex");
         ui->LblVariante2->setText("QMX V3.0  Enhanced Network");
         ui->LblVariante3->setText("QMX V7.0  Enhanced Network");

@@ -3,9 +3,9 @@
 #include "core/app/HelpGidCleanup.h"
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/ProtocolFiles.h"
 #include "core/app/Settings.h"
-#include "core/app/Switches.h"
 #include "core/app/Tools.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
@@ -49,7 +49,7 @@ QPointer<TFormStart> FormStart;
 
 namespace {
 void trace(const QString& text) {
-    if (IsSwitchSet(13)) TraceLine(text);
+    if (Program().IsSwitchSet(Switch::Trace)) TraceLine(text);
 }
 
 QRect screenRect() {
@@ -252,7 +252,7 @@ void TFormMain::ZDVInit() {
                 setCommandOn(name, v == 1);
     }
     SplashPending = true;
-    const bool older = IsSwitchSet(18);
+    const bool older = Program().IsSwitchSet(Switch::OlderGeneration);
     setCommandOn("BtnExecZdvQmx7V0", older);
     setCommandOn("mnuExecZdvQmx7V0", older);
     setCommandOn("BtnExecZdvQmx3V0", !older);
@@ -511,7 +511,7 @@ void TFormMain::WriteIni() {
 void TFormMain::FormCreate() {
     StateSaved = false;
     GenerateForUpgrade = false;
-    if (IsSwitchSet(13)) {
+    if (Program().IsSwitchSet(Switch::Trace)) {
         GetWorkingDir();
         const QDateTime now = QDateTime::currentDateTime();
         StartTraceLog(WorkDir + "zdvlog23.txt", "Start " + QCoreApplication::applicationFilePath() + " - " +
@@ -547,16 +547,16 @@ void TFormMain::FormShow() {
     MakePrtklDir();
     trace("MakePrtklDir done");
     ui->itmPexonVerbindung->menuAction()->setEnabled(true);
-    ui->itmDevOnly->setVisible(IsSwitchSet(1));
-    ui->itmUser->setVisible(!IsSwitchSet(3));
-    ui->itmBothUser->menuAction()->setVisible(IsSwitchSet(3));
+    ui->itmDevOnly->setVisible(Program().IsSwitchSet(Switch::Developer));
+    ui->itmUser->setVisible(!Program().IsSwitchSet(Switch::BothSubscriberEditors));
+    ui->itmBothUser->menuAction()->setVisible(Program().IsSwitchSet(Switch::BothSubscriberEditors));
     DebugLogEnabled = false;
     delete VersionLists;
     VersionLists = new TVer;
     trace("TVer.create done");
 
     QString error;
-    if (IsSwitchSet(2) && !PathExists(WorkDataDir())) {
+    if (Program().IsSwitchSet(Switch::TerminalServer) && !PathExists(WorkDataDir())) {
         ui->LabelStat->setText(Translate(
             "Erstaufruf der benutzereigenen Cordavo-Datenbank mit WTS.Datenbank wird eingerichtet."));
         ui->LabelStat->show();
@@ -568,16 +568,16 @@ void TFormMain::FormShow() {
         if (seeded == DataFolderSeed::CreateFailed || seeded == DataFolderSeed::CopyFailed) {
             ShowMsg(error, MsgError, BtnOk, false);
             // An unattended run still runs, so that it ends and says why it could not work.
-            if (IsSwitchSet(22))
+            if (Program().IsSwitchSet(Switch::SilentMode))
                 QMetaObject::invokeMethod(this, &TFormMain::WmRunLaunchFile, Qt::QueuedConnection);
             return;
         }
-    } else if (!IsSwitchSet(2)) {
+    } else if (!Program().IsSwitchSet(Switch::TerminalServer)) {
         HandleFirstRunMarker();
     }
 
     ui->mnuExecZdvQmx7V0->setText("Start Cordavo-QMXV7.0");
-    if (IsSwitchSet(18)) {
+    if (Program().IsSwitchSet(Switch::OlderGeneration)) {
         ProgramTitle = "Cordavo-QMXV3.0";
         ui->mnuExecZdvQmx3V0->setText("Start Cordavo-QMXV3.0");
     } else {
@@ -610,7 +610,7 @@ void TFormMain::FormPaint() {
         FormInit->close();
         delete FormInit.data();
     }
-    if (IsSwitchSet(12) || !FormInfo) return;
+    if (Program().IsSwitchSet(Switch::NoInfo) || !FormInfo) return;
     const QRect screen = screenRect();
     const bool withIntro = FormStart && FormStart->CheckBoxStart()->isChecked();
     FormInfo->adjustSize();

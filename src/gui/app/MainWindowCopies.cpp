@@ -1,8 +1,8 @@
 // The main window's side of the running copies and of the switch to the other build.
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/SiblingProgram.h"
-#include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "gui/app/FormMain.h"
@@ -16,7 +16,7 @@ namespace cordavo {
 
 namespace {
 void trace(const QString& text) {
-    if (IsSwitchSet(13)) TraceLine(text);
+    if (Program().IsSwitchSet(Switch::Trace)) TraceLine(text);
 }
 
 QString ownHandle() {
@@ -64,7 +64,7 @@ void TFormMain::HandleBroadcast(int command) {
 }
 
 bool TFormMain::StartSiblingProgram(const QString& exeName) {
-    const QString parameters = SiblingParameterText(CommandLineText, LanguageIndex);
+    const QString parameters = SiblingParameterText(Program().CommandLineText, LanguageIndex);
     const QString program = GetProgramDir() + exeName;
     // Saved before the other build starts, so it reads what this copy has just written.
     StateSaved = true;

@@ -1,6 +1,6 @@
 #include "gui/app/MainWindowLaunchRun.h"
 
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
@@ -26,7 +26,8 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
 
 void InstallLaunchRun(TFormMain* form, const QStringList* startMessages, LaunchRunResult* outcome) {
     form->RunLaunchFileHandler = [form, startMessages, outcome] {
-        if (IsSwitchSet(22)) form->SplashPending = false; // no splash exists in this mode
+        if (Program().IsSwitchSet(Switch::SilentMode))
+            form->SplashPending = false; // no splash exists in this mode
         const LaunchRunResult result =
             RunLaunchFile(QApplication::arguments().mid(1), MainWindowLaunchHooks(form),
                           startMessages ? *startMessages : QStringList());

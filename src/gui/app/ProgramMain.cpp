@@ -30,7 +30,7 @@ namespace cordavo {
 
 namespace {
 void traceCreated(const char* text) {
-    if (IsSwitchSet(13)) TraceLine(text);
+    if (Program().IsSwitchSet(Switch::Trace)) TraceLine(text);
 }
 } // namespace
 
@@ -75,7 +75,7 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     // Forms live until the program ends and go in reverse order of creation.
     std::vector<std::unique_ptr<QWidget>> forms;
     auto formMain = std::make_unique<TFormMain>();
-    if (!IsSwitchSet(22)) {
+    if (!Program().IsSwitchSet(Switch::SilentMode)) {
         auto splash = std::make_unique<TFormInit>();
         FormInit = splash.get();
         splash->show();

@@ -2,8 +2,8 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Settings.h"
-#include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/DbAdmin.h"
@@ -31,7 +31,7 @@ struct WaitCursor {
 };
 
 QString generationSuffix(bool own) {
-    const bool older = IsSwitchSet(18);
+    const bool older = Program().IsSwitchSet(Switch::OlderGeneration);
     return (own == older) ? QStringLiteral(" qmx V3.0") : QStringLiteral(" qmx V7.0");
 }
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeStore.h"
@@ -70,8 +70,9 @@ void TFormDBSelect::reject() {
 void TFormDBSelect::FormShow() {
     TranslateControls(this);
     CenterForm(this);
-    ui->Label1->setText(Translate("Datenbanken:") +
-                        (IsSwitchSet(18) ? QStringLiteral(" qmx V3.0") : QStringLiteral(" qmx V7.0")));
+    ui->Label1->setText(Translate("Datenbanken:") + (Program().IsSwitchSet(Switch::OlderGeneration)
+                                                         ? QStringLiteral(" qmx V3.0")
+                                                         : QStringLiteral(" qmx V7.0")));
     allowClose_ = true;
     ui->BtnOK->setEnabled(false);
     ui->TxtDBCount->clear();

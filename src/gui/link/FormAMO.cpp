@@ -1,9 +1,9 @@
 #include "gui/link/FormAMO.h"
 
 #include "core/app/MessageBox.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/ProtocolFiles.h"
 #include "core/app/Settings.h"
-#include "core/app/Switches.h"
 #include "core/app/Tools.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
@@ -111,7 +111,8 @@ void TFormAMO::resizeEvent(QResizeEvent* event) {
 
 void TFormAMO::FormShow() {
     TranslateControls(this);
-    if (IsSwitchSet(13)) TraceLine(QString("TFormAMO") + ".FormShow: TranslateControls done");
+    if (Program().IsSwitchSet(Switch::Trace))
+        TraceLine(QString("TFormAMO") + ".FormShow: TranslateControls done");
     ui->BtnAMOFile->setEnabled(true);
     ui->BtnClose->setEnabled(true);
     ui->BtnStart->setEnabled(false);
@@ -123,7 +124,7 @@ void TFormAMO::FormShow() {
     resize(FitWindowSize(IniReadInteger("Pexon", "PEXON_W"), IniReadInteger("Pexon", "PEXON_H"),
                          QSize(kDefaultWidth, kDefaultHeight), screen));
     move(screen.center() - rect().center());
-    const bool developer = IsSwitchSet(1);
+    const bool developer = Program().IsSwitchSet(Switch::Developer);
     for (QWidget* w : std::initializer_list<QWidget*>{ui->edtPollingWait, ui->edtPollingCount, ui->updWait,
                                                       ui->UpdCount}) {
         QPalette p = w->palette();

@@ -1,7 +1,7 @@
 #include "gui/link/FormPsw.h"
 
 #include "core/app/MessageBox.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/db/NodeSession.h"
 #include "core/link/Linkora.h"
@@ -125,7 +125,7 @@ void TFormPsw::BtnOKClick() {
     }
     const QString node = openNodeFolder();
     if (ui->ChkDatenSpeichern->isChecked() && !node.isEmpty() &&
-        !SaveNodeLogin(node, connection, user, password, IsSwitchSet(1))) {
+        !SaveNodeLogin(node, connection, user, password, Program().IsSwitchSet(Switch::Developer))) {
         ShowDatabaseError(node);
         return;
     }

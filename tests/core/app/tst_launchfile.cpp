@@ -1,7 +1,7 @@
 #include "core/app/LaunchFile.h"
 #include "core/app/LaunchRun.h"
 #include "core/app/MainSession.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
 #include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
@@ -119,7 +119,7 @@ struct Recorder {
 };
 
 QStringList silentArgs(const QString& file = "Launch.xml") {
-    AddSwitch(22);
+    Program().AddSwitch(Switch::SilentMode);
     return {"/SilentMode", file};
 }
 
@@ -319,7 +319,7 @@ void TestLaunchFile::refusedOrMissingFileStillCloses() {
     ScriptedUserInterface ui; // fails the test if anything waited for an answer
     writeLaunchFile("GENERATE", {"Type=First"});
     QVERIFY(TestEnvironment::WriteFile(WorkDir + "Broken.xml", "<LAUNCH_CORDAVO><COMMAND>"));
-    AddSwitch(22);
+    Program().AddSwitch(Switch::SilentMode);
     Recorder r;
     const LaunchRunResult result = RunLaunchFile(arguments, r.Hooks(), {"said at the start"});
     QVERIFY(result.ran);
@@ -363,7 +363,7 @@ void TestLaunchFile::generateSingleNode() {
     if (!generate.isEmpty()) expected << generate;
     expected << "close";
     QCOMPARE(r.calls, expected);
-    QCOMPARE(IsSwitchSet(20), upgradeBit);
+    QCOMPARE(Program().IsSwitchSet(Switch::SingleUpgradeRun), upgradeBit);
     QCOMPARE(result.messages.size(), generate.isEmpty() ? 1 : 0);
     QCOMPARE(result.exit, generate.isEmpty() ? LaunchExit::CommandFailed : LaunchExit::Done);
     QCOMPARE(LaunchExitLine(result).isEmpty(), !generate.isEmpty());
@@ -457,14 +457,14 @@ void TestLaunchFile::networkRun() {
     Recorder r;
     RunLaunchFile(silentArgs(), r.Hooks());
     QCOMPARE(r.calls, QStringList({"hide", "net Netz 1 Anlage 1 Delta /out", "close"}));
-    QVERIFY(!IsSwitchSet(21));
+    QVERIFY(!Program().IsSwitchSet(Switch::NetUpgradeRun));
 
     writeLaunchFile("GENERATE", {"Net=True", "Type=Delta", "Upgrade=True", "FileName=/out"});
     r = Recorder();
     RunLaunchFile(silentArgs(), r.Hooks());
     QCOMPARE(r.calls, QStringList({"hide", "net Netz 1 Anlage 1 First /out", "close"}));
-    QVERIFY(IsSwitchSet(21));
-    QVERIFY(!IsSwitchSet(20));
+    QVERIFY(Program().IsSwitchSet(Switch::NetUpgradeRun));
+    QVERIFY(!Program().IsSwitchSet(Switch::SingleUpgradeRun));
 }
 
 void TestLaunchFile::openDialog() {

@@ -81,7 +81,7 @@ void TestMainSession::versionLimits() {
     QVERIFY(node.JT6100Enabled); // bit 9 is on by default
     node.ApplyVersionLimits(qmx, 2);
     QVERIFY(!node.JT6100Enabled);
-    RemoveSwitch(9);
+    Program().RemoveSwitch(Switch::ShelfNodes);
     node.ApplyVersionLimits(qmx, 1);
     QVERIFY(!node.JT6100Enabled);
 }
@@ -155,7 +155,7 @@ void TestMainSession::wtsSeedsOnceAndBacksUp() {
     ui.AnswerButton(BtnOk);
     TestEnvironment::WriteFile(env.ProgramDir() + "Data/tables.sqlite", "shipped");
     ParseSwitches({});
-    QVERIFY(IsSwitchSet(2));
+    QVERIFY(Program().IsSwitchSet(Switch::TerminalServer));
     QVERIFY(WorkDir.startsWith(env.Home()));
     QString error;
     QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::Seeded);
@@ -167,7 +167,7 @@ void TestMainSession::wtsSeedsOnceAndBacksUp() {
     QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("user's own"));
     // Not in terminal-server mode nothing is seeded.
     QDir(WorkDir + "Data").removeRecursively();
-    RemoveSwitch(2);
+    Program().RemoveSwitch(Switch::TerminalServer);
     QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::NotNeeded);
     QVERIFY(!QDir(WorkDir + "Data").exists());
 }

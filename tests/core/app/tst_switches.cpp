@@ -17,15 +17,19 @@ private Q_SLOTS:
     void bits();
     void languageFile_data();
     void languageFile();
-    void outOfRangeBits();
+    void unusedBits();
     void runTimeBits();
     void workingDirCreatedAtParse();
 };
 
 namespace {
-QStringList args(const QString& line) { return line.split(' ', Qt::SkipEmptyParts); }
+QStringList args(const QString& line) {
+    return line.split(' ', Qt::SkipEmptyParts);
+}
 constexpr quint32 kNone = 0x8C304; // bits 2, 8, 9, 14, 15, 19
-quint32 bit(int n) { return 1u << n; }
+quint32 bit(int n) {
+    return 1u << n;
+}
 } // namespace
 
 void TestSwitches::bits_data() {
@@ -41,13 +45,13 @@ void TestSwitches::bits_data() {
     QTest::newRow("V70 alone") << "/V70" << (kNone & ~bit(8));
     QTest::newRow("ENH and JT6100 change nothing") << "/ENH /JT6100" << kNone;
     QTest::newRow("silent with launch file") << "/SilentMode Launch.xml" << (kNone | bit(22));
-    QTest::newRow("launch file name is searched too") << "/SILENTMODE /devices.xml"
-                                                        << (kNone | bit(22) | bit(1));
+    QTest::newRow("launch file name is searched too")
+        << "/SILENTMODE /devices.xml" << (kNone | bit(22) | bit(1));
     QTest::newRow("switches joined without separator") << "/NOPOLL/UPV312" << (kNone | bit(4) | bit(5));
     QTest::newRow("upv362") << "/UPV362" << (kNone | bit(6));
     QTest::newRow("quer tln") << "/QUER /TLN" << (kNone | bit(0) | bit(3));
-    QTest::newRow("pin, check, info") << "/QMXPINDEF /NOLINKORACHECK /NOINFO"
-                                      << (kNone | bit(7) | bit(11) | bit(12));
+    QTest::newRow("pin, check, info")
+        << "/QMXPINDEF /NOLINKORACHECK /NOINFO" << (kNone | bit(7) | bit(11) | bit(12));
     QTest::newRow("nothai ports") << "/NOTHAI /PORTS_152" << (kNone & ~bit(14) & ~bit(15));
     QTest::newRow("no switch at all") << "hello world" << kNone;
 }
@@ -58,10 +62,11 @@ void TestSwitches::bits() {
     TestEnvironment env;
     ScriptedUserInterface ui;
     ParseSwitches(args(commandLine));
-    QCOMPARE(QString::number(SwitchSet, 16), QString::number(expected, 16));
-    QCOMPARE(CommandLineText, args(commandLine).join(QString()).toUpper());
-    // IsSwitchSet agrees with the word for every bit.
-    for (int b = 0; b < 32; ++b) QCOMPARE(IsSwitchSet(b), bool(expected & bit(b)));
+    QCOMPARE(QString::number(Program().SwitchWord(), 16), QString::number(expected, 16));
+    QCOMPARE(Program().CommandLineText, args(commandLine).join(QString()).toUpper());
+    // Every named switch agrees with the word.
+    for (int b = 0; b < 32; ++b)
+        if (b != 16 && b != 17 && b < 24) QCOMPARE(Program().IsSwitchSet(Switch(b)), bool(expected & bit(b)));
 }
 
 void TestSwitches::languageFile_data() {
@@ -83,29 +88,30 @@ void TestSwitches::languageFile() {
     ScriptedUserInterface ui;
     QVERIFY(TestEnvironment::WriteFile(env.ProgramDir() + "ZdvLang.txt", content));
     ParseSwitches(args(commandLine));
-    QCOMPARE(IsSwitchSet(10), english);
+    QCOMPARE(Program().IsSwitchSet(Switch::English), english);
     // English is written into the settings file at once; German leaves the file alone.
     const IniFile ini(WorkDir + "ZDV.INI");
     QCOMPARE(ini.ReadString("Properties", "LANGUAGE"), english ? QString("1") : QString());
 }
 
-void TestSwitches::outOfRangeBits() {
+void TestSwitches::unusedBits() {
     TestEnvironment env;
     ScriptedUserInterface ui;
     ParseSwitches(args("/DEV /TRACE /NOINFO /QUER /TLN"));
-    for (int b : {16, 17, 32, 33, 255, -1}) QVERIFY2(!IsSwitchSet(b), qPrintable(QString::number(b)));
+    // 16, 17 and everything above 23 are never set.
+    QCOMPARE(Program().SwitchWord() & (bit(16) | bit(17) | 0xFF000000u), 0u);
 }
 
 void TestSwitches::runTimeBits() {
     TestEnvironment env;
     ScriptedUserInterface ui;
     ParseSwitches({});
-    AddSwitch(23);
-    QVERIFY(IsSwitchSet(23));
-    RemoveSwitch(23);
-    QVERIFY(!IsSwitchSet(23));
-    AddSwitch(40); // ignored, no crash
-    QCOMPARE(SwitchSet, kNone);
+    Program().AddSwitch(Switch::VirtualNumbering);
+    QVERIFY(Program().IsSwitchSet(Switch::VirtualNumbering));
+    QCOMPARE(Program().SwitchWord(), kNone | bit(23));
+    Program().SetSwitch(Switch::VirtualNumbering, false);
+    QVERIFY(!Program().IsSwitchSet(Switch::VirtualNumbering));
+    QCOMPARE(Program().SwitchWord(), kNone);
 }
 
 void TestSwitches::workingDirCreatedAtParse() {

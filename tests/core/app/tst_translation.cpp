@@ -1,4 +1,4 @@
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "platform/files/IniFile.h"
@@ -107,7 +107,7 @@ void TestTranslation::foldUmlauts() {
 
 void TestTranslation::tableNotOpen() {
     ScriptedUserInterface ui;
-    AddSwitch(1);
+    Program().AddSwitch(Switch::Developer);
     CloseLanguageTable();
     LanguageIndex = 1;
     QCOMPARE(Translate("Datei"), QString("Datei"));
@@ -145,7 +145,7 @@ void TestTranslation::lookup() {
 
 void TestTranslation::englishColumnHitIsNotReported() {
     ScriptedUserInterface ui;
-    AddSwitch(1);
+    Program().AddSwitch(Switch::Developer);
     LanguageIndex = 1;
     QCOMPARE(Translate("File"), QString("File"));
     QVERIFY(ui.Messages().isEmpty());
@@ -163,7 +163,7 @@ void TestTranslation::developerModeAppendsOnce() {
     QFETCH(int, language);
     QFETCH(QString, message);
     ScriptedUserInterface ui;
-    AddSwitch(1);
+    Program().AddSwitch(Switch::Developer);
     LanguageIndex = language;
     QCOMPARE(Translate("Neuer Text"), QString("Neuer Text"));
     QCOMPARE(ui.Texts(), QStringList{message});
@@ -254,7 +254,7 @@ void TestTranslation::retranslate() {
     QFETCH(QString, text);
     QFETCH(QString, result);
     ScriptedUserInterface ui;
-    AddSwitch(1);
+    Program().AddSwitch(Switch::Developer);
     PreviousLanguage = previous;
     LanguageIndex = language;
     QCOMPARE(RetranslateText(text), result);

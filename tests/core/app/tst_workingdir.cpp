@@ -1,4 +1,4 @@
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Paths.h"
@@ -32,8 +32,8 @@ private Q_SLOTS:
 namespace {
 const QString kAdvice = "It's advisable to change the working directory";
 void setSwitches(bool wts) {
-    SwitchSet = (1u << 8) | (1u << 9);
-    if (wts) AddSwitch(2);
+    Program().SetSwitchWord(ProgramContext::kStartSwitches);
+    if (wts) Program().AddSwitch(Switch::TerminalServer);
 }
 } // namespace
 
@@ -64,7 +64,8 @@ void TestWorkingDir::firstStart() {
     QCOMPARE(dir, expected);
     QCOMPARE(WorkDir, expected);
     QVERIFY(Registry::KeyExists(kSettingsKey));
-    QCOMPARE(Registry::ReadString(kSettingsKey, kWorkDirValue), wts ? QString("%USERPROFILE%/Cordavo/") : programDir);
+    QCOMPARE(Registry::ReadString(kSettingsKey, kWorkDirValue),
+             wts ? QString("%USERPROFILE%/Cordavo/") : programDir);
 
     QCOMPARE(ui.Messages().size(), 1);
     const auto& m = ui.Messages().first();
@@ -133,7 +134,7 @@ void TestWorkingDir::cachedProgramFolderInTerminalServerMode() {
     setSwitches(false);
     QCOMPARE(GetWorkingDir(), env.ProgramDir());
     // Terminal-server mode never keeps the program folder: the key now names it, so the default is written.
-    AddSwitch(2);
+    Program().AddSwitch(Switch::TerminalServer);
     QDir().mkpath(env.Home() + "/Cordavo");
     Registry::WriteExpandString(kSettingsKey, kWorkDirValue, "");
     QCOMPARE(GetWorkingDir(), env.Home() + "/Cordavo/");
@@ -144,13 +145,19 @@ void TestWorkingDir::expandEnvVars_data() {
     QTest::addColumn<QString>("expected");
     qputenv("CORDAVO_X", "ex");
     qunsetenv("USERPROFILE");
-    QTest::newRow("plain") << "abc" << "abc";
-    QTest::newRow("variable") << "%CORDAVO_X%/y" << "ex/y";
+    QTest::newRow("plain") << "abc"
+                           << "abc";
+    QTest::newRow("variable") << "%CORDAVO_X%/y"
+                              << "ex/y";
     QTest::newRow("userprofile is home") << "%USERPROFILE%/C" << QDir::homePath() + "/C";
-    QTest::newRow("unknown stays") << "%NO_SUCH_VAR_42%/a" << "%NO_SUCH_VAR_42%/a";
-    QTest::newRow("unknown then known") << "%NOPE%CORDAVO_X%" << "%NOPEex";
-    QTest::newRow("lonely percent") << "100%" << "100%";
-    QTest::newRow("trimmed") << "  a b  " << "a b";
+    QTest::newRow("unknown stays") << "%NO_SUCH_VAR_42%/a"
+                                   << "%NO_SUCH_VAR_42%/a";
+    QTest::newRow("unknown then known") << "%NOPE%CORDAVO_X%"
+                                        << "%NOPEex";
+    QTest::newRow("lonely percent") << "100%"
+                                    << "100%";
+    QTest::newRow("trimmed") << "  a b  "
+                             << "a b";
     QTest::newRow("too long stays") << QString(1100, 'x') << QString(1100, 'x');
 }
 

@@ -1,5 +1,5 @@
 #include "core/app/MainSession.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
 #include "core/app/WorkingFolder.h"
 #include "core/db/NodeSession.h"
@@ -28,7 +28,7 @@ struct Fixture {
         TestEnvironment::WriteFile(old + "ZdvLang.txt", "engl");
         TestEnvironment::WriteFile(env.ProgramDir() + "Data/tables.sqlite", "empty catalogues");
         Registry::WriteString(kSettingsKey, kWorkDirValue, old);
-        SwitchSet = (1u << 8) | (1u << 9);
+        Program().SetSwitchWord(ProgramContext::kStartSwitches);
         GetWorkingDir();
     }
     QString Folder(const QString& name) const {
@@ -122,7 +122,7 @@ void TestWorkingFolder::terminalServerRefusesTheProgramFolder() {
     QFETCH(QString, folder);
     QFETCH(bool, refused);
     Fixture f;
-    AddSwitch(2);
+    Program().AddSwitch(Switch::TerminalServer);
     const QString chosen = f.Folder(folder);
     TestEnvironment::WriteFile(chosen + "/Data/tables.sqlite", "its own");
     f.ui.AnswerText(chosen);

@@ -1,6 +1,6 @@
 // Virtual-node lookups, the dial-plan station counts of WabeNUN, the compressed dial-plan lists, the database
 // format test and the slot codes, on a small node folder made from the shipped empty tables.
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/boards/SlotCode.h"
 #include "core/boards/VirtualNodes.h"
 #include "platform/store/FolderDatabase.h"
@@ -57,13 +57,13 @@ private:
 };
 
 void TestVirtualNodes::init() {
-    SwitchSet = 0;
+    Program().SetSwitchWord(0);
     node_ = dir_.filePath(QStringLiteral("User%1.DB").arg(QTest::currentTestFunction()));
     CopyFolderDatabase(QStringLiteral(CORDAVO_PROGRAM_DIR "/Data/Empty"), node_);
 }
 
 void TestVirtualNodes::cleanup() {
-    SwitchSet = 0;
+    Program().SetSwitchWord(0);
 }
 
 void TestVirtualNodes::AddVirtualNodes(std::initializer_list<VirtualNode> nodes) {
@@ -170,7 +170,7 @@ void TestVirtualNodes::numberWabeFallsBackToStationTable() {
     // Without virtual numbering the station table is never read.
     QCOMPARE(GetNumberWabe(node_, "7001"), QString());
     QCOMPARE(GetNumberWabe(node_, "5000"), QString());
-    AddSwitch(23);
+    Program().AddSwitch(Switch::VirtualNumbering);
     QCOMPARE(GetNumberWabe(node_, "1234"), QStringLiteral("1&2"));
     // The matching node has no list: the whole number (code included) is looked up.
     QCOMPARE(GetNumberWabe(node_, "7001"), QStringLiteral("4"));

@@ -1,5 +1,5 @@
 // Shared database routines: record status, queries with parameters, port searches, text checks, folders.
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Tools.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/NodeSession.h"
@@ -235,10 +235,10 @@ void TestDbRoutines::numberChecks() {
     QVERIFY(!IsInteger(""));
     QVERIFY(IsValidCallNumber("123456"));
     QVERIFY(!IsValidCallNumber("1234567"));
-    AddSwitch(23);
+    Program().AddSwitch(Switch::VirtualNumbering);
     QVERIFY(IsValidCallNumber("1234567"));
     QVERIFY(!IsValidCallNumber("1234567890123"));
-    RemoveSwitch(23);
+    Program().RemoveSwitch(Switch::VirtualNumbering);
     QVERIFY(IsHex("$1aF"));
     QVERIFY(!IsHex("1G"));
     QVERIFY(!IsHex("1$"));

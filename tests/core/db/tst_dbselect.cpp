@@ -1,7 +1,7 @@
 // Selecting the current node database: the opening with its lock and session values, the housekeeping of
 // the store (vanished folders, orphans, quarantine, unreadable databases) and the board port cap.
 #include "core/app/MainSession.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/db/DbSelect.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -151,9 +151,9 @@ void TestDbSelect::nunpActiveSetsAndClearsSwitch23() {
     fx.AddNode(1, "Mit", {{"QMX_VERS", 7}, {"NUNP_ACTIVE", 1}});
     fx.AddNode(2, "Test", {{"QMX_VERS", 7}, {"NUNP_ACTIVE", nunp}});
     QVERIFY(OpenNodeDatabase("Mit"));
-    QVERIFY(IsSwitchSet(23));
+    QVERIFY(Program().IsSwitchSet(Switch::VirtualNumbering));
     QVERIFY(OpenNodeDatabase("Test"));
-    QCOMPARE(IsSwitchSet(23), bit);
+    QCOMPARE(Program().IsSwitchSet(Switch::VirtualNumbering), bit);
 }
 
 void TestDbSelect::commAnzCappedInEveryDatabase_data() {
@@ -192,9 +192,9 @@ void TestDbSelect::listShowsTheRunningGenerationOnly() {
         return n;
     };
     QCOMPARE(names(), QStringList{"Neu=1"});
-    AddSwitch(18);
+    Program().AddSwitch(Switch::OlderGeneration);
     QCOMPARE(names(), QStringList{"Alt=2"});
-    RemoveSwitch(18);
+    Program().RemoveSwitch(Switch::OlderGeneration);
     QVERIFY(ui.Messages().isEmpty());
 }
 

@@ -1,5 +1,5 @@
 // The current-database lock between running copies: real child processes hold and probe the locks.
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/db/NodeSession.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/TableLock.h"
@@ -88,7 +88,7 @@ void TestGlobalLock::initTestCase() {
 
 void TestGlobalLock::cleanup() {
     session_.reset();
-    SwitchSet = 0;
+    Program().SetSwitchWord(0);
 }
 
 void TestGlobalLock::secondCopyWorksReadOnly() {
@@ -132,7 +132,7 @@ void TestGlobalLock::lockEndsWithTheProcess() {
 void TestGlobalLock::switch20WorksWithoutLock() {
     OtherCopy a;
     QCOMPARE(a.Ask("open " + node1_), QString("open 1 0"));
-    AddSwitch(20);
+    Program().AddSwitch(Switch::SingleUpgradeRun);
     QVERIFY(Open(node1_));
     QVERIFY(!ReadOnly());
     QVERIFY(!Lock()->Locked());

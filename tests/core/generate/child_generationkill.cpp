@@ -1,6 +1,6 @@
 // Runs one first generation of the node the parent prepared (HOME and program folder as given) and, when
 // asked, kills itself at one step of the generation's end, as a crash would.
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/DriverSections.h"
@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     qputenv("HOME", args[1].toUtf8());
     qputenv("XDG_CONFIG_HOME", (args[1] + "/.config").toUtf8());
     SetProgramFolder(args[2]);
-    SwitchSet = (1u << 8) | (1u << 9); // as the parent's test environment
+    Program().SetSwitchWord(ProgramContext::kStartSwitches); // as the parent's test environment
     GetWorkingDir();
     InitTemplatePathTable();
     NodeSession node(1, QStringLiteral("Knoten1"), WorkDir + "Data/User1.DB");

@@ -2,7 +2,7 @@
 // holds the one line "T<number>"): hunt groups, extension links, node tables, the network node table and dial
 // plan, the board, subscriber and activation sections.
 #include "core/app/MainSession.h"
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
@@ -117,7 +117,7 @@ private:
 void TestGenerationSections::initTestCase() {
     env_ = std::make_unique<test::TestEnvironment>();
     GetWorkingDir();
-    SwitchSet = 0;
+    Program().SetSwitchWord(0);
     WriteStubTemplates();
 }
 
@@ -127,7 +127,7 @@ void TestGenerationSections::cleanupTestCase() {
 
 void TestGenerationSections::init() {
     QDir(WorkDir + "Data").removeRecursively();
-    SwitchSet = 0;
+    Program().SetSwitchWord(0);
     GenerateForUpgrade = false;
     NetMaxBoardNumber = 0;
     node_ = std::make_unique<Node>(1);
@@ -144,8 +144,8 @@ void TestGenerationSections::cleanup() {
     global_.reset();
     gen_.reset();
     node_.reset();
-    if (SwitchSet != 0) {
-        SwitchSet = 0;
+    if (Program().SwitchWord() != 0) {
+        Program().SetSwitchWord(0);
         WriteStubTemplates();
     }
     GenerateForUpgrade = false;
@@ -253,7 +253,7 @@ void TestGenerationSections::huntGroups() {
     QFETCH(QString, sakennz);
     QFETCH(bool, virtualNumbering);
     QFETCH(QStringList, lines);
-    if (virtualNumbering) SwitchSet |= 1u << 23;
+    if (virtualNumbering) Program().AddSwitch(Switch::VirtualNumbering);
     node_->Exec("UPDATE GLOBAL SET QMX_VERS = ?, AMO_LANG = ?", {qmx, lang});
     if (virtualNumbering) WriteStubTemplates();
     node_->AddBoard(1, "7", 0, 5, sakennz);
@@ -443,7 +443,7 @@ void TestGenerationSections::networkTablesOnceForTheUpgrade() {
 
 // The add line names the stripped block only when the block created station entries.
 void TestGenerationSections::wabeRangeWithVirtualNumbering() {
-    SwitchSet |= 1u << 23;
+    Program().AddSwitch(Switch::VirtualNumbering);
     EnsureVirtualNumberingTable(*node_->db, "VirtualNodes.DB");
     node_->Exec("INSERT INTO VirtualNodes (VNID, VNAC, WABE, \"DEFAULT\") VALUES ('1', '71', '3', 0)");
     node_->Exec("UPDATE GLOBAL SET AMO_LANG = 1");

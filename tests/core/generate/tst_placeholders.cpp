@@ -1,7 +1,7 @@
 // The values of the 255 placeholders on a small node: boards, base stations, subscribers, the global record,
 // the trace tables and the tracer data, as tables of cases; stored values that cannot become PBX data stop
 // the expansion with a message naming field and row.
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
@@ -130,7 +130,7 @@ private:
 void TestPlaceholders::init() {
     env_ = std::make_unique<test::TestEnvironment>();
     ui_ = std::make_unique<test::ScriptedUserInterface>();
-    SwitchSet = 0;
+    Program().SetSwitchWord(0);
     QVERIFY(
         test::TestEnvironment::WriteFile(env_->Root() + "/TracePoints.txt", "tp  TP_DLCH_TO_LLME = 17;\n"));
     QVERIFY(LoadTracePoints(env_->Root() + "/TracePoints.txt"));
@@ -148,7 +148,7 @@ void TestPlaceholders::cleanup() {
     tables_.clear();
     ui_.reset();
     env_.reset();
-    SwitchSet = 0;
+    Program().SetSwitchWord(0);
 }
 
 void TestPlaceholders::MakeNode(const QString& folder) {
@@ -218,7 +218,7 @@ void TestPlaceholders::Setup(const QString& setup) {
         else if (key == "delta")
             gen_->Delta = n != 0;
         else if (key == "sw")
-            AddSwitch(n);
+            Program().AddSwitch(Switch(n));
         else if (key == "board")
             res.TableKRMB->FindKey({n});
         else if (key == "row3")
@@ -670,7 +670,7 @@ void TestPlaceholders::unityverLeavesTheNodeTableAlone() {
 }
 
 void TestPlaceholders::issTriggersPerNodeFolder() {
-    AddSwitch(20);
+    Program().AddSwitch(Switch::SingleUpgradeRun);
     Bind(node_);
     QCOMPARE(Eval("ISSTRIGGERS"), QStringLiteral("00-00-01-02-03-04-05"));
     // A second node whose lowest boards are 1 and 2: its own numbers count, not the first node's.
@@ -698,7 +698,7 @@ void TestPlaceholders::everyPlaceholderEvaluates() {
     gen_->Res.Number = "4712";
     gen_->Res.Port = 5;
     gen_->Res.NextFreePort = 100;
-    AddSwitch(23);
+    Program().AddSwitch(Switch::VirtualNumbering);
     int evaluated = 0;
     for (const TParam& row : ParamTableRows()) {
         try {
@@ -713,7 +713,7 @@ void TestPlaceholders::everyPlaceholderEvaluates() {
 }
 
 void TestPlaceholders::pinsAndKeysStayOutOfTheTraceLog() {
-    AddSwitch(13);
+    Program().AddSwitch(Switch::Trace);
     TraceLogFile = env_->Root() + "/zdvlog23.txt";
     QVERIFY(TraceLine("start"));
     Bind(node_);

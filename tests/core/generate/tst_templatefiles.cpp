@@ -1,5 +1,5 @@
 // Which template file a generation reads, by PBX version, cordless variant, command language and bit 23.
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/generate/TemplateFiles.h"
 #include "support/TestEnvironment.h"
 
@@ -35,7 +35,7 @@ void TestTemplateFiles::init() {
 }
 
 void TestTemplateFiles::cleanup() {
-    RemoveSwitch(23);
+    Program().RemoveSwitch(Switch::VirtualNumbering);
     SetTemplateContext(0, 0, 0, false);
     env.reset();
 }
@@ -111,7 +111,7 @@ void TestTemplateFiles::resolves() {
     QFETCH(bool, bit23);
     QFETCH(int, k);
     QFETCH(QString, expected);
-    if (bit23) AddSwitch(23);
+    if (bit23) Program().AddSwitch(Switch::VirtualNumbering);
     SetTemplateContext(code, cordless, language, false);
     QCOMPARE(GetTemplateFile(k), stapel() + expected);
 }

@@ -1,5 +1,5 @@
 // Names of the PBX and cordless version codes and the lists the version dialogs offer.
-#include "core/app/Switches.h"
+#include "core/app/ProgramContext.h"
 #include "core/generate/Versions.h"
 #include "support/TestEnvironment.h"
 
@@ -12,7 +12,7 @@ class TestVersions : public QObject {
 private Q_SLOTS:
     void init() {
         env = std::make_unique<test::TestEnvironment>();
-        AddSwitch(19);
+        Program().AddSwitch(Switch::NewerGeneration);
     }
     void cleanup() { env.reset(); }
     void pbxNames();
@@ -135,10 +135,10 @@ void TestVersions::fillCordlessNet() {
         v.FillCordlessVersionsNet(items, code, false, 4);
         QCOMPARE(items, (QStringList{"V2.2", "V2.3"}));
     }
-    RemoveSwitch(8);
+    Program().RemoveSwitch(Switch::EnhancedVersion);
     v.FillCordlessVersionsNet(items, 4, false, 4);
     QCOMPARE(items, (QStringList{"V2.2", "V2.3"}));
-    AddSwitch(8);
+    Program().AddSwitch(Switch::EnhancedVersion);
     v.FillCordlessVersionsNet(items, 4, false, 4);
     QCOMPARE(items, (QStringList{"V2.2", "V2.3", "V2.3 EN"}));
     v.FillCordlessVersionsNet(items, 6, false, 4);

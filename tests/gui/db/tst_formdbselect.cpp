@@ -31,8 +31,8 @@ using namespace cordavo::test;
 namespace {
 
 // A started main window on a working directory with node databases.
-struct Program {
-    Program() {
+struct MainProgram {
+    MainProgram() {
         // The start-up finds the fixture's working directory where the program keeps it.
         Registry::CreateKey(kSettingsKey);
         Registry::WriteExpandString(kSettingsKey, kWorkDirValue, fx.WorkDirectory());
@@ -44,7 +44,7 @@ struct Program {
         for (const QString& name : w.CommandNames())
             if (!w.IsCommandWired(name)) w.WireCommand(name, [] {});
     }
-    ~Program() {
+    ~MainProgram() {
         w.close();
         SetCurrentNode(nullptr);
         InstallNodeDbWindow({});
@@ -97,7 +97,7 @@ private Q_SLOTS:
 };
 
 void TestFormDBSelect::chooseANodeFromTheMainWindow() {
-    Program p;
+    MainProgram p;
     QVERIFY(QTest::qWaitForWindowExposed(&p.w));
     p.fx.AddNode(1, "Eins");
     p.fx.AddNode(2, "Zwei");
@@ -134,7 +134,7 @@ void TestFormDBSelect::chooseANodeFromTheMainWindow() {
 }
 
 void TestFormDBSelect::failedOpeningKeepsTheDialogOpen() {
-    Program p;
+    MainProgram p;
     QVERIFY(QTest::qWaitForWindowExposed(&p.w));
     p.fx.AddNode(1, "Eins");
     p.fx.AddCatalogueRow(2, "Kaputt");
@@ -158,7 +158,7 @@ void TestFormDBSelect::failedOpeningKeepsTheDialogOpen() {
 }
 
 void TestFormDBSelect::nodeHeldByAnotherCopyOpensReadOnly() {
-    Program p;
+    MainProgram p;
     QVERIFY(QTest::qWaitForWindowExposed(&p.w));
     p.fx.AddNode(1, "Eins");
     QProcess other;
@@ -188,7 +188,7 @@ void TestFormDBSelect::nodeHeldByAnotherCopyOpensReadOnly() {
 }
 
 void TestFormDBSelect::mdcMenuFollowsTheDatabase() {
-    Program p;
+    MainProgram p;
     QVERIFY(QTest::qWaitForWindowExposed(&p.w));
     QAction* mdc = p.w.Action("MenuMdcEinschalten");
     p.w.UpdateMdcMenu(1, 0, 0);

@@ -2,9 +2,9 @@
 // batch runner in direct and macro mode with its polling fields, the terminal, the batch editor and the board
 // state query.
 #include "core/app/MainSession.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/ProtocolFiles.h"
 #include "core/app/Settings.h"
-#include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/NodeSession.h"
@@ -221,10 +221,10 @@ private slots:
     void logOnWithChosenHostAndHoldSession() {
         World w;
         w.MakeNode();
-        AddSwitch(1); // developer: the password is stored too
+        Program().AddSwitch(Switch::Developer); // developer: the password is stored too
         AnswerLogOn("PBX", "admin", "pw-4711");
         QVERIFY(OpenPbxSession(nullptr, w.link));
-        RemoveSwitch(1);
+        Program().RemoveSwitch(Switch::Developer);
         QVERIFY(w.link->IsLoggedOn());
         QVERIFY(w.link->SessionHeld);
         QCOMPARE(w.link->ConnectionName, QString("PBX"));

@@ -1,0 +1,103 @@
+#pragma once
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+namespace cordavo {
+
+// How the program was started, one named flag each. The values are the old bit numbers of the switch word,
+// so the word a start builds reads as before (no parameters: 0x8C304).
+enum class Switch : quint8 {
+    CrossDialDefault = 0,      // "/QUER": the cross-dial matrix offers its default button
+    Developer = 1,             // "/DEV": developer menu, writable language table, offline check boxes
+    TerminalServer = 2,        // absence of "/NOWTS": per-user working directory and database
+    BothSubscriberEditors = 3, // "/TLN": the main menu offers both subscriber editor variants
+    NoPolling = 4,             // "/NOPOLL": upload polling without repeats
+    UploadV312 = 5,            // "/UPV312": no special handling of short extension-link records
+    UploadV362 = 6,            // "/UPV362": the upload batch names the board version "V362"
+    FixedDefaultPins = 7,      // "/QMXPINDEF": random PINs off by default
+    EnhancedVersion = 8,       // start value, removed by "/V30" or "/V70": "V2.3 EN" is offered
+    ShelfNodes = 9,            // start value, never removed: gateway-board and shelf-node features
+    English = 10,              // "/ENG" or "engl" in ZdvLang.txt
+    NoLinkCheck = 11,          // "/NOLINKORACHECK": accepted, nothing tests it
+    NoInfo = 12,               // "/NOINFO": no about box and introduction at the first paint
+    Trace = 13,                // "/TRACE": start-up trace log
+    ThailandBand = 14,         // absence of "/NOTHAI": the frequency band "Thailand" is offered
+    PortsAbove151 = 15,        // absence of "/PORTS_152": boards may use ports above 151
+    OlderGeneration = 18,      // "/V30" or the older build
+    NewerGeneration = 19,      // always set
+    SingleUpgradeRun = 20,     // run time: a launch file's single-node upgrade generation
+    NetUpgradeRun = 21,        // run time: a launch file's network upgrade generation
+    SilentMode = 22,           // "/SILENTMODE": unattended run of a launch file
+    VirtualNumbering = 23,     // run time: the node in work has an overlapping numbering plan
+};
+
+// The language table, the help file and the system language; held by the context, used by Translation.
+struct LanguageState;
+
+// What the program keeps for its whole run: switches, command line, folders, UI language and a little run
+// state. Programs make one in main() (ProgramScope) before anything else; tests make a fresh one per case.
+// Everything is used from the GUI thread, except the help file (LanguageState guards it).
+class ProgramContext {
+public:
+    ProgramContext();
+    ~ProgramContext();
+    ProgramContext(const ProgramContext&) = delete;
+    ProgramContext& operator=(const ProgramContext&) = delete;
+
+    // --- Switches: built once by ParseSwitches; only the run-time ones change later.
+    bool IsSwitchSet(Switch s) const { return (switches_ >> quint8(s)) & 1u; }
+    void AddSwitch(Switch s) { switches_ |= 1u << quint8(s); }
+    void RemoveSwitch(Switch s) { switches_ &= ~(1u << quint8(s)); }
+    void SetSwitch(Switch s, bool on) { on ? AddSwitch(s) : RemoveSwitch(s); }
+    // The switches as the old 32-bit word (bit n: the switch of value n).
+    quint32 SwitchWord() const { return switches_; }
+    void SetSwitchWord(quint32 word) { switches_ = word; }
+    static constexpr quint32 kStartSwitches = (1u << 8) | (1u << 9);
+
+    // All parameters (without the program name) joined without separator, upper-cased.
+    QString CommandLineText;
+
+    // --- Folders, with a trailing '/' where they are set from GetWorkingDir.
+    QString WorkDirCache; // the working directory as last determined (GetWorkingDir)
+    QString WorkDir;      // WorkDirCache with a trailing '/'; file names are built as WorkDir + name
+    QString ProfileDir;   // expansion of "%USERPROFILE%/", taken once
+    QString BatchDir;     // default batch folder (SavePath/Stapel of ZDV.INI), re-read by GetWorkingDir
+    QString TraceLogFile; // start-up trace log, assigned by the main window with /TRACE
+
+    // --- UI language: 0 German, 1 English; also the language table's column of the current text.
+    int LanguageIndex = 0;
+    int PreviousLanguage = 0; // before the last SetLanguage: the language of texts not yet re-shown
+    LanguageState& Language() { return *language_; }
+
+    // --- Run state of the shared tools.
+    int LastBatchResult = 0;      // answer class of the last batch run
+    bool UploadLogFromPbx = true; // the upload reads the PBX (true) or stored protocol files (false)
+    int NetMaxBoardNumber = 0;    // highest board number of the open network, as last computed
+
+private:
+    quint32 switches_ = kStartSwitches;
+    std::unique_ptr<LanguageState> language_;
+};
+
+// The context of this run: the one the innermost ProgramScope installed. Code that runs before any scope
+// (a bare test, a benchmark) gets a process-wide default context.
+ProgramContext& Program();
+
+// Installs a fresh context for its lifetime and restores the previous one after. main() holds one for the
+// whole run; tests hold one per case.
+class ProgramScope {
+public:
+    ProgramScope();
+    ~ProgramScope();
+    ProgramScope(const ProgramScope&) = delete;
+    ProgramScope& operator=(const ProgramScope&) = delete;
+    ProgramContext& Context() { return context_; }
+
+private:
+    ProgramContext context_;
+    ProgramContext* previous_;
+};
+
+} // namespace cordavo
