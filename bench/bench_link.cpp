@@ -2,9 +2,10 @@
 // server, as the batch runner sends a batch) to the PBX simulator (a separate process on a loopback port),
 // beside a plain POSIX socket client doing the same log-on and line-by-line exchange with the same simulator
 // in the same run. Both check every answer and log on before their clock starts (the program's log-on holds
-// fixed pauses): what is compared is the rate of lines. Limit, from repeated runs with margin: the batch
-// execution takes at most 6x the plain client's time (1.1x to 5.5x measured on a
-// loaded machine).
+// fixed pauses): what is compared is the rate of lines. The run goes on the link thread while the main thread
+// waits in its event loop, as the batch runner's does. Limit, from repeated runs with margin: the batch
+// execution takes at most 3.5x the plain client's time (1.2x to 2.3x in 15 runs on a machine loaded by other
+// builds, where most of either side's time is the kernel's).
 #include "BenchRatio.h"
 #include "core/link/AnswerClassifiers.h"
 #include "core/link/LinkThread.h"
@@ -157,6 +158,6 @@ int main(int argc, char** argv) {
     sim.kill();
     sim.waitForFinished(3000);
     reporter.Check("10,000 lines through the batch execution against a plain socket client",
-                   "BM_BatchExecution", "BM_PosixSocketClient", 6.0);
+                   "BM_BatchExecution", "BM_PosixSocketClient", 3.5);
     return reporter.failed ? 1 : 0;
 }

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace cordavo::linkserver {
 
@@ -60,9 +59,11 @@ bool LinkMacroRun::IsAllowedMacroFile(const QString& path) {
     return !folder.isEmpty() && folder == QDir(GetWorkingDir()).canonicalPath();
 }
 
+// Each line is a posted call, queued behind the calls that came meanwhile (a log-off, a progress query), so
+// the server answers them between two lines.
 void LinkMacroRun::Start() {
     running_ = true;
-    QTimer::singleShot(0, this, &LinkMacroRun::step);
+    QMetaObject::invokeMethod(this, &LinkMacroRun::step, Qt::QueuedConnection);
 }
 
 QString LinkMacroRun::expand(const QString& text) const {
@@ -146,7 +147,7 @@ void LinkMacroRun::step() {
             return;
         }
     }
-    if (running_) QTimer::singleShot(0, this, &LinkMacroRun::step);
+    if (running_) QMetaObject::invokeMethod(this, &LinkMacroRun::step, Qt::QueuedConnection);
 }
 
 void LinkMacroRun::finish(const QString& error) {

@@ -1,7 +1,16 @@
 #include "linkserver/LinkSession.h"
 
 #include <QElapsedTimer>
-#include <QTcpSocket>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace cordavo::linkserver {
 
@@ -18,49 +27,128 @@ QString NormalizeLineEnds(QString text) {
     return text;
 }
 
+// Waits up to ms for the socket to become readable (or writable); 0 on time-out, -1 on a failure.
+int PollFor(int fd, short events, int ms) {
+    pollfd p{fd, events, 0};
+    for (;;) {
+        const int rc = ::poll(&p, 1, ms);
+        if (rc < 0 && errno == EINTR) continue;
+        return rc;
+    }
+}
+
+QString SystemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 } // namespace
 
-LinkSession::LinkSession(LinkDialect dialect) : dialect_(std::move(dialect)) {}
+LinkSession::LinkSession(LinkDialect dialect)
+    : dialect_(std::move(dialect)), prompt_(dialect_.prompt.toLatin1()),
+      userPrompt_(dialect_.userPrompt.toLatin1()), passwordPrompt_(dialect_.passwordPrompt.toLatin1()),
+      pagingPrompt_(dialect_.pagingPrompt.toLatin1()) {}
 
 LinkSession::~LinkSession() {
     Close();
 }
 
 void LinkSession::Close() {
-    if (socket_) {
-        socket_->abort();
-        socket_.reset();
+    if (socket_ >= 0) {
+        ::close(socket_);
+        socket_ = -1;
     }
     buffer_.clear();
     status_ = Closed;
     atUserPrompt_ = false;
 }
 
+void LinkSession::setTimeouts(int ms) {
+    if (ms == receiveTimeoutMs_) return;
+    receiveTimeoutMs_ = ms;
+    timeval limit{ms / 1000, (ms % 1000) * 1000};
+    if (ms <= 0) limit = {0, 1000}; // 0 would mean no limit at all
+    ::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+}
+
+// Handed to the system at once; waiting (up to the idle limit) only for what it could not take yet.
 bool LinkSession::write(const QString& text) {
-    if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) return false;
+    if (socket_ < 0) return false;
     const QByteArray bytes = text.toLatin1();
-    if (socket_->write(bytes) != bytes.size()) return false;
-    // Handed to the system at once; waiting only for what it could not take yet.
-    socket_->flush();
-    return socket_->bytesToWrite() == 0 || socket_->waitForBytesWritten(dialect_.idleMs) ||
-           socket_->bytesToWrite() == 0;
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n =
+            ::send(socket_, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += n;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LinkSession::connectSocket(const QString& address, quint16 port, QString& error) {
+    const QString where = "CONNECT FAILED: " + address + ":" + QString::number(port) + ": ";
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc =
+        ::getaddrinfo(address.toUtf8().constData(), QByteArray::number(port).constData(), &hints, &found);
+    if (rc != 0 || !found) {
+        error = where + QString::fromLocal8Bit(::gai_strerror(rc));
+        return false;
+    }
+    QString detail = "no address";
+    for (const addrinfo* a = found; a; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) {
+            detail = SystemError(errno);
+            continue;
+        }
+        int failure = 0;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            failure = errno;
+            if (failure == EINPROGRESS) {
+                const int ready = PollFor(fd, POLLOUT, dialect_.connectMs);
+                socklen_t length = sizeof failure;
+                if (ready <= 0)
+                    failure = ready == 0 ? ETIMEDOUT : errno;
+                else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &failure, &length) != 0)
+                    failure = errno;
+            }
+        }
+        if (failure != 0) {
+            detail = SystemError(failure);
+            ::close(fd);
+            continue;
+        }
+        // One short line per exchange: nothing is gained by holding it back for more.
+        const int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        // From here the socket blocks, with the idle limit as its time-out: a receive is one call that
+        // the kernel ends when the answer arrives.
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        socket_ = fd;
+        receiveTimeoutMs_ = -1;
+        setTimeouts(dialect_.idleMs);
+        break;
+    }
+    ::freeaddrinfo(found);
+    if (socket_ < 0) error = where + detail;
+    return socket_ >= 0;
 }
 
 bool LinkSession::Connect(const QString& address, quint16 port, QString& error) {
     Close();
-    socket_ = std::make_unique<QTcpSocket>();
-    socket_->connectToHost(address, port);
-    if (!socket_->waitForConnected(dialect_.connectMs)) {
-        error = "CONNECT FAILED: " + address + ":" + QString::number(port) + ": " + socket_->errorString();
-        Close();
-        return false;
-    }
-    // One short line per exchange: nothing is gained by holding it back for more.
-    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!connectSocket(address, port, error)) return false;
     status_ = Connected;
     QString text;
     int which = -1;
-    const Wait w = readUntil({dialect_.userPrompt}, false, dialect_.connectMs, text, which);
+    const Wait w = readUntil({userPrompt_}, false, dialect_.connectMs, text, which);
     if (w != Wait::Found) {
         error = failure(w, dialect_.userPrompt, "connect", dialect_.connectMs);
         Close();
@@ -89,7 +177,7 @@ bool LinkSession::Logon(const QString& user, const QString& password, QString& t
         Close();
         return false;
     }
-    Wait w = readUntil({dialect_.passwordPrompt}, false, dialect_.logonMs, got, which);
+    Wait w = readUntil({passwordPrompt_}, false, dialect_.logonMs, got, which);
     if (w != Wait::Found) {
         text = failure(w, dialect_.passwordPrompt, "user name", dialect_.logonMs);
         Close();
@@ -100,7 +188,7 @@ bool LinkSession::Logon(const QString& user, const QString& password, QString& t
         Close();
         return false;
     }
-    w = readUntil({dialect_.prompt, dialect_.userPrompt}, false, dialect_.logonMs, got, which);
+    w = readUntil({prompt_, userPrompt_}, false, dialect_.logonMs, got, which);
     if (w != Wait::Found) {
         text = failure(w, dialect_.prompt, "password", dialect_.logonMs);
         Close();
@@ -129,7 +217,7 @@ QString LinkSession::Logoff() {
         Close();
         return error;
     }
-    const Wait w = readUntil({dialect_.userPrompt}, false, dialect_.totalMs, got, which);
+    const Wait w = readUntil({userPrompt_}, false, dialect_.totalMs, got, which);
     if (w != Wait::Found) {
         const QString error = failure(w, dialect_.userPrompt, dialect_.logoffCommand, dialect_.totalMs);
         Close();
@@ -150,7 +238,7 @@ QString LinkSession::Send(const QString& line) {
     }
     QString answer;
     int which = -1;
-    const Wait w = readUntil({dialect_.prompt}, true, dialect_.totalMs, answer, which);
+    const Wait w = readUntil({prompt_}, true, dialect_.totalMs, answer, which);
     if (w == Wait::Timeout || w == Wait::Lost) {
         const QString error = failure(w, dialect_.prompt, line, dialect_.totalMs);
         Close();
@@ -164,35 +252,36 @@ QString LinkSession::Send(const QString& line) {
     return text;
 }
 
-LinkSession::Wait LinkSession::readUntil(const QStringList& endings, bool parameters, int totalMs,
-                                         QString& text, int& which) {
+LinkSession::Wait LinkSession::readUntil(std::initializer_list<QByteArray> endings, bool parameters,
+                                         int totalMs, QString& text, int& which) {
     QElapsedTimer clock;
     clock.start();
     which = -1;
+    char chunk[16384];
     for (;;) {
         // Pages of a long answer are joined; the PBX is asked for the next one.
-        if (!dialect_.pagingPrompt.isEmpty()) {
-            const QByteArray paging = dialect_.pagingPrompt.toLatin1();
-            const qsizetype at = buffer_.indexOf(paging);
+        if (!pagingPrompt_.isEmpty()) {
+            const qsizetype at = buffer_.indexOf(pagingPrompt_);
             if (at >= 0) {
-                buffer_.remove(at, paging.size());
+                buffer_.remove(at, pagingPrompt_.size());
                 if (!write(dialect_.pagingReply)) return Wait::Lost;
                 continue;
             }
         }
         qsizetype best = -1;
         qsizetype bestLength = 0;
-        for (int i = 0; i < endings.size(); ++i) {
-            const QByteArray end = endings[i].toLatin1();
+        int i = 0;
+        for (const QByteArray& end : endings) {
             const qsizetype at = end.isEmpty() ? -1 : buffer_.indexOf(end);
             if (at >= 0 && (best < 0 || at < best)) {
                 best = at;
                 bestLength = end.size();
                 which = i;
             }
+            ++i;
         }
         if (best >= 0) {
-            text = QString::fromLatin1(buffer_.left(best));
+            text = QString::fromLatin1(buffer_.constData(), best);
             buffer_.remove(0, best + bestLength);
             return Wait::Found;
         }
@@ -203,28 +292,22 @@ LinkSession::Wait LinkSession::readUntil(const QStringList& endings, bool parame
             buffer_.clear();
             return Wait::Parameter;
         }
-        if (!socket_) return Wait::Lost;
+        if (socket_ < 0) return Wait::Lost;
         const qint64 left = totalMs - clock.elapsed();
         if (left <= 0) return Wait::Timeout;
-        if (socket_->bytesAvailable() == 0) {
-            if (socket_->state() != QAbstractSocket::ConnectedState) return Wait::Lost;
-            if (!socket_->waitForReadyRead(int(qMin<qint64>(left, dialect_.idleMs)))) {
-                if (socket_->bytesAvailable() == 0) {
-                    return socket_->state() == QAbstractSocket::ConnectedState &&
-                                   socket_->error() == QAbstractSocket::SocketTimeoutError
-                               ? Wait::Timeout
-                               : Wait::Lost;
-                }
-            }
-        }
-        const QByteArray piece = socket_->readAll();
-        buffer_ += piece;
-        lastReceived_ = QString::fromLatin1(buffer_.right(120));
+        // Up to the idle limit, or what is left of the whole.
+        setTimeouts(int(qMin<qint64>(left, dialect_.idleMs)));
+        const ssize_t n = ::recv(socket_, chunk, sizeof chunk, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Wait::Timeout;
+        if (n <= 0) return Wait::Lost; // the PBX hung up, or the connection broke
+        buffer_.append(chunk, n);
+        lastReceived_ = buffer_.right(120);
     }
 }
 
 QString LinkSession::failure(Wait wait, const QString& expected, const QString& after, int totalMs) {
-    QString last = lastReceived_;
+    QString last = QString::fromLatin1(lastReceived_);
     if (!secret_.isEmpty()) last.replace(secret_, "********");
     const QString head = wait == Wait::Timeout ? "TIME OUT" : "CONNECTION LOST";
     QString text = head + ": expected \"" + Visible(expected) + "\" after \"" + Visible(after) + "\"";

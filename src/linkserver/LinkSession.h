@@ -4,15 +4,15 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <memory>
-
-class QTcpSocket;
+#include <initializer_list>
 
 namespace cordavo::linkserver {
 
 // One terminal session with a PBX over TCP, driven synchronously: every call returns when the PBX has
 // answered, a time-out ran out or the connection went away. A time-out or a lost connection closes the
-// session, since what the PBX sends afterwards could not be told apart from the next answer.
+// session, since what the PBX sends afterwards could not be told apart from the next answer. A plain socket
+// waited on with poll: one send and a receive or two per line, nothing in between (the session lives on the
+// link thread, which does nothing else meanwhile).
 class LinkSession {
 public:
     enum Status { Closed = 0, Connected = 4, LoggedOn = 8 };
@@ -34,14 +34,24 @@ public:
 
 private:
     enum class Wait { Found, Parameter, Timeout, Lost };
-    Wait readUntil(const QStringList& endings, bool parameters, int totalMs, QString& text, int& which);
+    Wait readUntil(std::initializer_list<QByteArray> endings, bool parameters, int totalMs, QString& text,
+                   int& which);
     QString failure(Wait wait, const QString& expected, const QString& after, int totalMs);
     bool write(const QString& text);
+    bool connectSocket(const QString& address, quint16 port, QString& error);
+    // Receive and send time-out of the socket.
+    void setTimeouts(int ms);
 
     LinkDialect dialect_;
-    std::unique_ptr<QTcpSocket> socket_;
+    // The dialect's texts as the bytes looked for, made once.
+    QByteArray prompt_;
+    QByteArray userPrompt_;
+    QByteArray passwordPrompt_;
+    QByteArray pagingPrompt_;
+    int socket_ = -1;
+    int receiveTimeoutMs_ = -1;
     QByteArray buffer_;
-    QString lastReceived_;
+    QByteArray lastReceived_;
     QString secret_; // scrubbed from every text handed out
     int status_ = Closed;
     bool atUserPrompt_ = false;

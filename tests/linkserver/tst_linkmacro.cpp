@@ -46,21 +46,31 @@ private slots:
     void runsTheRunnersCopyAndWritesTheMarker() {
         World w;
         w.LogOn();
-        const QString src =
-            w.Macro("EINR-WABE:7124,,,TLN;\r\n// comment\r\nEINR-WABE:7125,,,TLN;\r\n", "b.amo");
+        // Ten lines of a slow PBX: the macro runs by itself on the link thread and still runs while the
+        // test asks.
+        QByteArray text = "// comment\r\n";
+        QStringList lines;
+        for (int i = 0; i < 10; ++i) {
+            lines << QString("EINR-WABE:71%1,,,TLN;").arg(i);
+            text += lines.last().toLatin1() + "\r\n";
+        }
+        const QString src = w.Macro(text, "b.amo");
         const QString marker = WorkDir + kMacroEndMarkerFile;
         const QString copy = WorkDir + kMacroCopyFile;
         QVERIFY(WriteMacroBatch(src, copy, marker, "Ende des AMO-Stapels", true));
+        cordavo::test::SimulatorFaults slow;
+        slow.answerDelayMs = 100;
+        w.sim.SetFaults(slow);
         const QString answer = w.server->Send("MACRO " + MacroPathArgument(copy));
         QCOMPARE(answer, "MACRO " + copy + "\r\nMACRO STARTED");
         QVERIFY(w.server->MacroRunning());
         // Other commands wait for the macro; a log-off comes after it.
         QVERIFY(w.server->Send("ABFR-BCSU:TAB;").endsWith("MACRO RUNNING: COMMAND NOT SENT"));
         QCOMPARE(w.server->Logoff(), QString("LOGOFF AFTER THE MACRO"));
-        QTRY_VERIFY(!w.server->MacroRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!w.server->MacroRunning(), 20000);
         QCOMPARE(w.server->MacroError(), QString());
         QVERIFY(QFile::exists(marker));
-        QCOMPARE(w.sim.ReceivedLines(), QStringList({"EINR-WABE:7124,,,TLN;", "EINR-WABE:7125,,,TLN;"}));
+        QCOMPARE(w.sim.ReceivedLines(), lines);
         QCOMPARE(w.server->ConnStatus(), 4); // logged off once the macro ended
     }
 

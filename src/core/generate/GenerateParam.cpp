@@ -190,7 +190,7 @@ bool TGenerateParam::readLine(TextFile& f, const QString& name, QString& line, b
     return eof;
 }
 
-bool TGenerateParam::templateLines(const QString& name, QStringList& lines) {
+bool TGenerateParam::templateLines(const QString& name, QList<CompiledLine>& lines) {
     auto stamp = [](const QString& path, CachedTemplate& t) {
         struct stat st;
         if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -229,7 +229,7 @@ bool TGenerateParam::templateLines(const QString& name, QStringList& lines) {
         const qsizetype next = end < 0 ? bytes.size() : end + 1;
         if (end < 0) end = bytes.size();
         if (end > start && bytes[end - 1] == '\r') --end;
-        entry.lines << QString::fromUtf8(bytes.constData() + start, end - start);
+        entry.lines << CompileLine(QString::fromUtf8(bytes.constData() + start, end - start));
         start = next;
     }
     lines = entry.lines;
@@ -271,8 +271,22 @@ void TGenerateParam::WriteLine(const QString& line) {
     }
     if (!output_.file.isOpen()) throw TextFileError(kFileNotOpen, OutputName);
     if (!output_.writing) throw TextFileError(kNotOpenForOutput, OutputName);
-    const QByteArray bytes = line.toUtf8() + "\r\n";
-    if (output_.file.write(bytes) != bytes.size()) throw TextFileError(kWriteError, OutputName);
+    // Encoded into a buffer kept between lines: a batch has tens of thousands of them.
+    const QChar* chars = line.constData();
+    const qsizetype n = line.size();
+    qsizetype ascii = 0;
+    while (ascii < n && chars[ascii].unicode() < 0x80)
+        ++ascii;
+    if (ascii == n) {
+        lineBytes_.resize(n);
+        char* out = lineBytes_.data();
+        for (qsizetype i = 0; i < n; ++i)
+            out[i] = char(chars[i].unicode());
+    } else {
+        lineBytes_ = line.toUtf8();
+    }
+    lineBytes_ += "\r\n";
+    if (output_.file.write(lineBytes_) != lineBytes_.size()) throw TextFileError(kWriteError, OutputName);
 }
 
 void TGenerateParam::RequireOpenInput() const {

@@ -191,16 +191,29 @@ private:
     bool tryOpen(int which, bool append, int& errorCode);
     bool readLine(TextFile& f, const QString& name, QString& line, bool& eof);
     void closeQuietly(TextFile& f, const QString& name);
-    // The lines of a template file as ReadInputLine gives them, from the cache while the file is unchanged;
-    // false when the file cannot be read.
-    bool templateLines(const QString& name, QStringList& lines);
+    // A line of the template language taken apart once: literal runs and placeholders.
+    struct LinePiece {
+        QString text;     // literal text, or the name of a placeholder not in the table (asked for)
+        int row = -1;     // the table row of a placeholder
+        bool ask = false; // an unknown name: asked for at every occurrence
+    };
+    struct CompiledLine {
+        bool comment = false; // starts with "/*": no output at all
+        QList<LinePiece> pieces;
+    };
+    static CompiledLine CompileLine(const QString& line);
+    void ExpandCompiled(const CompiledLine& line, QString& result);
+
+    // The lines of a template file as ReadInputLine gives them, taken apart, from the cache while the file is
+    // unchanged; false when the file cannot be read.
+    bool templateLines(const QString& name, QList<CompiledLine>& lines);
 
     struct CachedTemplate {
         QString path; // as found on disk
         qint64 size = -1;
         qint64 modifiedNs = 0;
         quint64 inode = 0;
-        QStringList lines;
+        QList<CompiledLine> lines;
         bool checkedInHold = false; // stamp checked since HoldTemplates(true)
     };
     QHash<QString, CachedTemplate> templates_;
@@ -211,6 +224,7 @@ private:
 
     TextFile input_;
     TextFile output_;
+    QByteArray lineBytes_;
 
     // Tables made by OpenResources.
     FolderDatabase resourceDb_;

@@ -61,14 +61,25 @@ bool CopyBatchFile(const QString& source, const QString& target, bool dropCommen
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return false;
     out.setPermissions(kOwnerOnly);
-    // Read and written whole: a batch is a few megabytes at most, and line by line costs as much again.
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError) {
+    // Read and written whole: a batch is a few megabytes at most, and line by line costs as much again. The
+    // file is mapped where it can be: reading it into fresh memory costs more than the copy itself.
+    const qint64 size = in.size();
+    const uchar* mapped = size > 0 ? in.map(0, size) : nullptr;
+    const QByteArray bytes =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : in.readAll();
+    if (!mapped && in.error() != QFileDevice::NoError) {
         out.cancelWriting();
         return false;
     }
+    // Lines already ending in one CR LF are taken over in runs; a batch this program wrote is one run.
     QByteArray text;
-    text.reserve(bytes.size() + bytes.size() / 32 + 2);
+    qsizetype runStart = 0;
+    bool changed = false;
+    const auto keepRun = [&](qsizetype upTo) {
+        if (!changed) text.reserve(bytes.size() + bytes.size() / 32 + 2);
+        changed = true;
+        text.append(bytes.constData() + runStart, upTo - runStart);
+    };
     for (qsizetype start = 0; start < bytes.size();) {
         const qsizetype lf = bytes.indexOf('\n', start);
         const qsizetype next = lf < 0 ? bytes.size() : lf + 1;
@@ -76,11 +87,20 @@ bool CopyBatchFile(const QString& source, const QString& target, bool dropCommen
         while (end > start && bytes[end - 1] == '\r')
             --end;
         const QByteArrayView line(bytes.constData() + start, end - start);
+        const bool comment = dropComments && line.startsWith("/*");
+        const bool canonical = lf >= 0 && end == lf - 1;
+        if (comment || !canonical) {
+            keepRun(start);
+            if (!comment) {
+                text += line;
+                text += "\r\n";
+            }
+            runStart = next;
+        }
         start = next;
-        if (dropComments && line.startsWith("/*")) continue;
-        text += line;
-        text += "\r\n";
     }
+    if (changed) keepRun(bytes.size());
+    if (!changed) text = bytes;
     if (out.write(text) != text.size()) {
         out.cancelWriting();
         return false;

@@ -16,7 +16,9 @@ class ResultSet;
 // expansion; a stored value that cannot become PBX data raises PlaceholderValueError naming field and row.
 class PlaceholderContext {
 public:
-    PlaceholderContext(TGenerateParam& gen, const TParam& row) : gen_(gen), row_(row) {}
+    // index: the row's place in the table (-1 for a row of no place).
+    PlaceholderContext(TGenerateParam& gen, const TParam& row, int index = -1)
+        : gen_(gen), row_(row), index_(index) {}
 
     TGenerateParam& Gen() const { return gen_; }
     TGenResourcen& Res() const { return gen_.Res; }
@@ -67,6 +69,7 @@ public:
 private:
     TGenerateParam& gen_;
     const TParam& row_;
+    int index_;
 };
 
 // "0" in front until the text has n characters (longer texts stay).

@@ -53,6 +53,18 @@ KindRule PlaceholderKind(const QString& name) {
     return kinds.value(name.toUpper());
 }
 
+// The kind of table row index, looked up once per row.
+const KindRule& RowKind(int index) {
+    static const std::array<KindRule, kParamCount> kinds = [] {
+        std::array<KindRule, kParamCount> k;
+        const TParams& rows = ParamTableRows();
+        for (int i = 0; i < kParamCount; ++i)
+            k[i] = PlaceholderKind(rows[i].Name);
+        return k;
+    }();
+    return kinds[index];
+}
+
 // The table among the generation's tables that has field, with a name for its current row.
 bool FindSourceTable(const PlaceholderContext& c, const QString& field, ValueSource& source) {
     TGenResourcen& res = c.Res();
@@ -112,7 +124,7 @@ QString PlaceholderContext::Checked(ValueKind kind, const QString& value, int wi
 }
 
 QString PlaceholderContext::CheckedValue(const QString& value) const {
-    const KindRule rule = PlaceholderKind(row_.Name);
+    const KindRule rule = index_ >= 0 && index_ < kParamCount ? RowKind(index_) : PlaceholderKind(row_.Name);
     if (rule.kind == ValueKind::Name) {
         QString fault;
         const QString cleaned = NameText(value, rule.width, fault);

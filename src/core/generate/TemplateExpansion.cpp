@@ -48,25 +48,38 @@ QString TGenerateParam::ExpandLine(const QString& line) {
 }
 
 void TGenerateParam::ExpandLine(const QString& line, QString& result) {
-    result.clear();
-    if (line.startsWith(QLatin1String("/*"))) return;
+    ExpandCompiled(CompileLine(line), result);
+}
+
+TGenerateParam::CompiledLine TGenerateParam::CompileLine(const QString& line) {
+    CompiledLine compiled;
+    if (line.startsWith(QLatin1String("/*"))) {
+        compiled.comment = true;
+        return compiled;
+    }
+    const auto literal = [&compiled](QStringView text) {
+        if (text.isEmpty()) return;
+        if (!compiled.pieces.isEmpty() && compiled.pieces.last().row < 0 && !compiled.pieces.last().ask)
+            compiled.pieces.last().text += text;
+        else
+            compiled.pieces.append(LinePiece{text.toString(), -1, false});
+    };
     const qsizetype n = line.size();
     qsizetype pos = 0;
     while (pos < n) {
         if (line[pos] == u'/' && pos + 1 < n && line[pos + 1] == u'*') {
             // The closing "*/" may reuse the star of the opening: "/*/" is a whole comment.
             const qsizetype close = line.indexOf(QLatin1String("*/"), pos + 1);
-            if (close < 0) return; // an unclosed comment runs to the end of the line
+            if (close < 0) break; // an unclosed comment runs to the end of the line
             pos = close + 2;
             continue;
         }
         if (line[pos] == u'$') {
             const qsizetype end = line.indexOf(u'$', pos + 1);
             const QString name = end < 0 ? line.mid(pos + 1) : line.mid(pos + 1, end - pos - 1);
-            QString value;
-            ResolveVariable(name, value);
-            result += value; // inserted as it is: a "$" or "/*" in a value is never read again
-            if (end < 0) return;
+            const int row = ParamIndex(name);
+            compiled.pieces.append(row >= 0 ? LinePiece{QString(), row, false} : LinePiece{name, -1, true});
+            if (end < 0) break;
             pos = end + 1;
             continue;
         }
@@ -74,15 +87,32 @@ void TGenerateParam::ExpandLine(const QString& line, QString& result) {
         qsizetype next = pos + 1;
         while (next < n && line[next] != u'$' && line[next] != u'/')
             ++next;
-        result += QStringView(line).mid(pos, next - pos);
+        literal(QStringView(line).mid(pos, next - pos));
         pos = next;
+    }
+    return compiled;
+}
+
+void TGenerateParam::ExpandCompiled(const CompiledLine& line, QString& result) {
+    result.resize(0); // keeps its room for the next line
+    QString value;
+    for (const LinePiece& piece : line.pieces) {
+        if (piece.row >= 0) {
+            EvaluateParam(piece.row, value);
+            result += value; // inserted as it is: a "$" or "/*" in a value is never read again
+        } else if (piece.ask) {
+            ResolveVariable(piece.text, value);
+            result += value;
+        } else {
+            result += piece.text;
+        }
     }
 }
 
 void TGenerateParam::ProcessTemplate(int k) {
     SetInputFile(GetTemplateFile(k));
-    // A copy (shared, not copied): a value procedure may expand another template meanwhile.
-    QStringList lines;
+    // A copy (shared, not copied): a value function may expand another template meanwhile.
+    QList<CompiledLine> lines;
     if (!templateLines(InputName, lines)) {
         // Not readable: the ordinary open reports why (and tries once more).
         if (!OpenFile(0)) throw TextFileError(2, InputName);
@@ -98,10 +128,10 @@ void TGenerateParam::ProcessTemplate(int k) {
     const int outerLine = writingTemplateLine_;
     int number = 0;
     try {
-        for (const QString& line : std::as_const(lines)) {
+        for (const CompiledLine& line : std::as_const(lines)) {
             ++number;
-            if (line.startsWith(QLatin1String("/*"))) continue; // a comment line gives no output line
-            ExpandLine(line, result);
+            if (line.comment) continue; // a comment line gives no output line
+            ExpandCompiled(line, result);
             writingTemplateLine_ = number;
             WriteLine(result);
         }
@@ -137,7 +167,7 @@ void TGenerateParam::EvaluateParam(int index, QString& value) {
             index = remapped;
     }
     const TParam& row = Params[index];
-    const PlaceholderContext context(*this, row);
+    const PlaceholderContext context(*this, row, index);
     if (row.Proc) value = row.Proc(context);
     // Whatever the tables hold, a value enters the command only when it is of its placeholder's kind.
     value = context.CheckedValue(value);

@@ -53,12 +53,6 @@ QString NotInCharSet() {
     return Translate("enthält Zeichen, die die Anlage nicht darstellen kann");
 }
 
-QString JoinBytes(QStringList bytes, int byteCount) {
-    while (bytes.size() < byteCount)
-        bytes.prepend(QStringLiteral("00"));
-    return bytes.join(u'-');
-}
-
 } // namespace
 
 bool IsCommandControl(QChar c) {
@@ -175,21 +169,32 @@ QString CardBytes(const QString& value, int byteCount, int hexMode, QString& fau
     qsizetype zeros = 0;
     while (zeros + 1 < digits.size() && digits[zeros] == u'0')
         ++zeros;
-    digits = digits.mid(zeros);
-    QStringList bytes;
-    if (hexMode == 1) {
-        if (digits.size() % 2 != 0) digits.prepend(u'0');
-        for (qsizetype i = 0; i < digits.size(); i += 2)
-            bytes << digits.mid(i, 2);
-    } else {
-        for (QChar c : std::as_const(digits))
-            bytes << QString(u'0') + c;
-    }
-    if (bytes.size() > byteCount) {
+    const QStringView significant = QStringView(digits).mid(zeros);
+    const qsizetype count = hexMode == 1 ? (significant.size() + 1) / 2 : significant.size();
+    if (count > byteCount) {
         fault = Translate("ist zu groß für das Feld");
         return QString();
     }
-    return JoinBytes(bytes, byteCount);
+    // byteCount two-digit bytes joined by "-", made in place: this runs for most placeholders of a batch.
+    QString out(byteCount * 3 - 1, u'-');
+    qsizetype at = 0;
+    const auto put = [&out, &at](QChar high, QChar low) {
+        out[at] = high;
+        out[at + 1] = low;
+        at += 3;
+    };
+    for (qsizetype i = count; i < byteCount; ++i)
+        put(u'0', u'0');
+    if (hexMode == 1) {
+        qsizetype i = 0;
+        if (significant.size() % 2 != 0) put(u'0', significant[i++]);
+        for (; i < significant.size(); i += 2)
+            put(significant[i], significant[i + 1]);
+    } else {
+        for (const QChar c : significant)
+            put(u'0', c);
+    }
+    return out;
 }
 
 QString CommandLineFault(const QString& line) {

@@ -517,6 +517,10 @@ void TestGenerationDriver::copyBatchFile_data() {
     QTest::newRow("comments dropped")
         << QByteArray("/* x\r\nA; /* y */\r\n /* z\r\n/*") << true << QByteArray("A; /* y */\r\n /* z\r\n");
     QTest::newRow("comments kept") << QByteArray("/* x\r\nA;") << false << QByteArray("/* x\r\nA;\r\n");
+    QTest::newRow("one bare LF between CR LF lines")
+        << QByteArray("A;\r\nB;\nC;\r\nD;\r\n") << false << QByteArray("A;\r\nB;\r\nC;\r\nD;\r\n");
+    QTest::newRow("comment between kept lines")
+        << QByteArray("A;\r\n/*x\r\nB;\r\nC;\r\n") << true << QByteArray("A;\r\nB;\r\nC;\r\n");
     QTest::newRow("empty") << QByteArray() << true << QByteArray();
 }
 

@@ -328,6 +328,8 @@ void TestLiteralCommands::cardBytes_data() {
     QTest::addColumn<QString>("bytes"); // "" when refused
     QTest::newRow("hex number") << "300" << 2 << 1 << "01-2C";
     QTest::newRow("hex digits") << "fe" << 1 << 1 << "FE";
+    QTest::newRow("odd hex digits filled in front") << "abc" << 3 << 1 << "00-0A-BC";
+    QTest::newRow("all zeros") << "000" << 2 << 0 << "00-00";
     QTest::newRow("leading zeros do not grow the field") << "00FF" << 1 << 1 << "FF";
     QTest::newRow("hex too large") << "70000" << 2 << 1 << "";
     QTest::newRow("hex negative") << "-1" << 2 << 1 << "";
