@@ -1,5 +1,5 @@
 // Converting a node of an older structure is what every opening after an update waits for: a version-55 node
-// of 10,000 subscribers and 100 boards converted in place (staged copy, rebuilt tables, data steps, checks,
+// of 10,000 subscribers and 100 boards converted in place (staged copy, added fields, data steps, checks,
 // swap) beside a plain SQLite copy of the same tables and rows into a new file, in the same run. The
 // conversion must stay within three times the plain copy; the run prints the ratio and fails above it.
 #include "BenchRatio.h"

@@ -64,7 +64,7 @@ bool isTransient(const QString& name) {
 
 } // namespace
 
-void CopyStoreFolder(const QString& source, const QString& target) {
+void CopyStoreFolder(const QString& source, const QString& target, FolderCopy mode) {
     const QString from = ResolvePath(WithoutTrailingSlash(source));
     if (!QFileInfo(from).isDir()) throw StoreError(QStringLiteral("Folder %1 does not exist").arg(from));
     QDir(target).removeRecursively();
@@ -72,7 +72,7 @@ void CopyStoreFolder(const QString& source, const QString& target) {
     for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files | QDir::Hidden)) {
         if (isTransient(file.fileName())) continue;
         if (file.fileName().compare(QLatin1String(FolderDatabase::kFileName), Qt::CaseInsensitive) == 0) {
-            CopyFolderDatabase(from, target);
+            CopyFolderDatabase(from, target, mode);
             continue;
         }
         if (!QFile::copy(file.filePath(), JoinPath(target, file.fileName())))
@@ -81,10 +81,6 @@ void CopyStoreFolder(const QString& source, const QString& target) {
 }
 
 namespace {
-
-void copyFolderStrict(const QString& source, const QString& target) {
-    CopyStoreFolder(source, target);
-}
 
 // The staged database is written without waiting for the disk (it is thrown away on any failure); before it
 // takes the original's place it must be on the disk.
@@ -122,7 +118,7 @@ void swapIn(const QString& node, const QString& original, const QString& staged)
     if (!renamePath(target, backup)) throw StoreError(QStringLiteral("Cannot rename %1").arg(target));
     try {
         RunConversionStepHook(node, QStringLiteral("swap"));
-        if (!renamePath(staged, target)) copyFolderStrict(staged, target);
+        if (!renamePath(staged, target)) CopyStoreFolder(staged, target);
     } catch (...) {
         QDir(target).removeRecursively();
         renamePath(backup, target);
@@ -151,8 +147,17 @@ QHash<QString, qint64> rowCounts(FolderDatabase& db) {
     return counts;
 }
 
+// No table lost and no rows lost (data steps only add rows).
+void verifyRowsKept(FolderDatabase& db, const QHash<QString, qint64>& before) {
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!db.TableExists(it.key())) throw StoreError(QStringLiteral("Table %1 was lost").arg(it.key()));
+        if (db.RowCount(it.key()) < it.value())
+            throw StoreError(QStringLiteral("Table %1 lost rows").arg(it.key()));
+    }
+}
+
 // The converted folder is whole: every table of the metadata that should be there with every field at its
-// type and the key of its template, and no rows lost (data steps only add rows).
+// type and the key of its template, and no rows lost.
 void verifyConverted(TdtmDBUpdate& dtm, FolderDatabase& db, FolderDatabase& templates,
                      const QHash<QString, qint64>& before, bool network) {
     for (const ConversionTable& t : dtm.Tables()) {
@@ -174,11 +179,7 @@ void verifyConverted(TdtmDBUpdate& dtm, FolderDatabase& db, FolderDatabase& temp
                 throw StoreError(QStringLiteral("Table %1 lacks its key").arg(name));
         }
     }
-    for (auto it = before.cbegin(); it != before.cend(); ++it) {
-        if (!db.TableExists(it.key())) throw StoreError(QStringLiteral("Table %1 was lost").arg(it.key()));
-        if (db.RowCount(it.key()) < it.value())
-            throw StoreError(QStringLiteral("Table %1 lost rows").arg(it.key()));
-    }
+    verifyRowsKept(db, before);
 }
 
 // The sort index the editors and generators order subscribers by (the store keeps an index whole, so one
@@ -281,7 +282,8 @@ void convertStagedFolder(TdtmDBUpdate& dtm, const QString& staged, const QString
         } else {
             FinishNodeUpdate(db);
         }
-        verifyConverted(dtm, db, templates, before, network);
+        // The structure was verified before the data steps, which change rows only.
+        verifyRowsKept(db, before);
         tx.Commit();
     });
 }
@@ -372,7 +374,7 @@ TdtmDBUpdate::TdtmDBUpdate() {
     const QString shipped = ProgramDir + QStringLiteral("DBUpd/");
     if (QFileInfo(shipped).canonicalFilePath() != QFileInfo(DbUpdateDir).canonicalFilePath() &&
         !sameFileContent(FolderDatabase::FileIn(shipped), FolderDatabase::FileIn(DbUpdateDir)))
-        CopyFolderDatabase(shipped, DbUpdateDir);
+        CopyFolderDatabase(shipped, DbUpdateDir, FolderCopy::WorkCopy);
     DbDataDir = WorkDataDir();
     DbUpdateStageDir = DbUpdateDir + QStringLiteral("Tmp/Data/");
     DbUpdateSourceDir = DbUpdateDir + QStringLiteral("Tmp/DataSrc/");
@@ -486,13 +488,13 @@ void TdtmDBUpdate::LogAddedFields(const QString& node) {
 
 void StageNodeDatabase(TdtmDBUpdate& dtm, const QString& nodeFolder, int number, const QString& name) {
     const QString staged = stagedNodeFolder(dtm, number);
-    copyFolderStrict(nodeFolder, staged);
+    CopyStoreFolder(nodeFolder, staged, FolderCopy::WorkCopy);
     QFile::remove(JoinPath(staged, QStringLiteral("user.val")));
     appendCatalogueRow(dtm.DbUpdateStageDir, kCatalogueTable, "DB_NAME", "DB_COUNT", name, number);
 }
 
 void StageNetDatabase(TdtmDBUpdate& dtm, const QString& netFolder, int number, const QString& name) {
-    copyFolderStrict(netFolder, stagedNetFolder(dtm, number));
+    CopyStoreFolder(netFolder, stagedNetFolder(dtm, number), FolderCopy::WorkCopy);
     appendCatalogueRow(dtm.DbUpdateStageDir, kNetCatalogueTable, "NET_NAME", "NET_COUNT", name, number);
 }
 
@@ -504,27 +506,31 @@ void ConvertTable(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node, co
     QVariantList params;
     for (const FieldDef& f : old.fields)
         exprs << QuoteIdentifier(f.name);
-    QStringList added;
+    QList<ConversionField> added;
+    // Added fields go to the end of the table, as a rebuild would put them; only a required field that has
+    // a default needs the rebuild (the store keeps no default in the table's definition).
+    bool rebuild = false;
     for (const ConversionField& f : table.fields) {
         if (old.FieldIndex(f.def.name) >= 0) continue;
-        FieldDef def = f.def;
+        ConversionField field = f;
         // A required field without a default cannot be added to rows that exist.
-        if (def.required && f.defaultText.isEmpty()) def.required = false;
-        target.fields << def;
+        if (field.def.required && f.defaultText.isEmpty()) field.def.required = false;
+        rebuild = rebuild || field.def.required;
+        target.fields << field.def;
         if (f.defaultText.isEmpty()) {
             exprs << QStringLiteral("NULL");
         } else {
             exprs << QStringLiteral("?");
             params << f.defaultText;
         }
-        added << f.def.name;
+        added << field;
     }
-    bool keyChanged = false;
+    QList<IndexDef> newIndexes;
     if (templateDef) {
         const QString want = templateDef->primaryKey.join(QLatin1Char(';'));
         if (want.compare(old.primaryKey.join(QLatin1Char(';')), Qt::CaseInsensitive) != 0) {
             target.primaryKey = templateDef->primaryKey;
-            keyChanged = true;
+            rebuild = true;
         }
         for (const IndexDef& index : templateDef->indexes) {
             bool have = false;
@@ -532,14 +538,30 @@ void ConvertTable(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node, co
                 have = have || own.name.compare(index.name, Qt::CaseInsensitive) == 0;
             if (!have) {
                 target.indexes << index;
-                keyChanged = true;
+                newIndexes << index;
             }
         }
     }
-    if (added.isEmpty() && !keyChanged) return;
-    RebuildTable(db, old.name, target, exprs, params);
-    for (const QString& field : added)
-        dtm.NoteAddedField(node, table.name, field);
+    if (added.isEmpty() && newIndexes.isEmpty()) return;
+    if (rebuild) {
+        RebuildTable(db, old.name, target, exprs, params);
+    } else {
+        // Rows stay where they are: the new fields are added in place, written only where they have a
+        // default.
+        Transaction tx(db);
+        for (const ConversionField& f : added) {
+            db.AddField(old.name, f.def);
+            if (!f.defaultText.isEmpty())
+                db.Exec(QStringLiteral("UPDATE %1 SET %2 = ?")
+                            .arg(QuoteIdentifier(old.name), QuoteIdentifier(f.def.name)),
+                        {f.defaultText});
+        }
+        for (const IndexDef& index : newIndexes)
+            db.AddIndex(old.name, index);
+        tx.Commit();
+    }
+    for (const ConversionField& f : added)
+        dtm.NoteAddedField(node, table.name, f.def.name);
 }
 
 void ConvertNodeTables(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node) {

@@ -113,7 +113,7 @@ DbUpdateResult ConvertStagedDatabase(TdtmDBUpdate& dtm, const QString& label, co
                                      bool network);
 // A copy of a store folder: the database as one consistent snapshot, the other files as they are (lock and
 // journal files left out); target is replaced. Every failure raises StoreError; the source is not changed.
-void CopyStoreFolder(const QString& source, const QString& target);
+void CopyStoreFolder(const QString& source, const QString& target, FolderCopy mode = FolderCopy::Durable);
 // The structure conversion of every staged node and network, each in its own transaction; failures are
 // returned (one per database), the others convert.
 QList<DbUpdateResult> ConvertStructure(TdtmDBUpdate& dtm);

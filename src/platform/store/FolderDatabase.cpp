@@ -49,6 +49,14 @@ void CreateOwnerOnly(const QString& file) {
     if (fd >= 0) ::close(fd);
 }
 
+// A field's column in CREATE TABLE and ALTER TABLE ADD COLUMN alike, so a table grown field by field has the
+// definition of one created whole.
+QString ColumnSql(const FieldDef& f) {
+    QString col = QuoteIdentifier(f.name) + QLatin1Char(' ') + SqlTypeOf(f.type, f.size);
+    if (f.required) col += QStringLiteral(" NOT NULL");
+    return col;
+}
+
 QString IndexSqlName(const QString& table, const QString& index) {
     return table + QLatin1Char('.') + index;
 }
@@ -340,11 +348,8 @@ void FolderDatabase::CreateTable(const TableDef& def) {
     if (def.fields.isEmpty()) throw StoreError(QStringLiteral("Table %1 has no fields").arg(def.name));
     const QString name = TableName(def.name);
     QStringList cols;
-    for (const FieldDef& f : def.fields) {
-        QString col = QuoteIdentifier(f.name) + QLatin1Char(' ') + SqlTypeOf(f.type, f.size);
-        if (f.required) col += QStringLiteral(" NOT NULL");
-        cols << col;
-    }
+    for (const FieldDef& f : def.fields)
+        cols << ColumnSql(f);
     if (!def.primaryKey.isEmpty()) {
         QStringList key;
         for (const QString& k : def.primaryKey) {
@@ -404,6 +409,15 @@ TableDef FolderDatabase::ReadTableDef(const QString& table) const {
         def.indexes << index;
     }
     return def;
+}
+
+void FolderDatabase::AddField(const QString& table, const FieldDef& field) {
+    CheckWritable();
+    const QString name = ResolveTable(table);
+    if (name.isEmpty()) throw StoreError(QStringLiteral("Table %1 does not exist").arg(table));
+    if (field.required)
+        throw StoreError(QStringLiteral("Required field %1 cannot be added to %2").arg(field.name, name));
+    Exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(QuoteIdentifier(name), ColumnSql(field)));
 }
 
 void FolderDatabase::AddIndex(const QString& table, const IndexDef& index) {
@@ -509,7 +523,7 @@ void CopyAllTables(FolderDatabase& source, FolderDatabase& target) {
     tx.Commit();
 }
 
-void CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder) {
+void CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder, FolderCopy mode) {
     // A connection of its own: the copy holds what is committed, never a transaction open in this thread.
     const QString sourceFile = FolderDatabase::FileIn(sourceFolder);
     if (!QFileInfo(sourceFile).isFile())
@@ -533,6 +547,7 @@ void CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder
     try {
         CheckSqlite(dest, rc, QStringLiteral("Copy to %1").arg(dir));
         sqlite3_busy_timeout(dest, FolderDatabase::kBusyTimeoutMs);
+        if (mode == FolderCopy::WorkCopy) ExecPlain(dest, "PRAGMA synchronous=OFF");
         sqlite3_backup* backup = sqlite3_backup_init(dest, "main", from, "main");
         if (!backup) CheckSqlite(dest, sqlite3_errcode(dest), QStringLiteral("Copy to %1").arg(dir));
         rc = sqlite3_backup_step(backup, -1);

@@ -80,6 +80,9 @@ public:
     void CreateTable(const TableDef& def);
     // The field, key and index definitions of a table (raises when it does not exist).
     TableDef ReadTableDef(const QString& table) const;
+    // Adds a field at the end of the table, blank in every row; its definition is as CreateTable writes it.
+    // Raises for a required field (the rows have no value for it).
+    void AddField(const QString& table, const FieldDef& field);
     void AddIndex(const QString& table, const IndexDef& index);
     void DropIndex(const QString& table, const QString& indexName);
     void DeleteTable(const QString& table);
@@ -130,8 +133,12 @@ void CopyTable(FolderDatabase& source, const QString& table, FolderDatabase& tar
                const QString& newName = QString());
 // Copies every table of source into target (replacing tables of the same names). All or nothing.
 void CopyAllTables(FolderDatabase& source, FolderDatabase& target);
+// Durable copies are on the disk when the copy returns; a work copy (staging, thrown away on any failure and
+// synced by its user before it replaces anything) does not wait for the disk.
+enum class FolderCopy { Durable, WorkCopy };
 // Copies the whole database file of one folder into another folder (created when missing) as one consistent
 // snapshot; an existing database file there is replaced only when the copy is complete.
-void CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder);
+void CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder,
+                        FolderCopy mode = FolderCopy::Durable);
 
 } // namespace cordavo

@@ -58,6 +58,23 @@ QStringList dump(const QString& folder) {
     return out;
 }
 
+// Tables whose stored definition differs from the one the store writes for a table created whole with the
+// same fields, key and indexes (a field added in place must leave no trace such as a default).
+QStringList tablesNotAsCreated(const QString& folder) {
+    FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
+    QTemporaryDir scratchDir;
+    FolderDatabase scratch(scratchDir.path(), FolderDatabase::Mode::Create);
+    const QString sql =
+        "SELECT group_concat(sql, ';') FROM (SELECT sql FROM sqlite_master WHERE tbl_name = ? "
+        "AND sql IS NOT NULL ORDER BY type, name)";
+    QStringList differ;
+    for (const QString& table : db.ListTables()) {
+        scratch.CreateTable(db.ReadTableDef(table));
+        if (db.QueryValue(sql, {table}) != scratch.QueryValue(sql, {table})) differ << table;
+    }
+    return differ;
+}
+
 bool leftoversIn(const NodeStoreFixture& fx) {
     const QStringList data = QDir(fx.DataDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& d : data)
@@ -169,6 +186,7 @@ void TestDbUpdate::version0NodeConvertsToTheCurrentStructure() {
              1);
     QVERIFY(!leftoversIn(fx));
     QVERIFY(FileExists(fx.NodeDir(1) + "/user.dat"));
+    QCOMPARE(tablesNotAsCreated(fx.NodeDir(1)), QStringList());
 }
 
 void TestDbUpdate::version55NodeKeepsItsBaseStationData() {
@@ -187,9 +205,13 @@ void TestDbUpdate::version55NodeKeepsItsBaseStationData() {
     QCOMPARE(fx.ValueIn(1, "SELECT PEXON_VERS FROM GLOBAL").toInt(), 2);
     // A node number that is no number names no own node row.
     QCOMPARE(fx.ValueIn(1, "SELECT count(*) FROM BRQNode").toInt(), 0);
+    // Fields added to the rows in place: their defaults in every row, or blank.
+    QCOMPARE(fx.ValueIn(1, "SELECT FP_FREQ FROM GLOBAL").toInt(), 1023);
+    QCOMPARE(fx.ValueIn(1, "SELECT count(*) FROM KRMB WHERE ISS_Triggers IS NULL").toInt(), 1);
     FolderDatabase node(fx.NodeDir(1), FolderDatabase::Mode::ReadOnly);
     QVERIFY(node.ReadTableDef("USER").Field("Enhanced_PPSC"));
     QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
+    QCOMPARE(tablesNotAsCreated(fx.NodeDir(1)), QStringList());
 }
 
 void TestDbUpdate::secondRunChangesNothing() {
