@@ -31,9 +31,9 @@ struct Fixture {
     QString original; // the version-55 node, copied for every run
     Fixture() {
         SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
-        WorkDirCache = dir.filePath(QStringLiteral("work"));
-        WorkDir = WithTrailingSlash(WorkDirCache);
-        QDir().mkpath(WorkDir + QStringLiteral("Data"));
+        Program().WorkDirCache = dir.filePath(QStringLiteral("work"));
+        Program().WorkDir = WithTrailingSlash(Program().WorkDirCache);
+        QDir().mkpath(Program().WorkDir + QStringLiteral("Data"));
         const QString schemaDir = QStringLiteral(CORDAVO_SCHEMA_DIR);
         original = dir.filePath(QStringLiteral("User55.DB"));
         test::BuildOlderFolder(test::SourceSchema(schemaDir),
@@ -55,7 +55,7 @@ struct Fixture {
         tx.Commit();
     }
     QString Fresh(const QString& name) {
-        const QString folder = WorkDir + QStringLiteral("Data/") + name;
+        const QString folder = Program().WorkDir + QStringLiteral("Data/") + name;
         QDir(folder).removeRecursively();
         CopyFolderDatabase(original, folder);
         return folder;

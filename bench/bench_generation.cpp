@@ -72,7 +72,7 @@ struct Node {
     explicit Node(int subscribers) {
         Environment& env = Env();
         pristine = env.dir.filePath(QString("pristine%1").arg(subscribers));
-        folder = WorkDir + QString("Data/User%1.DB").arg(subscribers);
+        folder = Program().WorkDir + QString("Data/User%1.DB").arg(subscribers);
         CopyFolderDatabase(QStringLiteral(CORDAVO_PROGRAM_DIR "/Data/Empty"), pristine);
         FolderDatabase db(pristine);
         Transaction tx(db);

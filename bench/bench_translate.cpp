@@ -31,7 +31,7 @@ struct LangFixture {
         t.Commit();
         SetProgramFolder(dir.path());
         OpenLanguageTable();
-        LanguageIndex = 1;
+        Program().LanguageIndex = 1;
     }
     ~LangFixture() {
         CloseLanguageTable();

@@ -36,7 +36,7 @@ class TestLinkMacro : public QObject {
             QCOMPARE(server->ConnStatus(), 8);
         }
         QString Macro(const QByteArray& text, const QString& name = "m.amo") {
-            const QString path = WorkDir + name;
+            const QString path = Program().WorkDir + name;
             TestEnvironment::WriteFile(path, text);
             return path;
         }
@@ -55,8 +55,8 @@ private slots:
             text += lines.last().toLatin1() + "\r\n";
         }
         const QString src = w.Macro(text, "b.amo");
-        const QString marker = WorkDir + kMacroEndMarkerFile;
-        const QString copy = WorkDir + kMacroCopyFile;
+        const QString marker = Program().WorkDir + kMacroEndMarkerFile;
+        const QString copy = Program().WorkDir + kMacroCopyFile;
         QVERIFY(WriteMacroBatch(src, copy, marker, "Ende des AMO-Stapels", true));
         cordavo::test::SimulatorFaults slow;
         slow.answerDelayMs = 100;
@@ -85,8 +85,8 @@ private slots:
         QFETCH(QString, target);
         World w;
         w.LogOn();
-        QDir().mkpath(WorkDir + "sub");
-        target.replace("%W%", WorkDir).replace("%R%", w.env.Root());
+        QDir().mkpath(Program().WorkDir + "sub");
+        target.replace("%W%", Program().WorkDir).replace("%R%", w.env.Root());
         const QString macro =
             w.Macro(("@define fp fname = \"" + target + "\"\r\nFOPEN fp \"%fname\"\r\nEINR-WABE:1,,,TLN;\r\n")
                         .toUtf8());
@@ -94,7 +94,7 @@ private slots:
         QTRY_VERIFY(!w.server->MacroRunning());
         QVERIFY(w.server->MacroError().startsWith("FOPEN refused"));
         QVERIFY(!QFile::exists(w.env.Root() + "/macro_fi.txt"));
-        QVERIFY(!QFile::exists(WorkDir + "evil.txt"));
+        QVERIFY(!QFile::exists(Program().WorkDir + "evil.txt"));
         QVERIFY(w.sim.ReceivedLines().isEmpty()); // the run ended at the refused line
     }
 
@@ -102,7 +102,7 @@ private slots:
         World w;
         w.LogOn();
         // A folder name with a quote and a backslash in it goes through quoted.
-        QVERIFY(QDir().mkpath(WorkDir + "a\"b\\c"));
+        QVERIFY(QDir().mkpath(Program().WorkDir + "a\"b\\c"));
         const QString macro = w.Macro("EINR-WABE:7,,,TLN;\r\n", "a\"b\\c/m.amo");
         QVERIFY(w.server->Send("MACRO " + MacroPathArgument(macro)).endsWith("MACRO STARTED"));
         QTRY_VERIFY(!w.server->MacroRunning());

@@ -14,8 +14,8 @@ NodeStoreFixture::NodeStoreFixture() {
     SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     work_ = env_.Root() + "/work/";
     QDir().mkpath(work_ + "Data");
-    WorkDirCache = work_;
-    WorkDir = work_;
+    Program().WorkDirCache = work_;
+    Program().WorkDir = work_;
     FolderDatabase program(ProgramFolder() + "Data", FolderDatabase::Mode::ReadOnly);
     FolderDatabase catalogue(work_ + "Data", FolderDatabase::Mode::Create);
     CopyTable(program, "ZDV", catalogue);
@@ -23,8 +23,8 @@ NodeStoreFixture::NodeStoreFixture() {
 }
 
 NodeStoreFixture::~NodeStoreFixture() {
-    WorkDirCache.clear();
-    WorkDir.clear();
+    Program().WorkDirCache.clear();
+    Program().WorkDir.clear();
 }
 
 void NodeStoreFixture::AddCatalogueRow(int n, const QString& name) {

@@ -12,7 +12,7 @@ namespace cordavo::test {
 
 StubNode::StubNode(int number, const QString& name, bool open, const QString& emptyTables) {
     GetWorkingDir();
-    node_ = WorkDir + QStringLiteral("Data/User%1.DB").arg(number);
+    node_ = Program().WorkDir + QStringLiteral("Data/User%1.DB").arg(number);
     CopyFolderDatabase(emptyTables, node_);
     auto session = std::make_unique<NodeSession>(number, name, node_);
     session_ = session.get();

@@ -1,8 +1,6 @@
 #include "support/TestEnvironment.h"
 
 #include "core/app/Tools.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
 #include "platform/files/Paths.h"
 
 #include <QDir>
@@ -27,12 +25,6 @@ TestEnvironment::TestEnvironment() {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", RuntimeDir().toUtf8());
     SetProgramFolder(programDir_);
-    ResetWorkingDirCache();
-    ProfileDir.clear();
-    BatchDir.clear();
-    TraceLogFile.clear();
-    LanguageIndex = 0;
-    PreviousLanguage = 0;
     ClearAbort();
 }
 
@@ -47,8 +39,6 @@ TestEnvironment::~TestEnvironment() {
     else
         qputenv("XDG_RUNTIME_DIR", oldRuntime_);
     SetProgramFolder(QString());
-    ResetWorkingDirCache();
-    ProfileDir.clear();
 }
 
 bool TestEnvironment::WriteFile(const QString& path, const QByteArray& bytes) {

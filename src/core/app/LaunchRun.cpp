@@ -25,7 +25,8 @@ public:
     QString SaveTarget;
     QString ChooseFile(const FileRequest& request) override {
         if (request.mode != FileRequest::Mode::Save) return RuleUserInterface::ChooseFile(request);
-        const QString folder = request.directory.isEmpty() ? WorkDir : WithTrailingSlash(request.directory);
+        const QString folder =
+            request.directory.isEmpty() ? Program().WorkDir : WithTrailingSlash(request.directory);
         QString path = folder + request.fileName;
         if (!SaveTarget.isEmpty()) {
             const QString target = QFileInfo(SaveTarget).isRelative() ? folder + SaveTarget : SaveTarget;
@@ -57,7 +58,7 @@ private:
 // Message of the run: a German fragment, translated, and an untranslated detail (a name from the file).
 void report(const char* germanFragment, const QString& detail = QString()) {
     const QString fragment = QString::fromUtf8(germanFragment);
-    const QString shown = LanguageIndex != 0 ? Translate(fragment) : fragment;
+    const QString shown = Program().LanguageIndex != 0 ? Translate(fragment) : fragment;
     ShowMsg(detail.isEmpty() ? shown : shown + ": " + detail, MsgError, BtnOk, false);
 }
 
@@ -205,7 +206,7 @@ LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks
             report(TrNoop("Die Startdatei muss ein Dateiname im Arbeitsverzeichnis sein"), fileName);
             fail(result, LaunchExit::NoLaunchFile,
                  "the launch file must be a file name in the working directory: " + fileName);
-        } else if (!file.LoadFromFile(GetWorkingDir().isEmpty() ? fileName : WorkDir + fileName)) {
+        } else if (!file.LoadFromFile(GetWorkDir() + fileName)) {
             if (file.LoadState() == TLaunchXMLFile::Load::Malformed) {
                 report(TrNoop("Die Startdatei ist fehlerhaft"), fileName);
                 fail(result, LaunchExit::MalformedLaunchFile, "the launch file is malformed: " + fileName);

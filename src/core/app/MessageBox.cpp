@@ -59,7 +59,7 @@ int resultCode(int answer, int style) {
 }
 
 int showMsg(const QString& text, int kind, int buttons, bool translate, int defaultButton) {
-    const bool english = LanguageIndex != 0;
+    const bool english = Program().LanguageIndex != 0;
     const int style = buttonStyle(buttons);
 
     QString shown = (english && translate) ? Translate(text) : text;
@@ -88,9 +88,9 @@ bool AskMsgDefaultNo(const QString& text) {
 }
 
 void ShowBilingualMsg(const QString& germanText, const QString& englishText, int kind) {
-    if (LanguageIndex == 0)
+    if (Program().LanguageIndex == 0)
         ShowMsg(germanText, kind, BtnOk, false);
-    else if (LanguageIndex == 1)
+    else if (Program().LanguageIndex == 1)
         ShowMsg(englishText, kind, BtnOk, false);
 }
 

@@ -66,7 +66,7 @@ bool WriteRegistrationBatch(const QString& nodeFolder) {
     FileRequest request;
     request.mode = FileRequest::Mode::Save;
     request.directory = IniReadString("SavePath", "Stapel");
-    if (request.directory.isEmpty()) request.directory = BatchDir;
+    if (request.directory.isEmpty()) request.directory = Program().BatchDir;
     request.filter = "AMO-Stapel (*.amo);;Alle Dateien (*)";
     QString fileName = Ui().ChooseFile(request);
     if (fileName.isEmpty()) return false;

@@ -33,7 +33,7 @@ const IniKeyDef IniKeys[] = {
     {"PinRandom", "CPIN", IniType::Boolean, "1"},
     {"PinRandom", "XPIN", IniType::Boolean, "1"},
     {"User", "MaxAnz", IniType::Integer, "127"},
-    // Stapel falls back to BatchDir, else the working directory (GetWorkingDir keeps that in BatchDir).
+    // Stapel falls back to the default batch folder, else the working directory (GetWorkingDir keeps that).
     {"SavePath", "Stapel", IniType::String, ""},
     {"SavePath", "ZdvDBFiles", IniType::String, ""},
     {"SavePath", "MediumCapacity", IniType::Integer, "1400000"},
@@ -195,7 +195,7 @@ void AddIniDefaults() {
 
 void ReloadWorkingDir() {
     ResetWorkingDirCache();
-    BatchDir = GetWorkingDir();
+    Program().BatchDir = GetWorkingDir();
 }
 
 MainWindowPlacement PlaceMainWindow(const MainSettings& s, const QRect& screen, int bevelHeight,

@@ -68,7 +68,8 @@ int LanguageFromSettings();
 // User is missing. Existing sections are left alone.
 void AddIniDefaults();
 
-// ReadIni's last step: forgets the cached working directory, determines it again and makes it BatchDir.
+// ReadIni's last step: forgets the cached working directory, determines it again and makes it the default
+// batch folder.
 void ReloadWorkingDir();
 
 // The main window's place on a screen (screen: the available geometry of the screen):

@@ -15,9 +15,6 @@
 
 namespace cordavo {
 
-int LastBatchResult = 0;
-bool UploadLogFromPbx = true;
-
 namespace {
 std::atomic<bool> g_abort{false};
 

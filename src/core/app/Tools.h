@@ -5,11 +5,6 @@
 
 namespace cordavo {
 
-// Answer class of the last batch run (written by the callers of the batch execution).
-extern int LastBatchResult;
-// The upload reads the PBX (true) or stored protocol files (false).
-extern bool UploadLogFromPbx;
-
 // "Cordavo V7.0.50": window captions and the about box.
 QString GetVersionText();
 

@@ -1,5 +1,6 @@
 #include "core/app/Translation.h"
 
+#include "core/app/LanguageState.h"
 #include "core/app/MessageBox.h"
 #include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
@@ -16,63 +17,48 @@
 
 namespace cordavo {
 
-int LanguageIndex = 0;
-int PreviousLanguage = 0;
-
 namespace {
 const QChar kUmlautLetters[] = {u'ä', u'Ä', u'ü', u'Ü', u'ö', u'Ö', u'ß'};
 const QChar kUmlautReplacements[] = {u'a', u'A', u'u', u'U', u'o', u'O', u'#'};
 
-// The language table LANG in the program's Data folder, open from the first SetLanguage on.
-FolderDatabase g_lang;
+LanguageState& state() {
+    return Program().Language();
+}
+
+FolderDatabase& langTable() {
+    return state().lang;
+}
+
 constexpr const char* kLangTable = "LANG";
 
 bool tableOpen() {
-    return g_lang.IsOpen();
+    return langTable().IsOpen();
 }
 
-// Both columns of one row of the language table.
-struct LangRow {
-    QString german;
-    QString english;
-};
-
-// The language table in memory: read whole on the first look-up after each opening, so that a translation
-// costs a hash look-up and no query. German key -> its row; English text -> the first row (table order) with
-// that text; folded German key -> the first row with that folded key (built on the first folded look-up).
-struct LangCopy {
-    QList<LangRow> rows; // table order
-    QHash<QString, LangRow> byGerman;
-    QHash<QString, LangRow> byEnglish;
-    QHash<QString, LangRow> byFolded;
-    bool loaded = false;
-    bool foldedBuilt = false;
-};
-LangCopy g_copy;
-
 void dropCopy() {
-    g_copy = LangCopy();
+    state().copy = LangCopy();
 }
 
 const LangCopy& copy() {
-    if (!g_copy.loaded) {
-        Query q(g_lang, "SELECT Deutsch, Englisch FROM LANG ORDER BY Deutsch");
+    if (!state().copy.loaded) {
+        Query q(langTable(), "SELECT Deutsch, Englisch FROM LANG ORDER BY Deutsch");
         q.Open();
         Field german = q.FieldByName("Deutsch");
         Field english = q.FieldByName("Englisch");
         for (; !q.Eof(); q.Next()) {
             const LangRow row{german.AsString(), english.AsString()};
-            g_copy.rows.append(row);
-            g_copy.byGerman.insert(row.german, row);
-            if (!g_copy.byEnglish.contains(row.english)) g_copy.byEnglish.insert(row.english, row);
+            state().copy.rows.append(row);
+            state().copy.byGerman.insert(row.german, row);
+            if (!state().copy.byEnglish.contains(row.english))
+                state().copy.byEnglish.insert(row.english, row);
         }
-        g_copy.loaded = true;
+        state().copy.loaded = true;
     }
-    return g_copy;
+    return state().copy;
 }
 
 QString inLanguage(const LangRow& row) {
-    return LanguageIndex == 1 ? row.english : row.german;
+    return Program().LanguageIndex == 1 ? row.english : row.german;
 }
 
 // Look-up of a German key; false when there is no such row.
@@ -93,16 +79,16 @@ bool findEnglish(const QString& english, QString& text) {
 }
 
 bool findFolded(const QString& folded, QString& text) {
-    if (!g_copy.foldedBuilt) {
+    if (!state().copy.foldedBuilt) {
         for (const LangRow& row : copy().rows) {
             QString key = row.german;
             FoldUmlauts(key);
-            if (!g_copy.byFolded.contains(key)) g_copy.byFolded.insert(key, row);
+            if (!state().copy.byFolded.contains(key)) state().copy.byFolded.insert(key, row);
         }
-        g_copy.foldedBuilt = true;
+        state().copy.foldedBuilt = true;
     }
-    const auto it = g_copy.byFolded.constFind(folded);
-    if (it == g_copy.byFolded.constEnd()) return false;
+    const auto it = state().copy.byFolded.constFind(folded);
+    if (it == state().copy.byFolded.constEnd()) return false;
     text = inLanguage(*it);
     return true;
 }
@@ -112,9 +98,9 @@ void reportMissing(const QString& text) {
     if (!Program().IsSwitchSet(Switch::Developer)) return;
     ShowBilingualMsg("Sprachdatenbank Eintrag fehlt:" + text, "Language database entry missing:" + text,
                      MsgError);
-    if (g_lang.IsReadOnly()) return;
+    if (langTable().IsReadOnly()) return;
     try {
-        g_lang.Exec("INSERT INTO LANG (Deutsch, Englisch) VALUES (?, ?)", {text, text});
+        langTable().Exec("INSERT INTO LANG (Deutsch, Englisch) VALUES (?, ?)", {text, text});
         dropCopy();
     } catch (const StoreError&) {
     }
@@ -140,9 +126,6 @@ QString translate(const QString& germanText) {
     return candidate.isEmpty() ? germanText : candidate;
 }
 
-QMutex g_helpLock;
-QString g_helpFile;
-QString g_systemLanguage;
 } // namespace
 
 bool FoldUmlauts(QString& text) {
@@ -171,7 +154,7 @@ QString Translate(const QString& germanText) {
 QString RetranslateText(const QString& text) {
     if (text.isEmpty() || !tableOpen()) return text;
     try {
-        if (PreviousLanguage == 0) return translate(text);
+        if (Program().PreviousLanguage == 0) return translate(text);
         QString found;
         if (findEnglish(text, found)) return found;
         // A window made after the switch still holds its German texts.
@@ -186,18 +169,18 @@ QString LanguageTableFolder() {
 }
 
 bool OpenLanguageTable() {
-    g_lang.Close();
+    langTable().Close();
     dropCopy();
     const QString folder = LanguageTableFolder();
     // Terminal-server users share the program folder: only a developer may add rows there.
     const bool readOnly =
         Program().IsSwitchSet(Switch::TerminalServer) && !Program().IsSwitchSet(Switch::Developer);
     try {
-        g_lang.Open(folder, readOnly);
-        if (!g_lang.TableExists(kLangTable)) throw StoreError("no table " + QString(kLangTable));
+        langTable().Open(folder, readOnly);
+        if (!langTable().TableExists(kLangTable)) throw StoreError("no table " + QString(kLangTable));
         return true;
     } catch (const StoreError&) {
-        g_lang.Close();
+        langTable().Close();
         const QString name = folder + "/" + kLangTable;
         ShowBilingualMsg("Fehler beim Öffnen der Datenbank: " + name,
                          "Error while trying to open the databse: " + name, MsgError);
@@ -206,7 +189,7 @@ bool OpenLanguageTable() {
 }
 
 void CloseLanguageTable() {
-    g_lang.Close();
+    langTable().Close();
     dropCopy();
 }
 
@@ -215,21 +198,21 @@ bool IsLanguageTableOpen() {
 }
 
 void SetLanguage(int language) {
-    PreviousLanguage = LanguageIndex;
-    LanguageIndex = language;
+    Program().PreviousLanguage = Program().LanguageIndex;
+    Program().LanguageIndex = language;
     OpenLanguageTable();
     SetHelpFile(HelpFileForLanguage(language));
     SetIniLanguage(language);
 }
 
 QString HelpFile() {
-    QMutexLocker lock(&g_helpLock);
-    return g_helpFile;
+    QMutexLocker lock(&state().helpLock);
+    return state().helpFile;
 }
 
 void SetHelpFile(const QString& fileName) {
-    QMutexLocker lock(&g_helpLock);
-    g_helpFile = fileName;
+    QMutexLocker lock(&state().helpLock);
+    state().helpFile = fileName;
 }
 
 QString HelpFileForLanguage(int language) {
@@ -238,7 +221,7 @@ QString HelpFileForLanguage(int language) {
 }
 
 QString SystemLanguageName() {
-    if (!g_systemLanguage.isEmpty()) return g_systemLanguage;
+    if (!state().systemLanguage.isEmpty()) return state().systemLanguage;
     const QLocale::Language language = QLocale::system().language();
     // The POSIX "C" locale of servers and build machines speaks English.
     if (language == QLocale::C || language == QLocale::AnyLanguage) return QStringLiteral("English");
@@ -246,7 +229,7 @@ QString SystemLanguageName() {
 }
 
 void SetSystemLanguageName(const QString& name) {
-    g_systemLanguage = name;
+    state().systemLanguage = name;
 }
 
 } // namespace cordavo

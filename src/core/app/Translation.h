@@ -1,12 +1,12 @@
 #pragma once
+#include "core/app/ProgramContext.h"
+
 #include <QString>
 
 namespace cordavo {
 
-// UI language: 0 German, 1 English. Also the column of the language table that holds the current text.
-extern int LanguageIndex;
-// The UI language before the last SetLanguage: the language the texts on not yet re-shown forms are in.
-extern int PreviousLanguage;
+// The UI language is Program().LanguageIndex (0 German, 1 English), the one before the last SetLanguage
+// Program().PreviousLanguage.
 
 // Marks a German text that is translated later (kept in a table, passed on as a variable). The language-row
 // check collects these as it collects the literal arguments of Translate and ShowMsg.
@@ -18,7 +18,7 @@ constexpr const char* TrNoop(const char* germanText) {
 // without a row, a row with an empty column and a language table that is not open all give the German text.
 QString Translate(const QString& germanText);
 
-// A text written in PreviousLanguage turned into the current UI language; unchanged when it cannot be.
+// A text written in the previous language turned into the current UI language; unchanged when it cannot be.
 QString RetranslateText(const QString& text);
 
 // Replaces ä Ä ü Ü ö Ö ß by a A u U o O #; true when anything was replaced.

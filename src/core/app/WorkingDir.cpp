@@ -12,12 +12,6 @@
 
 namespace cordavo {
 
-QString WorkDirCache;
-QString WorkDir;
-QString ProfileDir;
-QString BatchDir;
-QString TraceLogFile;
-
 namespace {
 void showStartupMessage(const QString& text) {
     MessageRequest r;
@@ -28,7 +22,7 @@ void showStartupMessage(const QString& text) {
 }
 
 QString profileAdvice(const QString& folder) {
-    if (!ProfileDir.isEmpty() && folder.toUpper().startsWith(ProfileDir.toUpper()))
+    if (!Program().ProfileDir.isEmpty() && folder.toUpper().startsWith(Program().ProfileDir.toUpper()))
         return "\nIt's advisable to change the working directory "
                "from PROFILE to any special Cordavo working directory.\n"
                "(in Cordavo's menu 'Einstellungen' (engl.:'Settings')";
@@ -41,10 +35,11 @@ QString GetProgramDir() {
 }
 
 QString GetWorkingDir() {
-    if (ProfileDir.isEmpty()) ProfileDir = ExpandEnvVars("%USERPROFILE%/");
+    ProgramContext& program = Program();
+    if (program.ProfileDir.isEmpty()) program.ProfileDir = ExpandEnvVars("%USERPROFILE%/");
 
-    const bool wts = Program().IsSwitchSet(Switch::TerminalServer);
-    if (WorkDirCache.isEmpty() || (wts && WorkDirCache == GetProgramDir())) {
+    const bool wts = program.IsSwitchSet(Switch::TerminalServer);
+    if (program.WorkDirCache.isEmpty() || (wts && program.WorkDirCache == GetProgramDir())) {
         const QString def = wts ? QStringLiteral("%USERPROFILE%/Cordavo/") : GetProgramDir();
         QString folder;
         if (Registry::KeyExists(kSettingsKey)) {
@@ -68,17 +63,27 @@ QString GetWorkingDir() {
             showStartupMessage("First Install (default): Cordavo sets working directory to " + folder +
                                profileAdvice(folder));
         }
-        WorkDirCache = folder;
+        program.WorkDirCache = folder;
     }
-    WorkDir = WithTrailingSlash(WorkDirCache);
-    const IniFile ini(WorkDir + "ZDV.INI");
-    BatchDir = ini.ReadString("SavePath", "Stapel", WorkDirCache);
-    return WorkDirCache;
+    program.WorkDir = WithTrailingSlash(program.WorkDirCache);
+    const IniFile ini(program.WorkDir + "ZDV.INI");
+    program.BatchDir = ini.ReadString("SavePath", "Stapel", program.WorkDirCache);
+    return program.WorkDirCache;
+}
+
+QString GetWorkDir() {
+    GetWorkingDir();
+    return Program().WorkDir;
+}
+
+QString GetBatchDir() {
+    GetWorkingDir();
+    return Program().BatchDir;
 }
 
 void ResetWorkingDirCache() {
-    WorkDirCache.clear();
-    WorkDir.clear();
+    Program().WorkDirCache.clear();
+    Program().WorkDir.clear();
 }
 
 void SetupPrivateDir() {
@@ -87,9 +92,9 @@ void SetupPrivateDir() {
 }
 
 void SetIniLanguage(int language) {
-    const QString file = WorkDir + "ZDV.INI";
+    const QString file = Program().WorkDir + "ZDV.INI";
     if (!QFile::exists(file)) {
-        QDir().mkdir(WorkDir);
+        QDir().mkdir(Program().WorkDir);
         const QString shipped = ResolvePath(GetProgramDir() + "ZDV.INI");
         if (QFile::exists(shipped)) QFile::copy(shipped, file);
     }
@@ -101,8 +106,8 @@ void SetIniLanguage(int language) {
 namespace {
 // The trace tells what was done with a node's data: the owner's only, also a file left by an older start.
 bool writeTrace(QIODevice::OpenMode mode, const QString& text) {
-    if (TraceLogFile.isEmpty()) return false;
-    QFile f(TraceLogFile);
+    if (Program().TraceLogFile.isEmpty()) return false;
+    QFile f(Program().TraceLogFile);
     if (!f.open(QIODevice::WriteOnly | mode)) return false;
     if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
     const QByteArray line = text.toUtf8() + "\r\n";
@@ -111,7 +116,7 @@ bool writeTrace(QIODevice::OpenMode mode, const QString& text) {
 } // namespace
 
 bool StartTraceLog(const QString& file, const QString& firstLine) {
-    TraceLogFile = file;
+    Program().TraceLogFile = file;
     return writeTrace(QIODevice::Truncate, firstLine);
 }
 

@@ -1,20 +1,21 @@
 #pragma once
+#include "core/app/ProgramContext.h"
+
 #include <QString>
 
 namespace cordavo {
 
-// The per-user working directory and its derived folders. Paths carry a trailing '/'.
-extern QString WorkDirCache; // as last determined
-extern QString WorkDir;      // WorkDirCache with a trailing '/'; file names are built as WorkDir + name
-extern QString ProfileDir;   // expansion of "%USERPROFILE%/", taken once
-extern QString BatchDir;     // default batch folder (SavePath/Stapel of ZDV.INI), re-read on every call
-extern QString TraceLogFile; // start-up trace log, assigned by the main window with /TRACE
+// The per-user working directory and its derived folders, kept in Program(). Paths carry a trailing '/'.
 
 inline constexpr const char* kSettingsKey = "SOFTWARE\\Velmora\\Cordavo\\Settings";
 inline constexpr const char* kWorkDirValue = "UserPath_AppData";
 
-// The working directory; fills WorkDirCache, WorkDir, ProfileDir and BatchDir.
+// The working directory; fills WorkDirCache, WorkDir, ProfileDir and BatchDir of Program().
 QString GetWorkingDir();
+// The working directory with a trailing '/' (empty when none can be had), as file names are built on it.
+QString GetWorkDir();
+// The default batch folder, read again from ZDV.INI of the working directory.
+QString GetBatchDir();
 // Makes sure the working directory exists; there is no engine session that needs a private folder.
 void SetupPrivateDir();
 // The folder of the program file with a trailing '/'.
@@ -23,7 +24,7 @@ QString GetProgramDir();
 void SetIniLanguage(int language);
 // Makes file the trace log, emptied and owner-only, with firstLine; false on an I/O error.
 bool StartTraceLog(const QString& file, const QString& firstLine);
-// Appends a line to TraceLogFile (created owner-only); false on an I/O error.
+// Appends a line to the context's trace log (created owner-only); false on an I/O error.
 bool TraceLine(const QString& text);
 
 // Forgets the cached working directory so the next GetWorkingDir determines it again.

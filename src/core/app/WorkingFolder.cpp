@@ -61,11 +61,11 @@ WorkingFolderSetUp SetUpWorkingFolder(const QString& folder, QString& errorText)
 }
 
 bool ChangeWorkingFolder(const std::function<void()>& leaveDatabase) {
-    GetWorkingDir();
+    const QString current = GetWorkingDir();
     const QString caption = Translate("Arbeitsverzeichnis einstellen");
     QString chosen;
     for (;;) {
-        chosen = Ui().ChooseFolder(caption, WorkDirCache);
+        chosen = Ui().ChooseFolder(caption, current);
         if (chosen.isEmpty()) return false;
         chosen = WithoutTrailingSlash(QDir::cleanPath(chosen));
         if (Program().IsSwitchSet(Switch::TerminalServer) && isSameOrInside(chosen, GetProgramDir())) {
@@ -96,11 +96,12 @@ bool ChangeWorkingFolder(const std::function<void()>& leaveDatabase) {
     }
     if (CurrentNode() && leaveDatabase) leaveDatabase();
 
-    WorkDirCache = WithTrailingSlash(chosen);
-    WorkDir = WorkDirCache;
-    Registry::WriteString(kSettingsKey, kWorkDirValue, WorkDirCache);
-    if (!IniWriteString("SavePath", "Stapel", WorkDirCache)) return false;
-    BatchDir = WorkDirCache;
+    ProgramContext& program = Program();
+    program.WorkDirCache = WithTrailingSlash(chosen);
+    program.WorkDir = program.WorkDirCache;
+    Registry::WriteString(kSettingsKey, kWorkDirValue, program.WorkDirCache);
+    if (!IniWriteString("SavePath", "Stapel", program.WorkDirCache)) return false;
+    program.BatchDir = program.WorkDirCache;
     ShowMsg(Translate("Das neue Cordavo-Arbeitsverzeichnis ist") + ":\n" + chosen, MsgInformation, BtnOk,
             false);
     return true;

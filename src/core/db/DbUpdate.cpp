@@ -366,7 +366,7 @@ void vlvHint(const QString& nodeFolder) {
 
 TdtmDBUpdate::TdtmDBUpdate() {
     ProgramDir = WithTrailingSlash(ProgramFolder());
-    DbUpdateDir = WorkDir + QStringLiteral("DBUpd/");
+    DbUpdateDir = Program().WorkDir + QStringLiteral("DBUpd/");
     if (!QDir().mkpath(DbUpdateDir)) throw StoreError(QStringLiteral("Could not create ") + DbUpdateDir);
     // Two running copies share the working directory: one conversion at a time uses the staging area.
     if (!runLock_.TryAcquire(WithoutTrailingSlash(DbUpdateDir), QStringLiteral("Tmp")))

@@ -192,7 +192,7 @@ qint64 MediumCapacity() {
 }
 
 QString TempDir() {
-    const QString dir = WorkDir + QStringLiteral("Temp/");
+    const QString dir = Program().WorkDir + QStringLiteral("Temp/");
     if (QDir().mkpath(dir))
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir;

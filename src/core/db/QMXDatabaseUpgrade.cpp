@@ -57,8 +57,7 @@ QStringList Framed(int language, const QList<UpgradeBoard>& boards, const QStrin
 QString SavePathStapel() {
     const QString folder = IniReadString("SavePath", "Stapel");
     if (!folder.isEmpty()) return folder;
-    GetWorkingDir();
-    return BatchDir;
+    return GetBatchDir();
 }
 
 // --- Regenerated card-data writes -------------------------------------------------------------------------
@@ -257,15 +256,16 @@ int ChoiceDialog(const QString& message, MessageKind kind, int buttons, const QS
     };
     MessageRequest request;
     request.kind = kind;
-    request.caption = LanguageIndex == 1 ? QStringLiteral("Confirmation") : QStringLiteral("Bestätigung");
+    request.caption =
+        Program().LanguageIndex == 1 ? QStringLiteral("Confirmation") : QStringLiteral("Bestätigung");
     request.text = message;
     QList<int> codes;
     for (const Known& k : order) {
         if (!(buttons & k.bit)) continue;
         const int index = int(codes.size());
-        request.customButtons << (index < captions.size() ? captions[index]
-                                  : LanguageIndex == 1    ? QString::fromLatin1(k.english)
-                                                          : QString::fromLatin1(k.german));
+        request.customButtons << (index < captions.size()        ? captions[index]
+                                  : Program().LanguageIndex == 1 ? QString::fromLatin1(k.english)
+                                                                 : QString::fromLatin1(k.german));
         codes << k.code;
     }
     const int pressed = Ui().ShowMessage(request);
@@ -526,14 +526,14 @@ bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnl
                     .join("\n");
             if (ShowMsg(text, MsgInformation, BtnYes | BtnNo, false) == IdYes) {
                 const QStringList lines =
-                    LanguageIndex == 1
+                    Program().LanguageIndex == 1
                         ? QStringList{"Type of DB update", "   1) Immediately with Cordavo",
                                       "   2) Generating of an AMO sequence which can be executed manually"}
                         : QStringList{"Art der des DB-Updates", "   1) Automatisch aus dem Cordavo",
                                       "   2) Erzeugung eines AMO-Stapel, der manuell ausgeführt werden kann"};
                 const int choice =
                     ChoiceDialog(lines.join("\n"), MessageKind::Confirmation, BtnYes | BtnNo | BtnCancel,
-                                 {"1", "2", LanguageIndex == 1 ? "Cancel" : "Abbrechen"});
+                                 {"1", "2", Program().LanguageIndex == 1 ? "Cancel" : "Abbrechen"});
                 if (choice == IdYes)
                     upgrade->RunUpgrade();
                 else if (choice == IdNo)

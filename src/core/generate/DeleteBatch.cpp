@@ -223,7 +223,7 @@ QString chooseDeleteBatchFile(const QString& nodeName) {
     request.mode = FileRequest::Mode::Save;
     request.caption = Translate("Amo-Stapel speichern");
     QString folder = IniReadString(QStringLiteral("SavePath"), QStringLiteral("Stapel"));
-    if (folder.isEmpty()) folder = BatchDir;
+    if (folder.isEmpty()) folder = Program().BatchDir;
     request.directory = folder;
     request.fileName = "DEL_" + safeName + ".amo";
     request.filter = Translate("Amo-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";

@@ -40,7 +40,7 @@ QString FolderOf(const QString& file) {
 
 QString SavePathStapel() {
     const QString folder = IniReadString("SavePath", "Stapel");
-    return folder.isEmpty() ? BatchDir : folder;
+    return folder.isEmpty() ? Program().BatchDir : folder;
 }
 
 // Creates or empties a file.
@@ -488,7 +488,7 @@ bool TGenerationDriver::CheckSubscribers(bool delta) {
     MessageRequest request;
     request.kind = MessageKind::Warning;
     request.buttons = BtnYes | BtnNo;
-    if (LanguageIndex == 0) {
+    if (Program().LanguageIndex == 0) {
         request.languageId = 1031;
         request.text =
             QStringLiteral("Inkonsistenz in der Konfiguration für den Registrierungsteilnehmer!\r\n"
@@ -615,7 +615,7 @@ void TGenerationDriver::FinishGeneration(bool delta) {
 }
 
 bool TGenerationDriver::SendBatch(const QString& batchFile) {
-    const QString temp = WorkDir + kTempBatchFile;
+    const QString temp = Program().WorkDir + kTempBatchFile;
     // Another running copy may share the working directory's zdv.tmp: hold it from writing to the end.
     BatchWorkLock lock;
     if (!lock.IsHeld()) {
@@ -635,8 +635,8 @@ QString TGenerationDriver::SendText(const QString& batchFile, bool sent) const {
     QString text = sent ? Translate("Der Stapel wurde an die Anlage gesendet.")
                         : Translate("Der Stapel wurde nicht oder nicht vollständig an die Anlage gesendet.");
     text += "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + where;
-    if (QFileInfo::exists(WorkDir + kRunLogFile))
-        text += "\r\n" + Translate("Protokoll:") + " " + WorkDir + kRunLogFile;
+    if (QFileInfo::exists(Program().WorkDir + kRunLogFile))
+        text += "\r\n" + Translate("Protokoll:") + " " + Program().WorkDir + kRunLogFile;
     if (SendReport) text += "\r\n\r\n" + BatchRunSummary(*SendReport);
     return text;
 }

@@ -87,9 +87,9 @@ void GenerateNetNodeTable(TSectionContext& ctx, const QString& netFolder, int ow
         last = brq >= 511 ? 127 : brq + 1;
     }
 
-    NetMaxBoardNumber = CalculateMaxBRQNUmber(netFolder);
+    Program().NetMaxBoardNumber = CalculateMaxBRQNUmber(netFolder);
     ctx.Gen.WriteLine(GacWriteLine(
-        amoLang, 22, FormatCardValue(QString::number(std::max(NetMaxBoardNumber, 0)), 2, CardHex)));
+        amoLang, 22, FormatCardValue(QString::number(std::max(Program().NetMaxBoardNumber, 0)), 2, CardHex)));
     int e = 0;
     for (nodeTab.First(); !nodeTab.Eof(); nodeTab.Next()) {
         const int brq = int(nodeTab.FieldByName("BRQ").AsInteger());

@@ -21,7 +21,7 @@ bool GenerateNodeTableBatch(TGenerationDriver& driver) {
     FileRequest request;
     request.mode = FileRequest::Mode::Save;
     const QString folder = IniReadString("SavePath", "Stapel");
-    request.directory = folder.isEmpty() ? BatchDir : folder;
+    request.directory = folder.isEmpty() ? Program().BatchDir : folder;
     request.fileName = QStringLiteral("NodeTable.amo");
     request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
     const QString chosen = Ui().ChooseFile(request);

@@ -40,8 +40,7 @@ bool WriteOwnerOnly(const QString& fileName, const QByteArray& bytes) {
 } // namespace
 
 QString BatchWorkLock::LockFileName() {
-    GetWorkingDir();
-    return WorkDir + "zdvbatch.lck";
+    return GetWorkDir() + "zdvbatch.lck";
 }
 
 BatchWorkLock::BatchWorkLock() {

@@ -97,14 +97,14 @@ void QueryBoardStates(const QString& nodeFolder, bool offline, bool keepConnecti
     }
     if (pexonVers <= 0) return;
 
-    GetWorkingDir();
+    const QString workDir = GetWorkDir();
     const BatchWorkLock lock;
     if (!lock.IsHeld()) {
         BatchWorkLock::ReportBusy();
         return;
     }
     QFile batch;
-    if (!OpenTextFile(WorkDir + kTempBatchFile, FileRewrite, batch)) return;
+    if (!OpenTextFile(workDir + kTempBatchFile, FileRewrite, batch)) return;
     batch.write(amoLang != 0 ? "DISP-BCSU:TBL;\r\n" : "ABFR-BCSU:TAB;\r\n");
     batch.close();
 
@@ -136,7 +136,7 @@ void QueryBoardStates(const QString& nodeFolder, bool offline, bool keepConnecti
             link->ExecuteBatch(ProtocolStartWriter, ProtocolEndWriter, ProtocolLineFilter, result, input,
                                output, nullptr, nullptr, false, false, "130", syncState);
         });
-        LastBatchResult = result;
+        Program().LastBatchResult = result;
         // A session the user holds stays logged on: that is a connection too.
         if (!link->IsConnected() && !link->IsLoggedOn()) {
             link->SetActive(false);

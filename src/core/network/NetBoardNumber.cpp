@@ -10,8 +10,6 @@
 
 namespace cordavo {
 
-int NetMaxBoardNumber = 0;
-
 int PositiveWholeNumber(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty() || t.size() > 9) return 0;
@@ -25,7 +23,7 @@ namespace {
 QString DataFolder(const char* kind, const QString& number) {
     const int n = PositiveWholeNumber(number);
     if (n <= 0) return QString();
-    return ResolvePath(WorkDir + "Data/" + kind + QString::number(n) + ".DB");
+    return ResolvePath(Program().WorkDir + "Data/" + kind + QString::number(n) + ".DB");
 }
 
 } // namespace

@@ -3,9 +3,8 @@
 
 namespace cordavo {
 
-// The highest board number of the open network: the largest BRQ_MAX_CARD_NUM of its member nodes, set from
-// CalculateMaxBRQNUmber whenever a network generation or a network node table starts. 0 at program start.
-extern int NetMaxBoardNumber;
+// The highest board number of the open network (Program().NetMaxBoardNumber) is set from
+// CalculateMaxBRQNUmber whenever a network generation or a network node table starts; 0 at program start.
 
 // The largest BRQ_MAX_CARD_NUM (blank = 0) of the GLOBAL tables of all NETNODE members of the network folder
 // (removed members included); -1 when the network has no member. Members whose folder is missing or

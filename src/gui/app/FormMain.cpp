@@ -455,8 +455,8 @@ void TFormMain::LoadLanguageSetting() {
 
 void TFormMain::SetLanguage(int language) {
     cordavo::SetLanguage(language);
-    InstallQtTranslations(LanguageIndex);
-    const bool english = LanguageIndex == 1;
+    InstallQtTranslations(Program().LanguageIndex);
+    const bool english = Program().LanguageIndex == 1;
     ui->mnuGerman->setChecked(!english);
     setCommandOn("mnuGerman", english);
     setCommandOn("BtnGerman", english);
@@ -493,7 +493,7 @@ void TFormMain::ReadIni() {
 
 void TFormMain::WriteIni() {
     MainSettings s = settings_;
-    s.Language = LanguageIndex == 1 ? 1 : 0;
+    s.Language = Program().LanguageIndex == 1 ? 1 : 0;
     s.OutputToPbx = ui->mnuPexon->isChecked();
     s.SendDirect = !ui->mnuVonLinkora->isChecked();
     s.MainWidth = width();
@@ -512,9 +512,9 @@ void TFormMain::FormCreate() {
     StateSaved = false;
     GenerateForUpgrade = false;
     if (Program().IsSwitchSet(Switch::Trace)) {
-        GetWorkingDir();
+        const QString workDir = GetWorkDir();
         const QDateTime now = QDateTime::currentDateTime();
-        StartTraceLog(WorkDir + "zdvlog23.txt", "Start " + QCoreApplication::applicationFilePath() + " - " +
+        StartTraceLog(workDir + "zdvlog23.txt", "Start " + QCoreApplication::applicationFilePath() + " - " +
                                                     now.toString("dd.MM.yyyy") + " " +
                                                     now.toString("HH:mm:ss"));
         trace("TFormMain.FormCreate");

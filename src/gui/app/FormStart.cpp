@@ -28,7 +28,7 @@ void TFormStart::showEvent(QShowEvent* event) {
 
 void TFormStart::FormShow() {
     TranslateControls(this);
-    if (LanguageIndex != 0)
+    if (Program().LanguageIndex != 0)
         ui->Label5->setText(
             "Before continuing your work with ZDV, please select the menu item \"?/Contents\" . In the "
             "corresponding help text, you will find detailed information on how to perform an initial "

@@ -44,6 +44,8 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
         std::fputs(CommandLineHelp(program).toLocal8Bit().constData(), stdout);
         return 0;
     }
+    // Switches, folders and language of this run; the scope ends after every window is gone.
+    ProgramScope program;
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Velmora");
     QApplication::setApplicationName("Cordavo");

@@ -135,10 +135,10 @@ void TFormAMO::FormShow() {
     }
     if (ui->CbxPolling->isChecked() && Data_Sync.isEmpty()) Data_Sync = "130";
     CbxPollingClick();
-    GetWorkingDir();
+    const QString workDir = GetWorkDir();
     // Another copy's macro may be waiting for its marker: only a free working directory is tidied.
     const BatchWorkLock lock;
-    if (lock.IsHeld()) QFile::remove(WorkDir + kMacroEndMarkerFile);
+    if (lock.IsHeld()) QFile::remove(workDir + kMacroEndMarkerFile);
 }
 
 void TFormAMO::FormResize() {
@@ -150,7 +150,7 @@ void TFormAMO::SetPositions() {}
 
 bool TFormAMO::chooseFile(bool load) {
     QString folder = IniReadString("SavePath", "Stapel");
-    if (folder.isEmpty()) folder = BatchDir;
+    if (folder.isEmpty()) folder = Program().BatchDir;
     FileRequest request;
     request.mode = FileRequest::Mode::Open;
     request.caption = Translate("AMO-Stapel selektieren");
@@ -289,7 +289,7 @@ bool TFormAMO::runFiles(const QString& inputFile, const QString& logFile, const 
         if (link_->LastRun.Stopped)
             echo->appendPlainText(BatchRunEndedEarlyText(link_->LastRun).replace("\r\n", "\n"));
     }
-    LastBatchResult = result;
+    Program().LastBatchResult = result;
     return true;
 }
 
@@ -302,12 +302,12 @@ const TBatchRunReport& TFormAMO::LastReport() const {
 }
 
 quint8 TFormAMO::ExecuteTempBatch() {
-    GetWorkingDir();
+    const QString workDir = GetWorkDir();
     setRunButtons(Buttons::TempRun, true);
     ui->MemoPexon->show();
     quint8 result = kAnswerError;
     const QPointer<TFormAMO> self(this);
-    if (!runFiles(WorkDir + kTempBatchFile, WorkDir + kRunLogFile, ProtocolLineFilter, ui->MemoPexon, false,
+    if (!runFiles(workDir + kTempBatchFile, workDir + kRunLogFile, ProtocolLineFilter, ui->MemoPexon, false,
                   ui->CbxPolling->isChecked(), result))
         result = kAnswerError;
     if (!self) return result;
@@ -317,12 +317,12 @@ quint8 TFormAMO::ExecuteTempBatch() {
 }
 
 quint8 TFormAMO::ExecuteTempBatchWithResult() {
-    GetWorkingDir();
+    const QString workDir = GetWorkDir();
     setRunButtons(Buttons::TempResultRun, true);
     ui->MemoPexon->show();
     quint8 result = kAnswerError;
     const QPointer<TFormAMO> self(this);
-    if (!runFiles(WorkDir + kTempBatchFile, WorkDir + kRunLogFile, ClassifyReply, ui->MemoPexon, false,
+    if (!runFiles(workDir + kTempBatchFile, workDir + kRunLogFile, ClassifyReply, ui->MemoPexon, false,
                   ui->CbxPolling->isChecked(), result))
         result = kAnswerError;
     if (!self) return result;
@@ -361,7 +361,7 @@ void TFormAMO::ExecuteMacroFile(const QString& inputFile, const QString& logFile
         setRunButtons(Buttons::MacroRun, false);
         return;
     }
-    GetWorkingDir();
+    const QString workDir = GetWorkDir();
     const BatchWorkLock lock;
     if (!lock.IsHeld()) {
         BatchWorkLock::ReportBusy();
@@ -369,7 +369,7 @@ void TFormAMO::ExecuteMacroFile(const QString& inputFile, const QString& logFile
         return;
     }
     // A marker left by an earlier run must not end this run's wait.
-    const QString marker = WorkDir + kMacroEndMarkerFile;
+    const QString marker = workDir + kMacroEndMarkerFile;
     QFile::remove(marker);
     ui->MemoHlp->clear();
     quint8 result = 0;
@@ -449,7 +449,7 @@ void TFormAMO::BtnStartClick() {
         ShowMsg(Translate("Die AMO-Datei ist leer!"), MsgError, BtnOk, false);
         return;
     }
-    GetWorkingDir();
+    const QString workDir = GetWorkDir();
     const BatchWorkLock lock; // amobatch.amo, macro.amo and the marker belong to this run until its end
     if (!lock.IsHeld()) {
         BatchWorkLock::ReportBusy();
@@ -486,18 +486,18 @@ void TFormAMO::BtnStartClick() {
     }
     const bool macro = macroMode();
     if (macro) {
-        const QString copy = WorkDir + kMacroCopyFile;
-        const QString call = WorkDir + kMacroCallFile;
-        if (!WriteMacroBatch(batchFile_, copy, WorkDir + kMacroEndMarkerFile,
+        const QString copy = workDir + kMacroCopyFile;
+        const QString call = workDir + kMacroCallFile;
+        if (!WriteMacroBatch(batchFile_, copy, workDir + kMacroEndMarkerFile,
                              Translate("Ende des AMO-Stapels"), ui->CbxPolling->isChecked()) ||
             !WriteMacroCall(call, copy)) {
             ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + copy, MsgError, BtnOk, false);
             restore();
             return;
         }
-        ExecuteMacroFile(call, WorkDir + kRunLogFile);
+        ExecuteMacroFile(call, workDir + kRunLogFile);
     } else {
-        ExecuteBatchFile(batchFile_, WorkDir + kRunLogFile);
+        ExecuteBatchFile(batchFile_, workDir + kRunLogFile);
     }
     if (!self) {
         if (toFile && FormMain) FormMain->SetOutputMode(true);
@@ -511,9 +511,9 @@ void TFormAMO::BtnStartClick() {
     if (macro && !macroStarted_) {
         // The server never took the batch (no log-on, no connection): the log says why.
         ShowMsg(Translate("Der AMO-Stapel konnte nicht gestartet werden. Details stehen im Protokoll") + " " +
-                    WorkDir + kRunLogFile,
+                    workDir + kRunLogFile,
                 MsgError, BtnOk, false);
-    } else if (macro && !macroEndedEarly_ && !QFile::exists(WorkDir + kMacroEndMarkerFile)) {
+    } else if (macro && !macroEndedEarly_ && !QFile::exists(workDir + kMacroEndMarkerFile)) {
         const bool held = FormMain && FormMain->PbxSessionOpen();
         QString text = Translate("Nach Ablauf des AMO-Stapels quittieren.");
         if (!held) text += "\n" + Translate("Dabei wird das Linkora-Fenster geschlossen.");

@@ -95,7 +95,7 @@ void TFormEdit::FormPaint() {
 
 QString TFormEdit::startFolder() const {
     const QString folder = IniReadString("SavePath", "Stapel");
-    return folder.isEmpty() ? BatchDir : folder;
+    return folder.isEmpty() ? Program().BatchDir : folder;
 }
 
 void TFormEdit::rememberFolder(const QString& fileName) {
@@ -105,8 +105,8 @@ void TFormEdit::rememberFolder(const QString& fileName) {
 bool TFormEdit::askToSaveChanges() {
     if (!ui->MemoEdit->document()->isModified()) return true;
     const QString name = fileName_.isEmpty() ? Translate("(unbekannt)") : QFileInfo(fileName_).fileName();
-    const QString text = LanguageIndex == 1 ? "Save changes to " + name + " ?"
-                                            : "Änderungen in Datei " + name + " speichern ?";
+    const QString text = Program().LanguageIndex == 1 ? "Save changes to " + name + " ?"
+                                                      : "Änderungen in Datei " + name + " speichern ?";
     const int answer = ShowMsg(text, MsgConfirmation, BtnYes | BtnNo | BtnCancel, false);
     if (answer == IdCancel) return false;
     // A save the user broke off keeps the text: nothing is lost.

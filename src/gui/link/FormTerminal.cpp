@@ -81,9 +81,9 @@ void TFormTerminal::FormShow() {
     ui->MemoIn->clear();
     ProtocolStarted = false;
     if (LogOpen) LogFile.close();
-    GetWorkingDir();
+    const QString workDir = GetWorkDir();
     // It takes the PBX's answers: for the owner's eyes only.
-    LogOpen = OpenPrivateTextFile(WorkDir + kLogFile, FileRewrite, LogFile);
+    LogOpen = OpenPrivateTextFile(workDir + kLogFile, FileRewrite, LogFile);
     QRect screen(0, 0, 1920, 1080);
     if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->availableGeometry();
     resize(FitWindowSize(IniReadInteger("Terminal", "TERM_W"), IniReadInteger("Terminal", "TERM_H"),

@@ -79,7 +79,7 @@ QString writeLaunchFile(const QString& command, const QStringList& arguments, co
     for (const QString& a : arguments)
         f.AddArgument(a.section('=', 0, 0), a.section('=', 1));
     GetWorkingDir();
-    const QString path = WorkDir + fileName;
+    const QString path = Program().WorkDir + fileName;
     [&] { QVERIFY(f.SaveToFile(path)); }();
     return path;
 }
@@ -318,7 +318,7 @@ void TestLaunchFile::refusedOrMissingFileStillCloses() {
     TestEnvironment env;
     ScriptedUserInterface ui; // fails the test if anything waited for an answer
     writeLaunchFile("GENERATE", {"Type=First"});
-    QVERIFY(TestEnvironment::WriteFile(WorkDir + "Broken.xml", "<LAUNCH_CORDAVO><COMMAND>"));
+    QVERIFY(TestEnvironment::WriteFile(Program().WorkDir + "Broken.xml", "<LAUNCH_CORDAVO><COMMAND>"));
     Program().AddSwitch(Switch::SilentMode);
     Recorder r;
     const LaunchRunResult result = RunLaunchFile(arguments, r.Hooks(), {"said at the start"});

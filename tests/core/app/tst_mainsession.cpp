@@ -119,17 +119,17 @@ void TestMainSession::catalogueBackupAndRestore() {
     ScriptedUserInterface ui;
     ui.AnswerButton(BtnOk);
     ParseSwitches({"/NOWTS"});
-    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "v1");
+    TestEnvironment::WriteFile(Program().WorkDir + "Data/tables.sqlite", "v1");
     QVERIFY(SaveDBZdvNet());
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/SavZdvDB/tables.sqlite"), QByteArray("v1"));
-    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "v2");
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/SavZdvDB/tables.sqlite"), QByteArray("v1"));
+    TestEnvironment::WriteFile(Program().WorkDir + "Data/tables.sqlite", "v2");
     QVERIFY(RestoreDBZdvNet());
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("v1"));
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/tables.sqlite"), QByteArray("v1"));
     // Backup over an existing one replaces it; no work file is left behind.
-    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "v3");
+    TestEnvironment::WriteFile(Program().WorkDir + "Data/tables.sqlite", "v3");
     QVERIFY(SaveDBZdvNet());
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/SavZdvDB/tables.sqlite"), QByteArray("v3"));
-    QCOMPARE(QDir(WorkDir + "Data/SavZdvDB").entryList(QDir::Files), QStringList{"tables.sqlite"});
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/SavZdvDB/tables.sqlite"), QByteArray("v3"));
+    QCOMPARE(QDir(Program().WorkDir + "Data/SavZdvDB").entryList(QDir::Files), QStringList{"tables.sqlite"});
 }
 
 void TestMainSession::restorePrefersWorkingDirectoryBackup() {
@@ -137,16 +137,16 @@ void TestMainSession::restorePrefersWorkingDirectoryBackup() {
     ScriptedUserInterface ui;
     QDir().mkpath(env.Root() + "/work/Data");
     ParseSwitches({"/NOWTS"});
-    WorkDirCache = env.Root() + "/work";
-    WorkDir = WorkDirCache + "/";
+    Program().WorkDirCache = env.Root() + "/work";
+    Program().WorkDir = Program().WorkDirCache + "/";
     // Only the program folder has a backup: it is used.
     TestEnvironment::WriteFile(env.ProgramDir() + "Data/SavZdvDB/tables.sqlite", "program");
-    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "live");
+    TestEnvironment::WriteFile(Program().WorkDir + "Data/tables.sqlite", "live");
     QVERIFY(RestoreDBZdvNet());
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("program"));
-    TestEnvironment::WriteFile(WorkDir + "Data/SavZdvDB/tables.sqlite", "work");
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/tables.sqlite"), QByteArray("program"));
+    TestEnvironment::WriteFile(Program().WorkDir + "Data/SavZdvDB/tables.sqlite", "work");
     QVERIFY(RestoreDBZdvNet());
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("work"));
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/tables.sqlite"), QByteArray("work"));
 }
 
 void TestMainSession::wtsSeedsOnceAndBacksUp() {
@@ -156,20 +156,21 @@ void TestMainSession::wtsSeedsOnceAndBacksUp() {
     TestEnvironment::WriteFile(env.ProgramDir() + "Data/tables.sqlite", "shipped");
     ParseSwitches({});
     QVERIFY(Program().IsSwitchSet(Switch::TerminalServer));
-    QVERIFY(WorkDir.startsWith(env.Home()));
+    QVERIFY(Program().WorkDir.startsWith(env.Home()));
     QString error;
     QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::Seeded);
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("shipped"));
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/SavZdvDB/tables.sqlite"), QByteArray("shipped"));
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/tables.sqlite"), QByteArray("shipped"));
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/SavZdvDB/tables.sqlite"),
+             QByteArray("shipped"));
     // A second start leaves the user's data alone.
-    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "user's own");
+    TestEnvironment::WriteFile(Program().WorkDir + "Data/tables.sqlite", "user's own");
     QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::NotNeeded);
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("user's own"));
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/tables.sqlite"), QByteArray("user's own"));
     // Not in terminal-server mode nothing is seeded.
-    QDir(WorkDir + "Data").removeRecursively();
+    QDir(Program().WorkDir + "Data").removeRecursively();
     Program().RemoveSwitch(Switch::TerminalServer);
     QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::NotNeeded);
-    QVERIFY(!QDir(WorkDir + "Data").exists());
+    QVERIFY(!QDir(Program().WorkDir + "Data").exists());
 }
 
 void TestMainSession::wtsSeedFailsWithoutShippedCatalogue() {
@@ -180,7 +181,7 @@ void TestMainSession::wtsSeedFailsWithoutShippedCatalogue() {
     QString error;
     QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::CopyFailed);
     QCOMPARE(error, "Could not copy " + env.ProgramDir() + "data");
-    QVERIFY(!QFile::exists(WorkDir + "Data/SavZdvDB"));
+    QVERIFY(!QFile::exists(Program().WorkDir + "Data/SavZdvDB"));
 }
 
 void TestMainSession::firstRunMarker_data() {
@@ -201,19 +202,20 @@ void TestMainSession::firstRunMarker() {
     QDir().mkpath(env.Root() + "/work");
     ParseSwitches({"/NOWTS"});
     // The working directory is a folder of its own so the two backup places differ.
-    WorkDirCache = env.Root() + "/work";
-    WorkDir = WorkDirCache + "/";
-    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "live");
+    Program().WorkDirCache = env.Root() + "/work";
+    Program().WorkDir = Program().WorkDirCache + "/";
+    TestEnvironment::WriteFile(Program().WorkDir + "Data/tables.sqlite", "live");
     if (backupIn == "program")
         TestEnvironment::WriteFile(env.ProgramDir() + "Data/SavZdvDB/tables.sqlite", "saved");
-    if (backupIn == "work") TestEnvironment::WriteFile(WorkDir + "Data/SavZdvDB/tables.sqlite", "saved");
+    if (backupIn == "work")
+        TestEnvironment::WriteFile(Program().WorkDir + "Data/SavZdvDB/tables.sqlite", "saved");
     QVERIFY(!HandleFirstRunMarker());
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("live"));
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/tables.sqlite"), QByteArray("live"));
     TestEnvironment::WriteFile(env.ProgramDir() + "FirstRun", "");
     QVERIFY(HandleFirstRunMarker());
     QVERIFY(!QFile::exists(env.ProgramDir() + "FirstRun"));
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), catalogueAfter);
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/SavZdvDB/tables.sqlite"), backupAfter);
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/tables.sqlite"), catalogueAfter);
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/SavZdvDB/tables.sqlite"), backupAfter);
 }
 
 void TestMainSession::copyDatabaseFile() {

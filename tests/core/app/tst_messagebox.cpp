@@ -83,7 +83,7 @@ void TestMessageBox::captions() {
     QFETCH(int, messageKind);
     TestEnvironment env;
     ScriptedUserInterface ui;
-    LanguageIndex = language;
+    Program().LanguageIndex = language;
     QCOMPARE(ShowMsg("Text", kind), int(IdOk));
     QCOMPARE(ui.Messages().first().caption, caption);
     QCOMPARE(int(ui.Messages().first().kind), messageKind);
@@ -121,7 +121,7 @@ void TestMessageBox::kindOutsideRange() {
 void TestMessageBox::englishWithoutTranslation() {
     TestEnvironment env;
     ScriptedUserInterface ui;
-    LanguageIndex = 1;
+    Program().LanguageIndex = 1;
     ShowMsg("Datei nicht gefunden", MsgError, BtnOk, false);
     QCOMPARE(ui.Messages().first().text, QString("Datei nicht gefunden"));
     QCOMPARE(ui.Messages().first().caption, QString("Error"));
@@ -131,7 +131,7 @@ void TestMessageBox::bilingual() {
     TestEnvironment env;
     ScriptedUserInterface ui;
     ShowBilingualMsg("Deutsch", "English", MsgWarning);
-    LanguageIndex = 1;
+    Program().LanguageIndex = 1;
     ShowBilingualMsg("Deutsch", "English", MsgWarning);
     QCOMPARE(ui.Texts(), QStringList({"Deutsch", "English"}));
 }

@@ -29,8 +29,8 @@ private:
 
 void TestProtocolFiles::init() {
     env = new TestEnvironment;
-    WorkDirCache = env->Root() + "/work/";
-    QDir().mkpath(WorkDirCache);
+    Program().WorkDirCache = env->Root() + "/work/";
+    QDir().mkpath(Program().WorkDirCache);
 }
 
 void TestProtocolFiles::cleanup() {
@@ -66,7 +66,7 @@ void TestProtocolFiles::folderIsCreated() {
 
     // An existing folder in another spelling is used, not doubled.
     TestEnvironment other;
-    WorkDirCache = other.Root() + "/w/";
+    Program().WorkDirCache = other.Root() + "/w/";
     QDir().mkpath(other.Root() + "/w/prtkl");
     QCOMPARE(ProtocolFileName(PrtMylog), other.Root() + "/w/prtkl/mylog.txt");
 }
@@ -117,8 +117,8 @@ void TestProtocolFiles::privateFilesAreOwnerOnly() {
     constexpr auto kOthers =
         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     // A new file and one left readable by others before: both are the owner's alone once opened.
-    const QString fresh = WorkDirCache + "fresh.log";
-    const QString old = WorkDirCache + "old.log";
+    const QString fresh = Program().WorkDirCache + "fresh.log";
+    const QString old = Program().WorkDirCache + "old.log";
     TestEnvironment::WriteFile(old, "answer");
     QFile(old).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     for (const QString& name : {fresh, old}) {
@@ -127,7 +127,7 @@ void TestProtocolFiles::privateFilesAreOwnerOnly() {
         QCOMPARE(f.permissions() & kOthers, QFileDevice::Permissions());
     }
     // The plain call leaves the rights as they are.
-    const QString shared = WorkDirCache + "shared.txt";
+    const QString shared = Program().WorkDirCache + "shared.txt";
     TestEnvironment::WriteFile(shared, "x");
     QFile(shared).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     QFile f;

@@ -33,14 +33,14 @@ private Q_SLOTS:
     void reloadWorkingDir();
 
 private:
-    QString iniPath() const { return WorkDirCache + "ZDV.INI"; }
+    QString iniPath() const { return Program().WorkDirCache + "ZDV.INI"; }
     TestEnvironment* env = nullptr;
 };
 
 void TestSettings::init() {
     env = new TestEnvironment;
-    WorkDirCache = env->Root() + "/work/";
-    QDir().mkpath(WorkDirCache);
+    Program().WorkDirCache = env->Root() + "/work/";
+    QDir().mkpath(Program().WorkDirCache);
     GetWorkingDir();
 }
 
@@ -257,11 +257,11 @@ void TestSettings::keyTable() {
 }
 
 void TestSettings::otherSpellingOfTheFile() {
-    TestEnvironment::WriteFile(WorkDirCache + "zdv.ini", "[Pexon]\nPEXON_W=512\n");
+    TestEnvironment::WriteFile(Program().WorkDirCache + "zdv.ini", "[Pexon]\nPEXON_W=512\n");
     QCOMPARE(ReadMainSettings().BatchRunnerWidth, 512);
     QVERIFY(IniWriteInteger("Pexon", "PEXON_H", 300));
-    QVERIFY(!QFile::exists(WorkDirCache + "ZDV.INI"));
-    QCOMPARE(IniFile(WorkDirCache + "zdv.ini").ReadInteger("Pexon", "PEXON_H"), 300);
+    QVERIFY(!QFile::exists(Program().WorkDirCache + "ZDV.INI"));
+    QCOMPARE(IniFile(Program().WorkDirCache + "zdv.ini").ReadInteger("Pexon", "PEXON_H"), 300);
 }
 
 void TestSettings::writeFailureIsReported() {
@@ -276,9 +276,9 @@ void TestSettings::writeFailureIsReported() {
 void TestSettings::reloadWorkingDir() {
     TestEnvironment::WriteFile(iniPath(), "[SavePath]\nStapel=/somewhere/else\n");
     GetWorkingDir();
-    QCOMPARE(BatchDir, QString("/somewhere/else"));
+    QCOMPARE(Program().BatchDir, QString("/somewhere/else"));
     ReloadWorkingDir(); // the stored folder is in the registry, the cache is gone
-    QCOMPARE(BatchDir, WorkDirCache);
+    QCOMPARE(Program().BatchDir, Program().WorkDirCache);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

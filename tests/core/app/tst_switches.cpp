@@ -90,7 +90,7 @@ void TestSwitches::languageFile() {
     ParseSwitches(args(commandLine));
     QCOMPARE(Program().IsSwitchSet(Switch::English), english);
     // English is written into the settings file at once; German leaves the file alone.
-    const IniFile ini(WorkDir + "ZDV.INI");
+    const IniFile ini(Program().WorkDir + "ZDV.INI");
     QCOMPARE(ini.ReadString("Properties", "LANGUAGE"), english ? QString("1") : QString());
 }
 
@@ -119,7 +119,7 @@ void TestSwitches::workingDirCreatedAtParse() {
     ScriptedUserInterface ui;
     ParseSwitches({}); // terminal-server mode: %USERPROFILE%/Cordavo
     QVERIFY(QDir(env.Home() + "/Cordavo").exists());
-    QCOMPARE(WorkDir, env.Home() + "/Cordavo/");
+    QCOMPARE(Program().WorkDir, env.Home() + "/Cordavo/");
     QCOMPARE(ui.Messages().size(), 1); // the first-install notice
 }
 

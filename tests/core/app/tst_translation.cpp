@@ -54,8 +54,8 @@ const QByteArray kRows = "Deutsch\tEnglisch\n"
 
 void TestTranslation::init() {
     env = new TestEnvironment;
-    WorkDirCache = env->Root() + "/work/";
-    QDir().mkpath(WorkDirCache);
+    Program().WorkDirCache = env->Root() + "/work/";
+    QDir().mkpath(Program().WorkDirCache);
     GetWorkingDir();
     SetSystemLanguageName("German");
     buildLang(kRows);
@@ -109,7 +109,7 @@ void TestTranslation::tableNotOpen() {
     ScriptedUserInterface ui;
     Program().AddSwitch(Switch::Developer);
     CloseLanguageTable();
-    LanguageIndex = 1;
+    Program().LanguageIndex = 1;
     QCOMPARE(Translate("Datei"), QString("Datei"));
     QCOMPARE(RetranslateText("Datei"), QString("Datei"));
     QCOMPARE(Translate(""), QString());
@@ -139,14 +139,14 @@ void TestTranslation::lookup() {
     QFETCH(QString, text);
     QFETCH(QString, result);
     ScriptedUserInterface ui;
-    LanguageIndex = language;
+    Program().LanguageIndex = language;
     QCOMPARE(Translate(text), result);
 }
 
 void TestTranslation::englishColumnHitIsNotReported() {
     ScriptedUserInterface ui;
     Program().AddSwitch(Switch::Developer);
-    LanguageIndex = 1;
+    Program().LanguageIndex = 1;
     QCOMPARE(Translate("File"), QString("File"));
     QVERIFY(ui.Messages().isEmpty());
     QCOMPARE(langRows(), qint64(5));
@@ -164,7 +164,7 @@ void TestTranslation::developerModeAppendsOnce() {
     QFETCH(QString, message);
     ScriptedUserInterface ui;
     Program().AddSwitch(Switch::Developer);
-    LanguageIndex = language;
+    Program().LanguageIndex = language;
     QCOMPARE(Translate("Neuer Text"), QString("Neuer Text"));
     QCOMPARE(ui.Texts(), QStringList{message});
     QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
@@ -177,7 +177,7 @@ void TestTranslation::developerModeAppendsOnce() {
 
 void TestTranslation::missingWithoutDeveloperMode() {
     ScriptedUserInterface ui;
-    LanguageIndex = 1;
+    Program().LanguageIndex = 1;
     QCOMPARE(Translate("Unbekannt"), QString("Unbekannt"));
     QVERIFY(ui.Messages().isEmpty());
     QCOMPARE(langRows(), qint64(5));
@@ -185,7 +185,7 @@ void TestTranslation::missingWithoutDeveloperMode() {
 
 void TestTranslation::textIsABoundValue() {
     ScriptedUserInterface ui;
-    LanguageIndex = 1;
+    Program().LanguageIndex = 1;
     QCOMPARE(Translate("Kunde's Name"), QString("Customer's name"));
     QCOMPARE(Translate("x' OR '1'='1"), QString("x' OR '1'='1"));
     QCOMPARE(Translate("Datei'; DELETE FROM LANG; --"), QString("Datei'; DELETE FROM LANG; --"));
@@ -225,7 +225,7 @@ void TestTranslation::umlautFolding() {
     QFETCH(QString, result);
     ScriptedUserInterface ui;
     SetSystemLanguageName(system);
-    LanguageIndex = language;
+    Program().LanguageIndex = language;
     QCOMPARE(Translate(text), result);
 }
 
@@ -255,8 +255,8 @@ void TestTranslation::retranslate() {
     QFETCH(QString, result);
     ScriptedUserInterface ui;
     Program().AddSwitch(Switch::Developer);
-    PreviousLanguage = previous;
-    LanguageIndex = language;
+    Program().PreviousLanguage = previous;
+    Program().LanguageIndex = language;
     QCOMPARE(RetranslateText(text), result);
     QVERIFY(ui.Messages().isEmpty()); // English texts with a row are never reported
 }
@@ -266,15 +266,15 @@ void TestTranslation::setLanguage() {
     CloseLanguageTable();
     SetLanguage(1);
     QVERIFY(IsLanguageTableOpen());
-    QCOMPARE(PreviousLanguage, 0);
-    QCOMPARE(LanguageIndex, 1);
+    QCOMPARE(Program().PreviousLanguage, 0);
+    QCOMPARE(Program().LanguageIndex, 1);
     QCOMPARE(Translate("Datei"), QString("File"));
     QCOMPARE(HelpFile(), env->ProgramDir() + "help/Englisch/index.html");
-    QCOMPARE(IniFile(WorkDir + "ZDV.INI").ReadInteger("Properties", "LANGUAGE", -1), 1);
+    QCOMPARE(IniFile(Program().WorkDir + "ZDV.INI").ReadInteger("Properties", "LANGUAGE", -1), 1);
     SetLanguage(0);
-    QCOMPARE(PreviousLanguage, 1);
+    QCOMPARE(Program().PreviousLanguage, 1);
     QCOMPARE(HelpFile(), env->ProgramDir() + "help/Deutsch/index.html");
-    QCOMPARE(IniFile(WorkDir + "ZDV.INI").ReadInteger("Properties", "LANGUAGE", -1), 0);
+    QCOMPARE(IniFile(Program().WorkDir + "ZDV.INI").ReadInteger("Properties", "LANGUAGE", -1), 0);
     QVERIFY(ui.Messages().isEmpty());
 }
 
@@ -294,7 +294,7 @@ void TestTranslation::shippedRows() {
     CloseLanguageTable();
     SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR));
     QVERIFY(OpenLanguageTable());
-    LanguageIndex = 1;
+    Program().LanguageIndex = 1;
     QCOMPARE(Translate("Abbrechen"), QString("Cancel"));
     QCOMPARE(Translate("Fehler beim Öffnen der Datei"), QString("Error while opening the file"));
 }

@@ -62,7 +62,7 @@ void TestWorkingDir::firstStart() {
     const QString dir = GetWorkingDir();
     const QString expected = wts ? env.Home() + "/Cordavo/" : programDir;
     QCOMPARE(dir, expected);
-    QCOMPARE(WorkDir, expected);
+    QCOMPARE(Program().WorkDir, expected);
     QVERIFY(Registry::KeyExists(kSettingsKey));
     QCOMPARE(Registry::ReadString(kSettingsKey, kWorkDirValue),
              wts ? QString("%USERPROFILE%/Cordavo/") : programDir);
@@ -86,7 +86,7 @@ void TestWorkingDir::storedValueKeepsReference() {
     qputenv("CORDAVO_TEST_ROOT", env.Root().toUtf8());
     Registry::WriteExpandString(kSettingsKey, kWorkDirValue, "%CORDAVO_TEST_ROOT%/shared/work");
     QCOMPARE(GetWorkingDir(), env.Root() + "/shared/work");
-    QCOMPARE(WorkDir, env.Root() + "/shared/work/");
+    QCOMPARE(Program().WorkDir, env.Root() + "/shared/work/");
     QCOMPARE(Registry::ReadString(kSettingsKey, kWorkDirValue), QString("%CORDAVO_TEST_ROOT%/shared/work"));
     QVERIFY(ui.Messages().isEmpty());
     qunsetenv("CORDAVO_TEST_ROOT");
@@ -117,15 +117,15 @@ void TestWorkingDir::batchDir() {
     ScriptedUserInterface ui;
     setSwitches(false);
     GetWorkingDir();
-    QCOMPARE(BatchDir, env.ProgramDir());
+    QCOMPARE(Program().BatchDir, env.ProgramDir());
     GetWorkingDir();
-    QCOMPARE(BatchDir, env.ProgramDir());
+    QCOMPARE(Program().BatchDir, env.ProgramDir());
     {
-        IniFile ini(WorkDir + "ZDV.INI");
+        IniFile ini(Program().WorkDir + "ZDV.INI");
         ini.WriteString("SavePath", "Stapel", "/srv/batches");
     }
     GetWorkingDir(); // re-read on every call
-    QCOMPARE(BatchDir, QString("/srv/batches"));
+    QCOMPARE(Program().BatchDir, QString("/srv/batches"));
 }
 
 void TestWorkingDir::cachedProgramFolderInTerminalServerMode() {
@@ -178,27 +178,28 @@ void TestWorkingDir::iniLanguageCopiesShippedFile() {
     QDir().mkpath(env.Root() + "/w");
     GetWorkingDir();
     SetIniLanguage(1);
-    IniFile ini(WorkDir + "ZDV.INI");
+    IniFile ini(Program().WorkDir + "ZDV.INI");
     QCOMPARE(ini.ReadString("Desktop", "Info"), QString("1"));
     QCOMPARE(ini.ReadInteger("Properties", "LANGUAGE"), 1);
 }
 
 void TestWorkingDir::traceLine() {
     TestEnvironment env;
-    TraceLogFile = env.Root() + "/zdvlog23.txt";
+    Program().TraceLogFile = env.Root() + "/zdvlog23.txt";
     QVERIFY(TraceLine("one"));
     QVERIFY(TraceLine("two"));
-    QCOMPARE(TestEnvironment::ReadFile(TraceLogFile), QByteArray("one\r\ntwo\r\n"));
+    QCOMPARE(TestEnvironment::ReadFile(Program().TraceLogFile), QByteArray("one\r\ntwo\r\n"));
     const auto others =
         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
-    QCOMPARE(QFile::permissions(TraceLogFile) & others, QFileDevice::Permissions());
+    QCOMPARE(QFile::permissions(Program().TraceLogFile) & others, QFileDevice::Permissions());
     // A new start empties it, and a log an older start left readable to others is the owner's only again.
-    QVERIFY(QFile::setPermissions(TraceLogFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    QVERIFY(StartTraceLog(TraceLogFile, "Start"));
-    QCOMPARE(TestEnvironment::ReadFile(TraceLogFile), QByteArray("Start\r\n"));
-    QCOMPARE(QFile::permissions(TraceLogFile) & others, QFileDevice::Permissions());
-    TraceLogFile = env.Root() + "/missing/dir/log.txt";
+    QVERIFY(QFile::setPermissions(Program().TraceLogFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                              QFileDevice::ReadGroup |
+                                                              QFileDevice::ReadOther));
+    QVERIFY(StartTraceLog(Program().TraceLogFile, "Start"));
+    QCOMPARE(TestEnvironment::ReadFile(Program().TraceLogFile), QByteArray("Start\r\n"));
+    QCOMPARE(QFile::permissions(Program().TraceLogFile) & others, QFileDevice::Permissions());
+    Program().TraceLogFile = env.Root() + "/missing/dir/log.txt";
     QVERIFY(!TraceLine("lost"));
 }
 

@@ -38,7 +38,7 @@ struct Fixture {
     }
     // Nothing of the old working directory changed.
     void VerifyUnchanged() const {
-        QCOMPARE(WorkDir, old);
+        QCOMPARE(Program().WorkDir, old);
         QCOMPARE(Registry::ReadString(kSettingsKey, kWorkDirValue), old);
     }
 };
@@ -72,10 +72,10 @@ void TestWorkingFolder::newFolderIsSetUp() {
     QCOMPARE(TestEnvironment::ReadFile(chosen + "/zdvlang.txt"), QByteArray("engl"));
     // The old working directory keeps what it had.
     QCOMPARE(TestEnvironment::ReadFile(f.old + "Data/tables.sqlite"), QByteArray("old catalogues"));
-    QCOMPARE(WorkDir, chosen + "/");
+    QCOMPARE(Program().WorkDir, chosen + "/");
     QCOMPARE(Registry::ReadString(kSettingsKey, kWorkDirValue), chosen + "/");
     QCOMPARE(IniFile(chosen + "/ZDV.INI").ReadString("SavePath", "Stapel", ""), chosen + "/");
-    QCOMPARE(BatchDir, chosen + "/");
+    QCOMPARE(Program().BatchDir, chosen + "/");
     QCOMPARE(f.ui.Texts().first(),
              "Soll ein neues Cordavo-Arbeitsverzeichnis eingerichtet werden?\n" + chosen);
     QCOMPARE(f.ui.Texts().last(), "Das neue Cordavo-Arbeitsverzeichnis ist:\n" + chosen);
@@ -94,7 +94,7 @@ void TestWorkingFolder::folderWithCataloguesIsTakenWithoutAsking() {
     QCOMPARE(left, 0);
     QCOMPARE(TestEnvironment::ReadFile(chosen + "/DATA/tables.sqlite"), QByteArray("its own"));
     QVERIFY(!QDir(chosen + "/data").exists());
-    QCOMPARE(WorkDir, chosen + "/");
+    QCOMPARE(Program().WorkDir, chosen + "/");
     QCOMPARE(f.ui.Texts(), QStringList{"Das neue Cordavo-Arbeitsverzeichnis ist:\n" + chosen});
 }
 

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     if (args.size() < 3) return 2;
     RuleUserInterface ui;
     InstallUserInterface(&ui);
-    WorkDirCache = args[1];
-    WorkDir = WithTrailingSlash(args[1]);
+    Program().WorkDirCache = args[1];
+    Program().WorkDir = WithTrailingSlash(args[1]);
     SetProgramFolder(WithTrailingSlash(args[2]));
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     Program().SetSwitchWord(ProgramContext::kStartSwitches); // as the parent's test environment
     GetWorkingDir();
     InitTemplatePathTable();
-    NodeSession node(1, QStringLiteral("Knoten1"), WorkDir + "Data/User1.DB");
+    NodeSession node(1, QStringLiteral("Knoten1"), Program().WorkDir + "Data/User1.DB");
     RuleUserInterface ui;
     InstallUserInterface(&ui);
     auto killAt = [&step](const char* name) {

@@ -46,7 +46,7 @@ struct Node {
     QString dir;
     std::unique_ptr<FolderDatabase> db;
     explicit Node(int n) {
-        dir = WorkDir + QString("Data/User%1.DB").arg(n);
+        dir = Program().WorkDir + QString("Data/User%1.DB").arg(n);
         CopyFolderDatabase(kEmptyTables, dir);
         db = std::make_unique<FolderDatabase>(dir);
     }
@@ -126,10 +126,10 @@ void TestGenerationSections::cleanupTestCase() {
 }
 
 void TestGenerationSections::init() {
-    QDir(WorkDir + "Data").removeRecursively();
+    QDir(Program().WorkDir + "Data").removeRecursively();
     Program().SetSwitchWord(0);
     GenerateForUpgrade = false;
-    NetMaxBoardNumber = 0;
+    Program().NetMaxBoardNumber = 0;
     node_ = std::make_unique<Node>(1);
     node_->Exec(
         "UPDATE GLOBAL SET QMX_VERS = 2, PEXON_VERS = 12, AMO_LANG = 0, VERQMXDB = '5.00', NODE_NR = '1', "
@@ -371,12 +371,12 @@ void TestGenerationSections::folderPathsOnlyFromPositiveWholeNumbers() {
         QVERIFY2(MemberNodeFolder(bad).isEmpty(), bad);
         QVERIFY2(NetworkFolder(bad).isEmpty(), bad);
     }
-    QCOMPARE(MemberNodeFolder("3"), WorkDir + "Data/User3.DB");
-    QCOMPARE(NetworkFolder(" 12 "), WorkDir + "Data/Net12.DB");
+    QCOMPARE(MemberNodeFolder("3"), Program().WorkDir + "Data/User3.DB");
+    QCOMPARE(NetworkFolder(" 12 "), Program().WorkDir + "Data/Net12.DB");
 }
 
 void TestGenerationSections::maxBoardNumberOverTheMembers() {
-    const QString net = WorkDir + "Data/Net1.DB";
+    const QString net = Program().WorkDir + "Data/Net1.DB";
     CopyFolderDatabase(kEmptyTables, net);
     QCOMPARE(CalculateMaxBRQNUmber(net), -1);
     Node other(2);
@@ -392,7 +392,7 @@ void TestGenerationSections::maxBoardNumberOverTheMembers() {
 // A two-member network: this node (1) with board 1, member 2 with board 2 (SPREFIX 71) and a subscriber,
 // reached from here by the hidden cross-dial number 88.
 void TestGenerationSections::networkTablesOnceForTheUpgrade() {
-    const QString net = WorkDir + "Data/Net1.DB";
+    const QString net = Program().WorkDir + "Data/Net1.DB";
     CopyFolderDatabase(kEmptyTables, net);
     FolderDatabase db(net);
     db.Exec("UPDATE NETGLOB SET NUMERIERUNG = 1");
@@ -430,7 +430,7 @@ void TestGenerationSections::networkTablesOnceForTheUpgrade() {
                            "EINR-WABE:7125,,,TLN;",       "AE-WABE:7125,88;",
                            "EINR-WABE:7200,,,TLN,NEIN;",  "AE-WABE:7200,88;"};
     QCOMPARE(lines, table + plan);
-    QCOMPARE(NetMaxBoardNumber, 2);
+    QCOMPARE(Program().NetMaxBoardNumber, 2);
     QCOMPARE(node_->Value("SELECT count(*) FROM WABENet").toInt(), 65);
     QCOMPARE(node_->Value("SELECT DBNum FROM WABENet WHERE CallNum = '7187'").toString(), QString("2"));
     QCOMPARE(node_->Value("SELECT Status FROM WABENet WHERE CallNum = '7200'").toInt(), 1);

@@ -714,13 +714,13 @@ void TestPlaceholders::everyPlaceholderEvaluates() {
 
 void TestPlaceholders::pinsAndKeysStayOutOfTheTraceLog() {
     Program().AddSwitch(Switch::Trace);
-    TraceLogFile = env_->Root() + "/zdvlog23.txt";
+    Program().TraceLogFile = env_->Root() + "/zdvlog23.txt";
     QVERIFY(TraceLine("start"));
     Bind(node_);
     const QString line = gen_->ExpandLine("$QMXPIN$ $PIN1$ $PP_Anmelde_PIN$ $PP_UAK$");
     QVERIFY(line.contains("3456") && line.contains("AA-BB"));
-    const QByteArray log = test::TestEnvironment::ReadFile(TraceLogFile);
-    TraceLogFile.clear();
+    const QByteArray log = test::TestEnvironment::ReadFile(Program().TraceLogFile);
+    Program().TraceLogFile.clear();
     QCOMPARE(log, QByteArray("start\r\n"));
 }
 

@@ -90,7 +90,7 @@ void TestInfoWindows::introductionNamesTheWorkingDirectory() {
     TFormStart start;
     start.show();
     QVERIFY(QTest::qWaitForWindowExposed(&start));
-    QCOMPARE(start.findChild<QLabel*>("LblVerzeichnis")->text(), WithoutTrailingSlash(WorkDir));
+    QCOMPARE(start.findChild<QLabel*>("LblVerzeichnis")->text(), WithoutTrailingSlash(Program().WorkDir));
     QCOMPARE(start.findChild<QLabel*>("LblText2")->isVisible(), inProfile);
     QCOMPARE(start.findChild<QLabel*>("LblText1")->isVisible(), !inProfile);
     QVERIFY(start.findChild<QLabel*>("Label5")->text().startsWith("Bevor Sie"));

@@ -49,7 +49,7 @@ struct Started {
         CurrentNode()->SetReadOnly(readOnly);
     }
     bool exposed() { return QTest::qWaitForWindowExposed(&w); }
-    QString ini() const { return WorkDir + "ZDV.INI"; }
+    QString ini() const { return Program().WorkDir + "ZDV.INI"; }
 
     TestEnvironment env;
     ScriptedUserInterface ui;
@@ -338,14 +338,14 @@ void TestMainWindow::catalogueBackupOnlyInProgramFolder() {
         ui.AnswerButton(BtnOk);
     }
     ParseSwitches({"/NOWTS", "/NOINFO"});
-    QCOMPARE(WorkDir == env.ProgramDir(), !elsewhere);
-    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "catalogue");
+    QCOMPARE(Program().WorkDir == env.ProgramDir(), !elsewhere);
+    TestEnvironment::WriteFile(Program().WorkDir + "Data/tables.sqlite", "catalogue");
     {
         TFormMain w;
         w.show();
         w.close();
     }
-    QCOMPARE(QFile::exists(WorkDir + "Data/SavZdvDB/tables.sqlite"), !elsewhere);
+    QCOMPARE(QFile::exists(Program().WorkDir + "Data/SavZdvDB/tables.sqlite"), !elsewhere);
 }
 
 void TestMainWindow::sessionButtons() {
@@ -518,7 +518,7 @@ void TestMainWindow::withoutIntroductionAboutBoxIsCentred() {
     ScriptedUserInterface ui;
     ui.AnswerButton(BtnOk);
     ParseSwitches({"/NOWTS"});
-    IniFile ini(WorkDir + "ZDV.INI");
+    IniFile ini(Program().WorkDir + "ZDV.INI");
     ini.WriteBool("Desktop", "Info", false);
     ini.UpdateFile();
     TFormInfo info;
@@ -550,7 +550,7 @@ void TestMainWindow::freshSettingsAndClamping() {
     ui.AnswerButton(BtnOk);
     ParseSwitches({"/NOWTS", "/NOINFO"});
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    IniFile ini(WorkDir + "ZDV.INI");
+    IniFile ini(Program().WorkDir + "ZDV.INI");
     ini.WriteInteger("Desktop", "MW_W", 760);
     ini.WriteInteger("Desktop", "MW_L", screen.width() - 100);
     ini.WriteInteger("Desktop", "MW_T", -20);
@@ -565,7 +565,7 @@ void TestMainWindow::freshSettingsAndClamping() {
         QCOMPARE(w.y(), 0);
         w.close();
     }
-    const IniFile after(WorkDir + "ZDV.INI");
+    const IniFile after(Program().WorkDir + "ZDV.INI");
     QCOMPARE(after.ReadInteger("Terminal", "SPLIT_H", -5), 100);
     QCOMPARE(after.ReadInteger("PinRandom", "CPIN", -5), 1);
     QCOMPARE(after.ReadInteger("PinRandom", "XPIN", -5), 1);
@@ -584,12 +584,12 @@ void TestMainWindow::languageItems() {
     QVERIFY(german->isChecked() && !german->isEnabled() && !s.w.IsCommandEnabled("BtnGerman"));
     QVERIFY(english->isEnabled() && s.w.IsCommandEnabled("BtnEnglish"));
     s.w.Button("BtnEnglish")->click();
-    QCOMPARE(LanguageIndex, 1);
+    QCOMPARE(Program().LanguageIndex, 1);
     QVERIFY(english->isChecked() && !english->isEnabled() && !s.w.IsCommandEnabled("BtnEnglish"));
     QVERIFY(!german->isChecked() && german->isEnabled() && s.w.IsCommandEnabled("BtnGerman"));
     QCOMPARE(IniReadInteger("Properties", "LANGUAGE"), 1);
     german->trigger();
-    QCOMPARE(LanguageIndex, 0);
+    QCOMPARE(Program().LanguageIndex, 0);
     // The language is stored at shutdown as well.
     s.w.Button("BtnEnglish")->click();
     s.w.close();

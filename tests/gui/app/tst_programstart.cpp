@@ -91,15 +91,17 @@ void TestProgramStart::terminalServerStartSeedsDataOnce() {
     ui.AnswerButton(BtnOk);
     TestEnvironment::WriteFile(env.ProgramDir() + "Data/tables.sqlite", "shipped");
     startAndClose({"/NOINFO"});
-    QVERIFY(WorkDir.startsWith(env.Home()));
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("shipped"));
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/SavZdvDB/tables.sqlite"), QByteArray("shipped"));
-    QVERIFY(QDir(WorkDir + "PRTKL").exists());
-    TestEnvironment::WriteFile(WorkDir + "Data/tables.sqlite", "user's own");
+    QVERIFY(Program().WorkDir.startsWith(env.Home()));
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/tables.sqlite"), QByteArray("shipped"));
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/SavZdvDB/tables.sqlite"),
+             QByteArray("shipped"));
+    QVERIFY(QDir(Program().WorkDir + "PRTKL").exists());
+    TestEnvironment::WriteFile(Program().WorkDir + "Data/tables.sqlite", "user's own");
     ResetWorkingDirCache();
     startAndClose({"/NOINFO"});
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/tables.sqlite"), QByteArray("user's own"));
-    QCOMPARE(TestEnvironment::ReadFile(WorkDir + "Data/SavZdvDB/tables.sqlite"), QByteArray("shipped"));
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/tables.sqlite"), QByteArray("user's own"));
+    QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/SavZdvDB/tables.sqlite"),
+             QByteArray("shipped"));
 }
 
 void TestProgramStart::firstRunMarkerRestoresAtStart() {
@@ -131,7 +133,7 @@ void TestProgramStart::terminalServerSeedFailureEndsTheFirstShow() {
     QVERIFY(ui.Texts().contains("Could not copy " + env.ProgramDir() + "data"));
     // The rest of the first show did not run: no title by build, no batch mode recorded.
     QCOMPARE(w.windowTitle(), QString("ZDV"));
-    QVERIFY(!IniFile(WorkDir + "ZDV.INI").ValueExists("Properties", "AMOSTAPEL"));
+    QVERIFY(!IniFile(Program().WorkDir + "ZDV.INI").ValueExists("Properties", "AMOSTAPEL"));
     w.close();
 }
 
@@ -141,7 +143,7 @@ void TestProgramStart::traceLogOfTheStart() {
     ui.AnswerButton(BtnOk);
     startAndClose({"/NOWTS", "/NOINFO", "/TRACE"});
     const QStringList lines =
-        QString::fromUtf8(TestEnvironment::ReadFile(WorkDir + "zdvlog23.txt")).split("\r\n");
+        QString::fromUtf8(TestEnvironment::ReadFile(Program().WorkDir + "zdvlog23.txt")).split("\r\n");
     QVERIFY(lines.first().startsWith("Start "));
     for (const char* expected :
          {"TFormMain.FormCreate", "TFormMain.ZDVInit done", "TFormMain.ReadIni done", "MakePrtklDir done",
@@ -149,9 +151,9 @@ void TestProgramStart::traceLogOfTheStart() {
         QVERIFY2(lines.contains(expected), expected);
     // A new start rewrites the log.
     startAndClose({"/NOWTS", "/NOINFO", "/TRACE"});
-    const QString again = QString::fromUtf8(TestEnvironment::ReadFile(WorkDir + "zdvlog23.txt"));
+    const QString again = QString::fromUtf8(TestEnvironment::ReadFile(Program().WorkDir + "zdvlog23.txt"));
     QCOMPARE(again.count("Start "), 1);
-    TraceLogFile.clear();
+    Program().TraceLogFile.clear();
 }
 
 QTEST_MAIN(TestProgramStart)

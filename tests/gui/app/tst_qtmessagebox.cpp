@@ -35,7 +35,7 @@ void TestQtMessageBox::buttonCaptionsFollowTheLanguage() {
     TestEnvironment env;
     QtUserInterface qtUi;
     InstallUserInterface(&qtUi);
-    LanguageIndex = language;
+    Program().LanguageIndex = language;
     QMainWindow main;
     main.show();
 

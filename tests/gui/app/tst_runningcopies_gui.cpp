@@ -146,12 +146,12 @@ void TestRunningCopiesGui::broadcastCommandsOnTheWindow() {
     QVERIFY(!w.isVisible());
     w.HandleBroadcast(CopyShow);
     QVERIFY(w.isVisible());
-    QVERIFY(!IniFile(WorkDir + "ZDV.INI").ValueExists("Desktop", "MW_W"));
+    QVERIFY(!IniFile(Program().WorkDir + "ZDV.INI").ValueExists("Desktop", "MW_W"));
     w.HandleBroadcast(CopyClose);
     QVERIFY(!w.isVisible());
     QCOMPARE(closed.count(), 1);
     QVERIFY(w.StateSaved);
-    QVERIFY(IniFile(WorkDir + "ZDV.INI").ValueExists("Desktop", "MW_W"));
+    QVERIFY(IniFile(Program().WorkDir + "ZDV.INI").ValueExists("Desktop", "MW_W"));
 }
 
 void TestRunningCopiesGui::ownBroadcastIsIgnored() {
@@ -189,13 +189,13 @@ void TestRunningCopiesGui::siblingStartsWithTheParameters() {
     QSignalSpy closed(&w, &TFormMain::Closed);
     QVERIFY(w.StartSiblingProgram(kOlderBuildProgram));
     QCOMPARE(closed.count(), 1);
-    QVERIFY(IniFile(WorkDir + "ZDV.INI").ValueExists("Desktop", "MW_W"));
+    QVERIFY(IniFile(Program().WorkDir + "ZDV.INI").ValueExists("Desktop", "MW_W"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 30000);
     QTEST(QString::fromUtf8(TestEnvironment::ReadFile(record)), "arguments");
     for (const QString& text : shown.ui.Texts())
         QVERIFY2(!text.contains(kOlderBuildProgram), qPrintable(text));
     qunsetenv("CORDAVO_SIBLING_RECORD");
-    TraceLogFile.clear();
+    Program().TraceLogFile.clear();
 }
 
 void TestRunningCopiesGui::missingSiblingIsReportedAndTheCopyCloses() {
@@ -207,7 +207,7 @@ void TestRunningCopiesGui::missingSiblingIsReportedAndTheCopyCloses() {
     QCOMPARE(closed.count(), 1);
     QVERIFY(shown.ui.Texts().contains("The specified file was not found.\n" + shown.env.ProgramDir() +
                                       kOlderBuildProgram));
-    QVERIFY(IniFile(WorkDir + "ZDV.INI").ValueExists("Desktop", "MW_W"));
+    QVERIFY(IniFile(Program().WorkDir + "ZDV.INI").ValueExists("Desktop", "MW_W"));
 }
 
 QTEST_MAIN(TestRunningCopiesGui)

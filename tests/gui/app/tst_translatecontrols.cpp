@@ -97,8 +97,8 @@ const QStringList kEnglish = {"Subscribers", "&Save",        "Shows the list", "
 
 void TestTranslateControls::init() {
     env = new TestEnvironment;
-    WorkDirCache = env->Root() + "/work/";
-    QDir().mkpath(WorkDirCache);
+    Program().WorkDirCache = env->Root() + "/work/";
+    QDir().mkpath(Program().WorkDirCache);
     GetWorkingDir();
     SetSystemLanguageName("English");
     TestEnvironment::WriteFile(env->Root() + "/rows/LANG.tsv", kRows);

@@ -77,7 +77,7 @@ void TestFormDB::newUserCreatesANodeFromAnEmptyWorkingDirectory() {
     TFormMain w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(WorkDir.startsWith(env.Home()));
+    QVERIFY(Program().WorkDir.startsWith(env.Home()));
     QVERIFY(w.IsCommandEnabled("mnuDB"));
     QStringList listed;
     QString typed;
@@ -96,7 +96,7 @@ void TestFormDB::newUserCreatesANodeFromAnEmptyWorkingDirectory() {
     QCOMPARE(typed, QString("Haus1")); // "-" is refused as it is typed
     QCOMPARE(listed, QStringList{"Haus1"});
     QCOMPARE(OpenNodeName(), QString("Haus1"));
-    QVERIFY(OpenNodePath().startsWith(WorkDir + "Data/User1.DB"));
+    QVERIFY(OpenNodePath().startsWith(Program().WorkDir + "Data/User1.DB"));
     QCOMPARE(w.findChild<QLineEdit*>("edtDB")->text(), QString("Haus1"));
     QVERIFY(w.windowTitle().endsWith(": Haus1"));
     QVERIFY(OpenNodeLock() && OpenNodeLock()->Locked());

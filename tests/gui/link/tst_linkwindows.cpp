@@ -87,13 +87,13 @@ struct UiLanguage {
     explicit UiLanguage(int language) {
         const QString own = ProgramFolder();
         SetProgramFolder(QString(CORDAVO_PROGRAM_DIR) + "/");
-        LanguageIndex = language;
+        Program().LanguageIndex = language;
         OpenLanguageTable();
         SetProgramFolder(own);
     }
     ~UiLanguage() {
         CloseLanguageTable();
-        LanguageIndex = 0;
+        Program().LanguageIndex = 0;
     }
 };
 
@@ -235,7 +235,7 @@ private slots:
         // Runs inside the held session stay logged on.
         TFormAMO amo(nullptr, w.link);
         amo.show();
-        TestEnvironment::WriteFile(WorkDir + kTempBatchFile, "EINR-WABE:7124,,,TLN;\r\n");
+        TestEnvironment::WriteFile(Program().WorkDir + kTempBatchFile, "EINR-WABE:7124,,,TLN;\r\n");
         amo.ExecuteTempBatch();
         QVERIFY(w.link->IsLoggedOn());
         QCOMPARE(w.sim.ReceivedLines(), QStringList({"EINR-WABE:7124,,,TLN;"}));
@@ -345,7 +345,8 @@ private slots:
         QCOMPARE(state->text(), notConnected);
         // The log keeps the technical detail.
         term.close();
-        QVERIFY(TestEnvironment::ReadFile(WorkDir + "ZDVTERM.LOG").contains("CONNECT FAILED: 127.0.0.1:1"));
+        QVERIFY(TestEnvironment::ReadFile(Program().WorkDir + "ZDVTERM.LOG")
+                    .contains("CONNECT FAILED: 127.0.0.1:1"));
 
         // With the right password the state names the connection.
         w.link->SetConnectionName("PBX");
@@ -400,7 +401,7 @@ private slots:
         QVERIFY(shown.contains("EINR-WABE:7125,,,TLN;"));
         QVERIFY(w.ui.Texts().contains("Generierung beendet"));
         QCOMPARE(amo.windowTitle(), "AMO     " + batch + "  >>AUSGEFÜHRT<<");
-        const QString log = WorkDir + kRunLogFile;
+        const QString log = Program().WorkDir + kRunLogFile;
         QVERIFY(TestEnvironment::ReadFile(log).startsWith("***** Protokoll Start: "));
         QVERIFY(TestEnvironment::ReadFile(log).contains("AMO-WABE DURCHGEFUEHRT;"));
         QVERIFY(IsOwnerOnly(log));
@@ -448,7 +449,7 @@ private slots:
         QCOMPARE(Child<QLabel>(&amo, "LblProgress")->text(), QString("Zeile 1 / 3"));
         QVERIFY(Child<QPushButton>(&amo, "BtnStart")->isEnabled());
         QVERIFY(!Child<QPushButton>(&amo, "BtnStop")->isEnabled());
-        const QString log = TestEnvironment::ReadFile(WorkDir + kRunLogFile);
+        const QString log = TestEnvironment::ReadFile(Program().WorkDir + kRunLogFile);
         QCOMPARE(log.count("***** Protokoll Start: "), 2);
         QVERIFY(log.indexOf("FOO-BAR:1;") < log.lastIndexOf("***** Protokoll Start: "));
         QVERIFY(log.contains("CONNECTION LOST"));
@@ -558,15 +559,15 @@ private slots:
         Click(&amo, "BtnAMOFile");
         Click(&amo, "BtnStart");
         QVERIFY(amo.MacroStarted());
-        const QString marker = WorkDir + kMacroEndMarkerFile;
+        const QString marker = Program().WorkDir + kMacroEndMarkerFile;
         QVERIFY(QFile::exists(marker));
-        QCOMPARE(TestEnvironment::ReadFile(WorkDir + kMacroCopyFile),
+        QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + kMacroCopyFile),
                  ("EINR-WABE:7124,,,TLN;\r\nEINR-ZIEL:NA,41700,1,130,BG1,1;\r\nEINR-WABE:7125,,,TLN;\r\n"
                   "@define fp fname = \"" +
                   marker + "\"\r\nFOPEN fp \"%fname\"\r\nFCLOSE fp\r\n// Ende des AMO-Stapels")
                      .toUtf8());
-        QCOMPARE(TestEnvironment::ReadFile(WorkDir + kMacroCallFile),
-                 ("MACRO " + WorkDir + kMacroCopyFile + "\r\n").toUtf8());
+        QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + kMacroCallFile),
+                 ("MACRO " + Program().WorkDir + kMacroCopyFile + "\r\n").toUtf8());
         QCOMPARE(w.sim.ReceivedLines(),
                  QStringList(
                      {"EINR-WABE:7124,,,TLN;", "EINR-ZIEL:NA,41700,1,130,BG1,1;", "EINR-WABE:7125,,,TLN;"}));
@@ -619,7 +620,7 @@ private slots:
         w.ui.AnswerText(w.node + "/" + kBSNameBatchFile);
         amo.BtnStartClick(); // macro mode
         QVERIFY(amo.MacroStarted());
-        QVERIFY(QFile::exists(WorkDir + kMacroEndMarkerFile));
+        QVERIFY(QFile::exists(Program().WorkDir + kMacroEndMarkerFile));
         QCOMPARE(w.sim.ReceivedLines().size(), 4);
     }
 
@@ -658,7 +659,7 @@ private slots:
         QCOMPARE(dialogs, 1);
         QCOMPARE(w.ui.Texts(), QStringList({"Fehler beim Öffnen von Komponente Linkora"}));
         QVERIFY(w.sim.ReceivedLines().isEmpty());
-        QVERIFY(!QFile::exists(WorkDir + kMacroCopyFile));
+        QVERIFY(!QFile::exists(Program().WorkDir + kMacroCopyFile));
     }
 
     void pollingFieldsDriveTheLink() {
@@ -676,7 +677,7 @@ private slots:
 
         // A synchronising line is polled until its answer is final.
         w.sim.ScriptSync("41700", "2", 2);
-        TestEnvironment::WriteFile(WorkDir + kTempBatchFile, "EINR-ZIEL:NA,41700,1,130,BG1,1;\r\n");
+        TestEnvironment::WriteFile(Program().WorkDir + kTempBatchFile, "EINR-ZIEL:NA,41700,1,130,BG1,1;\r\n");
         amo.ExecuteTempBatch();
         QCOMPARE(w.sim.ReceivedLines().size(), 4); // the line and three queries
         QVERIFY(Child<QPlainTextEdit>(&amo, "MemoPexon")->toPlainText().contains("SYNC IS POSITIVE"));
@@ -698,10 +699,11 @@ private slots:
         TFormAMO amo(nullptr, w.link);
         amo.show();
         w.link->SetConnectionName("PBX");
-        TestEnvironment::WriteFile(WorkDir + kTempBatchFile, "FOO-BAR:1;\r\nEINR-WABE:1,,,TLN;\r\n");
+        TestEnvironment::WriteFile(Program().WorkDir + kTempBatchFile,
+                                   "FOO-BAR:1;\r\nEINR-WABE:1,,,TLN;\r\n");
         QCOMPARE(int(amo.ExecuteTempBatchWithResult()), 1);
         QCOMPARE(w.sim.ReceivedLines(), QStringList({"FOO-BAR:1;"}));
-        TestEnvironment::WriteFile(WorkDir + kTempBatchFile, "EINR-WABE:1,,,TLN;\r\n");
+        TestEnvironment::WriteFile(Program().WorkDir + kTempBatchFile, "EINR-WABE:1,,,TLN;\r\n");
         QCOMPARE(int(amo.ExecuteTempBatchWithResult()), 0);
         // A refused log-on is no success.
         w.link->SetPexonUser("admin");
@@ -715,7 +717,7 @@ private slots:
         amo.show();
         QLockFile other(BatchWorkLock::LockFileName());
         QVERIFY(other.tryLock(0));
-        TestEnvironment::WriteFile(WorkDir + kTempBatchFile, "EINR-WABE:1,,,TLN;\r\n");
+        TestEnvironment::WriteFile(Program().WorkDir + kTempBatchFile, "EINR-WABE:1,,,TLN;\r\n");
         QCOMPARE(int(amo.ExecuteTempBatchWithResult()), 1);
         QVERIFY(w.sim.ReceivedLines().isEmpty());
         QVERIFY(w.ui.Texts().last().startsWith("Ein anderes laufendes Programm"));
@@ -800,7 +802,7 @@ private slots:
         QVERIFY(shown.startsWith("EINR-WABE:7124,,,TLN;\nAMO-WABE DURCHGEFUEHRT;"));
         QVERIFY(shown.contains("NOUN SYNT"));
         Click(&term, "BtnEnd");
-        const QString log = WorkDir + "ZDVTERM.LOG";
+        const QString log = Program().WorkDir + "ZDVTERM.LOG";
         const QStringList lines = QString::fromUtf8(TestEnvironment::ReadFile(log)).split("\r\n");
         QVERIFY(lines[0].startsWith("***** Protocol start : "));
         QCOMPARE(lines[1], QString(" "));
