@@ -128,7 +128,7 @@ std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const Q
     }
     sqlite3_extended_result_codes(conn->db_, 0);
     sqlite3_busy_timeout(conn->db_, FolderDatabase::kBusyTimeoutMs);
-    store_detail::RegisterRowFunction(conn->db_);
+    conn->rowPacker = store_detail::RegisterRowFunction(conn->db_);
     // Inside one of our transactions nothing commits but our own COMMIT: after an error ended the
     // transaction, a later statement would otherwise be committed on its own.
     sqlite3_commit_hook(

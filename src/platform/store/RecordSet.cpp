@@ -123,7 +123,7 @@ void RecordSet::Load(qint64 keepRowid) {
     sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
     SqlStatement st(db_.Connection()->Db(), sql);
     st.BindAll(filterParams_);
-    LoadRows(st, true, packed);
+    LoadRows(st, true, packed, db_.Connection()->rowPacker);
     ResetPosition();
     if (keepRowid) {
         for (size_t i = 0; i < rows_.size(); ++i) {

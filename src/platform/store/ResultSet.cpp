@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <sqlite3.h>
 #include <type_traits>
 
@@ -463,15 +464,55 @@ ResultSet::Row ResultSet::StoreRow(qint64 rowid, const char* packed, size_t size
     return row;
 }
 
-void ResultSet::LoadRows(SqlStatement& st, bool withRowid, bool packed) {
+namespace {
+// Rows the row function packs straight into a set's blocks while the set reads; they come out of the
+// statement by their number (in a sorted read not in the order they were packed).
+class BlockSink final : public store_detail::RowSink {
+public:
+    BlockSink(store_detail::RowPacker* packer, std::function<void*(size_t)> alloc)
+        : packer_(packer), alloc_(std::move(alloc)) {
+        if (packer_) {
+            previous_ = packer_->sink;
+            packer_->sink = this;
+        }
+    }
+    ~BlockSink() {
+        if (packer_) packer_->sink = previous_;
+    }
+    BlockSink(const BlockSink&) = delete;
+    BlockSink& operator=(const BlockSink&) = delete;
+    char* AllocRow(size_t bytes, qint64& number) override {
+        void* p = alloc_(bytes);
+        number = qint64(rows_.size());
+        rows_.push_back(static_cast<const quint64*>(p));
+        return static_cast<char*>(p);
+    }
+    const quint64* Row(qint64 number) const {
+        if (number < 0 || quint64(number) >= rows_.size())
+            throw StoreError(QStringLiteral("Damaged row read"));
+        return rows_[size_t(number)];
+    }
+
+private:
+    store_detail::RowPacker* packer_;
+    store_detail::RowSink* previous_ = nullptr;
+    std::function<void*(size_t)> alloc_;
+    std::vector<const quint64*> rows_;
+};
+} // namespace
+
+void ResultSet::LoadRows(SqlStatement& st, bool withRowid, bool packed, store_detail::RowPacker* rowPacker) {
     rows_.clear();
     FreeBlocks();
     sqlite3_stmt* s = st.Handle();
     const int first = withRowid ? 1 : 0;
     const int n = int(columns_.size());
+    const BlockSink sink(packed ? rowPacker : nullptr, [this](size_t bytes) { return Alloc(bytes); });
     while (st.Step()) {
         const qint64 rowid = withRowid ? sqlite3_column_int64(s, 0) : qint64(rows_.size()) + 1;
-        if (packed) {
+        if (packed && rowPacker && sqlite3_column_type(s, first) == SQLITE_INTEGER) {
+            rows_.push_back(Row{rowid, sink.Row(sqlite3_column_int64(s, first))});
+        } else if (packed) {
             const char* blob = static_cast<const char*>(sqlite3_column_blob(s, first));
             const size_t size = size_t(sqlite3_column_bytes(s, first));
             if (!store_detail::RowSizeFits(blob, size, maskWords_))

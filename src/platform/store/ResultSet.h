@@ -121,8 +121,10 @@ protected:
     enum class State { Browse, Edit, Insert };
 
     // Reads all rows of a prepared statement; column 0 is the rowid when withRowid. packed: column 1 is
-    // the whole row packed by the row function, else every column is one value.
-    void LoadRows(class SqlStatement& st, bool withRowid, bool packed = false);
+    // the whole row packed by the row function of the statement's connection, given as rowPacker (the rows
+    // are then packed straight into this set's memory), else every column is one value.
+    void LoadRows(class SqlStatement& st, bool withRowid, bool packed = false,
+                  store_detail::RowPacker* rowPacker = nullptr);
     void SetColumns(std::vector<Column> columns);
     void ResetPosition();
     void CheckOpen() const;

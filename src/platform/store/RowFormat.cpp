@@ -1,5 +1,6 @@
 #include "platform/store/RowFormat.h"
 
+#include <new>
 #include <sqlite3.h>
 
 namespace cordavo::store_detail {
@@ -117,8 +118,67 @@ void RowPacker::SetVariant(int column, const QVariant& v) {
 
 namespace {
 
+// Packs the arguments straight into the sink's memory: one pass to learn the size, one to write.
+void PackIntoSink(sqlite3_context* ctx, RowSink& sink, int argc, sqlite3_value** argv) {
+    int types[kRowFunctionMaxColumns];
+    const void* data[kRowFunctionMaxColumns];
+    int sizes[kRowFunctionMaxColumns];
+    size_t cells = 0, bytes = 0;
+    for (int i = 0; i < argc; ++i) {
+        const int type = sqlite3_value_type(argv[i]);
+        types[i] = type;
+        if (type == SQLITE_NULL) continue;
+        ++cells;
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            data[i] = type == SQLITE_TEXT ? static_cast<const void*>(sqlite3_value_text(argv[i]))
+                                          : sqlite3_value_blob(argv[i]);
+            sizes[i] = sqlite3_value_bytes(argv[i]);
+            bytes += size_t(sizes[i]);
+        }
+    }
+    const int words = MaskWords(argc);
+    const size_t cellsAt = size_t(words) * 8;
+    const size_t bytesAt = cellsAt + cells * sizeof(Cell);
+    qint64 number = 0;
+    char* base = sink.AllocRow(bytesAt + bytes, number);
+    auto* mask = reinterpret_cast<quint64*>(base);
+    std::memset(mask, 0, cellsAt);
+    Cell* out = reinterpret_cast<Cell*>(base + cellsAt);
+    char* text = base + bytesAt;
+    for (int i = 0; i < argc; ++i) {
+        if (types[i] == SQLITE_NULL) continue;
+        mask[i >> 6] |= quint64(1) << (i & 63);
+        new (out) Cell;
+        switch (types[i]) {
+        case SQLITE_INTEGER:
+            out->kind = Cell::Int;
+            out->len = 0;
+            out->i = sqlite3_value_int64(argv[i]);
+            break;
+        case SQLITE_FLOAT:
+            out->kind = Cell::Float;
+            out->len = 0;
+            out->d = sqlite3_value_double(argv[i]);
+            break;
+        default:
+            out->kind = types[i] == SQLITE_TEXT ? Cell::Text : Cell::Blob;
+            out->len = quint32(sizes[i]);
+            out->rel = text - reinterpret_cast<char*>(out);
+            if (sizes[i] > 0) std::memcpy(text, data[i], size_t(sizes[i]));
+            text += sizes[i];
+            break;
+        }
+        ++out;
+    }
+    sqlite3_result_int64(ctx, number);
+}
+
 void PackRow(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     RowPacker* packer = static_cast<RowPacker*>(sqlite3_user_data(ctx));
+    if (packer->sink && argc <= kRowFunctionMaxColumns) {
+        PackIntoSink(ctx, *packer->sink, argc, argv);
+        return;
+    }
     packer->Begin(argc);
     for (int i = 0; i < argc; ++i)
         packer->SetValue(i, argv[i]);
@@ -132,9 +192,13 @@ void DeletePacker(void* p) {
 
 } // namespace
 
-void RegisterRowFunction(sqlite3* db) {
-    sqlite3_create_function_v2(db, kRowFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
-                               new RowPacker, PackRow, nullptr, nullptr, DeletePacker);
+RowPacker* RegisterRowFunction(sqlite3* db) {
+    auto* packer = new RowPacker;
+    // On failure SQLite has deleted the packer already.
+    const int rc = sqlite3_create_function_v2(db, kRowFunction, -1,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, packer,
+                                              PackRow, nullptr, nullptr, DeletePacker);
+    return rc == SQLITE_OK ? packer : nullptr;
 }
 
 } // namespace cordavo::store_detail

@@ -58,6 +58,18 @@ inline bool RowSizeFits(const char* row, size_t size, int maskWords) {
     return size >= size_t(maskWords) * 8 + cells * sizeof(Cell);
 }
 
+// Where cordavo_row writes the rows a record set reads: straight into the set's own memory. The function
+// then returns the row's number in the order written, and the reader takes the row from the sink.
+class RowSink {
+public:
+    // Memory for one packed row of bytes bytes, 8-byte aligned, kept by the sink; number is the row's
+    // number in the order written (what cordavo_row returns).
+    virtual char* AllocRow(size_t bytes, qint64& number) = 0;
+
+protected:
+    ~RowSink() = default;
+};
+
 // Builds one row in the stored format; columns are set in any order, Data() lays the row out.
 class RowPacker {
 public:
@@ -70,6 +82,9 @@ public:
     const char* Data();
     size_t Size();
 
+    // While a sink is set, cordavo_row on this packer's connection writes into the sink (see RowSink).
+    RowSink* sink = nullptr;
+
 private:
     void Finish();
     std::vector<Cell> cells_; // Text, Blob: rel is the offset in bytes_
@@ -80,8 +95,9 @@ private:
 };
 
 // Registers the SQL function cordavo_row(a, b, ...) on a connection: it returns its arguments packed into one
-// blob in the stored row format, so reading a table row costs one value instead of one per column.
-void RegisterRowFunction(sqlite3* db);
+// blob in the stored row format, so reading a table row costs one value instead of one per column. With a
+// sink set on the returned packer (owned by the connection) it packs into the sink instead.
+RowPacker* RegisterRowFunction(sqlite3* db);
 inline constexpr const char* kRowFunction = "cordavo_row";
 inline constexpr int kRowFunctionMaxColumns = 120;
 

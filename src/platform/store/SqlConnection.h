@@ -9,6 +9,10 @@ struct sqlite3;
 
 namespace cordavo {
 
+namespace store_detail {
+class RowPacker;
+}
+
 // One open SQLite file, shared by every FolderDatabase handle of this process on the same folder and mode
 // (internal to the store).
 class SqlConnection {
@@ -29,6 +33,8 @@ public:
     int transactionDepth = 0;
     // Set while our own COMMIT runs: any other commit inside an open transaction is turned into a rollback.
     bool committing = false;
+    // The packer of the connection's row function (null when it could not be registered).
+    store_detail::RowPacker* rowPacker = nullptr;
 
     // A prepared statement of the SQL text, from the connection's cache (prepared once, reused for as long as
     // the connection lives); a fresh one when the cached one is in use or the cache is full. Reset and its
