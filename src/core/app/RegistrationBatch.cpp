@@ -62,7 +62,7 @@ QString RegistrationCommand(const QString& dbPath, bool& noSubscriber, QString& 
     return BuildCdacWriteCommand(language, "YES", ltu, slot, "0", "00-5A", -1, 0);
 }
 
-bool WriteRegistrationBatch() {
+bool WriteRegistrationBatch(const QString& nodeFolder) {
     FileRequest request;
     request.mode = FileRequest::Mode::Save;
     request.directory = IniReadString("SavePath", "Stapel");
@@ -76,7 +76,7 @@ bool WriteRegistrationBatch() {
     bool noSubscriber = false;
     QString error;
     try {
-        command = RegistrationCommand(CurrentDbPath, noSubscriber, error);
+        command = RegistrationCommand(nodeFolder, noSubscriber, error);
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return false;

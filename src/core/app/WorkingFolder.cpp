@@ -6,6 +6,7 @@
 #include "core/app/Settings.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
 
@@ -93,7 +94,7 @@ bool ChangeWorkingFolder(const std::function<void()>& leaveDatabase) {
         ShowMsg(Translate("Funktion fehlgeschlagen.") + "\n" + error, MessageKind::Error, BtnOk, false);
         return false;
     }
-    if (!CurrentDbPath.isEmpty() && leaveDatabase) leaveDatabase();
+    if (CurrentNode() && leaveDatabase) leaveDatabase();
 
     ProgramContext& program = Program();
     program.WorkDirCache = WithTrailingSlash(chosen);

@@ -8,7 +8,7 @@
 #include "core/db/DbSelect.h"
 #include "core/db/DbUpdate.h"
 #include "core/db/DiskInterface.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "core/db/StoreTools.h"
 #include "platform/files/Paths.h"
@@ -88,15 +88,17 @@ bool sameName(const QString& a, const QString& b) {
 class LockProbe {
 public:
     explicit LockProbe(const QString& target) {
-        ReleaseGlobalLock();
-        OpenGlobalLock(target);
-        held_ = IsReadOnlyDb();
-        ReleaseGlobalLock();
+        if (NodeSession* current = CurrentNode()) current->ReleaseLock();
+        NodeSession probe(0, QString(), target);
+        probe.OpenLock();
+        held_ = probe.ReadOnly();
+        probe.ReleaseLock();
         if (held_)
             ShowMsg(Translate("Die Datenbank ist zurzeit geöffnet."), MessageKind::Information, BtnOk, false);
     }
     ~LockProbe() {
-        if (!CurrentDbPath.isEmpty() && StoreFolderExists(CurrentDbPath)) OpenGlobalLock(CurrentDbPath);
+        NodeSession* current = CurrentNode();
+        if (current && StoreFolderExists(current->Path())) current->OpenLock();
     }
     LockProbe(const LockProbe&) = delete;
     LockProbe& operator=(const LockProbe&) = delete;
@@ -313,7 +315,7 @@ DeleteOutcome DeleteNodeDatabase(const QString& entry, const std::function<void(
             deleteRow(catalogue, row);
             return DeleteOutcome::Deleted;
         }
-        const bool isCurrent = sameName(entry, CurrentDbName) && !CurrentDbPath.isEmpty();
+        const bool isCurrent = CurrentNode() && sameName(entry, CurrentNode()->Name());
         {
             std::unique_ptr<LockProbe> probe;
             if (TableInFolder(folder, QStringLiteral("GLOBAL")) == TablePresence::Present) {
@@ -458,8 +460,8 @@ bool RenameNodeDatabase(const QString& oldName, const QString& newName) {
                 Translate("Die Namensänderung für die Pexon konnte nicht in DELTA.ZDV geschrieben werden.") +
                     "\n" + newName,
                 MessageKind::Warning, BtnOk, false);
-        if (sameName(CurrentDbName, oldName) && !CurrentDbPath.isEmpty()) {
-            CurrentDbName = newName;
+        if (CurrentNode() && sameName(CurrentNode()->Name(), oldName)) {
+            CurrentNode()->SetName(newName);
             if (InstalledNodeDbWindow().SetDatabaseState) InstalledNodeDbWindow().SetDatabaseState(true);
         }
         return true;

@@ -20,8 +20,6 @@
 
 namespace cordavo {
 
-bool NodeGenerated = false;
-
 namespace {
 
 const QString kLive = QString::fromLatin1(kLiveRowCondition);
@@ -68,15 +66,6 @@ bool SetRecordStatus(RecordSet& dataset, int value) {
         return true;
     } catch (const StoreError&) {
         return false;
-    }
-}
-
-void UpdateNodeGeneratedFlag(const QString& nodeFolder) {
-    NodeGenerated = false;
-    try {
-        NodeGenerated =
-            QueryCount(nodeFolder, QStringLiteral("SELECT KRMB FROM KRMB WHERE Status = ?"), {1}) > 0;
-    } catch (const StoreError&) {
     }
 }
 
@@ -200,10 +189,6 @@ void FindFreeMasterPortIn(const QString& database, const QString& board, int pbx
                 return;
             }
     }
-}
-
-void FindFreeMasterPort(const QString& board, int pbxVersion, bool fromTop, int& port, bool& found) {
-    FindFreeMasterPortIn(CurrentDbPath, board, pbxVersion, fromTop, port, found);
 }
 
 int StrToIntOrMinusOne(const QString& text) {

@@ -1,13 +1,12 @@
 #include "core/db/DbSelect.h"
 
 #include "core/app/MainSession.h"
-#include "core/app/MainTables.h"
 #include "core/app/MessageBox.h"
 #include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/DbUpdate.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "core/db/PendingBatch.h"
 #include "core/db/StoreTools.h"
@@ -148,11 +147,7 @@ void ensureSortIndex(const QString& folder, const QString& name) {
 
 // No database is current: values cleared, lock released, the main window in its no-database state.
 void leaveNoDatabase() {
-    ReleaseGlobalLock();
-    CurrentDbPath.clear();
-    CurrentDbName.clear();
-    CurrentDbNumber = 0;
-    BoundDbPath.clear();
+    SetCurrentNode(nullptr);
     if (window().SetNoDatabaseState) window().SetNoDatabaseState();
 }
 
@@ -282,7 +277,7 @@ void prepareDatabases(int opening) {
 } // namespace
 
 void PrepareDatabases() {
-    prepareDatabases(CurrentDbNumber);
+    prepareDatabases(CurrentNode() ? CurrentNode()->Number() : 0);
 }
 
 void CapBoardPortCounts() {
@@ -309,11 +304,12 @@ void LeaveNoDatabase() {
 
 namespace {
 
-// A failed opening leaves the node that was current before it current, as long as that one is still whole
-// (a caller may have pointed the session elsewhere); otherwise no database is current.
+// A failed opening leaves the node that was current before it current, as long as that one is still whole;
+// otherwise no database is current.
 void failOpening() {
-    const bool previousWhole = CurrentDbNumber > 0 && CurrentDbPath == NodeFolderPath(CurrentDbNumber) &&
-                               GlobalLockTable && GlobalLockTable->Active();
+    const NodeSession* node = CurrentNode();
+    const bool previousWhole = node && node->Number() > 0 && node->Path() == NodeFolderPath(node->Number()) &&
+                               node->LockTable() && node->LockTable()->Active();
     if (!previousWhole) leaveNoDatabase();
 }
 
@@ -379,15 +375,13 @@ bool OpenNodeDatabase(const QString& name) {
         }
 
         switched = true;
-        ReleaseGlobalLock();
-        CurrentDbNumber = row.number;
-        CurrentDbName = row.name;
-        CurrentDbPath = folder;
-        BoundDbPath = CurrentDbPath;
+        // The previous node closes (its lock goes) before the new one is locked.
+        SetCurrentNode(std::make_unique<NodeSession>(row.number, row.name, folder));
+        NodeSession& node = *CurrentNode();
 
-        if (!OpenGlobalLock(CurrentDbPath)) {
-            if (!GlobalLockTable || !GlobalLockTable->Active()) {
-                leaveNoDatabase(); // not even readable; OpenGlobalLock said why
+        if (!node.OpenLock()) {
+            if (!node.LockTable() || !node.LockTable()->Active()) {
+                leaveNoDatabase(); // not even readable; OpenLock said why
                 return false;
             }
             ShowMsg(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" +
@@ -398,16 +392,16 @@ bool OpenNodeDatabase(const QString& name) {
         if (w.SetDatabaseState) w.SetDatabaseState(true);
 
         GlobalValues global;
-        if (IsReadOnlyDb()) {
-            global = readGlobal(GlobalLockTable->Database());
+        if (node.ReadOnly()) {
+            global = readGlobal(node.LockTable()->Database());
         } else {
-            FolderDatabase node(CurrentDbPath);
+            FolderDatabase db(node.Path());
             // What a killed generation left is finished or undone by the copy that now holds the node.
-            RecoverPendingBatches(node);
-            RecordSet table(node, QStringLiteral("GLOBAL"));
+            RecoverPendingBatches(db);
+            RecordSet table(db, QStringLiteral("GLOBAL"));
             table.Open();
             NormalizeQmxVersion(table);
-            global = readGlobal(node);
+            global = readGlobal(db);
         }
         if (w.UpdateMdcMenu) w.UpdateMdcMenu(global.qmxVers, global.mdcSwitch, global.brqConfig);
         if (global.nunpActive == 1)
@@ -422,15 +416,14 @@ bool OpenNodeDatabase(const QString& name) {
         if (w.LoadVersionLimits) {
             if (!w.LoadVersionLimits()) throw StoreError(QStringLiteral("version limits"));
         } else {
-            RecordSet table;
-            LoadVersionLimits(table);
+            node.LoadVersionLimits();
         }
 
         if (dtmLinkora && dtmLinkora->lkInterface) dtmLinkora->lkInterface->SetConnectionName(QString());
         if (w.CloseLinkSession) w.CloseLinkSession();
 
         CapBoardPortCounts();
-        forgetNodeFaults(CurrentDbPath);
+        forgetNodeFaults(node.Path());
         return true;
     } catch (const std::exception&) {
         if (switched)

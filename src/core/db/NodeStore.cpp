@@ -226,7 +226,6 @@ bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourc
         return false;
     }
     numberText = QString::number(number);
-    CurrentDbPath = dest;
     SaveDBZdvNet();
     return true;
 }

@@ -7,7 +7,7 @@
 #include "core/app/TableTools.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "core/link/LiteralCommands.h"
 #include "core/link/TerminalSession.h"
 #include "core/upload/CardData.h"
@@ -577,8 +577,8 @@ bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnl
     return result;
 }
 
-bool CheckDatabaseVersion(bool sendDirectly) {
-    return CheckDatabaseVersion(sendDirectly, CurrentDbPath, IsReadOnlyDb());
+bool CheckDatabaseVersion(bool sendDirectly, const NodeSession& node) {
+    return CheckDatabaseVersion(sendDirectly, node.Path(), node.ReadOnly());
 }
 
 } // namespace cordavo

@@ -8,6 +8,8 @@
 
 namespace cordavo {
 
+class NodeSession;
+
 class TLinkora;
 class TerminalSession;
 
@@ -114,8 +116,8 @@ private:
 
 // Compares the node's VERQMXDB with 5.00 and offers what fits; true when the database must not be used.
 bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnly, TLinkora* link = nullptr);
-// The same for the current database.
-bool CheckDatabaseVersion(bool sendDirectly);
+// The same for an open node.
+bool CheckDatabaseVersion(bool sendDirectly, const NodeSession& node);
 
 // Takes the current node's containers back from 5.00 to 4.00, 3.00 or 2.00 after asking how and to which.
 void UndoDatabaseUpgrade(const QString& dbPath, bool readOnly, TLinkora* link = nullptr);

@@ -43,11 +43,11 @@ void WriteLocations(TGenerationDriver& driver) {
     bs.SetFilter(QString());
 }
 
-// Tables and generator of the driver on the current node, the node's template set, the output file in the
+// Tables and generator of the driver on its node, the node's template set, the output file in the
 // node folder; body writes; the database changes are kept only when the batch was written whole.
 bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const std::function<void()>& body) {
     TGenerateParam& gen = driver.GenerateParam;
-    const QString batchFile = CurrentDbPath + "/" + fileName;
+    const QString batchFile = driver.NodeDir() + "/" + fileName;
     bool outputOpen = false;
     std::optional<Transaction> tx;
     try {

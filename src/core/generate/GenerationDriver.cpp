@@ -9,8 +9,9 @@
 #include "core/app/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbRoutines.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "core/db/PendingBatch.h"
+#include "core/generate/DriverSections.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
@@ -32,14 +33,6 @@ namespace {
 
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const char* const kUnregisteredHandset = "1000000000000";
-
-QString NodeFile(const QString& name) {
-    return ResolvePath(JoinPath(CurrentDbPath, name));
-}
-
-bool NodeFileExists(const QString& name) {
-    return FileExists(JoinPath(CurrentDbPath, name));
-}
 
 QString FolderOf(const QString& file) {
     return QFileInfo(file).absolutePath();
@@ -124,26 +117,47 @@ bool NoSubscribers(RecordSet* table, RecordSet* dbTable) {
     return none;
 }
 
-TGenerationDriver::TGenerationDriver() = default;
+TGenerationDriver::TGenerationDriver(NodeSession& session) : session_(session) {}
 TGenerationDriver::~TGenerationDriver() = default;
+
+QString TGenerationDriver::NodeDir() const {
+    return session_.Path();
+}
+
+QString TGenerationDriver::NodeFile(const QString& name) const {
+    return ResolvePath(JoinPath(session_.Path(), name));
+}
+
+bool TGenerationDriver::NodeFileExists(const QString& name) const {
+    return FileExists(JoinPath(session_.Path(), name));
+}
+
+TGenerationDriver& NodeGenerationDriver(NodeSession& session) {
+    if (!session.Driver()) {
+        auto* driver = new TGenerationDriver(session);
+        driver->Sections = NodeGenerationSections();
+        session.SetDriver({driver, [](TGenerationDriver* d) { delete d; }});
+    }
+    return *session.Driver();
+}
 
 // --- Tables ---
 
 void TGenerationDriver::BindTables() {
     CloseTables();
-    BoundDbPath = CurrentDbPath;
-    TableUser.Bind(CurrentDbPath, "USER.DB");
-    TableUser2.Bind(CurrentDbPath, "USER.DB");
-    TableKRMB.Bind(CurrentDbPath, "KRMB.DB");
-    TableKRMB2.Bind(CurrentDbPath, "KRMB.DB");
-    TableGlobal.Bind(CurrentDbPath, "GLOBAL.DB");
-    TableBRQNode.Bind(CurrentDbPath, "BRQNode.DB");
-    TableBS.Bind(CurrentDbPath, "BS.DB");
-    TableStat.Bind(CurrentDbPath, "STAT.DB");
+    const QString db = session_.Path();
+    TableUser.Bind(db, "USER.DB");
+    TableUser2.Bind(db, "USER.DB");
+    TableKRMB.Bind(db, "KRMB.DB");
+    TableKRMB2.Bind(db, "KRMB.DB");
+    TableGlobal.Bind(db, "GLOBAL.DB");
+    TableBRQNode.Bind(db, "BRQNode.DB");
+    TableBS.Bind(db, "BS.DB");
+    TableStat.Bind(db, "STAT.DB");
 }
 
 void TGenerationDriver::OpenTables(bool withSubscribers) {
-    Db.Open(CurrentDbPath);
+    Db.Open(session_.Path());
     for (RecordSet* t : {&TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode, &TableBS, &TableStat})
         t->Open();
     if (withSubscribers) {
@@ -227,7 +241,7 @@ bool TGenerationDriver::Run(bool delta) {
         // them; until then only their folder is asked for.
         OpenTables(false);
         // A generation killed earlier is finished or undone before this one starts.
-        if (!IsReadOnlyDb()) RecoverPendingBatches(Db);
+        if (!session_.ReadOnly()) RecoverPendingBatches(Db);
         TableGlobal.First();
         GenerateParam.Res.CosRemapOverride = qint32(TableGlobal.FieldByName("BRQ_CONFIG").AsInteger());
         ready = CheckBeforeGeneration(delta);
@@ -251,7 +265,7 @@ bool TGenerationDriver::Run(bool delta) {
     std::optional<PendingBatch> pending;
     bool sent = true;
     try {
-        if (clearWabe_) ClearWabeTable(CurrentDbPath);
+        if (clearWabe_) ClearWabeTable(session_.Path());
         if (delta) GenerateDeletions();
         if (!delta && !AskRegistrationData()) {
             tx.reset(); // nothing changed
@@ -368,7 +382,7 @@ QString TGenerationDriver::TempBatch() const {
 
 bool TGenerationDriver::AskRegistrationData() {
     // Only whether one registered handset exists matters: the first row found answers it.
-    const int groups = QueryCount(CurrentDbPath,
+    const int groups = QueryCount(session_.Path(),
                                   "SELECT 1 FROM USER WHERE (Status < 16384 OR Status IS NULL) "
                                   "AND IPUI_N <> ? AND IPUI_N IS NOT NULL AND IPUI_N <> '' LIMIT 1",
                                   {QString(kUnregisteredHandset)});
@@ -469,7 +483,7 @@ bool TGenerationDriver::CheckSubscribers(bool delta) {
                        MessageKind::Confirmation, BtnYes | BtnNo) != BtnNo;
     }
     const bool registrationRow =
-        QueryCount(CurrentDbPath,
+        QueryCount(session_.Path(),
                    "SELECT 1 FROM USER WHERE "
                    "CAST(Rufnummer AS INTEGER) > 0 AND (Port IS NULL OR Port = 0) LIMIT 1") > 0;
     if (registrationRow) return true;
@@ -521,7 +535,7 @@ bool TGenerationDriver::OpenGenerationOutput(bool delta) {
         request.directory = SavePathStapel();
         request.fileName = Program().IsSwitchSet(Switch::SingleUpgradeRun)
                                ? QStringLiteral("NEW.AMO")
-                               : (delta ? "Delta_" : "First_") + CurrentDbName + ".amo";
+                               : (delta ? "Delta_" : "First_") + session_.Name() + ".amo";
         request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
         QString chosen = Ui().ChooseFile(request);
         if (chosen.isEmpty()) return false;

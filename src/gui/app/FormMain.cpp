@@ -11,8 +11,7 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/DbSelect.h"
-#include "core/db/GlobalLock.h"
-#include "core/generate/GenerateParam.h"
+#include "core/db/NodeSession.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Versions.h"
 #include "core/link/LinkMessages.h"
@@ -279,7 +278,6 @@ void TFormMain::ZDVInit() {
             for (const QString& name : row.names)
                 setCommandOn(name, v == 1);
     }
-    CurrentDbPath.clear();
     SplashPending = true;
     const bool older = Program().IsSwitchSet(Switch::OlderGeneration);
     setCommandOn(ui->BtnExecZdvQmx7V0, older);
@@ -293,8 +291,6 @@ void TFormMain::ZDVInit() {
 void TFormMain::SetNoDatabaseState() {
     ui->edtDB->setText(Translate("(keine)"));
     setWindowTitle(ProgramTitle);
-    CurrentDbPath.clear();
-    BoundDbPath.clear();
     for (const EnablingRow& row : enablingTable()) {
         const int v = stateValue(row, EnablingState::NoDatabase);
         if (v >= 0)
@@ -305,10 +301,12 @@ void TFormMain::SetNoDatabaseState() {
 }
 
 void TFormMain::SetDatabaseState(bool selected) {
-    const bool readOnly = IsReadOnlyDb();
+    const NodeSession* node = CurrentNode();
+    const bool readOnly = node && node->ReadOnly();
     if (selected) {
-        ui->edtDB->setText(CurrentDbName);
-        setWindowTitle(ProgramTitle + ": " + CurrentDbName);
+        const QString name = node ? node->Name() : QString();
+        ui->edtDB->setText(name);
+        setWindowTitle(ProgramTitle + ": " + name);
         const EnablingState state = readOnly ? EnablingState::ReadOnly : EnablingState::Database;
         for (const EnablingRow& row : enablingTable()) {
             const int v = stateValue(row, state);
@@ -403,27 +401,10 @@ void TFormMain::UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int /*boardCon
 
 bool TFormMain::LoadVersionLimits() {
     LastCallNumber.clear();
+    NodeSession* node = CurrentNode();
+    if (!node) return false;
     try {
-        cordavo::LoadVersionLimits(Tables.TableGlobal);
-        return true;
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
-        return false;
-    }
-}
-
-bool TFormMain::QmxVersion2point3OrHigher(RecordSet& table) {
-    try {
-        return cordavo::QmxVersion2point3OrHigher(table);
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
-        return false;
-    }
-}
-
-bool TFormMain::OpenTables() {
-    try {
-        Tables.OpenTables();
+        node->LoadVersionLimits();
         return true;
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
@@ -588,20 +569,6 @@ void TFormMain::FormShow() {
         return;
     }
     GenerateForUpgrade = false;
-    GenerateParam = std::make_unique<TGenerateParam>();
-    trace("TGenerateParam.Create done");
-    GenerateParam->Res.TableKRMB = &Tables.TableKRMB;
-    GenerateParam->Res.TableBS = &Tables.TableBS;
-    GenerateParam->Res.TableGlobal = &Tables.TableGlobal;
-    GenerateParam->Res.TableUser = &Tables.TableUser;
-    GenerateParam->Res.TableStat = &Tables.TableStat;
-    // The window's tables are members: bound once here, they follow every OpenTables.
-    GenerateParam->Res.TableBRQNode = &Tables.TableBRQNode;
-    GenerateParam->Res.Context = ContextGeneration;
-    GenerateParam->Res.AmoLanguage = quint8(Program().LanguageIndex);
-    MaxBoardNumber = 511;
-    MinBoardNumber = 1;
-    QmxV23OrHigher = false;
     ZDVInit();
     trace("TFormMain.ZDVInit done");
     ReadIni();
@@ -730,7 +697,6 @@ void TFormMain::FormClose() {
 
 void TFormMain::SaveStateOnExit() {
     StateSaved = true;
-    GenerateParam.reset();
     delete VersionLists;
     VersionLists = nullptr;
     WriteIni();

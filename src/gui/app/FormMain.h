@@ -1,6 +1,5 @@
 #pragma once
 #include "core/app/DebugLog.h"
-#include "core/app/MainTables.h"
 #include "core/app/Settings.h"
 #include "gui/app/WindowOwner.h"
 #include "platform/ipc/RunningCopies.h"
@@ -18,9 +17,6 @@ class TFormMain;
 }
 
 class QAction;
-namespace cordavo {
-class TGenerateParam;
-}
 class QTimer;
 class QToolButton;
 
@@ -54,17 +50,8 @@ public:
     // The MDC item of the main menu for the current database's GLOBAL values (boardConfig is not used).
     void UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int boardConfig);
 
-    // The current database's version limits into the session; false (reported) on a database error.
+    // The open node's version limits into its session; false (reported) on a database error.
     bool LoadVersionLimits();
-    bool QmxVersion2point3OrHigher(RecordSet& table);
-    void BindTables() { Tables.BindTables(); }
-    // False (reported) when a table cannot be opened.
-    bool OpenTables();
-    void CloseTables() { Tables.CloseTables(); }
-    // The main window's tables (TableUser, TableKRMB, TableGlobal, ...).
-    MainTables Tables;
-    // The main window's generator: from the first show to the shutdown save, working on Tables.
-    std::unique_ptr<TGenerateParam> GenerateParam;
 
     void SetOutputMode(bool toFile);
     void ChangeSendAMO(bool direct);
@@ -84,6 +71,8 @@ public:
     void SetLanguage(int language);
 
     void SaveStateOnExit();
+    // True once the shutdown save has run or is about to run; it must run once per process.
+    bool StateSaved = false;
 
     // Help and about.
     void ShowAbout();

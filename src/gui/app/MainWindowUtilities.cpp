@@ -8,6 +8,8 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/app/WorkingFolder.h"
+#include "core/db/DbSelect.h"
+#include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormTest.h"
 #include "platform/files/Paths.h"
@@ -47,11 +49,11 @@ void TFormMain::WireUtilityCommands() {
 }
 
 void TFormMain::mnuWorkingDirClick() {
-    ChangeWorkingFolder([this] { SetNoDatabaseState(); });
+    ChangeWorkingFolder([] { LeaveNoDatabase(); });
 }
 
 void TFormMain::mnuAnmeldClick() {
-    WriteRegistrationBatch();
+    WriteRegistrationBatch(CurrentNode() ? CurrentNode()->Path() : QString());
 }
 
 void TFormMain::PrinterSetup() {

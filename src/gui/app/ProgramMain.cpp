@@ -4,6 +4,7 @@
 #include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/NodeSession.h"
 #include "core/link/LinkoraDataModule.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
@@ -83,7 +84,6 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     TdtmLinkora linkModule;
     traceCreated("TdtmLinkora.FormCreate done");
     TdtmTools toolsModule;
-    dtmTools = &toolsModule;
     traceCreated("TdtmTools.FormCreate done");
 
     // Closing the main window ends the program, whatever other window is still open.
@@ -92,6 +92,8 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     InstallLaunchRun(formMain.get(), &startMessages, &launchOutcome);
     formMain->show();
     int rc = QApplication::exec();
+    // The open node closes with the main window: its driver holds callbacks into the window.
+    SetCurrentNode(nullptr);
     if (silent) {
         // Whoever started the run learns from the status and one line how it ended.
         const QString why = LaunchExitLine(launchOutcome);
@@ -99,7 +101,6 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
         if (rc == 0) rc = launchOutcome.ran ? int(launchOutcome.exit) : int(LaunchExit::CommandFailed);
     }
     formMain.reset();
-    dtmTools = nullptr; // the module goes with this frame; no handle to it may outlive it
     // Closed here, not by static destruction, which would run after the store's connection registry is gone.
     CloseLanguageTable();
     InstallUserInterface(nullptr);

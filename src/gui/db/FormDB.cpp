@@ -217,9 +217,7 @@ void TFormDB::BtnDBDelClick() {
     for (int i = ui->ListBoxDB->count() - 1; i >= 0; --i) {
         QListWidgetItem* item = ui->ListBoxDB->item(i);
         if (!item->isSelected()) continue;
-        const DeleteOutcome outcome = DeleteNodeDatabase(item->text(), [] {
-            if (FormMain) FormMain->CloseTables();
-        });
+        const DeleteOutcome outcome = DeleteNodeDatabase(item->text(), {});
         if (outcome == DeleteOutcome::Held) break;
         if (outcome == DeleteOutcome::Deleted) delete ui->ListBoxDB->takeItem(i);
     }

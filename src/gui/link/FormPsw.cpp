@@ -1,9 +1,9 @@
 #include "gui/link/FormPsw.h"
 
-#include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
 #include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
+#include "core/db/NodeSession.h"
 #include "core/link/Linkora.h"
 #include "core/link/PexonLogin.h"
 #include "core/link/ProgramLink.h"
@@ -19,10 +19,15 @@
 namespace cordavo {
 
 namespace {
-void ShowDatabaseError() {
+void ShowDatabaseError(const QString& nodeFolder) {
     ShowMsg(Translate("Datenbankfehler: Auf die Datenbank konnte nicht zugegriffen werden") + ": " +
-                CurrentDbPath,
+                nodeFolder,
             MessageKind::Error, BtnOk, false);
+}
+
+// The dialog outlives node changes: it works on whichever node is open when it is shown and confirmed.
+QString openNodeFolder() {
+    return CurrentNode() ? CurrentNode()->Path() : QString();
 }
 } // namespace
 
@@ -59,10 +64,10 @@ void TFormPsw::FormShow() {
         const QString last = LastLinkConnection();
         ui->comConnName->setCurrentIndex(last.isEmpty() ? -1 : HostList.indexOf(last));
 
-        if (!CurrentDbPath.isEmpty()) {
+        if (const QString node = openNodeFolder(); !node.isEmpty()) {
             NodeLogin login;
-            if (!ReadNodeLogin(CurrentDbPath, login)) {
-                ShowDatabaseError();
+            if (!ReadNodeLogin(node, login)) {
+                ShowDatabaseError(node);
             } else {
                 if (!login.connectionName.isEmpty())
                     ui->comConnName->setCurrentIndex(HostList.indexOf(login.connectionName));
@@ -115,9 +120,10 @@ void TFormPsw::BtnOKClick() {
             MessageKind::Information, BtnOk, false);
         return;
     }
-    if (ui->ChkDatenSpeichern->isChecked() && !CurrentDbPath.isEmpty() &&
-        !SaveNodeLogin(CurrentDbPath, connection, user, password, Program().IsSwitchSet(Switch::Developer))) {
-        ShowDatabaseError();
+    const QString node = openNodeFolder();
+    if (ui->ChkDatenSpeichern->isChecked() && !node.isEmpty() &&
+        !SaveNodeLogin(node, connection, user, password, Program().IsSwitchSet(Switch::Developer))) {
+        ShowDatabaseError(node);
         return;
     }
     link_->SetConnectionName(connection);
