@@ -40,7 +40,7 @@ bool NodeSession::OpenLock() {
         } catch (const StoreError&) {
             ShowMsg(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") +
                         QStringLiteral(" ") + folder_,
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
             return false;
         }
     }

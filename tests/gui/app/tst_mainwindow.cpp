@@ -11,6 +11,7 @@
 #include "gui/app/FormStart.h"
 #include "platform/files/IniFile.h"
 #include "platform/os/Registry.h"
+#include "platform/store/StoreError.h"
 #include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
