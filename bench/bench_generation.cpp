@@ -6,9 +6,9 @@
 // machine; the baseline gains most from the store's page cache), 50,000 within 8x the time of 10,000 (3.2x
 // to 6.3x measured; quadratic time gave 30x).
 #include "BenchRatio.h"
-#include "core/app/MainSession.h"
 #include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/NodeSession.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
@@ -109,8 +109,6 @@ struct Node {
     void Reset() {
         QDir(folder).removeRecursively();
         CopyFolderDatabase(pristine, folder);
-        CurrentDbPath = folder;
-        CurrentDbName = "Bench";
     }
 };
 
@@ -144,7 +142,8 @@ void BM_FirstGeneration(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         node.Reset();
-        TGenerationDriver driver;
+        NodeSession session(1, "Bench", node.folder);
+        TGenerationDriver driver(session);
         driver.OutputToPbx = false;
         driver.Sections = NodeGenerationSections();
         state.ResumeTiming();

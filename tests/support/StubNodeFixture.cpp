@@ -1,6 +1,5 @@
 #include "support/StubNodeFixture.h"
 
-#include "core/app/MainSession.h"
 #include "core/app/WorkingDir.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
@@ -11,12 +10,16 @@
 
 namespace cordavo::test {
 
-StubNodeFixture::StubNodeFixture(const QString& emptyTables) {
+StubNode::StubNode(int number, const QString& name, bool open, const QString& emptyTables) {
     GetWorkingDir();
-    node_ = Program().WorkDir + "Data/User1.DB";
+    node_ = Program().WorkDir + QStringLiteral("Data/User%1.DB").arg(number);
     CopyFolderDatabase(emptyTables, node_);
-    CurrentDbPath = node_;
-    CurrentDbName = QStringLiteral("Knoten1");
+    auto session = std::make_unique<NodeSession>(number, name, node_);
+    session_ = session.get();
+    if (open)
+        scope_ = std::make_unique<CurrentNodeScope>(std::move(session));
+    else
+        own_ = std::move(session);
     Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12, AMO_LANG = 0, VERQMXDB = '5.00', DECT_SYS = "
          "'1234', "
          "BRQ_REGNR = '7999', PIN_LAE = 4, NODE_NR = '1', BRQ_CONFIG = 1, MDC_Global_Switch = 0");
@@ -26,23 +29,19 @@ StubNodeFixture::StubNodeFixture(const QString& emptyTables) {
     WriteStubTemplates();
 }
 
-StubNodeFixture::~StubNodeFixture() {
-    CurrentDbPath.clear();
-    BoundDbPath.clear();
-    CurrentDbName.clear();
-}
+StubNode::~StubNode() = default;
 
-void StubNodeFixture::Exec(const QString& sql, const QVariantList& params) {
+void StubNode::Exec(const QString& sql, const QVariantList& params) {
     FolderDatabase db(node_);
     db.Exec(sql, params);
 }
 
-QVariant StubNodeFixture::Value(const QString& sql, const QVariantList& params) {
+QVariant StubNode::Value(const QString& sql, const QVariantList& params) {
     FolderDatabase db(node_);
     return db.QueryValue(sql, params);
 }
 
-void StubNodeFixture::AddBoard(int krmb, const QString& prefix, const QList<int>& states, int status) {
+void StubNode::AddBoard(int krmb, const QString& prefix, const QList<int>& states, int status) {
     Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX, SPREFIX, Status) VALUES (?, 1, ?, ?, 5, "
          "?, ?, ?)",
          {krmb, krmb + 1, 31, prefix, prefix.isEmpty() ? QString() : prefix + "9", status});
@@ -50,12 +49,12 @@ void StubNodeFixture::AddBoard(int krmb, const QString& prefix, const QList<int>
         Exec(QString("UPDATE KRMB SET SD%1 = ? WHERE KRMB = ?").arg(i + 1), {states[i], krmb});
 }
 
-void StubNodeFixture::AddSubscriber(const QString& number, int krmb, int port, int master, int status) {
+void StubNode::AddSubscriber(const QString& number, int krmb, int port, int master, int status) {
     Exec("INSERT INTO USER (Rufnummer, KRMB, Port, Master, Status) VALUES (?, ?, ?, ?, ?)",
          {number, krmb, port, master, status});
 }
 
-void StubNodeFixture::WriteStubTemplates() {
+void StubNode::WriteStubTemplates() {
     const int pexon = Value("SELECT PEXON_VERS FROM GLOBAL").toInt();
     const int qmx = Value("SELECT QMX_VERS FROM GLOBAL").toInt();
     const int language = Value("SELECT AMO_LANG FROM GLOBAL").toInt();
@@ -74,7 +73,7 @@ void StubNodeFixture::WriteStubTemplates() {
     }
 }
 
-QStringList StubNodeFixture::Lines(const QString& file) {
+QStringList StubNode::Lines(const QString& file) {
     QString text = QString::fromUtf8(TestEnvironment::ReadFile(file));
     text.replace("\r\n", "\n");
     if (text.endsWith(u'\n')) text.chop(1);

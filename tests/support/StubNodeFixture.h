@@ -1,30 +1,35 @@
 #pragma once
+#include "core/db/NodeSession.h"
 #include "support/TestEnvironment.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <memory>
 
 namespace cordavo::test {
 
-// A node database (Data/User1.DB of the working directory, made from the shipped empty tables) that is the
-// current database, with GLOBAL filled so that the checks before a generation pass, and a stub template set:
-// every template file of the node's catalogue cell holds one marker line "T<number>".
 #ifdef CORDAVO_PROGRAM_DIR
 #define CORDAVO_STUB_EMPTY_TABLES QStringLiteral(CORDAVO_PROGRAM_DIR "/Data/Empty")
 #else
 #define CORDAVO_STUB_EMPTY_TABLES QString()
 #endif
 
-class StubNodeFixture {
+// A node database Data/User<number>.DB of the working directory, made from the shipped empty tables, with
+// GLOBAL filled so that the checks before a generation pass, and its session (the open node when asked). It
+// writes a stub template set: every template file of the node's catalogue cell holds one marker line
+// "T<number>".
+class StubNode {
 public:
-    // emptyTables: the folder of the shipped empty tables (the build's program folder by default).
-    explicit StubNodeFixture(const QString& emptyTables = CORDAVO_STUB_EMPTY_TABLES);
-    ~StubNodeFixture();
+    StubNode(int number, const QString& name, bool open,
+             const QString& emptyTables = CORDAVO_STUB_EMPTY_TABLES);
+    ~StubNode();
+    StubNode(const StubNode&) = delete;
+    StubNode& operator=(const StubNode&) = delete;
 
-    TestEnvironment& Env() { return env_; }
     QString NodeDir() const { return node_; } // without trailing '/'
     QString NodeFile(const QString& name) const { return node_ + "/" + name; }
+    NodeSession& Session() const { return *session_; }
 
     void Exec(const QString& sql, const QVariantList& params = {});
     QVariant Value(const QString& sql, const QVariantList& params = {});
@@ -38,9 +43,27 @@ public:
     static QStringList Lines(const QString& file);
 
 private:
-    TestEnvironment env_;
     QString node_;
     QStringList shared_;
+    std::unique_ptr<NodeSession> own_;        // a session that is not the open node
+    std::unique_ptr<CurrentNodeScope> scope_; // the open node's
+    NodeSession* session_ = nullptr;
+};
+
+namespace detail {
+struct StubEnvironment {
+    TestEnvironment env_;
+};
+} // namespace detail
+
+// A test environment with node 1 ("Knoten1") as the open node.
+class StubNodeFixture : private detail::StubEnvironment, public StubNode {
+public:
+    // emptyTables: the folder of the shipped empty tables (the build's program folder by default).
+    explicit StubNodeFixture(const QString& emptyTables = CORDAVO_STUB_EMPTY_TABLES)
+        : StubNode(1, QStringLiteral("Knoten1"), true, emptyTables) {}
+
+    TestEnvironment& Env() { return env_; }
 };
 
 } // namespace cordavo::test

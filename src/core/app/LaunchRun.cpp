@@ -6,8 +6,7 @@
 #include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
-#include "core/db/DbRoutines.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/RuleUserInterface.h"
 
@@ -60,7 +59,7 @@ private:
 void report(const char* germanFragment, const QString& detail = QString()) {
     const QString fragment = QString::fromUtf8(germanFragment);
     const QString shown = Program().LanguageIndex != 0 ? Translate(fragment) : fragment;
-    ShowMsg(detail.isEmpty() ? shown : shown + ": " + detail, MsgError, BtnOk, false);
+    ShowMsg(detail.isEmpty() ? shown : shown + ": " + detail, MessageKind::Error, BtnOk, false);
 }
 
 void fail(LaunchRunResult& result, LaunchExit exit, const QString& why) {
@@ -89,15 +88,14 @@ bool placeMainWindow(const QString& position, const LaunchRunHooks& hooks) {
 }
 
 bool makeCurrent(const QString& databaseName, const LaunchRunHooks& hooks, LaunchRunResult& result) {
-    const bool current =
-        hooks.OpenNodeDatabase && hooks.OpenNodeDatabase(databaseName) && !CurrentDbPath.isEmpty();
+    const bool current = hooks.OpenNodeDatabase && hooks.OpenNodeDatabase(databaseName) && CurrentNode();
     if (!current) {
         report(TrNoop("Die Datenbank der Anlage konnte nicht geöffnet werden"), databaseName);
         fail(result, LaunchExit::NoDatabase, "the node database could not be opened: " + databaseName);
         return false;
     }
     // The copy holding the node may be writing it and the work files of its run: nothing is done on it.
-    if (IsReadOnlyDb()) {
+    if (CurrentNode()->ReadOnly()) {
         report(TrNoop("Die Anlage ist in einem anderen laufenden Programm geöffnet; der Befehl wird nicht "
                       "ausgeführt"),
                databaseName);
@@ -155,7 +153,7 @@ void runSingleGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, 
     if (upgrade == "True") Program().AddSwitch(Switch::SingleUpgradeRun);
     if (!makeCurrent(databaseName, hooks, result)) return;
     // A failed count leaves the flag false; it only guides questions of the generation.
-    UpdateNodeGeneratedFlag(CurrentDbPath);
+    CurrentNode()->UpdateNodeGenerated();
     bool first = true;
     if (upgrade != "True" && !generationType(type, first, result)) return;
     if (!hooks.Generate) {

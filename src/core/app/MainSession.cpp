@@ -13,17 +13,7 @@
 
 namespace cordavo {
 
-QString CurrentDbPath;
-int CurrentDbNumber = 0;
-QString CurrentDbName;
 QString ProgramTitle;
-int QmxVersion = 0;
-int MinBoardNumber = 1;
-int MaxBoardNumber = 511;
-bool QmxV23OrHigher = false;
-bool JT6100Enabled = false;
-QString BoundDbPath;
-bool StateSaved = false;
 
 bool ReplaceFileByCopy(const QString& source, const QString& dest) {
     if (!QFile::exists(source)) return false;
@@ -43,15 +33,6 @@ VersionLimits VersionLimitsFor(int qmxVers) {
     if (qmxVers >= 3 && qmxVers != 4) return {1, 511, true};
     if (qmxVers == 2 || qmxVers == 4) return {1, 127, true};
     return {1, 127, false};
-}
-
-void ApplyVersionLimits(int qmxVers, int configFlags) {
-    const VersionLimits l = VersionLimitsFor(qmxVers);
-    QmxVersion = qmxVers;
-    MinBoardNumber = l.minBoard;
-    MaxBoardNumber = l.maxBoard;
-    QmxV23OrHigher = l.qmxV23OrHigher;
-    JT6100Enabled = Program().IsSwitchSet(Switch::ShelfNodes) && (configFlags & 1);
 }
 
 void BoardTypeName(int boardType, int qmxVersion, QString& name) {

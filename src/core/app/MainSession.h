@@ -3,20 +3,7 @@
 
 namespace cordavo {
 
-// Session state of the main window that every part of the program reads.
-extern QString CurrentDbPath; // folder of the current node database, empty when none
-extern int CurrentDbNumber;   // n of Data/User<n>.DB
-extern QString CurrentDbName; // display name from the catalogue
-extern QString ProgramTitle;  // caption without a database
-extern int QmxVersion;        // QMX_VERS of the current database
-extern int MinBoardNumber;
-extern int MaxBoardNumber;
-extern bool QmxV23OrHigher;
-extern bool JT6100Enabled;
-// Copy of CurrentDbPath taken when the main window's tables were bound.
-extern QString BoundDbPath;
-// True once the shutdown save has run or is about to run; it must run once per process.
-extern bool StateSaved;
+extern QString ProgramTitle; // caption without a database
 
 // Board-number range and generation flag that a cordless version allows.
 struct VersionLimits {
@@ -25,8 +12,6 @@ struct VersionLimits {
     bool qmxV23OrHigher = false;
 };
 VersionLimits VersionLimitsFor(int qmxVers);
-// Applies the limits of a database's GLOBAL record to the session (configFlags: CONFIG_FLAGS).
-void ApplyVersionLimits(int qmxVers, int configFlags);
 
 // Name of a board type for a cordless version; name stays unchanged when there is none.
 void BoardTypeName(int boardType, int qmxVersion, QString& name);

@@ -8,27 +8,9 @@
 
 namespace cordavo {
 
-// The main window's tables on the current node database (and the program's node list), lent to the
-// generation.
-struct MainTables {
-    RecordSet TableUser, TableUser2, TableKRMB, TableKRMB2, TableGlobal, TableNodes, TableBRQNode, TableBS,
-        TableStat;
-
-    // Closes all and binds them to CurrentDbPath (NODES to the program's Data); BoundDbPath := CurrentDbPath.
-    void BindTables();
-    // Raises StoreError when a table cannot be opened.
-    void OpenTables();
-    void CloseTables();
-};
-
-// Reads QMX_VERS, PEXON_VERS and CONFIG_FLAGS of the current database's GLOBAL into the session (board range,
-// version flags). The table is bound to CurrentDbPath and left open exactly when it was open before. Raises
-// StoreError.
-void LoadVersionLimits(RecordSet& tableGlobal);
-
-// QMX_VERS of GLOBAL is greater than 1. An open table is read as it stands; a closed one is bound to
-// CurrentDbPath, opened, read and closed. Raises StoreError.
-bool QmxVersion2point3OrHigher(RecordSet& table);
+// QMX_VERS of GLOBAL is greater than 1. An open table is read as it stands; a closed one is bound to the
+// node folder, opened, read and closed. Raises StoreError.
+bool QmxVersion2point3OrHigher(RecordSet& table, const QString& nodeFolder);
 
 // The small query module: one query whose rows stay for the caller.
 class TdtmTools {
@@ -41,8 +23,5 @@ private:
     FolderDatabase db_;
     std::unique_ptr<Query> qryTmp_;
 };
-
-// The query module of the running program (created at start-up).
-extern TdtmTools* dtmTools;
 
 } // namespace cordavo

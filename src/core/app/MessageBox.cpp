@@ -30,35 +30,19 @@ int firstButton(int style) {
     return BtnOk;
 }
 
-int resultCode(int answer, int style) {
-    if (!(answer & style)) {
-        // Closed without a button: Cancel where the box has one, else the answer that changes nothing.
-        if (style & BtnCancel) return IdCancel;
-        if (style & BtnNo) return IdNo;
-        if (style & BtnAbort) return IdAbort;
-        return IdOk;
+MessageButton answerOf(int answer, int style) {
+    // Closed without a button (or with one the box does not have): Cancel where the box has one, else the
+    // answer that changes nothing.
+    if (answer == NoButton || (answer & (answer - 1)) || !(answer & style)) {
+        if (style & BtnCancel) return BtnCancel;
+        if (style & BtnNo) return BtnNo;
+        if (style & BtnAbort) return BtnAbort;
+        return BtnOk;
     }
-    switch (answer) {
-    case BtnOk:
-        return IdOk;
-    case BtnCancel:
-        return IdCancel;
-    case BtnAbort:
-        return IdAbort;
-    case BtnRetry:
-        return IdRetry;
-    case BtnIgnore:
-        return IdIgnore;
-    case BtnYes:
-        return IdYes;
-    case BtnNo:
-        return IdNo;
-    default:
-        return IdCancel;
-    }
+    return MessageButton(answer);
 }
 
-int showMsg(const QString& text, int kind, int buttons, bool translate, int defaultButton) {
+MessageButton showMsg(const QString& text, MessageKind kind, int buttons, bool translate, int defaultButton) {
     const bool english = Program().LanguageIndex != 0;
     const int style = buttonStyle(buttons);
 
@@ -66,28 +50,29 @@ int showMsg(const QString& text, int kind, int buttons, bool translate, int defa
     if (shown.size() > 999) shown.truncate(998);
 
     MessageRequest r;
-    r.kind = kKinds[kind].kind;
-    r.caption = QString::fromUtf8(english ? kKinds[kind].english : kKinds[kind].german);
+    const KindText& k = kKinds[int(kind)];
+    r.kind = kind;
+    r.caption = QString::fromUtf8(english ? k.english : k.german);
     r.text = shown;
     r.buttons = style;
     r.defaultButton = (defaultButton & style) ? defaultButton : firstButton(style);
     r.languageId = english ? 2057 : 1031;
     const int answer = Ui().ShowMessage(r);
     BringAppToFront();
-    return resultCode(answer, style);
+    return answerOf(answer, style);
 }
 } // namespace
 
-int ShowMsg(const QString& text, int kind, int buttons, bool translate) {
-    if (kind < MsgWarning || kind > MsgConfirmation) return IdCancel;
+MessageButton ShowMsg(const QString& text, MessageKind kind, int buttons, bool translate) {
+    if (int(kind) < int(MessageKind::Warning) || int(kind) > int(MessageKind::Confirmation)) return BtnCancel;
     return showMsg(text, kind, buttons, translate, NoButton);
 }
 
 bool AskMsgDefaultNo(const QString& text) {
-    return showMsg(text, MsgConfirmation, BtnYes | BtnNo, false, BtnNo) == IdYes;
+    return showMsg(text, MessageKind::Confirmation, BtnYes | BtnNo, false, BtnNo) == BtnYes;
 }
 
-void ShowBilingualMsg(const QString& germanText, const QString& englishText, int kind) {
+void ShowBilingualMsg(const QString& germanText, const QString& englishText, MessageKind kind) {
     if (Program().LanguageIndex == 0)
         ShowMsg(germanText, kind, BtnOk, false);
     else if (Program().LanguageIndex == 1)

@@ -75,7 +75,8 @@ bool openText(const QString& fileName, int mode, QFile& f, bool ownerOnly) {
     }
     if (!ok) {
         if (f.isOpen()) f.close();
-        ShowMsg(Translate("Fehler beim Öffnen der Datei") + " '" + fileName + "'", MsgError, BtnOk, false);
+        ShowMsg(Translate("Fehler beim Öffnen der Datei") + " '" + fileName + "'", MessageKind::Error, BtnOk,
+                false);
     }
     return ok;
 }

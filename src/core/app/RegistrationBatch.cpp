@@ -62,7 +62,7 @@ QString RegistrationCommand(const QString& dbPath, bool& noSubscriber, QString& 
     return BuildCdacWriteCommand(language, "YES", ltu, slot, "0", "00-5A", -1, 0);
 }
 
-bool WriteRegistrationBatch() {
+bool WriteRegistrationBatch(const QString& nodeFolder) {
     FileRequest request;
     request.mode = FileRequest::Mode::Save;
     request.directory = IniReadString("SavePath", "Stapel");
@@ -76,18 +76,18 @@ bool WriteRegistrationBatch() {
     bool noSubscriber = false;
     QString error;
     try {
-        command = RegistrationCommand(CurrentDbPath, noSubscriber, error);
+        command = RegistrationCommand(nodeFolder, noSubscriber, error);
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return false;
     }
     IniWriteString("SavePath", "Stapel", QFileInfo(fileName).absolutePath());
     if (noSubscriber) {
-        ShowMsg("Keine Teilnehmer vorhanden!", MsgError, BtnOk, true);
+        ShowMsg("Keine Teilnehmer vorhanden!", MessageKind::Error, BtnOk, true);
         return false;
     }
     if (!error.isEmpty()) {
-        ShowMsg(error, MsgError, BtnOk, false);
+        ShowMsg(error, MessageKind::Error, BtnOk, false);
         return false;
     }
     if (command.isEmpty()) return false; // the builder has reported the refused value
@@ -95,11 +95,11 @@ bool WriteRegistrationBatch() {
     QSaveFile file(fileName);
     const QByteArray line = command.toUtf8() + "\r\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit()) {
-        ShowMsg(fileName + ": " + file.errorString(), MsgError, BtnOk, false);
+        ShowMsg(fileName + ": " + file.errorString(), MessageKind::Error, BtnOk, false);
         return false;
     }
-    ShowMsg(Translate("Die Daten wurden in die Datei geschrieben:") + " " + fileName, MsgInformation, BtnOk,
-            false);
+    ShowMsg(Translate("Die Daten wurden in die Datei geschrieben:") + " " + fileName,
+            MessageKind::Information, BtnOk, false);
     return true;
 }
 

@@ -9,9 +9,9 @@ namespace cordavo {
 // StoreError.
 QString RegistrationCommand(const QString& dbPath, bool& noSubscriber, QString& errorText);
 
-// The PBX command "Anmeldefenster öffnen": asks for a batch file and writes the command of the current
-// database as its only line. The file is written whole or not at all and is left alone when there is nothing
-// to write. False when nothing was written.
-bool WriteRegistrationBatch();
+// The PBX command "Anmeldefenster öffnen": asks for a batch file and writes the command of the node in
+// nodeFolder as its only line. The file is written whole or not at all and is left alone when there is
+// nothing to write. False when nothing was written.
+bool WriteRegistrationBatch(const QString& nodeFolder);
 
 } // namespace cordavo

@@ -61,8 +61,8 @@ constexpr int kSplitMinimum = 23;
 
 bool saved(IniFile& ini) {
     if (ini.UpdateFile()) return true;
-    ShowMsg(Translate("Die Einstellungen konnten nicht gespeichert werden:") + " " + ini.FileName(), MsgError,
-            BtnOk, false);
+    ShowMsg(Translate("Die Einstellungen konnten nicht gespeichert werden:") + " " + ini.FileName(),
+            MessageKind::Error, BtnOk, false);
     return false;
 }
 

@@ -9,7 +9,7 @@ class RecordSet;
 // such row in table order). Any error gives false.
 bool SeekTableKey(RecordSet& table, const QString& fieldName, const QString& value);
 
-// NodeName of node nodeNr in the node table BRQNode of the node database in dbPath (CurrentDbPath);
+// NodeName of node nodeNr in the node table BRQNode of the node database in dbPath (the open node);
 // "" when the table does not hold the number or cannot be read.
 QString GetNodeName(const QString& dbPath, int nodeNr);
 // The same on an open BRQNode table, whose cursor moves to the row found.

@@ -15,8 +15,6 @@
 
 namespace cordavo {
 
-int PexonVersion = 0;
-
 namespace {
 std::atomic<bool> g_abort{false};
 

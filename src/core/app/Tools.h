@@ -5,9 +5,6 @@
 
 namespace cordavo {
 
-// PBX version index (PEXON_VERS) of the current node database.
-extern int PexonVersion;
-
 // "Cordavo V7.0.50": window captions and the about box.
 QString GetVersionText();
 

@@ -97,7 +97,7 @@ bool findFolded(const QString& folded, QString& text) {
 void reportMissing(const QString& text) {
     if (!Program().IsSwitchSet(Switch::Developer)) return;
     ShowBilingualMsg("Sprachdatenbank Eintrag fehlt:" + text, "Language database entry missing:" + text,
-                     MsgError);
+                     MessageKind::Error);
     if (langTable().IsReadOnly()) return;
     try {
         langTable().Exec("INSERT INTO LANG (Deutsch, Englisch) VALUES (?, ?)", {text, text});
@@ -183,7 +183,7 @@ bool OpenLanguageTable() {
         langTable().Close();
         const QString name = folder + "/" + kLangTable;
         ShowBilingualMsg("Fehler beim Öffnen der Datenbank: " + name,
-                         "Error while trying to open the databse: " + name, MsgError);
+                         "Error while trying to open the databse: " + name, MessageKind::Error);
         return false;
     }
 }

@@ -6,6 +6,7 @@
 #include "core/app/Settings.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
 
@@ -69,31 +70,31 @@ bool ChangeWorkingFolder(const std::function<void()>& leaveDatabase) {
         chosen = WithoutTrailingSlash(QDir::cleanPath(chosen));
         if (Program().IsSwitchSet(Switch::TerminalServer) && isSameOrInside(chosen, GetProgramDir())) {
             ShowMsg("WTS-Modus: Das Cordavo-Programmverzeichnis ist nicht als Arbeitsverzeichnis zugelassen.",
-                    MsgInformation, BtnOk, true);
+                    MessageKind::Information, BtnOk, true);
             continue;
         }
         if (HoldsCatalogues(chosen)) break;
         if (ShowMsg(Translate("Soll ein neues Cordavo-Arbeitsverzeichnis eingerichtet werden?") + "\n" +
                         chosen,
-                    MsgConfirmation, BtnYes | BtnNo, false) != IdYes)
+                    MessageKind::Confirmation, BtnYes | BtnNo, false) != BtnYes)
             continue;
         QString error;
         const WorkingFolderSetUp result = SetUpWorkingFolder(chosen, error);
         if (result == WorkingFolderSetUp::Done) break;
         if (result == WorkingFolderSetUp::CreateFailed) {
-            ShowMsg(error, MsgError, BtnOk, false);
+            ShowMsg(error, MessageKind::Error, BtnOk, false);
             return false;
         }
-        ShowMsg(Translate("Funktion fehlgeschlagen.") + "\n" + error, MsgError, BtnOk, false);
+        ShowMsg(Translate("Funktion fehlgeschlagen.") + "\n" + error, MessageKind::Error, BtnOk, false);
     }
 
     // The language file first, so a failure leaves everything as it was.
     QString error;
     if (!copyLanguageFile(chosen, error)) {
-        ShowMsg(Translate("Funktion fehlgeschlagen.") + "\n" + error, MsgError, BtnOk, false);
+        ShowMsg(Translate("Funktion fehlgeschlagen.") + "\n" + error, MessageKind::Error, BtnOk, false);
         return false;
     }
-    if (!CurrentDbPath.isEmpty() && leaveDatabase) leaveDatabase();
+    if (CurrentNode() && leaveDatabase) leaveDatabase();
 
     ProgramContext& program = Program();
     program.WorkDirCache = WithTrailingSlash(chosen);
@@ -101,8 +102,8 @@ bool ChangeWorkingFolder(const std::function<void()>& leaveDatabase) {
     Registry::WriteString(kSettingsKey, kWorkDirValue, program.WorkDirCache);
     if (!IniWriteString("SavePath", "Stapel", program.WorkDirCache)) return false;
     program.BatchDir = program.WorkDirCache;
-    ShowMsg(Translate("Das neue Cordavo-Arbeitsverzeichnis ist") + ":\n" + chosen, MsgInformation, BtnOk,
-            false);
+    ShowMsg(Translate("Das neue Cordavo-Arbeitsverzeichnis ist") + ":\n" + chosen, MessageKind::Information,
+            BtnOk, false);
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include "core/db/DbSelect.h"
 #include "core/db/DbUpdate.h"
 #include "core/db/DiskInterface.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "core/db/StoreTools.h"
 #include "platform/files/Paths.h"
@@ -51,7 +51,7 @@ bool refuseTakenName(const QString& name) {
         return false;
     ShowMsg(Translate("Eine Datenbank mit dem Namen ") + "\"" + name + "\"" +
                 Translate(" existiert bereits."),
-            MsgError, BtnOk, false);
+            MessageKind::Error, BtnOk, false);
     return true;
 }
 
@@ -88,14 +88,17 @@ bool sameName(const QString& a, const QString& b) {
 class LockProbe {
 public:
     explicit LockProbe(const QString& target) {
-        ReleaseGlobalLock();
-        OpenGlobalLock(target);
-        held_ = IsReadOnlyDb();
-        ReleaseGlobalLock();
-        if (held_) ShowMsg(Translate("Die Datenbank ist zurzeit geöffnet."), MsgInformation, BtnOk, false);
+        if (NodeSession* current = CurrentNode()) current->ReleaseLock();
+        NodeSession probe(0, QString(), target);
+        probe.OpenLock();
+        held_ = probe.ReadOnly();
+        probe.ReleaseLock();
+        if (held_)
+            ShowMsg(Translate("Die Datenbank ist zurzeit geöffnet."), MessageKind::Information, BtnOk, false);
     }
     ~LockProbe() {
-        if (!CurrentDbPath.isEmpty() && StoreFolderExists(CurrentDbPath)) OpenGlobalLock(CurrentDbPath);
+        NodeSession* current = CurrentNode();
+        if (current && StoreFolderExists(current->Path())) current->OpenLock();
     }
     LockProbe(const LockProbe&) = delete;
     LockProbe& operator=(const LockProbe&) = delete;
@@ -160,7 +163,8 @@ bool removeNode(FolderDatabase& catalogue, const CatalogueRow& row, const QStrin
         deleteRow(catalogue, row);
     } catch (const StoreError&) {
         if (!QDir().rename(parked, source))
-            ShowMsg(Translate("Der Ordner wurde verschoben nach") + ": " + parked, MsgError, BtnOk, false);
+            ShowMsg(Translate("Der Ordner wurde verschoben nach") + ": " + parked, MessageKind::Error, BtnOk,
+                    false);
         return false;
     }
     SaveDBZdvNet();
@@ -227,7 +231,7 @@ DatabaseLists FillDatabaseLists() {
         if (!StoreFolderExists(folder)) {
             ShowMsg(Translate("Inkonsistenz in ZDV.DB - Die Knoten-Daten existieren nicht von") + ": \n" +
                         row.name + "\n" + Translate("Der Eintrag wird gelöscht."),
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
             deleteRow(catalogue, row);
             continue;
         }
@@ -249,7 +253,8 @@ bool NodeStructureIsCurrent(int number, const QString& name) {
     try {
         if (globalInt(nodeFolder, "dbVers") >= kDbStructureVersion) return true;
     } catch (const StoreError&) {
-        ShowMsg(Translate("Fehler beim Öffnen der Datenbank") + ":\n" + name, MsgError, BtnOk, false);
+        ShowMsg(Translate("Fehler beim Öffnen der Datenbank") + ":\n" + name, MessageKind::Error, BtnOk,
+                false);
         return false;
     }
     const DbUpdateResult result = UpdateNodeDatabase(nodeFolder, number, name);
@@ -257,7 +262,7 @@ bool NodeStructureIsCurrent(int number, const QString& name) {
     ShowMsg(result.locked
                 ? result.message
                 : Translate("Fehler bei Update/Konvertierung") + ":\n" + name + "\n" + result.message,
-            MsgInformation, BtnOk, false);
+            MessageKind::Information, BtnOk, false);
     return false;
 }
 
@@ -265,7 +270,7 @@ bool NewDatabase(const QString& name) {
     try {
         if (refuseTakenName(name)) return false;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return false;
     }
     QString number;
@@ -276,7 +281,7 @@ bool NewDatabase(const QString& name) {
         node.Exec(QStringLiteral("UPDATE GLOBAL SET QMX_VERS = ?"),
                   {Program().IsSwitchSet(Switch::OlderGeneration) ? 5 : 7});
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
     }
     return OpenNodeDatabase(name);
 }
@@ -288,13 +293,13 @@ bool CopyNodeDatabase(const QString& source, const QString& name) {
         if (!row.found || refuseTakenName(name)) return false;
         if (!NodeStructureIsCurrent(row.number, source)) return false;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return false;
     }
     QString number;
     if (!CreateDatabase(false, number, source, name)) {
-        ShowMsg(Translate("Die Datenbank konnte nicht kopiert werden.") + "\n" + source, MsgWarning, BtnOk,
-                false);
+        ShowMsg(Translate("Die Datenbank konnte nicht kopiert werden.") + "\n" + source, MessageKind::Warning,
+                BtnOk, false);
         return false;
     }
     return OpenNodeDatabase(name);
@@ -310,7 +315,7 @@ DeleteOutcome DeleteNodeDatabase(const QString& entry, const std::function<void(
             deleteRow(catalogue, row);
             return DeleteOutcome::Deleted;
         }
-        const bool isCurrent = sameName(entry, CurrentDbName) && !CurrentDbPath.isEmpty();
+        const bool isCurrent = CurrentNode() && sameName(entry, CurrentNode()->Name());
         {
             std::unique_ptr<LockProbe> probe;
             if (TableInFolder(folder, QStringLiteral("GLOBAL")) == TablePresence::Present) {
@@ -327,28 +332,28 @@ DeleteOutcome DeleteNodeDatabase(const QString& entry, const std::function<void(
                         Translate("Die Datenbank kann nicht gelöscht werden, da sie Bestandteil eines "
                                   "Netzes ist ! Bitte enfernen Sie diese zuerst aus dem jeweiligen Netz!") +
                             "\n" + entry + " / " + FirstLineOf(JoinPath(netFolder, "net.dat")),
-                        MsgWarning, BtnOk, false);
+                        MessageKind::Warning, BtnOk, false);
                     return DeleteOutcome::Kept;
                 }
             }
             QString question;
             if (isCurrent) question = Translate("Die Datenbank ist zurzeit geöffnet.") + "\n";
             question += Translate("Sind Sie sicher, dass Sie die Datenbank löschen wollen?") + "\n" + entry;
-            if (ShowMsg(question, MsgConfirmation, BtnYes | BtnNo, false) != IdYes)
+            if (ShowMsg(question, MessageKind::Confirmation, BtnYes | BtnNo, false) != BtnYes)
                 return DeleteOutcome::Kept;
             if (beforeRemoval) beforeRemoval();
             // The current node's lock must not be taken again on its way out.
             if (isCurrent) LeaveNoDatabase();
             if (!removeNode(catalogue, row, folder)) {
-                ShowMsg(Translate("Die Datenbank konnte nicht gelöscht werden.") + "\n" + entry, MsgWarning,
-                        BtnOk, false);
+                ShowMsg(Translate("Die Datenbank konnte nicht gelöscht werden.") + "\n" + entry,
+                        MessageKind::Warning, BtnOk, false);
                 if (isCurrent) OpenNodeDatabase(row.name);
                 return DeleteOutcome::Kept;
             }
         }
         return DeleteOutcome::Deleted;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return DeleteOutcome::Kept;
     }
 }
@@ -420,13 +425,13 @@ bool RenameNodeDatabase(const QString& oldName, const QString& newName) {
         QStringList lines;
         if (globalInt(folder, "QMX_VERS") != 5 &&
             ShowMsg(Translate("Soll auch die Pexon in der späteren Generierung diesen neuen Namen bekommen?"),
-                    MsgConfirmation, BtnYes | BtnNo, false) == IdYes) {
+                    MessageKind::Confirmation, BtnYes | BtnNo, false) == BtnYes) {
             QString reason;
             lines = RenameCommandLines(folder, oldName, newName, reason);
             if (!reason.isEmpty())
                 ShowMsg(reason + "\n" +
                             Translate("Die Anlage behält ihren Namen; die Datenbank wird umbenannt."),
-                        MsgWarning, BtnOk, false);
+                        MessageKind::Warning, BtnOk, false);
         }
 
         // The network's member row and the catalogue row change together or not at all.
@@ -454,14 +459,14 @@ bool RenameNodeDatabase(const QString& oldName, const QString& newName) {
             ShowMsg(
                 Translate("Die Namensänderung für die Pexon konnte nicht in DELTA.ZDV geschrieben werden.") +
                     "\n" + newName,
-                MsgWarning, BtnOk, false);
-        if (sameName(CurrentDbName, oldName) && !CurrentDbPath.isEmpty()) {
-            CurrentDbName = newName;
+                MessageKind::Warning, BtnOk, false);
+        if (CurrentNode() && sameName(CurrentNode()->Name(), oldName)) {
+            CurrentNode()->SetName(newName);
             if (InstalledNodeDbWindow().SetDatabaseState) InstalledNodeDbWindow().SetDatabaseState(true);
         }
         return true;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return false;
     }
 }
@@ -477,7 +482,7 @@ int spreadNode(const QString& source, int number, const QString& name, const QSt
         CopyStoreFolder(source, staged);
         disks = SaveNetDbToFloppies(staged, name, false, MediumCapacity(), medium, &display);
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
     }
     QDir(TempDir() + QStringLiteral("NodeSave")).removeRecursively();
     return disks;
@@ -500,7 +505,7 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
     bool retry = false;
     while (!result.failed && !result.cancelled && !toCopy.isEmpty()) {
         if (display.CancelRequested()) {
-            ShowMsg(Translate("Bearbeitung abgebrochen"), MsgInformation, BtnOk, false);
+            ShowMsg(Translate("Bearbeitung abgebrochen"), MessageKind::Information, BtnOk, false);
             result.cancelled = true;
             break;
         }
@@ -533,7 +538,8 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
         if (medium && free >= 0 && free < size) {
             if (MediumIsEmpty(root)) {
                 if (spreadNode(source, number, name, root, display) < 0) {
-                    ShowMsg(Translate("Das Sichern war nicht erfolgreich"), MsgInformation, BtnOk, false);
+                    ShowMsg(Translate("Das Sichern war nicht erfolgreich"), MessageKind::Information, BtnOk,
+                            false);
                     result.failed = true;
                     break;
                 }
@@ -550,7 +556,7 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
             }
             if (ShowMsg(Translate("Nicht genügend Speicherplatz auf der Diskette. Legen Sie eine leere "
                                   "Diskette ein."),
-                        MsgInformation, BtnOk | BtnCancel, false) != IdOk)
+                        MessageKind::Information, BtnOk | BtnCancel, false) != BtnOk)
                 result.cancelled = true;
             continue;
         }
@@ -562,7 +568,7 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
                                "Ziellaufwerk bzw.\nden verfügbaren Speicherplatz!"),
                 QStringLiteral("Error during database save. Please check the destination drive and "
                                "the available disk space."),
-                MsgConfirmation);
+                MessageKind::Confirmation);
             break;
         }
         display.SetState(Translate("Die Dateien werden gesichert."));
@@ -579,7 +585,7 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
             ShowMsg(Translate("Diese Dateien konnten nicht gesichert werden:") + "\n" + name + ": " +
                         failed.join(QStringLiteral(", ")) + "\n" +
                         Translate("Datenbanksicherung abgebrochen."),
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
             break;
         }
         toCopy.removeAt(j);
@@ -590,12 +596,13 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
     display.SetLists(toCopy, result.copied);
     if (result.cancelled) {
         display.SetState(Translate("Datenbanksicherung abgebrochen.") + " --> " + result.lastDestination);
-        ShowMsg(Translate("Datenbanksicherung abgebrochen."), MsgInformation, BtnOk, false);
+        ShowMsg(Translate("Datenbanksicherung abgebrochen."), MessageKind::Information, BtnOk, false);
         display.Finish(true);
     } else {
         // After an error with several databases the window stays for reading.
         display.Finish(result.failed && names.size() > 1);
-        if (!result.failed) ShowMsg(Translate("Datenbanksicherung beendet."), MsgInformation, BtnOk, false);
+        if (!result.failed)
+            ShowMsg(Translate("Datenbanksicherung beendet."), MessageKind::Information, BtnOk, false);
     }
     return result;
 }

@@ -20,8 +20,6 @@
 
 namespace cordavo {
 
-bool NodeGenerated = false;
-
 namespace {
 
 const QString kLive = QString::fromLatin1(kLiveRowCondition);
@@ -68,15 +66,6 @@ bool SetRecordStatus(RecordSet& dataset, int value) {
         return true;
     } catch (const StoreError&) {
         return false;
-    }
-}
-
-void UpdateNodeGeneratedFlag(const QString& nodeFolder) {
-    NodeGenerated = false;
-    try {
-        NodeGenerated =
-            QueryCount(nodeFolder, QStringLiteral("SELECT KRMB FROM KRMB WHERE Status = ?"), {1}) > 0;
-    } catch (const StoreError&) {
     }
 }
 
@@ -202,10 +191,6 @@ void FindFreeMasterPortIn(const QString& database, const QString& board, int pbx
     }
 }
 
-void FindFreeMasterPort(const QString& board, int pbxVersion, bool fromTop, int& port, bool& found) {
-    FindFreeMasterPortIn(CurrentDbPath, board, pbxVersion, fromTop, port, found);
-}
-
 int StrToIntOrMinusOne(const QString& text) {
     bool ok = false;
     const int value = text.toInt(&ok, 10);
@@ -317,7 +302,7 @@ bool DeleteDirectoryTree(const QString& folder) {
     if (!RemoveDirectoryTree(folder)) return false;
     const QString path = ResolvePath(WithoutTrailingSlash(folder));
     if (QFileInfo::exists(path)) {
-        ShowMsg(path + ": Directory could not be deleted.", MsgError, BtnOk, false);
+        ShowMsg(path + ": Directory could not be deleted.", MessageKind::Error, BtnOk, false);
         return false;
     }
     return true;

@@ -10,16 +10,10 @@ class WaitGauge;
 // Small database, text and folder routines the editors, generators and database tools share. A "database"
 // argument is a node folder; every value reaches SQL as a bound parameter.
 
-// True when a board row of the current node has Status 1 (set by UpdateNodeGeneratedFlag).
-extern bool NodeGenerated;
-
 // --- Record status and node state ---
 // value <= 1 is stored as it is; a flag above 1 is merged into a generated row (bit 0 cleared) and ignored
 // for a row never generated. Posts; false when anything failed (the row may stay in edit mode).
 bool SetRecordStatus(RecordSet& dataset, int value);
-// Sets NodeGenerated from the node's boards; a node that cannot be read counts as never generated (no
-// exception).
-void UpdateNodeGeneratedFlag(const QString& nodeFolder);
 // QMX_VERS 4 becomes 2 (posted) in the open GLOBAL table.
 void NormalizeQmxVersion(RecordSet& global);
 // The highest KRMB of the folder (0 when none) written into BRQ_MAX_CARD_NUM of the given GLOBAL row /
@@ -37,10 +31,8 @@ int NextFreePort(const QString& database, int board);
 // Rufnummer of a live master (Master = 1) on one of the ports and boards of the live rows of callNumber;
 // "NO_MASTER" when none. Raises StoreError on a database error.
 void GetMasterCallNumber(const QString& callNumber, const QString& database, QString& master);
-// A port of the board in the current database (CurrentDbPath) that no live master uses, searched from the
-// upper port down (fromTop) or from 88 up. Raises StoreError on a database error.
-void FindFreeMasterPort(const QString& board, int pbxVersion, bool fromTop, int& port, bool& found);
-// The same in a given node folder.
+// A port of the board in the node folder that no live master uses, searched from the upper port down
+// (fromTop) or from 88 up. Raises StoreError on a database error.
 void FindFreeMasterPortIn(const QString& database, const QString& board, int pbxVersion, bool fromTop,
                           int& port, bool& found);
 

@@ -1,13 +1,12 @@
 #include "core/db/DbSelect.h"
 
 #include "core/app/MainSession.h"
-#include "core/app/MainTables.h"
 #include "core/app/MessageBox.h"
 #include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/DbUpdate.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "core/db/PendingBatch.h"
 #include "core/db/StoreTools.h"
@@ -59,7 +58,7 @@ QSet<QString>& toldNodeFaults() {
     return told;
 }
 
-void tellNodeFault(const QString& folder, const QString& text, int kind, bool always = false) {
+void tellNodeFault(const QString& folder, const QString& text, MessageKind kind, bool always = false) {
     const QString key = folder + QLatin1Char('\n') + text;
     if (toldNodeFaults().contains(key) && !always) return;
     toldNodeFaults().insert(key);
@@ -81,12 +80,13 @@ void dropRowWithoutData(FolderDatabase& catalogue, const CatalogueRow& row, cons
                    row.name + ")";
     QString target;
     if (QuarantineFolder(folder, target)) {
-        ShowMsg(text + "\n" + Translate("Der Ordner wurde verschoben nach") + ": " + target, MsgError, BtnOk,
-                false);
+        ShowMsg(text + "\n" + Translate("Der Ordner wurde verschoben nach") + ": " + target,
+                MessageKind::Error, BtnOk, false);
         deleteRow(catalogue, row);
         return;
     }
-    tellNodeFault(folder, text + "\n" + Translate("Der Ordner konnte nicht verschoben werden."), MsgError);
+    tellNodeFault(folder, text + "\n" + Translate("Der Ordner konnte nicht verschoben werden."),
+                  MessageKind::Error);
 }
 
 struct GlobalValues {
@@ -140,18 +140,14 @@ void ensureSortIndex(const QString& folder, const QString& name) {
             if (index.name.compare(kSortIndex, Qt::CaseInsensitive) == 0) return;
         db.AddIndex(QStringLiteral("USER"), {kSortIndex, {"KRMB", "Port", "Master"}, false});
     } catch (const StoreError&) {
-        ShowMsg(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" + name, MsgInformation,
-                BtnOk, false);
+        ShowMsg(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" + name,
+                MessageKind::Information, BtnOk, false);
     }
 }
 
 // No database is current: values cleared, lock released, the main window in its no-database state.
 void leaveNoDatabase() {
-    ReleaseGlobalLock();
-    CurrentDbPath.clear();
-    CurrentDbName.clear();
-    CurrentDbNumber = 0;
-    BoundDbPath.clear();
+    SetCurrentNode(nullptr);
     if (window().SetNoDatabaseState) window().SetNoDatabaseState();
 }
 
@@ -231,11 +227,11 @@ void DeleteOrphanNodeDirs(const QString& dataFolder) {
         const QString text =
             Translate("Ordner ohne Katalogeintrag") + ": " + folder + " (" + names[i] + ")\n";
         if (QuarantineFolder(folder, target))
-            ShowMsg(text + Translate("Der Ordner wurde verschoben nach") + ": " + target, MsgInformation,
-                    BtnOk, false);
+            ShowMsg(text + Translate("Der Ordner wurde verschoben nach") + ": " + target,
+                    MessageKind::Information, BtnOk, false);
         else
             tellNodeFault(folder, text + Translate("Der Ordner konnte nicht verschoben werden."),
-                          MsgInformation);
+                          MessageKind::Information);
     }
 }
 
@@ -270,7 +266,7 @@ void prepareDatabases(int opening) {
                               result.locked ? result.message
                                             : Translate("Fehler bei Update/Konvertierung") + ":\n" +
                                                   row.name + "\n" + result.message,
-                              MsgInformation, row.number == opening);
+                              MessageKind::Information, row.number == opening);
                 continue;
             }
         }
@@ -281,7 +277,7 @@ void prepareDatabases(int opening) {
 } // namespace
 
 void PrepareDatabases() {
-    prepareDatabases(CurrentDbNumber);
+    prepareDatabases(CurrentNode() ? CurrentNode()->Number() : 0);
 }
 
 void CapBoardPortCounts() {
@@ -297,7 +293,7 @@ void CapBoardPortCounts() {
                     {kMaxCommAnz, kMaxCommAnz});
         } catch (const StoreError&) {
             tellNodeFault(folder, Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name,
-                          MsgInformation);
+                          MessageKind::Information);
         }
     }
 }
@@ -308,11 +304,12 @@ void LeaveNoDatabase() {
 
 namespace {
 
-// A failed opening leaves the node that was current before it current, as long as that one is still whole
-// (a caller may have pointed the session elsewhere); otherwise no database is current.
+// A failed opening leaves the node that was current before it current, as long as that one is still whole;
+// otherwise no database is current.
 void failOpening() {
-    const bool previousWhole = CurrentDbNumber > 0 && CurrentDbPath == NodeFolderPath(CurrentDbNumber) &&
-                               GlobalLockTable && GlobalLockTable->Active();
+    const NodeSession* node = CurrentNode();
+    const bool previousWhole = node && node->Number() > 0 && node->Path() == NodeFolderPath(node->Number()) &&
+                               node->LockTable() && node->LockTable()->Active();
     if (!previousWhole) leaveNoDatabase();
 }
 
@@ -322,7 +319,7 @@ void offerRowRemoval(FolderDatabase& catalogue, const CatalogueRow& row, const Q
     const QString text =
         Translate("Der Ordner dieser Datenbank fehlt") + ": " + folder + " (" + row.name + ")";
     if (!Ui().IsInteractive()) {
-        ShowMsg(text, MsgError, BtnOk, false);
+        ShowMsg(text, MessageKind::Error, BtnOk, false);
         return;
     }
     if (AskMsgDefaultNo(text + "\n" + Translate("Den Eintrag aus dem Katalog löschen?")))
@@ -370,43 +367,41 @@ bool OpenNodeDatabase(const QString& name) {
             }
         }
         if (unreadable)
-            tellNodeFault(folder, Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name, MsgError,
-                          true);
+            tellNodeFault(folder, Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name,
+                          MessageKind::Error, true);
         if (!usable) {
             failOpening();
             return false;
         }
 
         switched = true;
-        ReleaseGlobalLock();
-        CurrentDbNumber = row.number;
-        CurrentDbName = row.name;
-        CurrentDbPath = folder;
-        BoundDbPath = CurrentDbPath;
+        // The previous node closes (its lock goes) before the new one is locked.
+        SetCurrentNode(std::make_unique<NodeSession>(row.number, row.name, folder));
+        NodeSession& node = *CurrentNode();
 
-        if (!OpenGlobalLock(CurrentDbPath)) {
-            if (!GlobalLockTable || !GlobalLockTable->Active()) {
-                leaveNoDatabase(); // not even readable; OpenGlobalLock said why
+        if (!node.OpenLock()) {
+            if (!node.LockTable() || !node.LockTable()->Active()) {
+                leaveNoDatabase(); // not even readable; OpenLock said why
                 return false;
             }
             ShowMsg(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" +
                         Translate("Änderungen können nicht gespeichert werden."),
-                    MsgInformation, BtnOk, false);
+                    MessageKind::Information, BtnOk, false);
         }
         const NodeDbWindow& w = window();
         if (w.SetDatabaseState) w.SetDatabaseState(true);
 
         GlobalValues global;
-        if (IsReadOnlyDb()) {
-            global = readGlobal(GlobalLockTable->Database());
+        if (node.ReadOnly()) {
+            global = readGlobal(node.LockTable()->Database());
         } else {
-            FolderDatabase node(CurrentDbPath);
+            FolderDatabase db(node.Path());
             // What a killed generation left is finished or undone by the copy that now holds the node.
-            RecoverPendingBatches(node);
-            RecordSet table(node, QStringLiteral("GLOBAL"));
+            RecoverPendingBatches(db);
+            RecordSet table(db, QStringLiteral("GLOBAL"));
             table.Open();
             NormalizeQmxVersion(table);
-            global = readGlobal(node);
+            global = readGlobal(db);
         }
         if (w.UpdateMdcMenu) w.UpdateMdcMenu(global.qmxVers, global.mdcSwitch, global.brqConfig);
         if (global.nunpActive == 1)
@@ -416,20 +411,19 @@ bool OpenNodeDatabase(const QString& name) {
         if (global.vlvHint)
             ShowMsg(Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") + ".\n" +
                         Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein."),
-                    MsgInformation, BtnOk, false);
+                    MessageKind::Information, BtnOk, false);
 
         if (w.LoadVersionLimits) {
             if (!w.LoadVersionLimits()) throw StoreError(QStringLiteral("version limits"));
         } else {
-            RecordSet table;
-            LoadVersionLimits(table);
+            node.LoadVersionLimits();
         }
 
         if (dtmLinkora && dtmLinkora->lkInterface) dtmLinkora->lkInterface->SetConnectionName(QString());
         if (w.CloseLinkSession) w.CloseLinkSession();
 
         CapBoardPortCounts();
-        forgetNodeFaults(CurrentDbPath);
+        forgetNodeFaults(node.Path());
         return true;
     } catch (const std::exception&) {
         if (switched)

@@ -295,7 +295,7 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
             if (f.FileName.size() > 32 || f.EffFileDir.size() > 40) {
                 ShowMsg(Translate("Der Dateiname ist zu lang für die Verteilung:") + "\n" + f.EffFileDir +
                             f.FileName,
-                        MsgError, BtnOk, false);
+                        MessageKind::Error, BtnOk, false);
                 return -1;
             }
             log.Exec(QStringLiteral("INSERT INTO DISK_LOG (FileNR, FileName, FileSize, FileDir, EffFileDir, "
@@ -326,7 +326,7 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
         if (rows[i].file.FileSize >= capacity - kReserve) {
             ShowMsg(Translate("Die Datei ist zu groß für das Medium:") + "\n" + rows[i].file.EffFileDir +
                         rows[i].file.FileName,
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
             return -1;
         }
         order << i;
@@ -363,7 +363,7 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
     }
     if (ShowMsg(QStringLiteral("Für die Sicherung: ") + QString::number(disks) + " " +
                     QStringLiteral("leere Disketten werden benötigt. Wollen Sie fortfahren ?"),
-                MsgConfirmation, BtnYes | BtnNo, false) != IdYes)
+                MessageKind::Confirmation, BtnYes | BtnNo, false) != BtnYes)
         return -1;
     const QString caption = Translate("Datenbank Sichern");
     auto empty = [&] { return MediumIsEmpty(medium); };
@@ -413,7 +413,7 @@ int SaveNetworkToFloppies(const QString& netFolder, int number, const QString& n
     try {
         stageNetwork(netFolder, number, staged);
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         QDir(staged).removeRecursively();
         return -1;
     }
@@ -503,12 +503,12 @@ bool SaveNetDatabase(const QString& name, const QString& target) {
         number = catalogue.QueryValue(QStringLiteral("SELECT NET_COUNT FROM NET WHERE NET_NAME = ?"), {name})
                      .toInt();
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return false;
     }
     const QString netFolder = ResolvePath(WorkDataDir() + QStringLiteral("Net%1.DB").arg(number));
     if (number <= 0 || !DirExists(netFolder)) {
-        ShowMsg(Translate("Das Netz existiert nicht:") + " " + name, MsgError, BtnOk, false);
+        ShowMsg(Translate("Das Netz existiert nicht:") + " " + name, MessageKind::Error, BtnOk, false);
         return false;
     }
     const QString root = WithoutTrailingSlash(target);
@@ -532,13 +532,13 @@ bool SaveNetDatabase(const QString& name, const QString& target) {
             display->Finish(false);
             ShowMsg(ok ? Translate("Das Netz wurde erfolgreich gesichert")
                        : Translate("Das Sichern war nicht erfolgreich"),
-                    MsgInformation, BtnOk, false);
+                    MessageKind::Information, BtnOk, false);
         } else if (free >= 0 && free < size) {
             ShowMsg(medium ? Translate("Nicht genügend Speicherplatz auf der Diskette. Legen Sie eine leere "
                                        "Diskette ein oderwählen Sie ein anderes Laufwerk.")
                            : Translate("Nicht genügend Speicherplatz auf Laufwerk : ") + root +
                                  Translate(" ! Die Datenbank kann nicht gesichert werden."),
-                    MsgInformation, BtnOk, false);
+                    MessageKind::Information, BtnOk, false);
         } else {
             // The backup folder appears whole or not at all.
             const QString part = JoinPath(root, backupName + QStringLiteral(".part"));
@@ -551,10 +551,12 @@ bool SaveNetDatabase(const QString& name, const QString& target) {
                                  JoinPath(root, backupName));
             }
             ok = true;
-            ShowMsg(Translate("Das Netz wurde erfolgreich gesichert."), MsgInformation, BtnOk, false);
+            ShowMsg(Translate("Das Netz wurde erfolgreich gesichert."), MessageKind::Information, BtnOk,
+                    false);
         }
     } catch (const StoreError& e) {
-        ShowMsg(Translate("Das Sichern war nicht erfolgreich") + "\n" + e.Message(), MsgError, BtnOk, false);
+        ShowMsg(Translate("Das Sichern war nicht erfolgreich") + "\n" + e.Message(), MessageKind::Error,
+                BtnOk, false);
         ok = false;
     }
     QDir(staging).removeRecursively();

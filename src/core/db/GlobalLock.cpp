@@ -1,14 +1,8 @@
 #include "core/db/GlobalLock.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/Translation.h"
 #include "platform/store/StoreError.h"
 
 namespace cordavo {
-
-TGlobalLockTable* GlobalLockTable = nullptr;
-bool DbReadOnly = false;
 
 namespace {
 const char* const kLockTable = "GLOBAL";
@@ -30,46 +24,6 @@ void TGlobalLockTable::Open(bool takeLock) {
 void TGlobalLockTable::Close() {
     lock_.Release();
     db_.Close();
-}
-
-bool OpenGlobalLock(const QString& dbPath) {
-    bool result = false;
-    DbReadOnly = false;
-    if (GlobalLockTable && GlobalLockTable->Active()) GlobalLockTable->Close();
-    delete GlobalLockTable;
-    GlobalLockTable = new TGlobalLockTable(dbPath);
-    try {
-        // A single-node run for an upgrade, started from a launch file, works without the lock.
-        GlobalLockTable->Open(!Program().IsSwitchSet(Switch::SingleUpgradeRun));
-    } catch (const StoreError&) {
-        DbReadOnly = true;
-        GlobalLockTable->Close();
-        GlobalLockTable->SetReadOnly(true);
-        try {
-            GlobalLockTable->Open(false);
-        } catch (const StoreError&) {
-            ShowMsg(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") +
-                        QStringLiteral(" ") + dbPath,
-                    MsgError, BtnOk, false);
-            return false;
-        }
-    }
-    result = !GlobalLockTable->ReadOnly();
-    return result;
-}
-
-bool ReleaseGlobalLock() {
-    if (!GlobalLockTable) return true;
-    GlobalLockTable->Close();
-    const bool closed = !GlobalLockTable->Active();
-    delete GlobalLockTable;
-    GlobalLockTable = nullptr;
-    DbReadOnly = false;
-    return closed;
-}
-
-bool IsReadOnlyDb() {
-    return DbReadOnly;
 }
 
 } // namespace cordavo

@@ -35,17 +35,4 @@ private:
     TableLock lock_;
 };
 
-// The lock object of the database in use; none (nullptr) when no lock is held.
-extern TGlobalLockTable* GlobalLockTable;
-// True when the last OpenGlobalLock could not take the lock.
-extern bool DbReadOnly;
-
-// Makes dbPath's GLOBAL this copy's lock table: true when this copy now holds its write lock (or runs with
-// switch bit 20, which skips the lock), false when the database is open read-only or could not be opened
-// (then an error box names the folder).
-bool OpenGlobalLock(const QString& dbPath);
-// Gives up the lock; true when the table was closed or there was none.
-bool ReleaseGlobalLock();
-bool IsReadOnlyDb();
-
 } // namespace cordavo

@@ -170,8 +170,8 @@ bool TSuchKnotenList::searchNodes(const QString& folder, bool catalogueOnly, QSt
     bool result = true;
     auto tooLong = [](const QString& dir) {
         if (WithTrailingSlash(dir).size() <= kMaxNodePathLength) return false;
-        ShowMsg(Translate("Zu langer Datenbankpfad") + kCrLf + WithTrailingSlash(dir), MsgError, BtnOk,
-                false);
+        ShowMsg(Translate("Zu langer Datenbankpfad") + kCrLf + WithTrailingSlash(dir), MessageKind::Error,
+                BtnOk, false);
         return true;
     };
     auto readVersion = [&](TSuchKnoten& e) {
@@ -431,7 +431,7 @@ void RestoreMissingCatalogues(const QString& folder) {
     } catch (const StoreError& e) {
         ShowMsg(Translate("Die Kataloge konnten nicht aus der Sicherung wiederhergestellt werden:") + "\n" +
                     e.Message(),
-                MsgWarning, BtnOk, false);
+                MessageKind::Warning, BtnOk, false);
     }
 }
 
@@ -626,7 +626,7 @@ void WriteNodeNameFiles(const QString& dataDir) {
             ShowMsg(
                 Translate("Die Namensänderung für die Pexon konnte nicht in DELTA.ZDV geschrieben werden.") +
                     "\n" + row.name + ": " + reason,
-                MsgWarning, BtnOk, false);
+                MessageKind::Warning, BtnOk, false);
         lines[0] = row.name;
         writeLines(path, lines);
     }

@@ -177,13 +177,13 @@ LoadResult LoadNetwork(TdtmDBUpdate& dtm, TNetNode network, const QString& mediu
         removeReassembly();
         result.ok = false;
         result.failures << e.Message();
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return result;
     }
     removeReassembly();
     const LoadResult merged = MergeCompleteDb(dtm, dtm.DbUpdateSourceDir);
     if (!merged) {
-        if (!merged.failures.isEmpty()) ShowMsg(merged.failures.join("\n"), MsgError, BtnOk, false);
+        if (!merged.failures.isEmpty()) ShowMsg(merged.failures.join("\n"), MessageKind::Error, BtnOk, false);
         return merged;
     }
     return LoadStagedDatabases(dtm, true);

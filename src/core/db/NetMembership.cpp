@@ -67,7 +67,8 @@ bool DeleteNetNode(RecordSet& netNode, const QString& nodeName) {
         find.SetParams({nodeName});
         find.Open();
         if (find.IsEmpty()) {
-            ShowMsg("NET-DB/ZDV-DB inconsistent.\nNo Entry in ZDV.DB: " + nodeName, MsgError, BtnOk, false);
+            ShowMsg("NET-DB/ZDV-DB inconsistent.\nNo Entry in ZDV.DB: " + nodeName, MessageKind::Error, BtnOk,
+                    false);
             return true;
         }
         const int dbCount = int(find.FieldByName("DB_COUNT").AsInteger());
@@ -79,11 +80,11 @@ bool DeleteNetNode(RecordSet& netNode, const QString& nodeName) {
                         .arg(nodeName)
                         .arg(dbCount)
                         .arg(nodeCount),
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
         if (consistent) ResetWabeNetStatus(netNode.DatabaseName(), nodeCount);
         const QString folder = NodeFolderPath(dbCount);
         if (!StoreFolderExists(folder)) {
-            ShowMsg(folder + " existiert nicht!", MsgError, BtnOk, false);
+            ShowMsg(folder + " existiert nicht!", MessageKind::Error, BtnOk, false);
             return true;
         }
         ExecSql(folder, QStringLiteral("UPDATE GLOBAL SET NETZ = NULL"));
@@ -94,7 +95,7 @@ bool DeleteNetNode(RecordSet& netNode, const QString& nodeName) {
         }
         return true;
     } catch (const std::exception&) {
-        ShowMsg(QStringLiteral("Error in DelNetNode"), MsgError, BtnOk, false);
+        ShowMsg(QStringLiteral("Error in DelNetNode"), MessageKind::Error, BtnOk, false);
         return false;
     }
 }
@@ -118,7 +119,7 @@ void ResetWabeNetStatus(const QString& netFolder, int removedNumber) {
     } catch (const StoreError&) {
         ShowMsg(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") + " " +
                     netFolder,
-                MsgError, BtnOk, false);
+                MessageKind::Error, BtnOk, false);
     }
 }
 
@@ -169,7 +170,7 @@ bool GetNodeNetInfo(const QString& dataFolder, const QString& nodeFolder, QStrin
         }
     } catch (const StoreError&) {
         if (folder.size() > kMaxNodePathLength)
-            ShowMsg(Translate("Zu langer Datenbankpfad") + "\n" + folder, MsgError, BtnOk, false);
+            ShowMsg(Translate("Zu langer Datenbankpfad") + "\n" + folder, MessageKind::Error, BtnOk, false);
     }
     return result;
 }

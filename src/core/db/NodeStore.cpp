@@ -183,7 +183,7 @@ bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourc
         if (zdv.Locate(QStringLiteral("DB_NAME"), newName.left(kMaxDbNameLength))) {
             ShowMsg(Translate("Eine Datenbank mit dem Namen ") + "\"" + newName + "\"" +
                         Translate(" existiert bereits."),
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
             return false;
         }
         QString source;
@@ -226,7 +226,6 @@ bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourc
         return false;
     }
     numberText = QString::number(number);
-    CurrentDbPath = dest;
     SaveDBZdvNet();
     return true;
 }

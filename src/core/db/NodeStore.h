@@ -75,7 +75,7 @@ void MakeDirAndCopyFiles(const QString& dest, const QString& source);
 void EnsureBrqNodeAndBsTables(const QString& nodeFolder);
 
 // Creates node database newName from the empty templates (fromTemplate) or as a copy of node database
-// sourceName and makes its folder CurrentDbPath. numberText receives n. The new node belongs to no network.
+// sourceName; numberText receives n (the caller opens it). The new node belongs to no network.
 // The new folder is checked table by table; on any failure the half-made folder and its catalogue row are
 // removed and the result is false. An existing name is refused with a message and nothing changes.
 bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourceName,

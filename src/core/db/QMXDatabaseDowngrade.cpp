@@ -19,7 +19,7 @@ void UndoDatabaseUpgrade(const QString& dbPath, bool readOnly, TLinkora* link) {
         db.Close();
         boards = ReadUpgradeBoards(dbPath);
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return;
     }
 
@@ -30,11 +30,11 @@ void UndoDatabaseUpgrade(const QString& dbPath, bool readOnly, TLinkora* link) {
             .join("\n");
     const int way = ChoiceDialog(method, MessageKind::Confirmation, BtnYes | BtnNo | BtnCancel,
                                  {"1", "2", Translate("Abbrechen")});
-    if (way != IdYes && way != IdNo) return;
+    if (way != BtnYes && way != BtnNo) return;
     const int target = ChoiceDialog(Translate("Zu welcher QMX DB version wollen Sie degradieren?") + "\n",
                                     MessageKind::Confirmation, BtnYes | BtnNo | BtnOk | BtnCancel,
                                     {"QMX DB V4", "QMX DB V3", "QMX DB V2", Translate("Abbrechen")});
-    const int major = target == IdYes ? 4 : target == IdNo ? 3 : target == IdOk ? 2 : 0;
+    const int major = target == BtnYes ? 4 : target == BtnNo ? 3 : target == BtnOk ? 2 : 0;
     if (major == 0) return;
     if (!UpgradeBoardsSafe(boards)) return;
     const QString version = QString("%1.00").arg(major);
@@ -43,11 +43,11 @@ void UndoDatabaseUpgrade(const QString& dbPath, bool readOnly, TLinkora* link) {
             FolderDatabase db(dbPath, FolderDatabase::Mode::ReadWrite);
             db.Exec("UPDATE GLOBAL SET VERQMXDB = ?", {version});
         } catch (const StoreError& e) {
-            ShowMsg(e.Message(), MsgError, BtnOk, false);
+            ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         }
     };
 
-    if (way == IdNo) {
+    if (way == BtnNo) {
         const QString name = QString("QMX_DB_V50_TO_V%1.AMO").arg(major * 10);
         if (WriteCommandBatch(DowngradeCommandList(major, language, boards, true), "QMX Database Downgrade",
                               name))

@@ -7,7 +7,7 @@
 #include "core/app/TableTools.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "core/link/LiteralCommands.h"
 #include "core/link/TerminalSession.h"
 #include "core/upload/CardData.h"
@@ -195,7 +195,7 @@ void ReportSendOutcome(const SendOutcome& outcome, const QString& versionKept,
         ShowMsg(Translate("Alle Befehle wurden von der Anlage angenommen.") + "\n" +
                     QString("%1 / %2").arg(outcome.accepted).arg(outcome.total) +
                     "\nVERQMXDB = " + versionWritten,
-                MsgInformation, BtnOk, false);
+                MessageKind::Information, BtnOk, false);
         return;
     }
     QString text;
@@ -209,7 +209,7 @@ void ReportSendOutcome(const SendOutcome& outcome, const QString& versionKept,
             text += "\n" + Translate("Nicht gesendet:") + "\n" + CommandSample(outcome.unsent);
     }
     text += "\n" + Translate("Die Version der Datenbank bleibt") + " VERQMXDB = " + versionKept;
-    ShowMsg(text, MsgError, BtnOk, false);
+    ShowMsg(text, MessageKind::Error, BtnOk, false);
 }
 
 bool WriteCommandBatch(const QStringList& commands, const QString& caption, const QString& proposedName) {
@@ -231,45 +231,58 @@ bool WriteCommandBatch(const QStringList& commands, const QString& caption, cons
         ok = out.write(text) == text.size() && out.commit();
     }
     if (!ok) {
-        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError, BtnOk,
-                false);
+        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MessageKind::Error,
+                BtnOk, false);
         return false;
     }
     return true;
 }
 
-int ChoiceDialog(const QString& message, MessageKind kind, int buttons, const QStringList& captions) {
+Result<bool> IsQmxDatabaseUpgraded(const QString& dbPath) {
+    try {
+        FolderDatabase db(dbPath, FolderDatabase::Mode::ReadOnly);
+        // Read as a number with a point, whatever the system's number format.
+        bool ok = false;
+        const double version =
+            db.QueryValue("SELECT VERQMXDB FROM GLOBAL").toString().trimmed().toDouble(&ok);
+        return ok && version == 5.0;
+    } catch (const StoreError& e) {
+        return Result<bool>::Failure(e.Message());
+    }
+}
+
+MessageButton ChoiceDialog(const QString& message, MessageKind kind, int buttons,
+                           const QStringList& captions) {
     struct Known {
-        int bit;
-        int code;
+        MessageButton button;
         const char* german;
         const char* english;
     };
     static const Known order[] = {
-        {BtnYes, IdYes, "&Ja", "&Yes"},
-        {BtnNo, IdNo, "&Nein", "&No"},
-        {BtnOk, IdOk, "OK", "OK"},
-        {BtnCancel, IdCancel, "Abbrechen", "Cancel"},
-        {BtnAbort, IdAbort, "&Abbrechen", "&Abort"},
-        {BtnRetry, IdRetry, "&Wiederholen", "&Retry"},
-        {BtnIgnore, IdIgnore, "&Ignorieren", "&Ignore"},
+        {BtnYes, "&Ja", "&Yes"},
+        {BtnNo, "&Nein", "&No"},
+        {BtnOk, "OK", "OK"},
+        {BtnCancel, "Abbrechen", "Cancel"},
+        {BtnAbort, "&Abbrechen", "&Abort"},
+        {BtnRetry, "&Wiederholen", "&Retry"},
+        {BtnIgnore, "&Ignorieren", "&Ignore"},
     };
     MessageRequest request;
     request.kind = kind;
     request.caption =
         Program().LanguageIndex == 1 ? QStringLiteral("Confirmation") : QStringLiteral("Bestätigung");
     request.text = message;
-    QList<int> codes;
+    QList<MessageButton> codes;
     for (const Known& k : order) {
-        if (!(buttons & k.bit)) continue;
+        if (!(buttons & k.button)) continue;
         const int index = int(codes.size());
         request.customButtons << (index < captions.size()        ? captions[index]
                                   : Program().LanguageIndex == 1 ? QString::fromLatin1(k.english)
                                                                  : QString::fromLatin1(k.german));
-        codes << k.code;
+        codes << k.button;
     }
     const int pressed = Ui().ShowMessage(request);
-    return pressed >= 1 && pressed <= codes.size() ? codes[pressed - 1] : IdCancel;
+    return pressed >= 1 && pressed <= codes.size() ? codes[pressed - 1] : BtnCancel;
 }
 
 // A board value goes into a positional command: anything but digits would change the command.
@@ -279,7 +292,7 @@ bool UpgradeBoardsSafe(const QList<UpgradeBoard>& boards) {
         if (!digits.match(b.ltu).hasMatch() || !digits.match(b.slot).hasMatch()) {
             ShowMsg(Translate("Der Wert würde den AMO-Befehl verändern und wird nicht gesendet") +
                         ":\r\nLTU = " + b.ltu + ", SLOT = " + b.slot,
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
             return false;
         }
     }
@@ -353,13 +366,13 @@ void QMXDatabaseUpgrade::RunUpgrade() {
     if (!oldLayout && nodeMajor_ <= 1) {
         ShowMsg(Translate("Für diese Version der Datenbasis gibt es keine Aktualisierung.") +
                     " VERQMXDB = " + nodeVersion_,
-                MsgWarning, BtnOk, false);
+                MessageKind::Warning, BtnOk, false);
         return;
     }
     if (!sendDirectly_) {
         ShowMsg(Translate("Offline: Es wurde nichts an die Anlage gesendet.") + "\n" +
                     Translate("Die Version der Datenbank bleibt") + " VERQMXDB = " + nodeVersion_,
-                MsgWarning, BtnOk, false);
+                MessageKind::Warning, BtnOk, false);
         return;
     }
     TerminalSession session(link_);
@@ -477,7 +490,7 @@ void QMXDatabaseUpgrade::ConvertOldLayout(TerminalSession& session) {
                     "\n" + CommandSample(refused) + "\n" +
                     Translate("Es wurde nichts an die Anlage gesendet.") + "\n" +
                     Translate("Die Version der Datenbank bleibt") + " VERQMXDB = " + nodeVersion_,
-                MsgError, BtnOk, false);
+                MessageKind::Error, BtnOk, false);
         return;
     }
     // The cards now hold format 2.00; the upgrade from there is offered next time.
@@ -491,10 +504,10 @@ bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnl
     try {
         upgrade = std::make_unique<QMXDatabaseUpgrade>(dbPath, sendDirectly, readOnly, link);
     } catch (const ConversionError& e) {
-        ShowMsg("VERQMXDB: " + QString::fromStdString(e.what()), MsgError, BtnOk, false);
+        ShowMsg("VERQMXDB: " + QString::fromStdString(e.what()), MessageKind::Error, BtnOk, false);
         return false;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return false;
     }
     bool result = false;
@@ -505,7 +518,7 @@ bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnl
             ShowMsg("Majorversion des Cordavo ist kleiner als die Datenbank, die Sie zu öffnen versuchen. "
                     "Bitte das "
                     "neueste Version des Cordavo verwenden.",
-                    MsgError, BtnOk, true);
+                    MessageKind::Error, BtnOk, true);
             result = true;
         } else if (majorDiff > 0 && readOnly) {
             // Nothing may be written: the upgrade waits for a copy that holds the database.
@@ -524,7 +537,7 @@ bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnl
                     "",
                     Translate("Soll die DB-Hochrüstung auf V5.0 gestartet werden?")}
                     .join("\n");
-            if (ShowMsg(text, MsgInformation, BtnYes | BtnNo, false) == IdYes) {
+            if (ShowMsg(text, MessageKind::Information, BtnYes | BtnNo, false) == BtnYes) {
                 const QStringList lines =
                     Program().LanguageIndex == 1
                         ? QStringList{"Type of DB update", "   1) Immediately with Cordavo",
@@ -534,9 +547,9 @@ bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnl
                 const int choice =
                     ChoiceDialog(lines.join("\n"), MessageKind::Confirmation, BtnYes | BtnNo | BtnCancel,
                                  {"1", "2", Program().LanguageIndex == 1 ? "Cancel" : "Abbrechen"});
-                if (choice == IdYes)
+                if (choice == BtnYes)
                     upgrade->RunUpgrade();
-                else if (choice == IdNo)
+                else if (choice == BtnNo)
                     upgrade->WriteUpgradeBatch();
             }
         } else if (majorDiff > 0) {
@@ -544,7 +557,7 @@ bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnl
                         "versuchen. AMO "
                         "Kommondos werden an die Anlage geschickt, um die QMX Datenbank in der Anlage zu "
                         "aktualisieren.",
-                        MsgWarning, BtnOk | BtnCancel, true) == IdOk)
+                        MessageKind::Warning, BtnOk | BtnCancel, true) == BtnOk)
                 upgrade->RunUpgrade();
             else if (!Program().IsSwitchSet(Switch::Developer))
                 result = true;
@@ -552,19 +565,20 @@ bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnl
             if (ShowMsg(
                     "Minorversion des Cordavo ist großer als die der DB. Wollen Sie die Minorversion an der "
                     "Anlage aktualisieren?",
-                    MsgInformation, BtnYes | BtnNo, true) == IdYes)
+                    MessageKind::Information, BtnYes | BtnNo, true) == BtnYes)
                 upgrade->SendVersionMinor();
         } else if (upgrade->MinorDifference() < 0) {
-            ShowMsg("Minorversion des Cordavo ist kleiner als die der DB.", MsgWarning, BtnOk, true);
+            ShowMsg("Minorversion des Cordavo ist kleiner als die der DB.", MessageKind::Warning, BtnOk,
+                    true);
         }
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
     }
     return result;
 }
 
-bool CheckDatabaseVersion(bool sendDirectly) {
-    return CheckDatabaseVersion(sendDirectly, CurrentDbPath, IsReadOnlyDb());
+bool CheckDatabaseVersion(bool sendDirectly, const NodeSession& node) {
+    return CheckDatabaseVersion(sendDirectly, node.Path(), node.ReadOnly());
 }
 
 } // namespace cordavo

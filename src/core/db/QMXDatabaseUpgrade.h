@@ -1,4 +1,5 @@
 #pragma once
+#include "core/app/CommandResult.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QList>
@@ -6,6 +7,8 @@
 #include <QStringList>
 
 namespace cordavo {
+
+class NodeSession;
 
 class TLinkora;
 class TerminalSession;
@@ -49,10 +52,15 @@ void ReportSendOutcome(const SendOutcome& outcome, const QString& versionKept, c
 // file was written whole. A cancelled choice writes nothing.
 bool WriteCommandBatch(const QStringList& commands, const QString& caption, const QString& proposedName);
 
+// Whether the node database in dbPath already is at the version the upgrade leads to; the store's error
+// text when its version cannot be read.
+Result<bool> IsQmxDatabaseUpgraded(const QString& dbPath);
+
 // A message with caller-given button captions: buttons (MessageButton bits) in the dialog's order (Yes, No,
-// OK, Cancel, ...) take the captions one by one. Returns the classic code of the pressed button (Yes 6, No 7,
-// OK 1, Cancel 2; closing the window counts as Cancel).
-int ChoiceDialog(const QString& message, MessageKind kind, int buttons, const QStringList& captions);
+// OK, Cancel, ...) take the captions one by one. Returns the button pressed; closing the window counts as
+// Cancel.
+MessageButton ChoiceDialog(const QString& message, MessageKind kind, int buttons,
+                           const QStringList& captions);
 
 // Brings a node's card-data format in the PBX to 5.00, directly or through a batch file; VERQMXDB of GLOBAL
 // is changed only when every command was accepted or the batch file was written whole.
@@ -108,8 +116,8 @@ private:
 
 // Compares the node's VERQMXDB with 5.00 and offers what fits; true when the database must not be used.
 bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnly, TLinkora* link = nullptr);
-// The same for the current database.
-bool CheckDatabaseVersion(bool sendDirectly);
+// The same for an open node.
+bool CheckDatabaseVersion(bool sendDirectly, const NodeSession& node);
 
 // Takes the current node's containers back from 5.00 to 4.00, 3.00 or 2.00 after asking how and to which.
 void UndoDatabaseUpgrade(const QString& dbPath, bool readOnly, TLinkora* link = nullptr);

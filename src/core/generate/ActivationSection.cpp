@@ -46,7 +46,7 @@ void GenerateActivation(TSectionContext& ctx, bool delta) {
 void ReportSkipped(TSectionContext& ctx) {
     if (ctx.Skipped.isEmpty()) return;
     ShowMsg(Translate("Folgendes wurde bei der Generierung ausgelassen:") + "\n" + ctx.Skipped.join('\n'),
-            MsgWarning, BtnOk, false);
+            MessageKind::Warning, BtnOk, false);
     ctx.Skipped.clear();
 }
 

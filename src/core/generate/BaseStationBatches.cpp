@@ -26,7 +26,7 @@ void WriteLocations(TGenerationDriver& driver) {
         const qint64 board = bs.FieldByName("KRMB").AsInteger();
         if (board != locatedBoard) {
             if (!driver.TableKRMB.FindKey({board})) {
-                ShowMsg(Translate("Error in GenerateBSStandortDelta"), MsgError, BtnOk, false);
+                ShowMsg(Translate("Error in GenerateBSStandortDelta"), MessageKind::Error, BtnOk, false);
                 bs.Next();
                 continue;
             }
@@ -43,11 +43,11 @@ void WriteLocations(TGenerationDriver& driver) {
     bs.SetFilter(QString());
 }
 
-// Tables and generator of the driver on the current node, the node's template set, the output file in the
+// Tables and generator of the driver on its node, the node's template set, the output file in the
 // node folder; body writes; the database changes are kept only when the batch was written whole.
 bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const std::function<void()>& body) {
     TGenerateParam& gen = driver.GenerateParam;
-    const QString batchFile = CurrentDbPath + "/" + fileName;
+    const QString batchFile = driver.NodeDir() + "/" + fileName;
     bool outputOpen = false;
     std::optional<Transaction> tx;
     try {
@@ -65,7 +65,7 @@ bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const st
     } catch (const std::exception& e) {
         // File errors of the generator were reported where they happened; database errors are shown here.
         if (const auto* store = dynamic_cast<const StoreError*>(&e))
-            ShowMsg(store->Message(), MsgError, BtnOk, false);
+            ShowMsg(store->Message(), MessageKind::Error, BtnOk, false);
         driver.TableBS.Close();
         driver.TableBS.SetFilter(QString());
         if (outputOpen) {

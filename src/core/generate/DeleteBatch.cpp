@@ -264,8 +264,8 @@ int WriteDeleteBatch(const QString& nodeName, const QString& fileName) {
         throw TextFileError(0, target);
     }
     if (fileName.isEmpty())
-        ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + target, MsgInformation, BtnOk,
-                false);
+        ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + target,
+                MessageKind::Information, BtnOk, false);
     return kDeleteBatchWritten;
 }
 

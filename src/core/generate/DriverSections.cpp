@@ -1,7 +1,5 @@
 #include "core/generate/DriverSections.h"
 
-#include "core/app/MainSession.h"
-
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "core/subscribers/DataSubscribers.h"
@@ -16,7 +14,8 @@ namespace {
 // it is moved to the subscriber the section is on.
 void RunSection(TGenerationDriver& d, bool delta, void (*section)(TSectionContext&, bool)) {
     TGenerateParam& gen = d.GenerateParam;
-    TSectionContext ctx(gen, d.TableGlobal, d.TableKRMB, d.TableKRMB2, CurrentDbPath);
+    TSectionContext ctx(gen, d.TableGlobal, d.TableKRMB, d.TableKRMB2, d.NodeDir());
+    ctx.Node = &d.Session();
     ctx.GenerateBoard = [&gen](bool delta) { GenerateBoard(gen, delta); };
     ctx.GenerateBaseStations = [&gen](bool delta) { GenerateBaseStations(gen, delta); };
     ctx.GenerateGAC = [&gen](bool delta) { GenerateGAC(gen, delta); };

@@ -68,7 +68,7 @@ void TGenerateParam::closeQuietly(TextFile& f, const QString& name) {
     f.file.close();
     if (!flushed && !name.isEmpty())
         ShowMsg(Translate("Die Datei") + "\"" + name + "\"\n\r" + Translate("kann nicht geschlossen werden!"),
-                MsgError, BtnOk, false);
+                MessageKind::Error, BtnOk, false);
 }
 
 // --- Files -------------------------------------------------------------------------------------------------
@@ -129,7 +129,7 @@ bool TGenerateParam::openWithRetry(int which, bool append) {
     if (which != 0 && which != 1) return false;
     int code = 0;
     if (tryOpen(which, append, code)) return true;
-    ShowMsg(errorText(code, which == 0 ? InputName : OutputName), MsgError, BtnOk, false);
+    ShowMsg(errorText(code, which == 0 ? InputName : OutputName), MessageKind::Error, BtnOk, false);
     return tryOpen(which, append, code);
 }
 
@@ -163,8 +163,8 @@ bool TGenerateParam::ResetFile(int which) {
     f.file.setFileName(ResolvePath(name));
     f.writing = false;
     if (name.isEmpty() || !f.file.open(QIODevice::ReadOnly)) {
-        ShowMsg(errorText(name.isEmpty() ? 102 : openErrorCode(f.file.fileName(), true), name), MsgError,
-                BtnOk, false);
+        ShowMsg(errorText(name.isEmpty() ? 102 : openErrorCode(f.file.fileName(), true), name),
+                MessageKind::Error, BtnOk, false);
         eof = true;
         return false;
     }
@@ -360,7 +360,7 @@ bool GenerateTemplateToFile(int k, const QString& outFile, const TGenResourcen& 
     const QString target = ResolvePath(outFile);
     QTemporaryFile scratch(QFileInfo(target).absolutePath() + "/gen_XXXXXX.tmp");
     if (!scratch.open()) {
-        ShowMsg(errorText(openErrorCode(target, false), outFile), MsgError, BtnOk, false);
+        ShowMsg(errorText(openErrorCode(target, false), outFile), MessageKind::Error, BtnOk, false);
         return false;
     }
     scratch.close();
@@ -389,7 +389,7 @@ bool GenerateTemplateToFile(int k, const QString& outFile, const TGenResourcen& 
     const bool existed = out.exists();
     QFile part(scratch.fileName());
     if (!part.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        ShowMsg(errorText(openErrorCode(target, false), outFile), MsgError, BtnOk, false);
+        ShowMsg(errorText(openErrorCode(target, false), outFile), MessageKind::Error, BtnOk, false);
         return false;
     }
     if (!existed) out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);

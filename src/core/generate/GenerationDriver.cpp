@@ -9,8 +9,9 @@
 #include "core/app/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbRoutines.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "core/db/PendingBatch.h"
+#include "core/generate/DriverSections.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
@@ -33,14 +34,6 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const char* const kUnregisteredHandset = "1000000000000";
 
-QString NodeFile(const QString& name) {
-    return ResolvePath(JoinPath(CurrentDbPath, name));
-}
-
-bool NodeFileExists(const QString& name) {
-    return FileExists(JoinPath(CurrentDbPath, name));
-}
-
 QString FolderOf(const QString& file) {
     return QFileInfo(file).absolutePath();
 }
@@ -57,7 +50,7 @@ void CreateEmptyFile(const QString& file) {
 }
 
 void ErrorBox(const char* germanText) {
-    ShowMsg(germanText, MsgError, BtnOk);
+    ShowMsg(germanText, MessageKind::Error, BtnOk);
 }
 
 } // namespace
@@ -124,26 +117,47 @@ bool NoSubscribers(RecordSet* table, RecordSet* dbTable) {
     return none;
 }
 
-TGenerationDriver::TGenerationDriver() = default;
+TGenerationDriver::TGenerationDriver(NodeSession& session) : session_(session) {}
 TGenerationDriver::~TGenerationDriver() = default;
+
+QString TGenerationDriver::NodeDir() const {
+    return session_.Path();
+}
+
+QString TGenerationDriver::NodeFile(const QString& name) const {
+    return ResolvePath(JoinPath(session_.Path(), name));
+}
+
+bool TGenerationDriver::NodeFileExists(const QString& name) const {
+    return FileExists(JoinPath(session_.Path(), name));
+}
+
+TGenerationDriver& NodeGenerationDriver(NodeSession& session) {
+    if (!session.Driver()) {
+        auto* driver = new TGenerationDriver(session);
+        driver->Sections = NodeGenerationSections();
+        session.SetDriver({driver, [](TGenerationDriver* d) { delete d; }});
+    }
+    return *session.Driver();
+}
 
 // --- Tables ---
 
 void TGenerationDriver::BindTables() {
     CloseTables();
-    BoundDbPath = CurrentDbPath;
-    TableUser.Bind(CurrentDbPath, "USER.DB");
-    TableUser2.Bind(CurrentDbPath, "USER.DB");
-    TableKRMB.Bind(CurrentDbPath, "KRMB.DB");
-    TableKRMB2.Bind(CurrentDbPath, "KRMB.DB");
-    TableGlobal.Bind(CurrentDbPath, "GLOBAL.DB");
-    TableBRQNode.Bind(CurrentDbPath, "BRQNode.DB");
-    TableBS.Bind(CurrentDbPath, "BS.DB");
-    TableStat.Bind(CurrentDbPath, "STAT.DB");
+    const QString db = session_.Path();
+    TableUser.Bind(db, "USER.DB");
+    TableUser2.Bind(db, "USER.DB");
+    TableKRMB.Bind(db, "KRMB.DB");
+    TableKRMB2.Bind(db, "KRMB.DB");
+    TableGlobal.Bind(db, "GLOBAL.DB");
+    TableBRQNode.Bind(db, "BRQNode.DB");
+    TableBS.Bind(db, "BS.DB");
+    TableStat.Bind(db, "STAT.DB");
 }
 
 void TGenerationDriver::OpenTables(bool withSubscribers) {
-    Db.Open(CurrentDbPath);
+    Db.Open(session_.Path());
     for (RecordSet* t : {&TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode, &TableBS, &TableStat})
         t->Open();
     if (withSubscribers) {
@@ -196,7 +210,7 @@ bool TGenerationDriver::StartDeltaGeneration() {
             Translate("Mit einer Einzel-Deltagenerierung zerstören Sie die Netzkonfiguration.") + "\r\n" +
             Translate("Sie sollten die Deltagenerierung im Netzadministrationsdialog ausführen. "
                       "Trotzdem fortfahren?");
-        if (ShowMsg(text, MsgWarning, BtnYes | BtnNo, false) == IdNo) return false;
+        if (ShowMsg(text, MessageKind::Warning, BtnYes | BtnNo, false) == BtnNo) return false;
     }
     return Generate(true);
 }
@@ -227,7 +241,7 @@ bool TGenerationDriver::Run(bool delta) {
         // them; until then only their folder is asked for.
         OpenTables(false);
         // A generation killed earlier is finished or undone before this one starts.
-        if (!IsReadOnlyDb()) RecoverPendingBatches(Db);
+        if (!session_.ReadOnly()) RecoverPendingBatches(Db);
         TableGlobal.First();
         GenerateParam.Res.CosRemapOverride = qint32(TableGlobal.FieldByName("BRQ_CONFIG").AsInteger());
         ready = CheckBeforeGeneration(delta);
@@ -236,7 +250,8 @@ bool TGenerationDriver::Run(bool delta) {
             ready = HasTemplateSet() && OpenGenerationOutput(delta);
         }
     } catch (const std::exception& e) {
-        ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MsgError, BtnOk, false);
+        ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MessageKind::Error,
+                BtnOk, false);
         ready = false;
     }
     if (!ready) {
@@ -250,7 +265,7 @@ bool TGenerationDriver::Run(bool delta) {
     std::optional<PendingBatch> pending;
     bool sent = true;
     try {
-        if (clearWabe_) ClearWabeTable(CurrentDbPath);
+        if (clearWabe_) ClearWabeTable(session_.Path());
         if (delta) GenerateDeletions();
         if (!delta && !AskRegistrationData()) {
             tx.reset(); // nothing changed
@@ -339,7 +354,8 @@ bool TGenerationDriver::Run(bool delta) {
         if (pending) pending->Discard(false); // the records were not committed: no batch stands for them
         CloseTables();
         if (OnHideProgress) OnHideProgress();
-        ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MsgError, BtnOk, false);
+        ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MessageKind::Error,
+                BtnOk, false);
         return false;
     }
     try {
@@ -347,13 +363,13 @@ bool TGenerationDriver::Run(bool delta) {
         pending->Complete();
         // A complete send is told too; an incomplete one was told with the question to keep it.
         if (OutputToPbx && sent && SendReport)
-            ShowMsg(SendText(BatchCopy, true), MsgInformation, BtnOk, false);
+            ShowMsg(SendText(BatchCopy, true), MessageKind::Information, BtnOk, false);
         FinishGeneration(delta);
         if (V3ToV7Requested) WriteUpgradeBatch();
     } catch (const std::exception& e) {
         // The generation itself stands; say where its batch is.
         ShowMsg(QString::fromUtf8(e.what()) + "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + BatchFile,
-                MsgError, BtnOk, false);
+                MessageKind::Error, BtnOk, false);
     }
     CloseTables();
     if (OnHideProgress) OnHideProgress();
@@ -366,16 +382,16 @@ QString TGenerationDriver::TempBatch() const {
 
 bool TGenerationDriver::AskRegistrationData() {
     // Only whether one registered handset exists matters: the first row found answers it.
-    const int groups = QueryCount(CurrentDbPath,
+    const int groups = QueryCount(session_.Path(),
                                   "SELECT 1 FROM USER WHERE (Status < 16384 OR Status IS NULL) "
                                   "AND IPUI_N <> ? AND IPUI_N IS NOT NULL AND IPUI_N <> '' LIMIT 1",
                                   {QString(kUnregisteredHandset)});
-    int answer = IdYes;
+    int answer = BtnYes;
     if (groups > 0)
-        answer = ShowMsg("Sollen alle Mobilteil-Anmeldedaten (IPUI_N) gelöscht werden ?", MsgConfirmation,
-                         BtnYes | BtnNo | BtnCancel);
-    if (answer == IdCancel) return false;
-    if (answer == IdYes) {
+        answer = ShowMsg("Sollen alle Mobilteil-Anmeldedaten (IPUI_N) gelöscht werden ?",
+                         MessageKind::Confirmation, BtnYes | BtnNo | BtnCancel);
+    if (answer == BtnCancel) return false;
+    if (answer == BtnYes) {
         // Rows already reset are left alone: the result is the same for every row.
         const int changed =
             Db.Exec("UPDATE USER SET REGCNT = 0, DEREGFLAG = 1, IPUI_N = ? WHERE REGCNT IS NOT 0 "
@@ -403,7 +419,7 @@ bool TGenerationDriver::CheckBeforeGeneration(bool delta) {
         mdcOk = false;
         lines << Translate("Datenbankfehler");
     }
-    if (!mdcOk) ShowMsg(lines.join("\r\n"), MsgError, BtnOk, false);
+    if (!mdcOk) ShowMsg(lines.join("\r\n"), MessageKind::Error, BtnOk, false);
     return ok && mdcOk;
 }
 
@@ -450,7 +466,7 @@ bool TGenerationDriver::CheckBoards(bool delta) {
             TableKRMB.FieldByName("SLOT").AsString().isEmpty()) {
             ShowMsg(Translate("Die Lage dieser Baugruppe fehlt oder ist unvollständig:") + " " +
                         TableKRMB.FieldByName("KRMB").AsString(),
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
             ok = false;
         }
     }
@@ -464,10 +480,10 @@ bool TGenerationDriver::CheckSubscribers(bool delta) {
     if (NoSubscribers(nullptr, &TableUser)) {
         if (delta && NodeFileExists("DELTA.ZDV")) return true;
         return ShowMsg("Es sind keine Teilnehmer eingerichtet. Soll dennoch generiert werden?",
-                       MsgConfirmation, BtnYes | BtnNo) != IdNo;
+                       MessageKind::Confirmation, BtnYes | BtnNo) != BtnNo;
     }
     const bool registrationRow =
-        QueryCount(CurrentDbPath,
+        QueryCount(session_.Path(),
                    "SELECT 1 FROM USER WHERE "
                    "CAST(Rufnummer AS INTEGER) > 0 AND (Port IS NULL OR Port = 0) LIMIT 1") > 0;
     if (registrationRow) return true;
@@ -507,7 +523,7 @@ bool TGenerationDriver::HasTemplateSet() {
         return true;
     ShowMsg(
         TrNoop("Für die PBX-Version und Cordless-Version dieser Anlage wird kein Vorlagensatz mitgeliefert."),
-        MsgError);
+        MessageKind::Error);
     return false;
 }
 
@@ -519,7 +535,7 @@ bool TGenerationDriver::OpenGenerationOutput(bool delta) {
         request.directory = SavePathStapel();
         request.fileName = Program().IsSwitchSet(Switch::SingleUpgradeRun)
                                ? QStringLiteral("NEW.AMO")
-                               : (delta ? "Delta_" : "First_") + CurrentDbName + ".amo";
+                               : (delta ? "Delta_" : "First_") + session_.Name() + ".amo";
         request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
         QString chosen = Ui().ChooseFile(request);
         if (chosen.isEmpty()) return false;
@@ -592,11 +608,11 @@ void TGenerationDriver::FinishGeneration(bool delta) {
     if (!CopyBatchFile(BatchFile, ChosenFile, false)) {
         ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + ChosenFile + "\r\n" +
                     Translate("Der Stapel liegt in:") + " " + BatchFile,
-                MsgError, BtnOk, false);
+                MessageKind::Error, BtnOk, false);
         return;
     }
-    ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + ChosenFile, MsgInformation, BtnOk,
-            false);
+    ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + ChosenFile,
+            MessageKind::Information, BtnOk, false);
     lastSaveName_ = ChosenFile;
 }
 
@@ -641,9 +657,9 @@ bool TGenerationDriver::OutputBatch(const QString& batchFile) {
     if (OutputToPbx) {
         const bool sent = SendBatch(batchFile);
         if (!sent)
-            ShowMsg(UnsentText(batchFile), MsgWarning, BtnOk, false);
+            ShowMsg(UnsentText(batchFile), MessageKind::Warning, BtnOk, false);
         else if (SendReport)
-            ShowMsg(SendText(batchFile, true), MsgInformation, BtnOk, false);
+            ShowMsg(SendText(batchFile, true), MessageKind::Information, BtnOk, false);
         return sent;
     }
     FileRequest request;
@@ -654,13 +670,13 @@ bool TGenerationDriver::OutputBatch(const QString& batchFile) {
     const QString chosen = Ui().ChooseFile(request);
     if (chosen.isEmpty()) return false;
     if (!CopyBatchFile(batchFile, chosen, true)) {
-        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError, BtnOk,
-                false);
+        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MessageKind::Error,
+                BtnOk, false);
         return false;
     }
     lastSaveName_ = chosen;
-    ShowMsg(Translate("Die Daten wurden in die Datei geschrieben:") + " " + chosen, MsgInformation, BtnOk,
-            false);
+    ShowMsg(Translate("Die Daten wurden in die Datei geschrieben:") + " " + chosen, MessageKind::Information,
+            BtnOk, false);
     IniWriteString("SavePath", "Stapel", FolderOf(chosen));
     return true;
 }
@@ -678,8 +694,8 @@ void TGenerationDriver::WriteUpgradeBatch() {
     const qint64 language = TableGlobal.FieldByName("AMO_LANG").AsInteger();
     QSaveFile out(chosen);
     if (!out.open(QIODevice::WriteOnly)) {
-        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError, BtnOk,
-                false);
+        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MessageKind::Error,
+                BtnOk, false);
         return;
     }
     out.setPermissions(kOwnerOnly);
@@ -688,11 +704,11 @@ void TGenerationDriver::WriteUpgradeBatch() {
     else if (language == 1)
         out.write("CHANGE-ZAND:TYPE=LOADWARE,LWTYPE=\"BRQ2\",LWVAR=7;\r\n");
     if (!out.commit()) {
-        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError, BtnOk,
-                false);
+        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MessageKind::Error,
+                BtnOk, false);
         return;
     }
-    ShowMsg("Batch file was generated succesfuly to " + chosen, MsgInformation, BtnOk, false);
+    ShowMsg("Batch file was generated succesfuly to " + chosen, MessageKind::Information, BtnOk, false);
 }
 
 } // namespace cordavo

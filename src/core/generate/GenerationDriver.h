@@ -14,6 +14,7 @@
 
 namespace cordavo {
 
+class NodeSession;
 class TGenerationDriver;
 
 // The parts of a batch that Generate writes between its fixed steps. Each section plugs in when it exists; a
@@ -24,7 +25,7 @@ struct GenerationSections {
     std::function<void(TGenerationDriver&, bool delta)> GenerateActivation;
 };
 
-// The single-node generation: turns the current node database (CurrentDbPath) into its first batch (the
+// The single-node generation: turns the node database of its session into its first batch (the
 // whole cordless configuration) or its delta batch (the change journal DELTA.ZDV and what changed since), and
 // sends it to the PBX or copies it into a file.
 //
@@ -35,7 +36,7 @@ struct GenerationSections {
 // in the node folder under a time-stamped name, so an unsent batch is never lost.
 class TGenerationDriver {
 public:
-    TGenerationDriver();
+    explicit TGenerationDriver(NodeSession& session);
     ~TGenerationDriver();
     TGenerationDriver(const TGenerationDriver&) = delete;
     TGenerationDriver& operator=(const TGenerationDriver&) = delete;
@@ -58,7 +59,13 @@ public:
     // Called right after the commit, before the batch replaces the node-folder batch.
     std::function<void(const QString& batchFile)> AfterCommit;
 
-    // --- The main window's tables and generator (bound to CurrentDbPath by BindTables) ---
+    // The node this driver generates, its folder and a file in it.
+    NodeSession& Session() const { return session_; }
+    QString NodeDir() const;
+    QString NodeFile(const QString& name) const;
+    bool NodeFileExists(const QString& name) const;
+
+    // --- The node's tables and generator (bound to the node folder by BindTables) ---
     TGenerateParam GenerateParam;
     RecordSet TableGlobal, TableKRMB, TableKRMB2, TableUser, TableUser2, TableBRQNode, TableBS, TableStat;
     std::unique_ptr<Query> QueryUser;
@@ -121,9 +128,14 @@ private:
     void WriteBatchTo(const QString& source, const QString& target, bool dropComments);
     QString TempBatch() const;
 
+    NodeSession& session_;
     bool clearWabe_ = false;
     QString lastSaveName_;
 };
+
+// The generation driver of a node session, made with the node generation's sections on first use; it lives
+// as long as the session.
+TGenerationDriver& NodeGenerationDriver(NodeSession& session);
 
 // True unless table is given and holds records; then a query on dbTable's folder looks for a live USER row
 // (none: true).

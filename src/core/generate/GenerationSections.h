@@ -7,6 +7,7 @@
 
 namespace cordavo {
 
+class NodeSession;
 class TGenerateParam;
 class RecordSet;
 
@@ -22,7 +23,9 @@ struct TSectionContext {
     RecordSet& TableGlobal; // the node's one GLOBAL row
     RecordSet& TableKRMB;  // the generator's board table; its current row is the board the templates describe
     RecordSet& TableKRMB2; // a second cursor on KRMB for the node table
-    QString NodeDir;       // the node folder (CurrentDbPath)
+    QString NodeDir;       // the node folder
+    // The session of the node generated; its version limits follow the GLOBAL row the sections read.
+    NodeSession* Node = nullptr;
 
     std::function<void(bool delta)> GenerateBoard;        // board commands, trouble report, base stations
     std::function<void(bool delta)> GenerateBaseStations; // base-station changes of the current board

@@ -31,7 +31,7 @@ bool VirtualNumbering() {
 }
 
 void ReportDatabaseError() {
-    ShowMsg("Datenbankfehler", MsgError, BtnOk);
+    ShowMsg("Datenbankfehler", MessageKind::Error, BtnOk);
 }
 
 // The row that stands for the current subscriber: the subscriber query while it is open, else the table.
@@ -200,7 +200,7 @@ bool GenerateBSStandort(TGenerateParam& gen, bool delta) {
                 if (located) {
                     lastBoard = number;
                 } else {
-                    ShowMsg("Error in GenerateBSStandort", MsgError, BtnOk, false);
+                    ShowMsg("Error in GenerateBSStandort", MessageKind::Error, BtnOk, false);
                     stations.Next();
                     continue;
                 }

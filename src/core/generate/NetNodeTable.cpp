@@ -317,7 +317,7 @@ void GenerateNetDialPlan(TSectionContext& ctx, int mode, const QString& netFolde
     } catch (const CommandValueError&) {
         throw; // a line that is not one command stops the generation
     } catch (const StoreError& error) {
-        ShowMsg(Translate("Datenbankfehler:") + " " + error.Message(), MsgError, BtnOk, false);
+        ShowMsg(Translate("Datenbankfehler:") + " " + error.Message(), MessageKind::Error, BtnOk, false);
     }
 }
 

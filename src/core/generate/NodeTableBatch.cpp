@@ -5,6 +5,7 @@
 #include "core/app/Settings.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
@@ -28,7 +29,7 @@ bool GenerateNodeTableBatch(TGenerationDriver& driver) {
     IniWriteString("SavePath", "Stapel", QFileInfo(chosen).absolutePath());
 
     TGenerateParam& gen = driver.GenerateParam;
-    const QString work = CurrentDbPath + "/NodeTable.amo.part";
+    const QString work = driver.NodeFile("NodeTable.amo.part");
     bool written = false;
     try {
         gen.SetOutputFile(work);
@@ -37,15 +38,17 @@ bool GenerateNodeTableBatch(TGenerationDriver& driver) {
             driver.BindTables();
             driver.OpenTables();
             driver.SetNodeTemplateContext();
-            TSectionContext ctx(gen, driver.TableGlobal, driver.TableKRMB, driver.TableKRMB2, CurrentDbPath);
+            TSectionContext ctx(gen, driver.TableGlobal, driver.TableKRMB, driver.TableKRMB2,
+                                driver.NodeDir());
+            ctx.Node = &driver.Session();
             GenerateNodeTable(ctx, 2);
             gen.CloseFile(1);
             driver.CloseTables();
             ReportSkipped(ctx);
             written = CopyBatchFile(work, chosen, false);
             if (!written)
-                ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MsgError,
-                        BtnOk, false);
+                ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen,
+                        MessageKind::Error, BtnOk, false);
         }
     } catch (const std::exception& e) {
         try {
@@ -54,12 +57,12 @@ bool GenerateNodeTableBatch(TGenerationDriver& driver) {
         }
         driver.CloseTables();
         if (const auto* store = dynamic_cast<const StoreError*>(&e))
-            ShowMsg(store->Message(), MsgError, BtnOk, false);
+            ShowMsg(store->Message(), MessageKind::Error, BtnOk, false);
     }
     QFile::remove(work);
     if (written)
-        ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + chosen, MsgInformation, BtnOk,
-                false);
+        ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + chosen,
+                MessageKind::Information, BtnOk, false);
     return written;
 }
 

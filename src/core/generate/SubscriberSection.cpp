@@ -6,6 +6,7 @@
 #include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/boards/VirtualNodes.h"
+#include "core/db/NodeSession.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/TemplateFiles.h"
@@ -24,7 +25,7 @@ const QString kLive = QStringLiteral("(Status < 16384 OR Status IS NULL)");
 
 void ReportDatabaseError(const QString& dbDir) {
     ShowMsg(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") + " " + dbDir,
-            MsgError, BtnOk, false);
+            MessageKind::Error, BtnOk, false);
 }
 
 // Runs a statement; a database error is reported and the section goes on.
@@ -150,7 +151,9 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     const bool anySubscriber = db.QueryValue("SELECT count(*) FROM USER").toInt() > 0;
     if (anySubscriber) GenerateBoardlessSubscribers(ctx, db, query, delta);
 
-    ApplyVersionLimits(qmx, int(ctx.TableGlobal.FieldByName("CONFIG_FLAGS").AsInteger()));
+    const VersionLimits limits = VersionLimitsFor(qmx);
+    if (ctx.Node)
+        ctx.Node->ApplyVersionLimits(qmx, int(ctx.TableGlobal.FieldByName("CONFIG_FLAGS").AsInteger()));
     bool format3 = false;
     try {
         format3 = DatabaseFormatAtLeast3(ctx.NodeDir);
@@ -164,7 +167,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     boards.Open();
     for (boards.First(); !boards.Eof(); boards.Next()) {
         const int b = int(boards.FieldByName("KRMB").AsInteger());
-        if (b < MinBoardNumber || b > MaxBoardNumber) {
+        if (b < limits.minBoard || b > limits.maxBoard) {
             if (b != 0)
                 ctx.Skipped << Translate("Baugruppe") + " " + QString::number(b) + ": " +
                                    Translate("Baugruppennummer außerhalb des erlaubten Bereichs");

@@ -73,7 +73,7 @@ BatchWorkLock::~BatchWorkLock() {
 void BatchWorkLock::ReportBusy() {
     ShowMsg(Translate("Ein anderes laufendes Programm führt gerade einen AMO-Stapel in diesem "
                       "Arbeitsverzeichnis aus. Bitte später erneut versuchen."),
-            MsgError, BtnOk, false);
+            MessageKind::Error, BtnOk, false);
 }
 
 bool OpenRunLog(const QString& fileName, QFile& log) {

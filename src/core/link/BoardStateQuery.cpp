@@ -92,7 +92,7 @@ void QueryBoardStates(const QString& nodeFolder, bool offline, bool keepConnecti
         pexonVers = db.QueryValue("SELECT PEXON_VERS FROM GLOBAL").toInt();
         amoLang = db.QueryValue("SELECT AMO_LANG FROM GLOBAL").toInt();
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return;
     }
     if (pexonVers <= 0) return;
@@ -155,7 +155,7 @@ void QueryBoardStates(const QString& nodeFolder, bool offline, bool keepConnecti
         StoreStates(db, ParseBoardStates(lines));
         tx.Commit();
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
     }
 }
 

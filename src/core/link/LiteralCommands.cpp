@@ -28,7 +28,7 @@ bool ChangesCommand(const QString& value, bool blanksToo) {
 void ReportRefused(const char* name, const QString& value) {
     ShowMsg(Translate("Der Wert würde den AMO-Befehl verändern und wird nicht gesendet") + ":\r\n" +
                 QString::fromLatin1(name) + " = " + value,
-            MsgError, BtnOk, false);
+            MessageKind::Error, BtnOk, false);
 }
 
 // True when every value may go into a command; reports the first that may not.

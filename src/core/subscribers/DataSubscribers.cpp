@@ -134,7 +134,7 @@ bool GenerateDataSubscriber(RecordSet& userTable, TGenerateParam& gen, bool delt
     if (mdcSwitch == 0) return true;
     if (!userTable.IsOpen()) {
         ShowMsg(Translate("Datenbankfehler !") + "\r\n" + Translate("Beim Datenteilnehmer generieren."),
-                MsgError, BtnOk, false);
+                MessageKind::Error, BtnOk, false);
         return false;
     }
     gen.Res.TableUser = &userTable;
@@ -249,7 +249,8 @@ bool ChangeDataSubscriber(RecordSet& userTable, TGenerateParam& gen, int mdcSwit
                           const QString& msn, int cos1, int cos2) {
     if (mdcSwitch == 0) return true;
     if (!userTable.IsOpen()) {
-        ShowMsg(Translate("Datenbankfehler !") + "\r\nCHANGE_DATEN_TEILNEHMER", MsgError, BtnOk, false);
+        ShowMsg(Translate("Datenbankfehler !") + "\r\nCHANGE_DATEN_TEILNEHMER", MessageKind::Error, BtnOk,
+                false);
         return false;
     }
     gen.Res.TableUser = &userTable;

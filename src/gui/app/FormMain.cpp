@@ -1,5 +1,6 @@
 #include "gui/app/FormMain.h"
 
+#include "core/app/CommandResult.h"
 #include "core/app/HelpGidCleanup.h"
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
@@ -10,8 +11,7 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/DbSelect.h"
-#include "core/db/GlobalLock.h"
-#include "core/generate/GenerateParam.h"
+#include "core/db/NodeSession.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Versions.h"
 #include "core/link/LinkMessages.h"
@@ -40,13 +40,11 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+#include <stdexcept>
 
 namespace cordavo {
 
 TFormMain* FormMain = nullptr;
-QPointer<TFormInit> FormInit;
-QPointer<TFormInfo> FormInfo;
-QPointer<TFormStart> FormStart;
 
 namespace {
 void trace(const QString& text) {
@@ -117,7 +115,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
 
     // Every command starts in the state of the form description; it is enabled on screen only once wired.
     for (const QString& name : CommandNames()) {
-        const QObject* o = command(name);
+        const QObject* o = Command(name);
         if (const auto* a = qobject_cast<const QAction*>(o))
             commandOn_[name] = a->isEnabled();
         else if (const auto* w = qobject_cast<const QWidget*>(o))
@@ -131,16 +129,17 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     Timer->setInterval(1500);
     connect(Timer, &QTimer::timeout, this, &TFormMain::TimerTimer);
 
-    WireCommand("mnuEnd", [this] { mnuEndClick(); });
-    WireCommand("mnuInfo", [this] { ShowAbout(); });
-    WireCommand("BtnInfo", [this] { ShowAbout(); });
-    WireCommand("mnuStart", [this] { ShowIntroduction(); });
-    WireCommand("mnuContents", [this] { ShowHelpContents(); });
-    WireCommand("BtnHelp", [this] { ShowHelpContents(); });
-    WireCommand("mnuGerman", [this] { SetLanguage(0); });
-    WireCommand("BtnGerman", [this] { SetLanguage(0); });
-    WireCommand("mnuEnglish", [this] { SetLanguage(1); });
-    WireCommand("BtnEnglish", [this] { SetLanguage(1); });
+    CheckCommandNames(NamesInTables());
+    WireCommand(ui->mnuEnd, [this] { mnuEndClick(); });
+    WireCommand(ui->mnuInfo, [this] { ShowAbout(); });
+    WireCommand(ui->BtnInfo, [this] { ShowAbout(); });
+    WireCommand(ui->mnuStart, [this] { ShowIntroduction(); });
+    WireCommand(ui->mnuContents, [this] { ShowHelpContents(); });
+    WireCommand(ui->BtnHelp, [this] { ShowHelpContents(); });
+    WireCommand(ui->mnuGerman, [this] { SetLanguage(0); });
+    WireCommand(ui->BtnGerman, [this] { SetLanguage(0); });
+    WireCommand(ui->mnuEnglish, [this] { SetLanguage(1); });
+    WireCommand(ui->BtnEnglish, [this] { SetLanguage(1); });
     WireUtilityCommands();
     WireLinkCommands(this);
     WireGenerationCommands(this);
@@ -170,7 +169,7 @@ TFormMain::~TFormMain() {
 // ---------------------------------------------------------------------------------------------------------
 // Commands
 
-QObject* TFormMain::command(const QString& name) const {
+QObject* TFormMain::Command(const QString& name) const {
     if (name.isEmpty()) return nullptr;
     if (QAction* a = findChild<QAction*>(name)) return a;
     if (QMenu* m = findChild<QMenu*>(name)) return m->menuAction();
@@ -199,26 +198,53 @@ QToolButton* TFormMain::Button(const QString& name) const {
     return findChild<QToolButton*>(name);
 }
 
-void TFormMain::WireCommand(const QString& name, std::function<void()> handler) {
-    QObject* o = command(name);
+void TFormMain::WireCommand(QAction* item, std::function<void()> handler) {
+    wireCommand(item, std::move(handler));
+}
+
+void TFormMain::WireCommand(QToolButton* button, std::function<void()> handler) {
+    wireCommand(button, std::move(handler));
+}
+
+void TFormMain::wireCommand(QObject* o, std::function<void()> handler) {
     if (!o || !handler) return;
-    if (auto* a = qobject_cast<QAction*>(o))
-        connect(a, &QAction::triggered, this, [handler] { handler(); });
-    else if (auto* b = qobject_cast<QToolButton*>(o))
-        connect(b, &QToolButton::clicked, this, [handler] { handler(); });
+    QString name = o->objectName();
+    if (auto* a = qobject_cast<QAction*>(o)) {
+        if (a->menu()) name = a->menu()->objectName();
+        connect(a, &QAction::triggered, this, [handler] { RunCommand(handler); });
+    } else if (auto* b = qobject_cast<QToolButton*>(o)) {
+        connect(b, &QToolButton::clicked, this, [handler] { RunCommand(handler); });
+    }
     wired_.insert(name);
     applyCommand(name);
+}
+
+QStringList TFormMain::NamesInTables() {
+    QStringList names;
+    for (const EnablingRow& row : enablingTable())
+        names << row.names;
+    names << ToolIconNames();
+    names.removeDuplicates();
+    return names;
+}
+
+void TFormMain::CheckCommandNames(const QStringList& names) const {
+    QStringList unknown;
+    for (const QString& name : names)
+        if (!Command(name)) unknown << name;
+    if (!unknown.isEmpty())
+        throw std::logic_error("Main window has no command named " + unknown.join(", ").toStdString());
 }
 
 bool TFormMain::IsCommandWired(const QString& name) const {
     if (wired_.contains(name)) return true;
     // Menus and sub-menus only open; they need no handler.
-    const auto* a = qobject_cast<const QAction*>(command(name));
+    const auto* a = qobject_cast<const QAction*>(Command(name));
     return a && a->menu();
 }
 
 bool TFormMain::IsCommandEnabled(const QString& name) const {
-    const QObject* o = command(name);
+    const QObject* o = Command(name);
     if (const auto* a = qobject_cast<const QAction*>(o)) return a->isEnabled();
     if (const auto* w = qobject_cast<const QWidget*>(o)) return w->isEnabled();
     return false;
@@ -231,7 +257,7 @@ void TFormMain::setCommandOn(const QString& name, bool on) {
 
 void TFormMain::applyCommand(const QString& name) {
     const bool enabled = commandOn_.value(name, true) && IsCommandWired(name);
-    QObject* o = command(name);
+    QObject* o = Command(name);
     if (auto* a = qobject_cast<QAction*>(o))
         a->setEnabled(enabled);
     else if (auto* w = qobject_cast<QWidget*>(o))
@@ -252,13 +278,12 @@ void TFormMain::ZDVInit() {
             for (const QString& name : row.names)
                 setCommandOn(name, v == 1);
     }
-    CurrentDbPath.clear();
     SplashPending = true;
     const bool older = Program().IsSwitchSet(Switch::OlderGeneration);
-    setCommandOn("BtnExecZdvQmx7V0", older);
-    setCommandOn("mnuExecZdvQmx7V0", older);
-    setCommandOn("BtnExecZdvQmx3V0", !older);
-    setCommandOn("mnuExecZdvQmx3V0", !older);
+    setCommandOn(ui->BtnExecZdvQmx7V0, older);
+    setCommandOn(ui->mnuExecZdvQmx7V0, older);
+    setCommandOn(ui->BtnExecZdvQmx3V0, !older);
+    setCommandOn(ui->mnuExecZdvQmx3V0, !older);
 
     AddIniDefaults();
 }
@@ -266,8 +291,6 @@ void TFormMain::ZDVInit() {
 void TFormMain::SetNoDatabaseState() {
     ui->edtDB->setText(Translate("(keine)"));
     setWindowTitle(ProgramTitle);
-    CurrentDbPath.clear();
-    BoundDbPath.clear();
     for (const EnablingRow& row : enablingTable()) {
         const int v = stateValue(row, EnablingState::NoDatabase);
         if (v >= 0)
@@ -278,10 +301,12 @@ void TFormMain::SetNoDatabaseState() {
 }
 
 void TFormMain::SetDatabaseState(bool selected) {
-    const bool readOnly = IsReadOnlyDb();
+    const NodeSession* node = CurrentNode();
+    const bool readOnly = node && node->ReadOnly();
     if (selected) {
-        ui->edtDB->setText(CurrentDbName);
-        setWindowTitle(ProgramTitle + ": " + CurrentDbName);
+        const QString name = node ? node->Name() : QString();
+        ui->edtDB->setText(name);
+        setWindowTitle(ProgramTitle + ": " + name);
         const EnablingState state = readOnly ? EnablingState::ReadOnly : EnablingState::Database;
         for (const EnablingRow& row : enablingTable()) {
             const int v = stateValue(row, state);
@@ -291,7 +316,7 @@ void TFormMain::SetDatabaseState(bool selected) {
         }
         setSeparatorVisible(true);
     }
-    setCommandOn("mnuNetConfig", !readOnly);
+    setCommandOn(ui->mnuNetConfig, !readOnly);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -302,15 +327,15 @@ bool TFormMain::PbxSessionOpen() const {
 }
 
 void TFormMain::SetSessionOpenedState() {
-    setCommandOn("VerbindungOeffnen", false);
-    setCommandOn("VerbindungSchliessen", true);
-    setCommandOn("BtnLogonOpen", false);
-    setCommandOn("BtnLogonClose", false);
+    setCommandOn(ui->VerbindungOeffnen, false);
+    setCommandOn(ui->VerbindungSchliessen, true);
+    setCommandOn(ui->BtnLogonOpen, false);
+    setCommandOn(ui->BtnLogonClose, false);
     ui->BtnLogoffOpen->show();
-    setCommandOn("BtnLogoffOpen", true);
+    setCommandOn(ui->BtnLogoffOpen, true);
     ui->BtnLogoffClose->hide();
-    setCommandOn("BtnLogoffClose", false);
-    setCommandOn("BtnTerminal", false);
+    setCommandOn(ui->BtnLogoffClose, false);
+    setCommandOn(ui->BtnTerminal, false);
     if (dtmLinkora && dtmLinkora->lkInterface) {
         ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
         ui->lblConnection->show();
@@ -323,17 +348,17 @@ void TFormMain::VerbindungSchliessenClick() {
         link->ReleaseSession();
         link->SetActive(false);
     }
-    setCommandOn("VerbindungOeffnen", true);
-    setCommandOn("VerbindungSchliessen", false);
+    setCommandOn(ui->VerbindungOeffnen, true);
+    setCommandOn(ui->VerbindungSchliessen, false);
     ui->BtnLogonOpen->show();
-    setCommandOn("BtnLogonOpen", true);
+    setCommandOn(ui->BtnLogonOpen, true);
     ui->BtnLogonClose->hide();
-    setCommandOn("BtnLogonClose", false);
+    setCommandOn(ui->BtnLogonClose, false);
     ui->BtnLogoffOpen->show();
-    setCommandOn("BtnLogoffOpen", false);
+    setCommandOn(ui->BtnLogoffOpen, false);
     ui->BtnLogoffClose->hide();
-    setCommandOn("BtnLogoffClose", false);
-    setCommandOn("BtnTerminal", true);
+    setCommandOn(ui->BtnLogoffClose, false);
+    setCommandOn(ui->BtnTerminal, true);
     ui->lblConnection->hide();
     if (link) link->SetActive(false);
     activateWindow();
@@ -371,35 +396,18 @@ void TFormMain::UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int /*boardCon
     const bool on = mdcSwitch == 1;
     item->setChecked(on);
     item->setText(on ? Translate("&MDC ist eingeschaltet") : Translate("&MDC einschalten"));
-    setCommandOn("MenuMdcEinschalten", !on);
+    setCommandOn(ui->MenuMdcEinschalten, !on);
 }
 
 bool TFormMain::LoadVersionLimits() {
     LastCallNumber.clear();
+    NodeSession* node = CurrentNode();
+    if (!node) return false;
     try {
-        cordavo::LoadVersionLimits(Tables.TableGlobal);
+        node->LoadVersionLimits();
         return true;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
-        return false;
-    }
-}
-
-bool TFormMain::QmxVersion2point3OrHigher(RecordSet& table) {
-    try {
-        return cordavo::QmxVersion2point3OrHigher(table);
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
-        return false;
-    }
-}
-
-bool TFormMain::OpenTables() {
-    try {
-        Tables.OpenTables();
-        return true;
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return false;
     }
 }
@@ -477,17 +485,18 @@ void TFormMain::SetLanguage(int language) {
     InstallQtTranslations(Program().LanguageIndex);
     const bool english = Program().LanguageIndex == 1;
     ui->mnuGerman->setChecked(!english);
-    setCommandOn("mnuGerman", english);
-    setCommandOn("BtnGerman", english);
+    setCommandOn(ui->mnuGerman, english);
+    setCommandOn(ui->BtnGerman, english);
     ui->mnuEnglish->setChecked(english);
-    setCommandOn("mnuEnglish", !english);
-    setCommandOn("BtnEnglish", !english);
+    setCommandOn(ui->mnuEnglish, !english);
+    setCommandOn(ui->BtnEnglish, !english);
     TranslateControls(this);
     if (ui->lblConnection->isVisible() && dtmLinkora && dtmLinkora->lkInterface)
         ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
 }
 
 void TFormMain::ReadIni() {
+    TFormStart* start = windows_.Find<TFormStart>();
     settings_ = ReadMainSettings();
     ui->mnuPexon->setChecked(settings_.OutputToPbx);
     ui->mnuFile->setChecked(!settings_.OutputToPbx);
@@ -506,11 +515,12 @@ void TFormMain::ReadIni() {
         FitWindowSize(settings_.BatchRunnerWidth, settings_.BatchRunnerHeight, {400, 330}, screen);
     settings_.BatchRunnerWidth = runner.width();
     settings_.BatchRunnerHeight = runner.height();
-    if (FormStart) FormStart->CheckBoxStart()->setChecked(settings_.ShowInfo);
+    if (start) start->CheckBoxStart()->setChecked(settings_.ShowInfo);
     ReloadWorkingDir();
 }
 
 void TFormMain::WriteIni() {
+    TFormStart* start = windows_.Find<TFormStart>();
     MainSettings s = settings_;
     s.Language = Program().LanguageIndex == 1 ? 1 : 0;
     s.OutputToPbx = ui->mnuPexon->isChecked();
@@ -519,7 +529,7 @@ void TFormMain::WriteIni() {
     s.MainHeight = height();
     s.MainLeft = x();
     s.MainTop = y();
-    if (FormStart) s.ShowInfo = FormStart->CheckBoxStart()->isChecked();
+    if (start) s.ShowInfo = start->CheckBoxStart()->isChecked();
     KeepLinkWindowSettings(s);
     WriteMainSettings(s);
 }
@@ -559,20 +569,6 @@ void TFormMain::FormShow() {
         return;
     }
     GenerateForUpgrade = false;
-    GenerateParam = std::make_unique<TGenerateParam>();
-    trace("TGenerateParam.Create done");
-    GenerateParam->Res.TableKRMB = &Tables.TableKRMB;
-    GenerateParam->Res.TableBS = &Tables.TableBS;
-    GenerateParam->Res.TableGlobal = &Tables.TableGlobal;
-    GenerateParam->Res.TableUser = &Tables.TableUser;
-    GenerateParam->Res.TableStat = &Tables.TableStat;
-    // The window's tables are members: bound once here, they follow every OpenTables.
-    GenerateParam->Res.TableBRQNode = &Tables.TableBRQNode;
-    GenerateParam->Res.Context = ContextGeneration;
-    GenerateParam->Res.AmoLanguage = quint8(Program().LanguageIndex);
-    MaxBoardNumber = 511;
-    MinBoardNumber = 1;
-    QmxV23OrHigher = false;
     ZDVInit();
     trace("TFormMain.ZDVInit done");
     ReadIni();
@@ -599,7 +595,7 @@ void TFormMain::FormShow() {
         ui->LabelStat->clear();
         ui->LabelStat->hide();
         if (seeded == DataFolderSeed::CreateFailed || seeded == DataFolderSeed::CopyFailed) {
-            ShowMsg(error, MsgError, BtnOk, false);
+            ShowMsg(error, MessageKind::Error, BtnOk, false);
             // An unattended run still runs, so that it ends and says why it could not work.
             if (Program().IsSwitchSet(Switch::SilentMode))
                 QMetaObject::invokeMethod(this, &TFormMain::WmRunLaunchFile, Qt::QueuedConnection);
@@ -637,32 +633,35 @@ void TFormMain::paintEvent(QPaintEvent* event) {
 }
 
 void TFormMain::FormPaint() {
+    TFormInfo* info = windows_.Find<TFormInfo>();
+    TFormStart* start = windows_.Find<TFormStart>();
     if (!SplashPending) return;
     SplashPending = false;
-    if (FormInit) {
-        FormInit->close();
-        delete FormInit.data();
+    if (TFormInit* splash = windows_.Find<TFormInit>()) {
+        splash->close();
+        windows_.Release<TFormInit>();
     }
-    if (Program().IsSwitchSet(Switch::NoInfo) || !FormInfo) return;
+    if (Program().IsSwitchSet(Switch::NoInfo) || !info) return;
     const QRect screen = screenRect();
-    const bool withIntro = FormStart && FormStart->CheckBoxStart()->isChecked();
-    FormInfo->adjustSize();
+    const bool withIntro = start && start->CheckBoxStart()->isChecked();
+    info->adjustSize();
     if (withIntro) {
-        FormInfo->move(screen.x() + screen.width() / 2 - FormInfo->width() - 10,
-                       screen.y() + (screen.height() - FormInfo->height()) / 2);
-        FormStart->move(screen.x() + screen.width() / 2 + 5,
-                        screen.y() + (screen.height() - FormStart->height()) / 2);
+        info->move(screen.x() + screen.width() / 2 - info->width() - 10,
+                   screen.y() + (screen.height() - info->height()) / 2);
+        start->move(screen.x() + screen.width() / 2 + 5,
+                    screen.y() + (screen.height() - start->height()) / 2);
     } else {
-        FormInfo->move(screen.x() + (screen.width() - FormInfo->width()) / 2,
-                       screen.y() + (screen.height() - FormInfo->height()) / 2);
+        info->move(screen.x() + (screen.width() - info->width()) / 2,
+                   screen.y() + (screen.height() - info->height()) / 2);
     }
-    FormInfo->show();
-    if (withIntro) FormStart->show();
+    info->show();
+    if (withIntro) start->show();
     Timer->start();
 }
 
 void TFormMain::TimerTimer() {
-    if (FormInfo) FormInfo->close();
+    TFormInfo* info = windows_.Find<TFormInfo>();
+    if (info) info->close();
     Timer->stop();
 }
 
@@ -698,7 +697,6 @@ void TFormMain::FormClose() {
 
 void TFormMain::SaveStateOnExit() {
     StateSaved = true;
-    GenerateParam.reset();
     delete VersionLists;
     VersionLists = nullptr;
     WriteIni();
@@ -714,21 +712,23 @@ void TFormMain::mnuEndClick() {
 // Help menu
 
 void TFormMain::ShowAbout() {
-    if (!FormInfo) return;
+    TFormInfo* info = windows_.Find<TFormInfo>();
+    if (!info) return;
     Timer->stop();
-    FormInfo->hide();
-    FormInfo->adjustSize();
+    info->hide();
+    info->adjustSize();
     const QRect screen = screenRect();
-    FormInfo->move(screen.center() - FormInfo->rect().center());
-    FormInfo->exec();
+    info->move(screen.center() - info->rect().center());
+    info->exec();
 }
 
 void TFormMain::ShowIntroduction() {
-    if (!FormStart) return;
+    TFormStart* start = windows_.Find<TFormStart>();
+    if (!start) return;
     const QRect screen = screenRect();
-    FormStart->move(screen.center() - FormStart->rect().center());
-    FormStart->show();
-    FormStart->raise();
+    start->move(screen.center() - start->rect().center());
+    start->show();
+    start->raise();
 }
 
 } // namespace cordavo

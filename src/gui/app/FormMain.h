@@ -1,7 +1,7 @@
 #pragma once
 #include "core/app/DebugLog.h"
-#include "core/app/MainTables.h"
 #include "core/app/Settings.h"
+#include "gui/app/WindowOwner.h"
 #include "platform/ipc/RunningCopies.h"
 #include "platform/ui/UserInterface.h"
 
@@ -17,9 +17,6 @@ class TFormMain;
 }
 
 class QAction;
-namespace cordavo {
-class TGenerateParam;
-}
 class QTimer;
 class QToolButton;
 
@@ -53,17 +50,8 @@ public:
     // The MDC item of the main menu for the current database's GLOBAL values (boardConfig is not used).
     void UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int boardConfig);
 
-    // The current database's version limits into the session; false (reported) on a database error.
+    // The open node's version limits into its session; false (reported) on a database error.
     bool LoadVersionLimits();
-    bool QmxVersion2point3OrHigher(RecordSet& table);
-    void BindTables() { Tables.BindTables(); }
-    // False (reported) when a table cannot be opened.
-    bool OpenTables();
-    void CloseTables() { Tables.CloseTables(); }
-    // The main window's tables (TableUser, TableKRMB, TableGlobal, ...).
-    MainTables Tables;
-    // The main window's generator: from the first show to the shutdown save, working on Tables.
-    std::unique_ptr<TGenerateParam> GenerateParam;
 
     void SetOutputMode(bool toFile);
     void ChangeSendAMO(bool direct);
@@ -83,6 +71,8 @@ public:
     void SetLanguage(int language);
 
     void SaveStateOnExit();
+    // True once the shutdown save has run or is about to run; it must run once per process.
+    bool StateSaved = false;
 
     // Help and about.
     void ShowAbout();
@@ -91,13 +81,24 @@ public:
     void ShowHelpContents();
 
     // Commands: a menu item or tool button is enabled when its state allows it and a handler is connected.
-    // Commands whose windows are built elsewhere are connected by their owners through WireCommand.
-    void WireCommand(const QString& name, std::function<void()> handler);
+    // Commands whose windows are built elsewhere are connected by their owners through WireCommand with the
+    // form's own members (Form().mnuX). Every handler runs through RunCommand: what it raises is reported.
+    void WireCommand(QAction* item, std::function<void()> handler);
+    void WireCommand(QToolButton* button, std::function<void()> handler);
+    // The form's controls, for the owners that wire their commands.
+    Ui::TFormMain& Form() const { return *ui; }
     bool IsCommandWired(const QString& name) const;
-    // Every menu item and tool button that is a command, by object name.
+    // Every menu item and tool button that is a command, by object name (for tests and tracing).
     QStringList CommandNames() const;
+    // The command of that name: its action (a menu's action) or tool button; null for an unknown name.
+    QObject* Command(const QString& name) const;
     QAction* Action(const QString& name) const;
     QToolButton* Button(const QString& name) const;
+    // The names the enabling table, the tool icons and the session buttons use. Each must name a command of
+    // the form; the constructor checks them and refuses to build a window with a wrong one.
+    static QStringList NamesInTables();
+    // Throws std::logic_error naming each of names that is not a command of the form.
+    void CheckCommandNames(const QStringList& names) const;
     // Whether the command's widget or item is enabled on screen.
     bool IsCommandEnabled(const QString& name) const;
 
@@ -135,6 +136,9 @@ public:
 
     QTimer* Timer = nullptr;
 
+    // The secondary windows: made once, kept and released by the main window.
+    WindowOwner& Windows() { return windows_; }
+
 Q_SIGNALS:
     // The main window was closed: the program ends.
     void Closed();
@@ -160,11 +164,12 @@ private:
     void copyTrace(const QString& literal);
 
     void setCommandOn(const QString& name, bool on);
+    void setCommandOn(const QObject* command, bool on) { setCommandOn(command->objectName(), on); }
     void applyCommand(const QString& name);
     void setSeparatorVisible(bool visible);
     void swapHoverButtons(QToolButton* from, QToolButton* to);
     int toolBarHeight() const;
-    QObject* command(const QString& name) const;
+    void wireCommand(QObject* command, std::function<void()> handler);
 
     std::unique_ptr<Ui::TFormMain> ui;
     bool FirstShowDone = false;
@@ -175,12 +180,10 @@ private:
     QPointer<THelpWindow> help_;
     RunningCopies copies_;
     DebugLogFile debugLog_;
+    WindowOwner windows_{this};
 };
 
-// The forms of the program, created once at start-up.
+// The main window of the program.
 extern TFormMain* FormMain;
-extern QPointer<TFormInit> FormInit;
-extern QPointer<TFormInfo> FormInfo;
-extern QPointer<TFormStart> FormStart;
 
 } // namespace cordavo

@@ -29,7 +29,7 @@ TfrmTest::~TfrmTest() = default;
 void TfrmTest::btnGOClick() {
     QString error;
     if (!qmxVer_->LoadFromIni(GetProgramDir() + ui->edtFile->text(), ui->edtSection->text(), &error))
-        ShowMsg(error, MsgError, BtnOk, false);
+        ShowMsg(error, MessageKind::Error, BtnOk, false);
 }
 
 void TfrmTest::lstQMXVerClick() {
@@ -42,7 +42,7 @@ void TfrmTest::btnPPClick() {
     const int row = ui->lstQMXVer->currentRow();
     if (row < 0 || ui->edtPP->text().isEmpty()) return;
     if (!WritePortKeyFile(row == 2 ? 2 : 0, ui->edtPP->text()))
-        ShowMsg(ui->edtPP->text(), MsgError, BtnOk, false);
+        ShowMsg(ui->edtPP->text(), MessageKind::Error, BtnOk, false);
 }
 
 void TfrmTest::btnCommaClick() {

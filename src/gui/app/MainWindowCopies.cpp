@@ -72,7 +72,7 @@ bool TFormMain::StartSiblingProgram(const QString& exeName) {
     trace("ShellExecute(" + program + "," + parameters + ")");
     const int result = StartSiblingBuild(program, parameters);
     const bool started = result > 32;
-    if (!started) ShowMsg(ShellStartErrorText(result) + "\n" + program, MsgError, BtnOk, false);
+    if (!started) ShowMsg(ShellStartErrorText(result) + "\n" + program, MessageKind::Error, BtnOk, false);
     close();
     return started;
 }

@@ -2,6 +2,7 @@
 
 #include "core/app/ProgramContext.h"
 #include "core/db/DbSelect.h"
+#include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
 #include "gui/app/FormMain.h"
 #include "gui/generate/GenerationCommands.h"
@@ -18,7 +19,7 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
     hooks.OpenNodeDatabase = [](const QString& name) { return OpenNodeDatabase(name); };
     hooks.Generate = [form](bool first, bool v3ToV7) {
         if (v3ToV7) V3ToV7Requested = true;
-        return RunGenerationCommand(form, !first);
+        return RunGenerationCommand(form, CurrentNode(), !first);
     };
     return hooks;
 }

@@ -1,5 +1,6 @@
 // The main window's utility commands: working folder, registration batch, printer, debug log and the two
 // indicators, and the switch to the other build.
+#include "core/app/CommandResult.h"
 #include "core/app/MessageBox.h"
 #include "core/app/RegistrationBatch.h"
 #include "core/app/Settings.h"
@@ -7,9 +8,12 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/app/WorkingFolder.h"
+#include "core/db/DbSelect.h"
+#include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormTest.h"
 #include "platform/files/Paths.h"
+#include "ui_FormMain.h"
 
 #include <QPageLayout>
 #include <QPageSetupDialog>
@@ -19,38 +23,37 @@
 namespace cordavo {
 
 void TFormMain::WireUtilityCommands() {
-    WireCommand("mnuExecZdvQmx3V0", [this] { StartSiblingProgram(kOlderBuildProgram); });
-    WireCommand("BtnExecZdvQmx3V0", [this] { StartSiblingProgram(kOlderBuildProgram); });
-    WireCommand("mnuExecZdvQmx7V0", [this] { StartSiblingProgram(kNewerBuildProgram); });
-    WireCommand("BtnExecZdvQmx7V0", [this] { StartSiblingProgram(kNewerBuildProgram); });
-    WireCommand("mnuWorkingDir", [this] { mnuWorkingDirClick(); });
-    WireCommand("mnuAnmeld", [this] { mnuAnmeldClick(); });
-    WireCommand("Dru1", [this] { PrinterSetup(); });
-    WireCommand("DebugLog", [this] { DebugLogClick(); });
-    WireCommand("mnuOptoffline", [this] { mnuOptofflineClick(); });
-    WireCommand("mnuTest", [this] { mnuTestClick(); });
-    WireCommand("itmDevOnly", [this] { itmDevOnlyClick(); });
-    Action("DebugLog")->setCheckable(true);
+    WireCommand(ui->mnuExecZdvQmx3V0, [this] { StartSiblingProgram(kOlderBuildProgram); });
+    WireCommand(ui->BtnExecZdvQmx3V0, [this] { StartSiblingProgram(kOlderBuildProgram); });
+    WireCommand(ui->mnuExecZdvQmx7V0, [this] { StartSiblingProgram(kNewerBuildProgram); });
+    WireCommand(ui->BtnExecZdvQmx7V0, [this] { StartSiblingProgram(kNewerBuildProgram); });
+    WireCommand(ui->mnuWorkingDir, [this] { mnuWorkingDirClick(); });
+    WireCommand(ui->mnuAnmeld, [this] { mnuAnmeldClick(); });
+    WireCommand(ui->Dru1, [this] { PrinterSetup(); });
+    WireCommand(ui->DebugLog, [this] { DebugLogClick(); });
+    WireCommand(ui->mnuOptoffline, [this] { mnuOptofflineClick(); });
+    WireCommand(ui->mnuTest, [this] { mnuTestClick(); });
+    WireCommand(ui->itmDevOnly, [this] { itmDevOnlyClick(); });
+    ui->DebugLog->setCheckable(true);
     // These items stay hidden, and Qt turns off the short cuts of hidden items; theirs work all the same.
-    const std::pair<const char*, void (TFormMain::*)()> hidden[] = {
-        {"DebugLog", &TFormMain::DebugLogClick},
-        {"mnuOptoffline", &TFormMain::mnuOptofflineClick},
-        {"mnuTest", &TFormMain::mnuTestClick}};
-    for (const auto& [name, handler] : hidden) {
-        QAction* item = Action(name);
+    const std::pair<QAction*, void (TFormMain::*)()> hidden[] = {
+        {ui->DebugLog, &TFormMain::DebugLogClick},
+        {ui->mnuOptoffline, &TFormMain::mnuOptofflineClick},
+        {ui->mnuTest, &TFormMain::mnuTestClick}};
+    for (const auto& [item, handler] : hidden) {
         auto* shortcut = new QShortcut(item->shortcut(), this);
         connect(shortcut, &QShortcut::activated, this, [this, item, handler] {
-            if (!item->isVisible()) (this->*handler)();
+            if (!item->isVisible()) RunCommand([this, handler] { (this->*handler)(); });
         });
     }
 }
 
 void TFormMain::mnuWorkingDirClick() {
-    ChangeWorkingFolder([this] { SetNoDatabaseState(); });
+    ChangeWorkingFolder([] { LeaveNoDatabase(); });
 }
 
 void TFormMain::mnuAnmeldClick() {
-    WriteRegistrationBatch();
+    WriteRegistrationBatch(CurrentNode() ? CurrentNode()->Path() : QString());
 }
 
 void TFormMain::PrinterSetup() {
@@ -66,21 +69,21 @@ void TFormMain::PrinterSetup() {
 }
 
 void TFormMain::DebugLogClick() {
-    QAction* item = Action("DebugLog");
+    QAction* item = ui->DebugLog;
     if (!DebugLogEnabled) {
         QString error;
         if (!debugLog_.Open(WithTrailingSlash(GetWorkingDir()) + "debug.log", error)) {
             item->setChecked(false);
-            ShowMsg(error, MsgError, BtnOk, false);
+            ShowMsg(error, MessageKind::Error, BtnOk, false);
             return;
         }
         DebugLogEnabled = true;
         item->setChecked(true);
-        ShowMsg("Debug Log eingeschaltet", MsgInformation, BtnOk, true);
+        ShowMsg("Debug Log eingeschaltet", MessageKind::Information, BtnOk, true);
     } else {
         DebugLogEnabled = false;
         item->setChecked(false);
-        ShowMsg("Debug Log ausgeschaltet", MsgInformation, BtnOk, true);
+        ShowMsg("Debug Log ausgeschaltet", MessageKind::Information, BtnOk, true);
         debugLog_.Close();
     }
 }
@@ -93,14 +96,14 @@ void TFormMain::mnuOptofflineClick() {
     OfflineMode = !OfflineMode;
     ShowMsg(OfflineMode ? Translate("ZDV arbeitet jetzt im Offline-Modus")
                         : Translate("ZDV arbeitet nicht mehr im Offline-Modus"),
-            MsgInformation, BtnOk, false);
+            MessageKind::Information, BtnOk, false);
 }
 
 void TFormMain::mnuTestClick() {
     TestMode = !TestMode;
     ShowMsg(TestMode ? Translate("ZDV arbeitet jetzt im Testmodus")
                      : Translate("ZDV arbeitet nicht mehr im Testmodus"),
-            MsgInformation, BtnOk, false);
+            MessageKind::Information, BtnOk, false);
 }
 
 void TFormMain::itmDevOnlyClick() {

@@ -4,6 +4,7 @@
 #include "core/app/Switches.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/NodeSession.h"
 #include "core/link/LinkoraDataModule.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
@@ -73,25 +74,16 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     ParseSwitches(QApplication::arguments().mid(1), build == BuildGeneration::V30);
     SetupPrivateDir();
 
-    // Forms live until the program ends and go in reverse order of creation.
-    std::vector<std::unique_ptr<QWidget>> forms;
+    // The main window owns the other start-up forms; they go with it. Its first paint closes the splash.
     auto formMain = std::make_unique<TFormMain>();
-    if (!Program().IsSwitchSet(Switch::SilentMode)) {
-        auto splash = std::make_unique<TFormInit>();
-        FormInit = splash.get();
-        splash->show();
-        splash.release(); // the main window's first paint closes and deletes it
-    }
-    forms.push_back(std::make_unique<TFormInfo>());
-    FormInfo = static_cast<TFormInfo*>(forms.back().get());
+    if (!Program().IsSwitchSet(Switch::SilentMode)) formMain->Windows().Keep(new TFormInit)->show();
+    formMain->Windows().Keep(new TFormInfo);
     traceCreated("TFormInfo.FormCreate done");
-    forms.push_back(std::make_unique<TFormStart>());
-    FormStart = static_cast<TFormStart*>(forms.back().get());
+    formMain->Windows().Keep(new TFormStart);
     traceCreated("TFormStart.FormCreate done");
     TdtmLinkora linkModule;
     traceCreated("TdtmLinkora.FormCreate done");
     TdtmTools toolsModule;
-    dtmTools = &toolsModule;
     traceCreated("TdtmTools.FormCreate done");
 
     // Closing the main window ends the program, whatever other window is still open.
@@ -100,17 +92,15 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     InstallLaunchRun(formMain.get(), &startMessages, &launchOutcome);
     formMain->show();
     int rc = QApplication::exec();
+    // The open node closes with the main window: its driver holds callbacks into the window.
+    SetCurrentNode(nullptr);
     if (silent) {
         // Whoever started the run learns from the status and one line how it ended.
         const QString why = LaunchExitLine(launchOutcome);
         if (!why.isEmpty()) std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
         if (rc == 0) rc = launchOutcome.ran ? int(launchOutcome.exit) : int(LaunchExit::CommandFailed);
     }
-    while (!forms.empty())
-        forms.pop_back();
     formMain.reset();
-    if (FormInit) delete FormInit.data();
-    dtmTools = nullptr; // the module goes with this frame; no handle to it may outlive it
     // Closed here, not by static destruction, which would run after the store's connection registry is gone.
     CloseLanguageTable();
     InstallUserInterface(nullptr);

@@ -111,4 +111,8 @@ QIcon ToolButtonIcon(const QString& objectName) {
     return icon;
 }
 
+QStringList ToolIconNames() {
+    return glyphs().keys();
+}
+
 } // namespace cordavo

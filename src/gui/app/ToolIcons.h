@@ -1,6 +1,7 @@
 #pragma once
 #include <QIcon>
 #include <QPixmap>
+#include <QStringList>
 
 namespace cordavo {
 
@@ -8,5 +9,7 @@ namespace cordavo {
 QPixmap ProgramLogo(int size);
 // The picture of a main-window tool button, by its object name; a null icon for unknown names.
 QIcon ToolButtonIcon(const QString& objectName);
+// The object names that have a picture.
+QStringList ToolIconNames();
 
 } // namespace cordavo

@@ -1,36 +1,39 @@
 #include "gui/db/DbSelectCommands.h"
 
-#include "core/app/MainSession.h"
-#include "core/db/DbRoutines.h"
-#include "core/db/QMXDatabaseUpgrade.h"
+#include "core/db/DbSelect.h"
+#include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
+#include "core/db/QMXDatabaseUpgrade.h"
 #include "gui/app/FormMain.h"
 #include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
+#include "ui_FormMain.h"
 
 namespace cordavo {
 
 void WireDatabaseSelection(TFormMain* main) {
-    for (const char* name : {"mnuDBSelect", "BtnSelectDB"})
-        main->WireCommand(QString::fromLatin1(name), [main] { SelectDatabase(main); });
+    main->WireCommand(main->Form().mnuDBSelect, [main] { SelectDatabase(main); });
+    main->WireCommand(main->Form().BtnSelectDB, [main] { SelectDatabase(main); });
 }
 
 bool SelectDatabase(TFormMain* main) {
     TFormDBSelect dialog(main);
     if (dialog.exec() != QDialog::Accepted) return false;
-    UpdateNodeGeneratedFlag(CurrentDbPath);
-    if (CheckDatabaseVersion(true)) {
-        main->SetNoDatabaseState();
+    NodeSession* node = CurrentNode();
+    if (!node) return false;
+    node->UpdateNodeGenerated();
+    if (CheckDatabaseVersion(true, *node)) {
+        LeaveNoDatabase();
         return false;
     }
     return true;
 }
 
 void WireDatabaseAdministration(TFormMain* main) {
-    for (const char* name : {"mnuDB", "BtnAdminDB"})
-        main->WireCommand(QString::fromLatin1(name), [main] { AdministerDatabases(main); });
+    main->WireCommand(main->Form().mnuDB, [main] { AdministerDatabases(main); });
+    main->WireCommand(main->Form().BtnAdminDB, [main] { AdministerDatabases(main); });
 }
 
 void AdministerDatabases(TFormMain* main) {
@@ -38,12 +41,13 @@ void AdministerDatabases(TFormMain* main) {
         TFormDB dialog(main);
         dialog.exec();
     }
-    if (CurrentDbPath.isEmpty() || !StoreFolderExists(CurrentDbPath)) return;
-    UpdateNodeGeneratedFlag(CurrentDbPath);
+    NodeSession* node = CurrentNode();
+    if (!node || !StoreFolderExists(node->Path())) return;
+    node->UpdateNodeGenerated();
     try {
-        FolderDatabase node(CurrentDbPath, FolderDatabase::Mode::ReadOnly);
-        const auto value = [&node](const char* field) {
-            return node.QueryValue(QStringLiteral("SELECT %1 FROM GLOBAL").arg(QLatin1String(field))).toInt();
+        FolderDatabase db(node->Path(), FolderDatabase::Mode::ReadOnly);
+        const auto value = [&db](const char* field) {
+            return db.QueryValue(QStringLiteral("SELECT %1 FROM GLOBAL").arg(QLatin1String(field))).toInt();
         };
         main->UpdateMdcMenu(value("QMX_VERS"), value("MDC_Global_Switch"), value("BRQ_CONFIG"));
     } catch (const StoreError&) {

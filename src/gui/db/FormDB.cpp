@@ -94,7 +94,7 @@ void TFormDB::FormShow() {
         try {
             FillDatabaseLists();
         } catch (const StoreError&) {
-            ShowMsg(Translate("Fehler beim Öffnen der Hauptdatenbank."), MsgError, BtnOk, false);
+            ShowMsg(Translate("Fehler beim Öffnen der Hauptdatenbank."), MessageKind::Error, BtnOk, false);
         }
     }
     ArrangeLayout();
@@ -217,9 +217,7 @@ void TFormDB::BtnDBDelClick() {
     for (int i = ui->ListBoxDB->count() - 1; i >= 0; --i) {
         QListWidgetItem* item = ui->ListBoxDB->item(i);
         if (!item->isSelected()) continue;
-        const DeleteOutcome outcome = DeleteNodeDatabase(item->text(), [] {
-            if (FormMain) FormMain->CloseTables();
-        });
+        const DeleteOutcome outcome = DeleteNodeDatabase(item->text(), {});
         if (outcome == DeleteOutcome::Held) break;
         if (outcome == DeleteOutcome::Deleted) delete ui->ListBoxDB->takeItem(i);
     }
@@ -244,7 +242,7 @@ void TFormDB::btnDelWithAmoClick() {
     try {
         WriteDeleteBatch(selected.first(), QString());
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MsgError, BtnOk, false);
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
     } catch (const std::exception&) {
         // File errors were reported by the generator where they happened.
     }

@@ -83,8 +83,8 @@ void TFormDBSelect::FormShow() {
         RemoveEmptyDbDirs();
         FillDatabaseList();
     } catch (const StoreError&) {
-        ShowMsg(Translate("Fehler beim Öffnen der Hauptdatenbank.") + ": " + folder + "/ZDV.DB", MsgError,
-                BtnOk, false);
+        ShowMsg(Translate("Fehler beim Öffnen der Hauptdatenbank.") + ": " + folder + "/ZDV.DB",
+                MessageKind::Error, BtnOk, false);
     }
 }
 

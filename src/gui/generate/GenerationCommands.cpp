@@ -1,8 +1,7 @@
 #include "gui/generate/GenerationCommands.h"
 
-#include "core/app/MainSession.h"
 #include "core/app/Translation.h"
-#include "core/generate/DriverSections.h"
+#include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
 #include "core/link/AnswerClassifiers.h"
@@ -12,6 +11,7 @@
 #include "gui/link/FormAMO.h"
 #include "gui/link/LinkConnectionDialog.h"
 #include "platform/ui/UserInterface.h"
+#include "ui_FormMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,41 +23,27 @@ namespace cordavo {
 
 namespace {
 
-TGenerationDriver* g_driver = nullptr;
-
-// Owns the driver for the main window's lifetime, so its tables close before the program's ends.
-class DriverHolder : public QObject {
-public:
-    explicit DriverHolder(QObject* parent) : QObject(parent), driver(std::make_unique<TGenerationDriver>()) {
-        driver->Sections = NodeGenerationSections();
-        g_driver = driver.get();
-    }
-    ~DriverHolder() override {
-        if (g_driver == driver.get()) g_driver = nullptr;
-    }
-    std::unique_ptr<TGenerationDriver> driver;
-};
-
 // The batch runner, centred on the screen, sends zdv.tmp; its answers go to its list and the log. True only
 // when the whole batch went out: otherwise the driver tells the user where the batch is.
 bool RunTempBatch(TFormMain* main) {
-    if (!FormAMO) new TFormAMO(main);
-    if (const QScreen* screen = FormAMO->screen()) {
+    TFormAMO* runner = main->Windows().Get<TFormAMO>();
+    if (const QScreen* screen = runner->screen()) {
         const QRect area = screen->geometry();
-        FormAMO->move(qMax(1, (area.width() - FormAMO->width()) / 2),
-                      qMax(1, (area.height() - FormAMO->height()) / 2));
+        runner->move(qMax(1, (area.width() - runner->width()) / 2),
+                     qMax(1, (area.height() - runner->height()) / 2));
     }
-    return FormAMO->ExecuteTempBatch() == kAnswerCompleted;
+    return runner->ExecuteTempBatch() == kAnswerCompleted;
 }
 
 // A first generation rebuilds the node's whole cordless set-up in the PBX: the user confirms which node goes
 // to which connection. The connection is the one the link uses, else the one chosen last; when neither is
 // known yet, the runner asks for it when it connects.
-bool ConfirmFirstSend() {
+bool ConfirmFirstSend(const NodeSession& session) {
     QString connection = ProgramLink()->ConnectionName;
     if (connection.isEmpty()) connection = LastChosenConnection();
     if (connection.isEmpty()) connection = Translate("wird beim Verbinden gewählt");
-    const QString node = CurrentDbName.isEmpty() ? CurrentDbPath : CurrentDbName + " (" + CurrentDbPath + ")";
+    const QString node =
+        session.Name().isEmpty() ? session.Path() : session.Name() + " (" + session.Path() + ")";
     MessageRequest request;
     request.kind = MessageKind::Confirmation;
     request.buttons = BtnYes | BtnNo;
@@ -68,12 +54,12 @@ bool ConfirmFirstSend() {
 }
 
 // A launch file already asked for the run, so an unattended run sends without the person's confirmation.
-bool RunGeneration(TFormMain* main, bool delta, bool askBeforeFirstSend) {
-    if (!g_driver) return false;
-    TGenerationDriver& driver = *g_driver;
-    driver.OutputToPbx = main->Action("mnuPexon")->isChecked();
-    if (!delta && driver.OutputToPbx && askBeforeFirstSend && !ConfirmFirstSend()) return false;
-    BatchesRunAsLinkMacro = main->Action("mnuVonLinkora")->isChecked();
+bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBeforeFirstSend) {
+    if (!session) return false;
+    TGenerationDriver& driver = NodeGenerationDriver(*session);
+    driver.OutputToPbx = main->Form().mnuPexon->isChecked();
+    if (!delta && driver.OutputToPbx && askBeforeFirstSend && !ConfirmFirstSend(*session)) return false;
+    BatchesRunAsLinkMacro = main->Form().mnuVonLinkora->isChecked();
     driver.OnShowProgress = [main] { main->ShowProgress(); };
     driver.OnSetProgress = [main](const QString& text, int position) {
         main->SetProgress(text, QString(), position);
@@ -81,7 +67,7 @@ bool RunGeneration(TFormMain* main, bool delta, bool askBeforeFirstSend) {
     driver.OnHideProgress = [main] { main->HideProgress(); };
     driver.ExecuteTempBatch = [main, &driver](const QString&) {
         const bool sent = RunTempBatch(main);
-        driver.SendReport = FormAMO->LastReport();
+        driver.SendReport = main->Windows().Get<TFormAMO>()->LastReport();
         return sent;
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -92,25 +78,22 @@ bool RunGeneration(TFormMain* main, bool delta, bool askBeforeFirstSend) {
 
 } // namespace
 
-bool RunGenerationCommand(TFormMain* main, bool delta) {
-    return RunGeneration(main, delta, false);
-}
-
-TGenerationDriver* MainGenerationDriver() {
-    return g_driver;
+bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta) {
+    return RunGeneration(main, session, delta, false);
 }
 
 void WireGenerationCommands(TFormMain* main) {
-    new DriverHolder(main);
     // Core reads the batch mode from the session, kept in step with the menu item.
-    if (QAction* macro = main->Action("mnuVonLinkora")) {
-        BatchesRunAsLinkMacro = macro->isChecked();
-        QObject::connect(macro, &QAction::toggled, main, [](bool on) { BatchesRunAsLinkMacro = on; });
-    }
-    for (const char* name : {"mnuGenerateNew", "BtnGenerateNew"})
-        main->WireCommand(name, [main] { RunGeneration(main, false, true); });
-    for (const char* name : {"mnuGenerateDelta", "BtnGenerateDelta"})
-        main->WireCommand(name, [main] { RunGeneration(main, true, true); });
+    const Ui::TFormMain& form = main->Form();
+    BatchesRunAsLinkMacro = form.mnuVonLinkora->isChecked();
+    QObject::connect(form.mnuVonLinkora, &QAction::toggled, main,
+                     [](bool on) { BatchesRunAsLinkMacro = on; });
+    auto first = [main] { RunGeneration(main, CurrentNode(), false, true); };
+    auto delta = [main] { RunGeneration(main, CurrentNode(), true, true); };
+    main->WireCommand(form.mnuGenerateNew, first);
+    main->WireCommand(form.BtnGenerateNew, first);
+    main->WireCommand(form.mnuGenerateDelta, delta);
+    main->WireCommand(form.BtnGenerateDelta, delta);
 }
 
 } // namespace cordavo

@@ -34,8 +34,6 @@
 
 namespace cordavo {
 
-QPointer<TFormAMO> FormAMO;
-
 namespace {
 constexpr int kDefaultWidth = 450;
 constexpr int kDefaultHeight = 330;
@@ -85,7 +83,6 @@ TFormAMO::TFormAMO(QWidget* parent, TLinkora* link)
         spin->setFixedWidth(arrows.width() + 2 * spin->style()->pixelMetric(QStyle::PM_SpinBoxFrameWidth) +
                             2);
     }
-    if (!FormAMO) FormAMO = this;
 }
 
 TFormAMO::~TFormAMO() {
@@ -217,7 +214,7 @@ bool TFormAMO::runFiles(const QString& inputFile, const QString& logFile, const 
     if (!link_->Active) {
         ShowMsg(link_->IsNotAvailable() ? Translate("Komponente Linkora ist nicht verfügbar!")
                                         : Translate("Fehler beim Öffnen von Komponente Linkora"),
-                MsgError, BtnOk, false);
+                MessageKind::Error, BtnOk, false);
         return false;
     }
     // The run goes line by line on the link thread; the window takes the answers and the count from a
@@ -341,9 +338,9 @@ void TFormAMO::ExecuteBatchFile(const QString& inputFile, const QString& logFile
     if (!self) return;
     if (ran && !macroMode()) {
         if (link_->LastRun.Stopped)
-            ShowMsg(BatchRunEndedEarlyText(link_->LastRun), MsgWarning, BtnOk, false);
+            ShowMsg(BatchRunEndedEarlyText(link_->LastRun), MessageKind::Warning, BtnOk, false);
         else
-            ShowMsg(Translate("Generierung beendet"), MsgInformation, BtnOk, false);
+            ShowMsg(Translate("Generierung beendet"), MessageKind::Information, BtnOk, false);
     }
     setRunButtons(Buttons::FileRun, false);
     bringMainToFront();
@@ -420,7 +417,7 @@ void TFormAMO::ExecuteMacroFile(const QString& inputFile, const QString& logFile
         QString text = BatchRunEndedEarlyText(report);
         if (!why.isEmpty()) text += "\r\n" + why;
         ui->MemoPexon->appendPlainText(QString(text).replace("\r\n", "\n"));
-        ShowMsg(text + "\r\n" + Translate("Protokoll:") + " " + logFile, MsgError, BtnOk, false);
+        ShowMsg(text + "\r\n" + Translate("Protokoll:") + " " + logFile, MessageKind::Error, BtnOk, false);
     }
 }
 
@@ -446,7 +443,7 @@ void TFormAMO::BtnStartClick() {
     if (windowTitle().size() < 4 || batchFile_.isEmpty()) chooseFile(false);
     if (windowTitle().size() <= 3 || batchFile_.isEmpty()) return;
     if (CountBatchCommands(batchFile_) <= 0) {
-        ShowMsg(Translate("Die AMO-Datei ist leer!"), MsgError, BtnOk, false);
+        ShowMsg(Translate("Die AMO-Datei ist leer!"), MessageKind::Error, BtnOk, false);
         return;
     }
     const QString workDir = GetWorkDir();
@@ -470,7 +467,7 @@ void TFormAMO::BtnStartClick() {
         if (!link_->Active) {
             ShowMsg(link_->IsNotAvailable() ? Translate("Komponente Linkora ist nicht verfügbar!")
                                             : Translate("Fehler beim Öffnen von Komponente Linkora"),
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
             restore();
             return;
         }
@@ -478,7 +475,7 @@ void TFormAMO::BtnStartClick() {
         link_->ConnectByDialog();
         if (!link_->IsConnected()) {
             // Going on would only open the connection dialog a second time: the run ends here.
-            ShowMsg(Translate("Fehler beim Öffnen von Komponente Linkora"), MsgError, BtnOk, false);
+            ShowMsg(Translate("Fehler beim Öffnen von Komponente Linkora"), MessageKind::Error, BtnOk, false);
             link_->SetActive(false);
             restore();
             return;
@@ -491,7 +488,7 @@ void TFormAMO::BtnStartClick() {
         if (!WriteMacroBatch(batchFile_, copy, workDir + kMacroEndMarkerFile,
                              Translate("Ende des AMO-Stapels"), ui->CbxPolling->isChecked()) ||
             !WriteMacroCall(call, copy)) {
-            ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + copy, MsgError, BtnOk, false);
+            ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + copy, MessageKind::Error, BtnOk, false);
             restore();
             return;
         }
@@ -512,12 +509,12 @@ void TFormAMO::BtnStartClick() {
         // The server never took the batch (no log-on, no connection): the log says why.
         ShowMsg(Translate("Der AMO-Stapel konnte nicht gestartet werden. Details stehen im Protokoll") + " " +
                     workDir + kRunLogFile,
-                MsgError, BtnOk, false);
+                MessageKind::Error, BtnOk, false);
     } else if (macro && !macroEndedEarly_ && !QFile::exists(workDir + kMacroEndMarkerFile)) {
         const bool held = FormMain && FormMain->PbxSessionOpen();
         QString text = Translate("Nach Ablauf des AMO-Stapels quittieren.");
         if (!held) text += "\n" + Translate("Dabei wird das Linkora-Fenster geschlossen.");
-        ShowMsg(text, MsgInformation, BtnOk, false);
+        ShowMsg(text, MessageKind::Information, BtnOk, false);
         close();
     }
     setWindowTitle(windowTitle() + "  >>" + Translate("ausgeführt").toUpper() + "<<");
@@ -584,7 +581,7 @@ void TFormAMO::CBxStapelAlsMakroClick() {
     if (ui->CBxStapelAlsMakro->isChecked() || AsBatch) return;
     const QSignalBlocker block(ui->CBxStapelAlsMakro);
     ui->CBxStapelAlsMakro->setChecked(true);
-    ShowMsg(Translate("Only MACRO possible"), MsgInformation, BtnOk, false);
+    ShowMsg(Translate("Only MACRO possible"), MessageKind::Information, BtnOk, false);
 }
 
 } // namespace cordavo

@@ -93,8 +93,4 @@ private:
     QEventLoop* macroWait_ = nullptr; // the wait for a macro's end, while it lasts
 };
 
-// The batch runner the run methods use: the instance created at start-up, later the newest one the main
-// window opened.
-extern QPointer<TFormAMO> FormAMO;
-
 } // namespace cordavo

@@ -24,8 +24,6 @@
 
 namespace cordavo {
 
-QPointer<TFormEdit> FormEdit;
-
 namespace {
 // Batches may hold PINs: a batch file this window creates is the owner's alone; an existing one keeps its
 // rights.
@@ -53,7 +51,6 @@ TFormEdit::TFormEdit(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
             [this] { ui->MemoEdit->textCursor().removeSelectedText(); });
     connect(ui->mnuSelectAll, &QAction::triggered, ui->MemoEdit, &QPlainTextEdit::selectAll);
     connect(ui->mnuFind, &QAction::triggered, this, &TFormEdit::FindText);
-    if (!FormEdit) FormEdit = this;
 }
 
 TFormEdit::~TFormEdit() = default;
@@ -107,10 +104,10 @@ bool TFormEdit::askToSaveChanges() {
     const QString name = fileName_.isEmpty() ? Translate("(unbekannt)") : QFileInfo(fileName_).fileName();
     const QString text = Program().LanguageIndex == 1 ? "Save changes to " + name + " ?"
                                                       : "Änderungen in Datei " + name + " speichern ?";
-    const int answer = ShowMsg(text, MsgConfirmation, BtnYes | BtnNo | BtnCancel, false);
-    if (answer == IdCancel) return false;
+    const int answer = ShowMsg(text, MessageKind::Confirmation, BtnYes | BtnNo | BtnCancel, false);
+    if (answer == BtnCancel) return false;
     // A save the user broke off keeps the text: nothing is lost.
-    if (answer == IdYes) return SaveFile();
+    if (answer == BtnYes) return SaveFile();
     return true;
 }
 
@@ -127,7 +124,8 @@ bool TFormEdit::OpenFile() {
     if (!QFileInfo::exists(chosen)) {
         QFile create(chosen);
         if (!create.open(QIODevice::WriteOnly)) {
-            ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + chosen, MsgError, BtnOk, false);
+            ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + chosen, MessageKind::Error, BtnOk,
+                    false);
             return false;
         }
         create.setPermissions(kNewBatchPermissions);
@@ -135,7 +133,7 @@ bool TFormEdit::OpenFile() {
     if (!askToSaveChanges()) return false;
     QStringList lines;
     if (!ReadTextLines(chosen, lines)) {
-        ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + chosen, MsgError, BtnOk, false);
+        ShowMsg(Translate("Fehler beim Öffnen der Datei") + " " + chosen, MessageKind::Error, BtnOk, false);
         return false;
     }
     ui->MemoEdit->setPlainText(lines.join('\n'));
@@ -155,7 +153,7 @@ bool TFormEdit::writeTo(const QString& fileName) {
         f.write(bytes);
         if (f.commit()) return true;
     }
-    ShowMsg(Translate("Fehler beim Schreiben der Datei") + " " + fileName, MsgError, BtnOk, false);
+    ShowMsg(Translate("Fehler beim Schreiben der Datei") + " " + fileName, MessageKind::Error, BtnOk, false);
     return false;
 }
 
@@ -229,7 +227,7 @@ void TFormEdit::FindText() {
     top.movePosition(QTextCursor::Start);
     ui->MemoEdit->setTextCursor(top);
     if (!ui->MemoEdit->find(text))
-        ShowMsg(Translate("Nicht gefunden:") + " " + text, MsgInformation, BtnOk, false);
+        ShowMsg(Translate("Nicht gefunden:") + " " + text, MessageKind::Information, BtnOk, false);
 }
 
 } // namespace cordavo

@@ -58,6 +58,4 @@ private:
     QString lastFind_;
 };
 
-extern QPointer<TFormEdit> FormEdit;
-
 } // namespace cordavo

@@ -1,9 +1,9 @@
 #include "gui/link/FormPsw.h"
 
-#include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
 #include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
+#include "core/db/NodeSession.h"
 #include "core/link/Linkora.h"
 #include "core/link/PexonLogin.h"
 #include "core/link/ProgramLink.h"
@@ -18,13 +18,16 @@
 
 namespace cordavo {
 
-TFormPsw* FormPsw = nullptr;
-
 namespace {
-void ShowDatabaseError() {
+void ShowDatabaseError(const QString& nodeFolder) {
     ShowMsg(Translate("Datenbankfehler: Auf die Datenbank konnte nicht zugegriffen werden") + ": " +
-                CurrentDbPath,
-            MsgError, BtnOk, false);
+                nodeFolder,
+            MessageKind::Error, BtnOk, false);
+}
+
+// The dialog outlives node changes: it works on whichever node is open when it is shown and confirmed.
+QString openNodeFolder() {
+    return CurrentNode() ? CurrentNode()->Path() : QString();
 }
 } // namespace
 
@@ -36,9 +39,7 @@ TFormPsw::TFormPsw(QWidget* parent, TLinkora* link)
     connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-TFormPsw::~TFormPsw() {
-    if (FormPsw == this) FormPsw = nullptr;
-}
+TFormPsw::~TFormPsw() = default;
 
 void TFormPsw::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -51,7 +52,8 @@ void TFormPsw::FormShow() {
     ui->comConnName->clear();
     link_->SetActive(true);
     if (link_->IsNotAvailable() || !link_->Active) {
-        ShowMsg(Translate("Linkora / Talvex Quorvix ist nicht verfügbar!"), MsgWarning, BtnOk, false);
+        ShowMsg(Translate("Linkora / Talvex Quorvix ist nicht verfügbar!"), MessageKind::Warning, BtnOk,
+                false);
     } else {
         HostList = link_->GetHosts();
         for (QString& entry : HostList)
@@ -62,10 +64,10 @@ void TFormPsw::FormShow() {
         const QString last = LastLinkConnection();
         ui->comConnName->setCurrentIndex(last.isEmpty() ? -1 : HostList.indexOf(last));
 
-        if (!CurrentDbPath.isEmpty()) {
+        if (const QString node = openNodeFolder(); !node.isEmpty()) {
             NodeLogin login;
-            if (!ReadNodeLogin(CurrentDbPath, login)) {
-                ShowDatabaseError();
+            if (!ReadNodeLogin(node, login)) {
+                ShowDatabaseError(node);
             } else {
                 if (!login.connectionName.isEmpty())
                     ui->comConnName->setCurrentIndex(HostList.indexOf(login.connectionName));
@@ -115,12 +117,13 @@ void TFormPsw::BtnOKClick() {
         ShowMsg(
             Translate("Sie haben nicht alle nötigen Einträge durchgeführt. Bitte vervollständigen Sie die "
                       "Eingabe."),
-            MsgInformation, BtnOk, false);
+            MessageKind::Information, BtnOk, false);
         return;
     }
-    if (ui->ChkDatenSpeichern->isChecked() && !CurrentDbPath.isEmpty() &&
-        !SaveNodeLogin(CurrentDbPath, connection, user, password, Program().IsSwitchSet(Switch::Developer))) {
-        ShowDatabaseError();
+    const QString node = openNodeFolder();
+    if (ui->ChkDatenSpeichern->isChecked() && !node.isEmpty() &&
+        !SaveNodeLogin(node, connection, user, password, Program().IsSwitchSet(Switch::Developer))) {
+        ShowDatabaseError(node);
         return;
     }
     link_->SetConnectionName(connection);

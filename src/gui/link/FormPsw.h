@@ -40,7 +40,4 @@ private:
     TLinkora* link_;
 };
 
-// The dialog of the last log-on command.
-extern TFormPsw* FormPsw;
-
 } // namespace cordavo

@@ -24,8 +24,6 @@
 
 namespace cordavo {
 
-QPointer<TFormTerminal> FormTerminal;
-
 namespace {
 QString Stamp() {
     const QDateTime now = QDateTime::currentDateTime();
@@ -54,7 +52,6 @@ TFormTerminal::TFormTerminal(QWidget* parent, TLinkora* link)
     connect(ui->ListBoxAMO, &QListWidget::itemClicked, this, &TFormTerminal::ListBoxAMOClick);
     connect(ui->ListBoxAMO, &QListWidget::itemDoubleClicked, this, &TFormTerminal::ListBoxAMODblClick);
     ui->EditAMO->installEventFilter(this);
-    if (!FormTerminal) FormTerminal = this;
 }
 
 TFormTerminal::~TFormTerminal() {

@@ -63,6 +63,4 @@ private:
     bool closedMeanwhile_ = false;
 };
 
-extern QPointer<TFormTerminal> FormTerminal;
-
 } // namespace cordavo

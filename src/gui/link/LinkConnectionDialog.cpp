@@ -73,7 +73,7 @@ void TFormLinkConnection::btnSaveClick() {
     h.port = quint16(ui->edtPort->value());
     h.user = ui->edtUser->text().trimmed();
     if (h.name.isEmpty() || h.address.isEmpty()) {
-        ShowMsg("Bitte Name und Adresse der Verbindung angeben.", MsgWarning);
+        ShowMsg("Bitte Name und Adresse der Verbindung angeben.", MessageKind::Warning);
         return;
     }
     // An empty password field keeps the stored one of the same connection.
@@ -84,7 +84,7 @@ void TFormLinkConnection::btnSaveClick() {
     password.fill(QChar(0));
     ui->edtPassword->clear();
     if (!saved) {
-        ShowMsg("Die Verbindung konnte nicht gespeichert werden.", MsgError);
+        ShowMsg("Die Verbindung konnte nicht gespeichert werden.", MessageKind::Error);
         return;
     }
     LoadHosts(h.name);
@@ -93,8 +93,8 @@ void TFormLinkConnection::btnSaveClick() {
 void TFormLinkConnection::btnDeleteClick() {
     const int row = ui->lstHosts->currentRow();
     if (row < 0 || row >= hosts_.size()) return;
-    if (ShowMsg(Translate("Soll die Verbindung gelöscht werden?") + "\n" + hosts_[row].name, MsgConfirmation,
-                BtnYes | BtnNo, false) != IdYes)
+    if (ShowMsg(Translate("Soll die Verbindung gelöscht werden?") + "\n" + hosts_[row].name,
+                MessageKind::Confirmation, BtnYes | BtnNo, false) != BtnYes)
         return;
     linkserver::RemoveLinkHost(hostFile_, hosts_[row].name);
     LoadHosts();

@@ -12,8 +12,10 @@
 #include "gui/link/FormEdit.h"
 #include "gui/link/FormPsw.h"
 #include "gui/link/FormTerminal.h"
+#include "ui_FormMain.h"
 
 #include <QApplication>
+#include <memory>
 
 namespace cordavo {
 
@@ -27,7 +29,7 @@ bool TryOpenSession(TLinkora* link, bool takeOver) {
             QApplication::restoreOverrideCursor();
             ShowMsg(link->IsNotAvailable() ? Translate("Komponente Linkora ist nicht verfügbar!")
                                            : Translate("Fehler beim Öffnen von Komponente Linkora"),
-                    MsgError, BtnOk, false);
+                    MessageKind::Error, BtnOk, false);
             return false;
         }
     }
@@ -49,8 +51,8 @@ bool TryOpenSession(TLinkora* link, bool takeOver) {
     QApplication::restoreOverrideCursor();
     if (!opened) {
         const QString reason = LinkFailureText(*link);
-        ShowMsg(reason.isEmpty() ? Translate("Fehler beim Öffnen von Komponente Linkora") : reason, MsgError,
-                BtnOk, false);
+        ShowMsg(reason.isEmpty() ? Translate("Fehler beim Öffnen von Komponente Linkora") : reason,
+                MessageKind::Error, BtnOk, false);
     }
     return opened;
 }
@@ -59,16 +61,18 @@ bool TryOpenSession(TLinkora* link, bool takeOver) {
 bool OpenPbxSession(TFormMain* main, TLinkora* link) {
     if (!link) link = ProgramLink();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    delete FormPsw;
-    FormPsw = new TFormPsw(main, link);
+    // A new log-on window each time; the main window keeps the last one, without it this call does.
+    std::unique_ptr<TFormPsw> unowned;
+    TFormPsw* psw = main ? main->Windows().Keep(new TFormPsw(main, link))
+                         : (unowned = std::make_unique<TFormPsw>(nullptr, link)).get();
     bool opened = false;
-    FormPsw->Attempt = [&opened, link] {
-        opened = TryOpenSession(link, FormPsw->TakeOverConnection);
+    psw->Attempt = [&opened, link, psw] {
+        opened = TryOpenSession(link, psw->TakeOverConnection);
         return opened;
     };
     QApplication::restoreOverrideCursor();
-    FormPsw->exec();
-    FormPsw->Attempt = nullptr;
+    psw->exec();
+    psw->Attempt = nullptr;
     if (opened && main) main->SetSessionOpenedState();
     if (main) {
         main->activateWindow();
@@ -78,21 +82,21 @@ bool OpenPbxSession(TFormMain* main, TLinkora* link) {
 }
 
 void ShowTerminal(TFormMain* main) {
-    if (FormAMO && FormAMO->isVisible()) return;
-    if (!FormTerminal) new TFormTerminal(main);
-    FormTerminal->show();
-    FormTerminal->raise();
+    const TFormAMO* runner = main->Windows().Find<TFormAMO>();
+    if (runner && runner->isVisible()) return;
+    TFormTerminal* terminal = main->Windows().Get<TFormTerminal>();
+    terminal->show();
+    terminal->raise();
 }
 
 void ShowBatchEditor(TFormMain* main) {
-    if (!FormEdit) new TFormEdit(main);
-    FormEdit->show();
-    FormEdit->raise();
+    TFormEdit* editor = main->Windows().Get<TFormEdit>();
+    editor->show();
+    editor->raise();
 }
 
 void ShowBatchRunner(TFormMain* main) {
-    FormAMO = new TFormAMO(main);
-    FormAMO->exec();
+    main->Windows().Get<TFormAMO>()->exec();
 }
 
 void KeepLinkWindowSettings(MainSettings& settings) {
@@ -107,17 +111,20 @@ void KeepLinkWindowSettings(MainSettings& settings) {
 }
 
 void WireLinkCommands(TFormMain* main) {
-    if (!FormAMO) new TFormAMO(main);
-    for (const char* name : {"VerbindungOeffnen", "BtnLogonOpen", "BtnLogonClose"})
-        main->WireCommand(name, [main] { OpenPbxSession(main); });
-    for (const char* name : {"VerbindungSchliessen", "BtnLogoffOpen", "BtnLogoffClose"})
-        main->WireCommand(name, [main] { main->VerbindungSchliessenClick(); });
-    for (const char* name : {"mnuTerminal", "BtnTerminal"})
-        main->WireCommand(name, [main] { ShowTerminal(main); });
-    for (const char* name : {"mnuAMOexec", "BtnExecAMO"})
-        main->WireCommand(name, [main] { ShowBatchRunner(main); });
-    for (const char* name : {"mnuAMOedit", "BtnEditAMO"})
-        main->WireCommand(name, [main] { ShowBatchEditor(main); });
+    main->Windows().Get<TFormAMO>();
+    const Ui::TFormMain& form = main->Form();
+    main->WireCommand(form.VerbindungOeffnen, [main] { OpenPbxSession(main); });
+    for (QToolButton* button : {form.BtnLogonOpen, form.BtnLogonClose})
+        main->WireCommand(button, [main] { OpenPbxSession(main); });
+    main->WireCommand(form.VerbindungSchliessen, [main] { main->VerbindungSchliessenClick(); });
+    for (QToolButton* button : {form.BtnLogoffOpen, form.BtnLogoffClose})
+        main->WireCommand(button, [main] { main->VerbindungSchliessenClick(); });
+    main->WireCommand(form.mnuTerminal, [main] { ShowTerminal(main); });
+    main->WireCommand(form.BtnTerminal, [main] { ShowTerminal(main); });
+    main->WireCommand(form.mnuAMOexec, [main] { ShowBatchRunner(main); });
+    main->WireCommand(form.BtnExecAMO, [main] { ShowBatchRunner(main); });
+    main->WireCommand(form.mnuAMOedit, [main] { ShowBatchEditor(main); });
+    main->WireCommand(form.BtnEditAMO, [main] { ShowBatchEditor(main); });
 }
 
 } // namespace cordavo

@@ -87,11 +87,11 @@ void TOptimizeBrqb::BtnOptimizeClick() {
     const QString source = ui->EdtSourceFile->text().trimmed();
     const QString dest = ui->EdtDestFile->text().trimmed();
     if (source.isEmpty() || dest.isEmpty()) {
-        ShowMsg("Bitte eine Quelledatei und eine Zieldatei auswählen!", MsgError, BtnOk, true);
+        ShowMsg("Bitte eine Quelledatei und eine Zieldatei auswählen!", MessageKind::Error, BtnOk, true);
         return;
     }
     if (!QFileInfo::exists(source)) {
-        ShowMsg("File not found: " + source, MsgError, BtnOk, false);
+        ShowMsg("File not found: " + source, MessageKind::Error, BtnOk, false);
         return;
     }
     BrqbOptimizeResult result;
@@ -100,12 +100,12 @@ void TOptimizeBrqb::BtnOptimizeClick() {
     const bool ok = OptimizeBrqbFile(source, dest, Language(), result, error);
     QApplication::restoreOverrideCursor();
     if (!ok) {
-        ShowMsg(error, MsgError, BtnOk, false);
+        ShowMsg(error, MessageKind::Error, BtnOk, false);
         return;
     }
     ShowMsg(Translate("Optimierung durchgeführt. Optimierung quotient ist %") +
                 OptimizeQuotientText(result.before, result.after) + ".",
-            MsgInformation, BtnOk, false);
+            MessageKind::Information, BtnOk, false);
 }
 
 } // namespace cordavo

@@ -7,6 +7,8 @@ namespace cordavo {
 // The one way logic talks to the user. The GUI installs a Qt implementation at start, tests a scripted one,
 // an unattended run one that answers by rule and collects the messages.
 
+// The one vocabulary of message kinds and buttons: requests carry them, ShowMsg takes a kind and returns the
+// button pressed.
 enum class MessageKind { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Plain = 4 };
 
 enum MessageButton : int {

@@ -302,10 +302,10 @@ void TestLangRows::collectorsFindTexts() {
     QFile code(dir.path() + "/src/a.cpp");
     QVERIFY(code.open(QIODevice::WriteOnly));
     code.write(R"(
-        ShowMsg(Translate("Eins") + name, MsgError, BtnOk, false);
-        ShowMsg("Zwei", MsgError);
-        ShowMsg("Nicht", MsgError, BtnOk, false);
-        ShowMsg("Teil " + name, MsgError);
+        ShowMsg(Translate("Eins") + name, MessageKind::Error, BtnOk, false);
+        ShowMsg("Zwei", MessageKind::Error);
+        ShowMsg("Nicht", MessageKind::Error, BtnOk, false);
+        ShowMsg("Teil " + name, MessageKind::Error);
         x = Translate(QStringLiteral("Drei, mit Komma"));
         y = TrNoop("Vier " "zusammen");
         // Translate("Kommentar")

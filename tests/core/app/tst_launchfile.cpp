@@ -3,7 +3,7 @@
 #include "core/app/MainSession.h"
 #include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
-#include "core/db/GlobalLock.h"
+#include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -95,7 +95,9 @@ struct Recorder {
         h.HideMainWindow = [this] { calls << "hide"; };
         h.OpenNodeDatabase = [this](const QString& name) {
             calls << "open " + name;
-            CurrentDbPath = openSucceeds ? QDir::tempPath() + "/no-such-node" : QString();
+            SetCurrentNode(openSucceeds
+                               ? std::make_unique<NodeSession>(1, name, QDir::tempPath() + "/no-such-node")
+                               : nullptr);
             return openSucceeds;
         };
         if (withGenerate)
@@ -365,7 +367,7 @@ void TestLaunchFile::generateSingleNode() {
     QCOMPARE(result.messages.size(), generate.isEmpty() ? 1 : 0);
     QCOMPARE(result.exit, generate.isEmpty() ? LaunchExit::CommandFailed : LaunchExit::Done);
     QCOMPARE(LaunchExitLine(result).isEmpty(), !generate.isEmpty());
-    CurrentDbPath.clear();
+    SetCurrentNode(nullptr);
 }
 
 void TestLaunchFile::saveChoiceIsAnsweredWithoutAPerson_data() {
@@ -402,7 +404,7 @@ void TestLaunchFile::saveChoiceIsAnsweredWithoutAPerson() {
     RunLaunchFile(silentArgs(), hooks);
     QCOMPARE(chosen, expected);
     QCOMPARE(opened, QString()); // nothing is opened on a guess
-    CurrentDbPath.clear();
+    SetCurrentNode(nullptr);
 }
 
 void TestLaunchFile::noCurrentDatabaseStopsTheRun() {
@@ -421,12 +423,12 @@ void TestLaunchFile::noCurrentDatabaseStopsTheRun() {
     LaunchRunHooks held = r.Hooks();
     held.OpenNodeDatabase = [&r](const QString& name) {
         r.calls << "open " + name;
-        CurrentDbPath = QDir::tempPath() + "/no-such-node";
-        DbReadOnly = true;
+        SetCurrentNode(std::make_unique<NodeSession>(1, name, QDir::tempPath() + "/no-such-node"));
+        CurrentNode()->SetReadOnly(true);
         return true;
     };
     result = RunLaunchFile(silentArgs(), held);
-    DbReadOnly = false;
+    SetCurrentNode(nullptr);
     QCOMPARE(r.calls, QStringList({"hide", "open Anlage 1", "close"}));
     QCOMPARE(result.exit, LaunchExit::NodeHeldElsewhere);
     QVERIFY(result.messages.value(0).contains("Anlage 1"));
@@ -446,7 +448,7 @@ void TestLaunchFile::noCurrentDatabaseStopsTheRun() {
     QCOMPARE(result.messages.size(), 1);
     QVERIFY(result.messages[0].contains("Generierung"));
     QCOMPARE(result.exit, LaunchExit::CommandFailed);
-    CurrentDbPath.clear();
+    SetCurrentNode(nullptr);
 }
 
 void TestLaunchFile::networkRun() {
@@ -486,7 +488,7 @@ void TestLaunchFile::openDialog() {
     result = RunLaunchFile(silentArgs(), r.Hooks());
     QCOMPARE(r.calls, QStringList({"hide", "close"}));
     QCOMPARE(result.messages.size(), 1);
-    CurrentDbPath.clear();
+    SetCurrentNode(nullptr);
 }
 
 void TestLaunchFile::windowPosition_data() {

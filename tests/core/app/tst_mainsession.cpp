@@ -6,6 +6,7 @@
 #include "core/app/Tools.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/NodeSession.h"
 #include "platform/store/StoreError.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
@@ -36,7 +37,6 @@ private Q_SLOTS:
     void helpIndexIsDeletedUntilStopped();
     void versionLimitsOfTheCurrentDatabase_data();
     void versionLimitsOfTheCurrentDatabase();
-    void bindOpenAndCloseTables();
     void runSql();
 };
 
@@ -72,17 +72,18 @@ void TestMainSession::versionLimits() {
     QFETCH(int, maxBoard);
     QFETCH(bool, v23);
     TestEnvironment env;
-    ApplyVersionLimits(qmx, 1);
-    QCOMPARE(MinBoardNumber, 1);
-    QCOMPARE(MaxBoardNumber, maxBoard);
-    QCOMPARE(QmxV23OrHigher, v23);
-    QCOMPARE(QmxVersion, qmx);
-    QVERIFY(JT6100Enabled); // bit 9 is on by default
-    ApplyVersionLimits(qmx, 2);
-    QVERIFY(!JT6100Enabled);
+    NodeSession node(1, "N", env.Root());
+    node.ApplyVersionLimits(qmx, 1);
+    QCOMPARE(node.MinBoardNumber, 1);
+    QCOMPARE(node.MaxBoardNumber, maxBoard);
+    QCOMPARE(node.QmxV23OrHigher, v23);
+    QCOMPARE(node.QmxVersion, qmx);
+    QVERIFY(node.JT6100Enabled); // bit 9 is on by default
+    node.ApplyVersionLimits(qmx, 2);
+    QVERIFY(!node.JT6100Enabled);
     Program().RemoveSwitch(Switch::ShelfNodes);
-    ApplyVersionLimits(qmx, 1);
-    QVERIFY(!JT6100Enabled);
+    node.ApplyVersionLimits(qmx, 1);
+    QVERIFY(!node.JT6100Enabled);
 }
 
 void TestMainSession::boardTypeName_data() {
@@ -293,48 +294,26 @@ void TestMainSession::versionLimitsOfTheCurrentDatabase_data() {
 void TestMainSession::versionLimitsOfTheCurrentDatabase() {
     QFETCH(bool, openBefore);
     TestEnvironment env;
-    CurrentDbPath = makeNode(env.Root(), 4, 9, 1);
+    NodeSession node(1, "N", makeNode(env.Root(), 4, 9, 1));
+    node.LoadVersionLimits();
+    QCOMPARE(node.QmxVersion, 4);
+    QCOMPARE(node.PexonVersion, 9);
+    QCOMPARE(node.MaxBoardNumber, 127);
+    QVERIFY(node.QmxV23OrHigher);
+    QVERIFY(node.JT6100Enabled);
     RecordSet global;
-    global.Bind(CurrentDbPath, "GLOBAL.DB");
+    global.Bind(node.Path(), "GLOBAL.DB");
     if (openBefore) global.Open();
-    LoadVersionLimits(global);
-    QCOMPARE(QmxVersion, 4);
-    QCOMPARE(PexonVersion, 9);
-    QCOMPARE(MaxBoardNumber, 127);
-    QVERIFY(QmxV23OrHigher);
-    QVERIFY(JT6100Enabled);
+    QVERIFY(QmxVersion2point3OrHigher(global, node.Path()));
     QCOMPARE(global.IsOpen(), openBefore);
-    QVERIFY(QmxVersion2point3OrHigher(global));
-    QCOMPARE(global.IsOpen(), openBefore);
-    FolderDatabase(CurrentDbPath).Exec("UPDATE GLOBAL SET QMX_VERS = 1");
+    FolderDatabase(node.Path()).Exec("UPDATE GLOBAL SET QMX_VERS = 1");
     global.Close();
-    QVERIFY(!QmxVersion2point3OrHigher(global));
+    QVERIFY(!QmxVersion2point3OrHigher(global, node.Path()));
     // No database there: the store's error reaches the caller.
-    CurrentDbPath = env.Root() + "/Data/User9.DB";
-    QVERIFY_THROWS_EXCEPTION(StoreError, LoadVersionLimits(global));
+    NodeSession missing(9, "Neun", env.Root() + "/Data/User9.DB");
+    QVERIFY_THROWS_EXCEPTION(StoreError, missing.LoadVersionLimits());
+    QVERIFY_THROWS_EXCEPTION(StoreError, QmxVersion2point3OrHigher(global, missing.Path()));
     QVERIFY(!global.IsOpen());
-    CurrentDbPath.clear();
-}
-
-void TestMainSession::bindOpenAndCloseTables() {
-    TestEnvironment env;
-    QDir().mkpath(env.ProgramDir() + "Data");
-    QFile::copy(QString(CORDAVO_PROGRAM_DIR) + "/Data/tables.sqlite",
-                env.ProgramDir() + "Data/tables.sqlite");
-    CurrentDbPath = makeNode(env.Root(), 5, 1, 0);
-    MainTables t;
-    t.BindTables();
-    QCOMPARE(BoundDbPath, CurrentDbPath);
-    QCOMPARE(t.TableKRMB2.RequestedTable(), QString("KRMB.DB"));
-    QCOMPARE(t.TableStat.DatabaseName(), CurrentDbPath);
-    QCOMPARE(t.TableNodes.DatabaseName(), env.ProgramDir() + "Data");
-    t.OpenTables();
-    QVERIFY(t.TableUser.IsOpen() && t.TableNodes.IsOpen() && t.TableBRQNode.IsOpen());
-    QCOMPARE(t.TableGlobal.FieldByName("QMX_VERS").AsInteger(), 5);
-    t.CloseTables();
-    QVERIFY(!t.TableUser.IsOpen() && !t.TableNodes.IsOpen());
-    CurrentDbPath.clear();
-    BoundDbPath.clear();
 }
 
 void TestMainSession::runSql() {

@@ -29,22 +29,22 @@ void TestMessageBox::buttonStyles_data() {
     QTest::addColumn<int>("shown");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("result");
-    QTest::newRow("ok") << int(BtnOk) << int(BtnOk) << int(BtnOk) << int(IdOk);
-    QTest::newRow("yes no -> yes") << (BtnYes | BtnNo) << (BtnYes | BtnNo) << int(BtnYes) << int(IdYes);
-    QTest::newRow("yes no -> no") << (BtnYes | BtnNo) << (BtnYes | BtnNo) << int(BtnNo) << int(IdNo);
+    QTest::newRow("ok") << int(BtnOk) << int(BtnOk) << int(BtnOk) << int(BtnOk);
+    QTest::newRow("yes no -> yes") << (BtnYes | BtnNo) << (BtnYes | BtnNo) << int(BtnYes) << int(BtnYes);
+    QTest::newRow("yes no -> no") << (BtnYes | BtnNo) << (BtnYes | BtnNo) << int(BtnNo) << int(BtnNo);
     QTest::newRow("yes no cancel") << (BtnYes | BtnNo | BtnCancel) << (BtnYes | BtnNo | BtnCancel)
-                                   << int(BtnCancel) << int(IdCancel);
+                                   << int(BtnCancel) << int(BtnCancel);
     QTest::newRow("yes cancel gives yes no cancel")
-        << (BtnYes | BtnCancel) << (BtnYes | BtnNo | BtnCancel) << int(BtnNo) << int(IdNo);
+        << (BtnYes | BtnCancel) << (BtnYes | BtnNo | BtnCancel) << int(BtnNo) << int(BtnNo);
     QTest::newRow("ok cancel") << (BtnOk | BtnCancel) << (BtnOk | BtnCancel) << int(BtnCancel)
-                               << int(IdCancel);
-    QTest::newRow("cancel alone") << int(BtnCancel) << (BtnOk | BtnCancel) << int(BtnOk) << int(IdOk);
+                               << int(BtnCancel);
+    QTest::newRow("cancel alone") << int(BtnCancel) << (BtnOk | BtnCancel) << int(BtnOk) << int(BtnOk);
     QTest::newRow("abort retry ignore")
-        << int(BtnAbort) << (BtnAbort | BtnRetry | BtnIgnore) << int(BtnRetry) << int(IdRetry);
+        << int(BtnAbort) << (BtnAbort | BtnRetry | BtnIgnore) << int(BtnRetry) << int(BtnRetry);
     QTest::newRow("ignore answer") << int(BtnAbort) << (BtnAbort | BtnRetry | BtnIgnore) << int(BtnIgnore)
-                                   << int(IdIgnore);
-    QTest::newRow("no alone is an ok box") << int(BtnNo) << int(BtnOk) << int(BtnOk) << int(IdOk);
-    QTest::newRow("yes no closed") << (BtnYes | BtnNo) << (BtnYes | BtnNo) << int(BtnCancel) << int(IdNo);
+                                   << int(BtnIgnore);
+    QTest::newRow("no alone is an ok box") << int(BtnNo) << int(BtnOk) << int(BtnOk) << int(BtnOk);
+    QTest::newRow("yes no closed") << (BtnYes | BtnNo) << (BtnYes | BtnNo) << int(BtnCancel) << int(BtnNo);
 }
 
 void TestMessageBox::buttonStyles() {
@@ -55,7 +55,7 @@ void TestMessageBox::buttonStyles() {
     TestEnvironment env;
     ScriptedUserInterface ui;
     if (shown != BtnOk) ui.AnswerButton(answer);
-    QCOMPARE(ShowMsg("Frage", MsgConfirmation, buttons), result);
+    QCOMPARE(int(ShowMsg("Frage", MessageKind::Confirmation, buttons)), result);
     QCOMPARE(ui.Messages().size(), 1);
     QCOMPARE(ui.Messages().first().buttons, shown);
     QCOMPARE(ui.PendingAnswers(), 0);
@@ -84,7 +84,7 @@ void TestMessageBox::captions() {
     TestEnvironment env;
     ScriptedUserInterface ui;
     Program().LanguageIndex = language;
-    QCOMPARE(ShowMsg("Text", kind), int(IdOk));
+    QCOMPARE(ShowMsg("Text", MessageKind(kind)), BtnOk);
     QCOMPARE(ui.Messages().first().caption, caption);
     QCOMPARE(int(ui.Messages().first().kind), messageKind);
 }
@@ -106,15 +106,15 @@ void TestMessageBox::lengthCut() {
     QString text;
     for (int i = 0; i < length; ++i)
         text += QChar(u'a' + i % 26);
-    ShowMsg(text, MsgInformation);
+    ShowMsg(text, MessageKind::Information);
     QCOMPARE(ui.Messages().first().text, text.left(shown));
 }
 
 void TestMessageBox::kindOutsideRange() {
     TestEnvironment env;
     ScriptedUserInterface ui;
-    QCOMPARE(ShowMsg("x", 4, BtnYes | BtnNo), int(IdCancel));
-    QCOMPARE(ShowMsg("x", -1), int(IdCancel));
+    QCOMPARE(ShowMsg("x", MessageKind::Plain, BtnYes | BtnNo), BtnCancel);
+    QCOMPARE(ShowMsg("x", MessageKind(-1)), BtnCancel);
     QVERIFY(ui.Messages().isEmpty());
 }
 
@@ -122,7 +122,7 @@ void TestMessageBox::englishWithoutTranslation() {
     TestEnvironment env;
     ScriptedUserInterface ui;
     Program().LanguageIndex = 1;
-    ShowMsg("Datei nicht gefunden", MsgError, BtnOk, false);
+    ShowMsg("Datei nicht gefunden", MessageKind::Error, BtnOk, false);
     QCOMPARE(ui.Messages().first().text, QString("Datei nicht gefunden"));
     QCOMPARE(ui.Messages().first().caption, QString("Error"));
 }
@@ -130,9 +130,9 @@ void TestMessageBox::englishWithoutTranslation() {
 void TestMessageBox::bilingual() {
     TestEnvironment env;
     ScriptedUserInterface ui;
-    ShowBilingualMsg("Deutsch", "English", MsgWarning);
+    ShowBilingualMsg("Deutsch", "English", MessageKind::Warning);
     Program().LanguageIndex = 1;
-    ShowBilingualMsg("Deutsch", "English", MsgWarning);
+    ShowBilingualMsg("Deutsch", "English", MessageKind::Warning);
     QCOMPARE(ui.Texts(), QStringList({"Deutsch", "English"}));
 }
 

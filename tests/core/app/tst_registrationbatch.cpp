@@ -22,14 +22,12 @@ void fillNode(NodeStoreFixture& store, int language, const QStringList& subscrib
         store.ExecIn(1, "INSERT INTO USER (Rufnummer, KRMB, Port, Status) VALUES (?, ?, ?, ?)",
                      {f[0], f[1].toInt(), f[2].toInt(), f[3].toInt()});
     }
-    CurrentDbPath = store.NodeDir(1);
 }
 } // namespace
 
 class TestRegistrationBatch : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanup() { CurrentDbPath.clear(); }
     void commandOfTheLowestNumber_data();
     void commandOfTheLowestNumber();
     void batchFileHoldsTheOneLine();
@@ -65,7 +63,7 @@ void TestRegistrationBatch::commandOfTheLowestNumber() {
     fillNode(store, language, subscribers);
     bool none = true;
     QString error;
-    QTEST(RegistrationCommand(CurrentDbPath, none, error), "command");
+    QTEST(RegistrationCommand(store.NodeDir(1), none, error), "command");
     QVERIFY(!none);
     QVERIFY(error.isEmpty());
 }
@@ -77,7 +75,7 @@ void TestRegistrationBatch::batchFileHoldsTheOneLine() {
     const QString file = store.Env().Root() + "/out/anmeld";
     QDir().mkpath(store.Env().Root() + "/out");
     ui.AnswerText(file);
-    QVERIFY(WriteRegistrationBatch());
+    QVERIFY(WriteRegistrationBatch(store.NodeDir(1)));
     QCOMPARE(TestEnvironment::ReadFile(file + ".amo"),
              QByteArray("CHA-BRQB:CTYPE=CDAC,TYPE=DATA,TRANSFER=YES,LTU=17,SLOT=103,POS=0,FORMAT=HEX,"
                         "CMDARY=00-5A;\r\n"));
@@ -93,7 +91,7 @@ void TestRegistrationBatch::noSubscriberLeavesTheFileAlone() {
     const QString file = store.Env().Root() + "/kept.amo";
     TestEnvironment::WriteFile(file, "an older batch\r\n");
     ui.AnswerText(file);
-    QVERIFY(!WriteRegistrationBatch());
+    QVERIFY(!WriteRegistrationBatch(store.NodeDir(1)));
     QCOMPARE(ui.Texts(), QStringList{"Keine Teilnehmer vorhanden!"});
     QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
     QCOMPARE(TestEnvironment::ReadFile(file), QByteArray("an older batch\r\n"));
@@ -106,7 +104,7 @@ void TestRegistrationBatch::missingBoardIsReported() {
     fillNode(store, 0, {"3100:9:88:0"});
     const QString file = store.Env().Root() + "/none.amo";
     ui.AnswerText(file);
-    QVERIFY(!WriteRegistrationBatch());
+    QVERIFY(!WriteRegistrationBatch(store.NodeDir(1)));
     QCOMPARE(ui.Texts(), QStringList{"Baugruppe nicht gefunden: 9"});
     QVERIFY(!QFile::exists(file));
 }
@@ -117,7 +115,7 @@ void TestRegistrationBatch::unwritableFileIsReported() {
     fillNode(store, 0, {"3100:7:88:0"});
     const QString file = store.Env().Root() + "/missing/folder/batch.amo";
     ui.AnswerText(file);
-    QVERIFY(!WriteRegistrationBatch());
+    QVERIFY(!WriteRegistrationBatch(store.NodeDir(1)));
     QCOMPARE(ui.Messages().size(), 1);
     QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
     QVERIFY(ui.Texts().first().startsWith(file + ": "));

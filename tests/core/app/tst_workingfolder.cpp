@@ -2,6 +2,7 @@
 #include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
 #include "core/app/WorkingFolder.h"
+#include "core/db/NodeSession.h"
 #include "platform/files/IniFile.h"
 #include "platform/os/Registry.h"
 #include "support/ScriptedUserInterface.h"
@@ -60,10 +61,11 @@ void TestWorkingFolder::newFolderIsSetUp() {
     const QString chosen = f.Folder("new");
     f.ui.AnswerText(chosen + "/");
     f.ui.AnswerButton(BtnYes);
-    CurrentDbPath = "/some/node";
     int left = 0;
-    QVERIFY(ChangeWorkingFolder([&left] { ++left; }));
-    CurrentDbPath.clear();
+    {
+        CurrentNodeScope open(1, "N", "/some/node");
+        QVERIFY(ChangeWorkingFolder([&left] { ++left; }));
+    }
     QCOMPARE(left, 1);
     QVERIFY(QDir(chosen + "/prtkl").exists());
     QCOMPARE(TestEnvironment::ReadFile(chosen + "/data/tables.sqlite"), QByteArray("empty catalogues"));

@@ -1,16 +1,17 @@
 // A second running copy for the lock tests. Reads commands from stdin, one per line, and answers each on
 // stdout:
-//   open <folder>      -> "open <OpenGlobalLock result 0/1> <IsReadOnlyDb 0/1>"
+//   open <folder>      -> "open <OpenLock result 0/1> <ReadOnly 0/1>" (the node before it is closed)
 //   release            -> "release <result 0/1>"
 //   probe <folder>     -> "probe <1 when this process could take GLOBAL's lock, else 0>" (released again)
 //   exit               -> ends without releasing anything
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "platform/store/TableLock.h"
 #include "platform/ui/RuleUserInterface.h"
 
 #include <QCoreApplication>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 using namespace cordavo;
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     RuleUserInterface ui;
     InstallUserInterface(&ui);
+    std::unique_ptr<NodeSession> session;
     std::string line;
     while (std::getline(std::cin, line)) {
         const QString text = QString::fromStdString(line).trimmed();
@@ -26,14 +28,17 @@ int main(int argc, char** argv) {
         const QString arg = text.section(QLatin1Char(' '), 1);
         QString answer;
         if (command == QLatin1String("open")) {
-            const bool ok = OpenGlobalLock(arg);
-            answer = QStringLiteral("open %1 %2").arg(int(ok)).arg(int(IsReadOnlyDb()));
+            session.reset();
+            session = std::make_unique<NodeSession>(0, QString(), arg);
+            const bool ok = session->OpenLock();
+            answer = QStringLiteral("open %1 %2").arg(int(ok)).arg(int(session->ReadOnly()));
         } else if (command == QLatin1String("release")) {
-            answer = QStringLiteral("release %1").arg(int(ReleaseGlobalLock()));
+            answer = QStringLiteral("release %1").arg(int(!session || session->ReleaseLock()));
         } else if (command == QLatin1String("probe")) {
             TableLock lock;
             answer = QStringLiteral("probe %1").arg(int(lock.TryAcquire(arg, QStringLiteral("GLOBAL"))));
         } else if (command == QLatin1String("exit")) {
+            (void)session.release(); // the lock goes with the process, as after a crash
             return 0;
         } else {
             answer = QStringLiteral("unknown");

@@ -1,10 +1,10 @@
 // A second running copy that opens node databases: arguments are the working directory and the program
 // folder; then commands from stdin, one per line, each answered on stdout:
-//   open <name>   -> "open <OpenNodeDatabase result 0/1> <IsReadOnlyDb 0/1>"
+//   open <name>   -> "open <OpenNodeDatabase result 0/1> <read-only 0/1>"
 //   exit          -> ends without releasing anything
 #include "core/app/WorkingDir.h"
 #include "core/db/DbSelect.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/RuleUserInterface.h"
 
@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
         QString answer = QStringLiteral("unknown");
         if (command == QLatin1String("open")) {
             const bool ok = OpenNodeDatabase(text.section(QLatin1Char(' '), 1));
-            answer = QStringLiteral("open %1 %2").arg(int(ok)).arg(int(IsReadOnlyDb()));
+            answer = QStringLiteral("open %1 %2")
+                         .arg(int(ok))
+                         .arg(int(CurrentNode() && CurrentNode()->ReadOnly()));
         }
         std::printf("%s\n", qPrintable(answer));
         std::fflush(stdout);

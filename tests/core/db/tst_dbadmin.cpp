@@ -3,10 +3,10 @@
 #include "core/app/Switches.h"
 #include "core/db/DbAdmin.h"
 #include "core/db/DbSelect.h"
-#include "core/db/GlobalLock.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/NodeStoreFixture.h"
+#include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <QDir>
@@ -22,10 +22,7 @@ namespace {
 // Leaves no session behind for the next test.
 struct Session {
     ~Session() {
-        ReleaseGlobalLock();
-        CurrentDbPath.clear();
-        CurrentDbName.clear();
-        CurrentDbNumber = 0;
+        SetCurrentNode(nullptr);
         ParseSwitches({"/NOWTS"});
     }
 };
@@ -110,10 +107,10 @@ void TestDbAdmin::newDatabaseIsCurrentOfTheRunningGeneration() {
     Session session;
     ParseSwitches(switches);
     QVERIFY(NewDatabase("Neu"));
-    QCOMPARE(CurrentDbName, QString("Neu"));
-    QCOMPARE(CurrentDbPath, fx.NodeDir(1));
+    QCOMPARE(OpenNodeName(), QString("Neu"));
+    QCOMPARE(OpenNodePath(), fx.NodeDir(1));
     QCOMPARE(fx.ValueIn(1, "SELECT QMX_VERS FROM GLOBAL").toInt(), generation);
-    QVERIFY(GlobalLockTable && GlobalLockTable->Locked());
+    QVERIFY(OpenNodeLock() && OpenNodeLock()->Locked());
     QCOMPARE(FillDatabaseLists().own, QStringList{"Neu"});
     // A taken name (any case) changes nothing.
     QVERIFY(!NewDatabase("NEU"));
@@ -143,12 +140,12 @@ void TestDbAdmin::copyIsCurrentAndOlderStructureIsConvertedFirst() {
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB, PREFIX, Status) VALUES (1, '71', 1)");
     fx.AddNode(2, "Alt", {{"QMX_VERS", 7}, {"dbVers", 40}});
     QVERIFY(CopyNodeDatabase("Quelle", "Kopie"));
-    QCOMPARE(CurrentDbName, QString("Kopie"));
+    QCOMPARE(OpenNodeName(), QString("Kopie"));
     QCOMPARE(fx.ValueIn(3, "SELECT PREFIX FROM KRMB").toString(), QString("71"));
 
     // An older source is brought to the current structure before it is copied.
     QVERIFY(CopyNodeDatabase("Alt", "Neu"));
-    QCOMPARE(CurrentDbName, QString("Neu"));
+    QCOMPARE(OpenNodeName(), QString("Neu"));
     QCOMPARE(fx.ValueIn(2, "SELECT dbVers FROM GLOBAL").toInt(), kDbStructureVersion);
     QCOMPARE(fx.ValueIn(4, "SELECT dbVers FROM GLOBAL").toInt(), kDbStructureVersion);
 }
@@ -202,9 +199,9 @@ void TestDbAdmin::renameOfCurrentNetworkMember() {
         net.QueryValue("SELECT group_concat(NodeName, ',') FROM (SELECT NodeName FROM NETNODE ORDER BY 1)")
             .toString(),
         QString("Andere,Umbenannt"));
-    QCOMPARE(CurrentDbName, QString("Umbenannt"));
+    QCOMPARE(OpenNodeName(), QString("Umbenannt"));
     // The current database keeps its lock through the probe.
-    QVERIFY(GlobalLockTable && GlobalLockTable->Locked());
+    QVERIFY(OpenNodeLock() && OpenNodeLock()->Locked());
 }
 
 void TestDbAdmin::renameNeverWritesAnUnsafeNameIntoACommand_data() {
@@ -268,8 +265,8 @@ void TestDbAdmin::deleteOfTheCurrentDatabaseLeavesNone() {
     ui.AnswerButton(BtnYes);
     QCOMPARE(DeleteNodeDatabase("Aktuell"), DeleteOutcome::Deleted);
     QVERIFY(ui.Texts().last().startsWith("Die Datenbank ist zurzeit geöffnet.\n"));
-    QVERIFY(CurrentDbPath.isEmpty());
-    QVERIFY(!GlobalLockTable);
+    QVERIFY(!CurrentNode());
+    QVERIFY(!OpenNodeLock());
     QVERIFY(fx.CatalogueRows().isEmpty());
 }
 
@@ -287,8 +284,8 @@ void TestDbAdmin::deleteOfANodeHeldByAnotherCopyStops() {
     QVERIFY(QDir(fx.NodeDir(1)).exists());
     QCOMPARE(fx.CatalogueRows().size(), 2);
     // The current database has its lock again.
-    QVERIFY(GlobalLockTable && GlobalLockTable->Locked());
-    QCOMPARE(GlobalLockTable->DatabaseName(), fx.NodeDir(2));
+    QVERIFY(OpenNodeLock() && OpenNodeLock()->Locked());
+    QCOMPARE(OpenNodeLock()->DatabaseName(), fx.NodeDir(2));
 }
 
 void TestDbAdmin::failedCatalogueStepKeepsTheNodeWhole() {

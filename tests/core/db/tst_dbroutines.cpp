@@ -2,6 +2,7 @@
 #include "core/app/ProgramContext.h"
 #include "core/app/Tools.h"
 #include "core/db/DbRoutines.h"
+#include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
@@ -99,14 +100,17 @@ void TestDbRoutines::setRecordStatusOnReadOnlyDatabaseFails() {
 void TestDbRoutines::nodeGeneratedFlagAndMaxCardNumber() {
     NodeStoreFixture fx;
     fx.AddNode(1, "Eins");
-    NodeGenerated = true;
-    UpdateNodeGeneratedFlag(fx.NodeDir(1));
-    QVERIFY(!NodeGenerated);
+    NodeSession node(1, "Eins", fx.NodeDir(1));
+    node.NodeGenerated = true;
+    node.UpdateNodeGenerated();
+    QVERIFY(!node.NodeGenerated);
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB, Status) VALUES (3, 2), (17, 1)");
-    UpdateNodeGeneratedFlag(fx.NodeDir(1));
-    QVERIFY(NodeGenerated);
-    UpdateNodeGeneratedFlag(fx.NodeDir(9)); // no such node: false, no exception
-    QVERIFY(!NodeGenerated);
+    node.UpdateNodeGenerated();
+    QVERIFY(node.NodeGenerated);
+    NodeSession missing(9, "Neun", fx.NodeDir(9));
+    missing.NodeGenerated = true;
+    missing.UpdateNodeGenerated(); // no such node: false, no exception
+    QVERIFY(!missing.NodeGenerated);
 
     QCOMPARE(UpdateMaxCardNumberInDb(fx.NodeDir(1)), 17);
     QCOMPARE(fx.ValueIn(1, "SELECT BRQ_MAX_CARD_NUM FROM GLOBAL").toInt(), 17);

@@ -3,11 +3,11 @@
 #include "core/app/MainSession.h"
 #include "core/app/ProgramContext.h"
 #include "core/db/DbSelect.h"
-#include "core/db/GlobalLock.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/TableLock.h"
 #include "support/NodeStoreFixture.h"
+#include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <QDir>
@@ -25,7 +25,7 @@ struct WindowLog {
     NodeDbWindow Install() {
         NodeDbWindow w;
         w.SetDatabaseState = [this](bool s) {
-            calls << QString("SetDatabaseState %1 ro=%2").arg(int(s)).arg(int(IsReadOnlyDb()));
+            calls << QString("SetDatabaseState %1 ro=%2").arg(int(s)).arg(int(OpenNodeReadOnly()));
         };
         w.SetNoDatabaseState = [this] { calls << "SetNoDatabaseState"; };
         w.UpdateMdcMenu = [this](int v, int m, int b) {
@@ -107,10 +107,7 @@ private slots:
 };
 
 void TestDbSelect::cleanup() {
-    ReleaseGlobalLock();
-    CurrentDbPath.clear();
-    CurrentDbNumber = 0;
-    CurrentDbName.clear();
+    SetCurrentNode(nullptr);
 }
 
 void TestDbSelect::openMakesTheNodeCurrentAndLocksIt() {
@@ -123,18 +120,17 @@ void TestDbSelect::openMakesTheNodeCurrentAndLocksIt() {
     QVERIFY(OpenNodeDatabase("Zwei"));
     QVERIFY(holdsLock(fx.NodeDir(2)));
     QVERIFY(OpenNodeDatabase("Eins *")); // a list entry marked " *" finds its row
-    QCOMPARE(CurrentDbName, QString("Eins"));
-    QCOMPARE(CurrentDbNumber, 1);
-    QCOMPARE(CurrentDbPath, fx.NodeDir(1));
-    QCOMPARE(BoundDbPath, CurrentDbPath);
-    QVERIFY(!IsReadOnlyDb());
+    QCOMPARE(OpenNodeName(), QString("Eins"));
+    QCOMPARE(OpenNodeNumber(), 1);
+    QCOMPARE(OpenNodePath(), fx.NodeDir(1));
+    QVERIFY(!OpenNodeReadOnly());
     QVERIFY(holdsLock(fx.NodeDir(1)));
     QVERIFY(!holdsLock(fx.NodeDir(2))); // the previous lock is given up
     // QMX_VERS 4 is stored as 2 and the menu sees the stored value.
     QCOMPARE(fx.ValueIn(1, "SELECT QMX_VERS FROM GLOBAL").toInt(), 2);
     QCOMPARE(log.calls.mid(3),
              (QStringList{"SetDatabaseState 1 ro=0", "UpdateMdcMenu 2 1 2", "CloseLinkSession"}));
-    QCOMPARE(QmxVersion, 2);
+    QCOMPARE(CurrentNode()->QmxVersion, 2);
     QVERIFY(ui.Messages().isEmpty());
 }
 
@@ -218,7 +214,7 @@ void TestDbSelect::vanishedFolderRowIsKeptAndListedAsMissing() {
     // The share is back: the node opens as before.
     fx.AddNodeFolder(2, "Weg");
     QVERIFY(OpenNodeDatabase("Weg"));
-    QCOMPARE(CurrentDbPath, fx.NodeDir(2));
+    QCOMPARE(OpenNodePath(), fx.NodeDir(2));
 }
 
 void TestDbSelect::openingAVanishedFolderOffersRemoval_data() {
@@ -253,7 +249,7 @@ void TestDbSelect::openingAVanishedFolderOffersRemoval() {
     QCOMPARE(fx.CatalogueRows(), rows);
     // The node open before stays open.
     QVERIFY(log.calls.isEmpty());
-    QCOMPARE(CurrentDbPath, fx.NodeDir(1));
+    QCOMPARE(OpenNodePath(), fx.NodeDir(1));
     QVERIFY(holdsLock(fx.NodeDir(1)));
 }
 
@@ -325,8 +321,8 @@ void TestDbSelect::unreadableDatabaseDoesNotBlockTheOthers() {
         log.calls.clear();
         QVERIFY(!OpenNodeDatabase("Kaputt *"));
         QCOMPARE(ui.Texts(), QStringList{"Fehler beim Öffnen der Datenbank:\nKaputt"});
-        QCOMPARE(CurrentDbPath, fx.NodeDir(1));
-        QCOMPARE(CurrentDbName, QString("Eins"));
+        QCOMPARE(OpenNodePath(), fx.NodeDir(1));
+        QCOMPARE(OpenNodeName(), QString("Eins"));
         QVERIFY(log.calls.isEmpty());
         QVERIFY(holdsLock(fx.NodeDir(1)));
     }
@@ -356,8 +352,8 @@ void TestDbSelect::failedOpenKeepsThePreviousNode() {
     QVERIFY(!OpenNodeDatabase("Unbekannt"));
     QVERIFY(ui.Messages().isEmpty()); // an unknown name fails without a message
     QVERIFY(log.calls.isEmpty());
-    QCOMPARE(CurrentDbPath, fx.NodeDir(1));
-    QCOMPARE(CurrentDbName, QString("Eins"));
+    QCOMPARE(OpenNodePath(), fx.NodeDir(1));
+    QCOMPARE(OpenNodeName(), QString("Eins"));
     QVERIFY(holdsLock(fx.NodeDir(1)));
 }
 
@@ -400,11 +396,11 @@ void TestDbSelect::secondProcessGetsReadOnly() {
     QCOMPARE(other.Ask("open Eins"), QString("open 1 0"));
 
     QVERIFY(OpenNodeDatabase("Eins"));
-    QVERIFY(IsReadOnlyDb());
+    QVERIFY(OpenNodeReadOnly());
     QCOMPARE(ui.Texts(), QStringList{"Die Datenbank dieser Anlage ist bereits geöffnet.\n"
                                      "Änderungen können nicht gespeichert werden."});
     QVERIFY(log.calls.contains("SetDatabaseState 1 ro=1"));
-    QCOMPARE(CurrentDbPath, fx.NodeDir(1));
+    QCOMPARE(OpenNodePath(), fx.NodeDir(1));
 }
 
 QTEST_GUILESS_MAIN(TestDbSelect)

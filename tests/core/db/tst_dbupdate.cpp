@@ -4,7 +4,6 @@
 #include "core/app/MainSession.h"
 #include "core/db/DbSelect.h"
 #include "core/db/DbUpdate.h"
-#include "core/db/GlobalLock.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -12,6 +11,7 @@
 #include "support/FolderSnapshot.h"
 #include "support/NodeStoreFixture.h"
 #include "support/OlderStructure.h"
+#include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <QDir>
@@ -132,10 +132,7 @@ private slots:
 };
 
 void TestDbUpdate::cleanup() {
-    ReleaseGlobalLock();
-    CurrentDbPath.clear();
-    CurrentDbNumber = 0;
-    CurrentDbName.clear();
+    SetCurrentNode(nullptr);
     SetConversionStepHook({});
 }
 
@@ -271,7 +268,7 @@ void TestDbUpdate::injectedFailureLeavesTheOriginal() {
     // The failed node itself is not opened, says why each time it is chosen and leaves Zwei current.
     ui.Clear();
     QVERIFY(!OpenNodeDatabase("Eins"));
-    QCOMPARE(CurrentDbPath, fx.NodeDir(2));
+    QCOMPARE(OpenNodePath(), fx.NodeDir(2));
     QCOMPARE(ui.Messages().size(), 1);
     QCOMPARE(FolderSnapshot(fx.NodeDir(1)), before);
     // Other openings do not tell it again.
@@ -350,8 +347,8 @@ void TestDbUpdate::openingAnOlderNodeConvertsAndOpensIt() {
     FolderDatabase(fx.NodeDir(1)).DropIndex("USER", "SORTBRQPORTMASTER");
     QVERIFY(OpenNodeDatabase("Alt"));
     QVERIFY(ui.Messages().isEmpty());
-    QCOMPARE(CurrentDbPath, fx.NodeDir(1));
-    QVERIFY(!IsReadOnlyDb());
+    QCOMPARE(OpenNodePath(), fx.NodeDir(1));
+    QVERIFY(!OpenNodeReadOnly());
     QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
     QCOMPARE(fx.ValueIn(1, "SELECT Comm_Anz FROM KRMB").toInt(), 216);
     FolderDatabase node(fx.NodeDir(1), FolderDatabase::Mode::ReadOnly);

@@ -4,13 +4,13 @@
 #include "core/db/DbAdmin.h"
 #include "core/db/DbUpdate.h"
 #include "core/db/DiskInterface.h"
-#include "core/db/GlobalLock.h"
 #include "core/db/LoadDatabases.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "support/FolderSnapshot.h"
 #include "support/NodeStoreFixture.h"
+#include "support/OpenNode.h"
 #include "support/RemovableMedia.h"
 #include "support/ScriptedUserInterface.h"
 
@@ -25,7 +25,7 @@ using namespace cordavo::test;
 class TestDiskInterface : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { ReleaseGlobalLock(); }
+    void cleanup() { SetCurrentNode(nullptr); }
     void parseDiskId_data();
     void parseDiskId();
     void networkSpreadAndReadBackInWrongOrder();

@@ -1,6 +1,6 @@
 // The current-database lock between running copies: real child processes hold and probe the locks.
 #include "core/app/ProgramContext.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/TableLock.h"
 #include "support/ScriptedUserInterface.h"
@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <memory>
 
 using namespace cordavo;
 using cordavo::test::ScriptedUserInterface;
@@ -52,6 +53,18 @@ class TestGlobalLock : public QObject {
     Q_OBJECT
     QTemporaryDir dir_;
     QString node1_, node2_;
+    std::unique_ptr<NodeSession> session_;
+
+    // As an opening does: the same node locks again, another node closes the one before it.
+    bool Open(const QString& folder) {
+        if (!session_ || session_->Path() != folder) {
+            session_.reset();
+            session_ = std::make_unique<NodeSession>(0, QString(), folder);
+        }
+        return session_->OpenLock();
+    }
+    bool ReadOnly() const { return session_ && session_->ReadOnly(); }
+    TGlobalLockTable* Lock() const { return session_ ? session_->LockTable() : nullptr; }
 
 private slots:
     void initTestCase();
@@ -74,7 +87,7 @@ void TestGlobalLock::initTestCase() {
 }
 
 void TestGlobalLock::cleanup() {
-    ReleaseGlobalLock();
+    session_.reset();
     Program().SetSwitchWord(0);
 }
 
@@ -82,23 +95,23 @@ void TestGlobalLock::secondCopyWorksReadOnly() {
     OtherCopy a;
     QVERIFY(a.Started());
     QCOMPARE(a.Ask("open " + node1_), QString("open 1 0"));
-    QVERIFY(!OpenGlobalLock(node1_));
-    QVERIFY(IsReadOnlyDb());
-    QVERIFY(GlobalLockTable && GlobalLockTable->Active() && GlobalLockTable->ReadOnly());
-    QCOMPARE(GlobalLockTable->DatabaseName(), node1_);
+    QVERIFY(!Open(node1_));
+    QVERIFY(ReadOnly());
+    QVERIFY(Lock() && Lock()->Active() && Lock()->ReadOnly());
+    QCOMPARE(Lock()->DatabaseName(), node1_);
     // Read-only means read-only for this copy's tables, not only a flag.
-    QVERIFY(GlobalLockTable->Database().IsReadOnly());
-    QCOMPARE(GlobalLockTable->Database().QueryValue("SELECT dbVers FROM GLOBAL").toInt(), 56);
+    QVERIFY(Lock()->Database().IsReadOnly());
+    QCOMPARE(Lock()->Database().QueryValue("SELECT dbVers FROM GLOBAL").toInt(), 56);
 }
 
 void TestGlobalLock::lockEndsWhenTheHolderOpensAnotherNode() {
     OtherCopy a;
     QCOMPARE(a.Ask("open " + node1_), QString("open 1 0"));
-    QVERIFY(!OpenGlobalLock(node1_));
+    QVERIFY(!Open(node1_));
     QCOMPARE(a.Ask("open " + node2_), QString("open 1 0"));
-    QVERIFY(IsReadOnlyDb()); // stays read-only until it opens the node again
-    QVERIFY(OpenGlobalLock(node1_));
-    QVERIFY(!IsReadOnlyDb());
+    QVERIFY(ReadOnly()); // stays read-only until it opens the node again
+    QVERIFY(Open(node1_));
+    QVERIFY(!ReadOnly());
     QCOMPARE(a.Ask("open " + node1_), QString("open 0 1"));
     QCOMPARE(a.Ask("release"), QString("release 1"));
     QCOMPARE(a.Ask("probe " + node1_), QString("probe 0"));
@@ -108,22 +121,22 @@ void TestGlobalLock::lockEndsWhenTheHolderOpensAnotherNode() {
 void TestGlobalLock::lockEndsWithTheProcess() {
     OtherCopy a;
     QCOMPARE(a.Ask("open " + node2_), QString("open 1 0"));
-    QVERIFY(!OpenGlobalLock(node2_));
-    QVERIFY(IsReadOnlyDb());
+    QVERIFY(!Open(node2_));
+    QVERIFY(ReadOnly());
     a.Kill(); // ends without releasing
-    QVERIFY(OpenGlobalLock(node2_));
-    QVERIFY(!IsReadOnlyDb());
-    QVERIFY(GlobalLockTable->Locked());
+    QVERIFY(Open(node2_));
+    QVERIFY(!ReadOnly());
+    QVERIFY(Lock()->Locked());
 }
 
 void TestGlobalLock::switch20WorksWithoutLock() {
     OtherCopy a;
     QCOMPARE(a.Ask("open " + node1_), QString("open 1 0"));
     Program().AddSwitch(Switch::SingleUpgradeRun);
-    QVERIFY(OpenGlobalLock(node1_));
-    QVERIFY(!IsReadOnlyDb());
-    QVERIFY(!GlobalLockTable->Locked());
-    QVERIFY(!GlobalLockTable->ReadOnly());
+    QVERIFY(Open(node1_));
+    QVERIFY(!ReadOnly());
+    QVERIFY(!Lock()->Locked());
+    QVERIFY(!Lock()->ReadOnly());
 }
 
 void TestGlobalLock::folderWithoutGlobalFails() {
@@ -134,36 +147,36 @@ void TestGlobalLock::folderWithoutGlobalFails() {
     const QString missing = dir_.filePath("Data/User10.DB");
     for (const QString& folder : {empty, missing}) {
         ui.Clear();
-        QVERIFY(!OpenGlobalLock(folder));
-        QVERIFY(IsReadOnlyDb());
-        QVERIFY(GlobalLockTable && !GlobalLockTable->Active());
+        QVERIFY(!Open(folder));
+        QVERIFY(ReadOnly());
+        QVERIFY(Lock() && !Lock()->Active());
         QCOMPARE(ui.Messages().size(), 1);
         QCOMPARE(ui.Messages()[0].kind, MessageKind::Error);
         QCOMPARE(ui.Messages()[0].text,
                  "Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden: " + folder);
     }
-    QVERIFY(ReleaseGlobalLock());
-    QVERIFY(!IsReadOnlyDb());
+    QVERIFY(session_->ReleaseLock());
+    QVERIFY(!ReadOnly());
 }
 
 void TestGlobalLock::releaseTwiceIsTrue() {
-    QVERIFY(OpenGlobalLock(node1_));
-    QVERIFY(ReleaseGlobalLock());
-    QVERIFY(GlobalLockTable == nullptr);
-    QVERIFY(ReleaseGlobalLock());
+    QVERIFY(Open(node1_));
+    QVERIFY(session_->ReleaseLock());
+    QVERIFY(Lock() == nullptr);
+    QVERIFY(session_->ReleaseLock());
     OtherCopy a;
     QCOMPARE(a.Ask("probe " + node1_), QString("probe 1"));
 }
 
 void TestGlobalLock::reopeningInOneCopyNeverConflicts() {
     // The editors lock the current node again when they are shown.
-    QVERIFY(OpenGlobalLock(node1_));
-    QVERIFY(OpenGlobalLock(node1_));
-    QVERIFY(!IsReadOnlyDb());
+    QVERIFY(Open(node1_));
+    QVERIFY(Open(node1_));
+    QVERIFY(!ReadOnly());
     OtherCopy a;
     QCOMPARE(a.Ask("probe " + node1_), QString("probe 0"));
     // Switching nodes ends the first lock.
-    QVERIFY(OpenGlobalLock(node2_));
+    QVERIFY(Open(node2_));
     QCOMPARE(a.Ask("probe " + node1_), QString("probe 1"));
     QCOMPARE(a.Ask("probe " + node2_), QString("probe 0"));
 }

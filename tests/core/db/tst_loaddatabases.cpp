@@ -3,7 +3,6 @@
 // before they are used, and all or nothing where a whole store or network comes in.
 #include "core/app/MainSession.h"
 #include "core/db/DbUpdate.h"
-#include "core/db/GlobalLock.h"
 #include "core/db/LoadDatabases.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -12,6 +11,7 @@
 #include "support/FolderSnapshot.h"
 #include "support/NodeStoreFixture.h"
 #include "support/OlderStructure.h"
+#include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <QDir>
@@ -148,7 +148,7 @@ private slots:
 };
 
 void TestLoadDatabases::cleanup() {
-    ReleaseGlobalLock();
+    SetCurrentNode(nullptr);
     SetLoadStepHook({});
     SetConversionStepHook({});
     SetNewNameAsker({});

@@ -1,5 +1,6 @@
 // The node store: numbering and creation of node databases, copies, the live-row rule, quarantine.
 #include "core/app/MainSession.h"
+#include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -57,10 +58,10 @@ void TestNodeStore::newDatabaseNumber() {
     QCOMPARE(NextFreeDbNumber(catalogue), expected);
 
     QString number;
-    CurrentDbPath.clear();
     QVERIFY(CreateDatabase(true, number, QString(), "Neu"));
     QCOMPARE(number, QString::number(expected));
-    const QString folder = CurrentDbPath; // current before the opening makes it so
+    const QString folder = NodeFolderPath(number.toInt());
+    QVERIFY(!CurrentNode()); // the caller opens the new node
     QCOMPARE(QDir(folder).dirName(), QString("User%1.DB").arg(expected));
     QVERIFY(fx.CatalogueRows().contains(QString("Neu=%1").arg(expected)));
     QVERIFY(ui.Messages().isEmpty());
@@ -71,7 +72,7 @@ void TestNodeStore::createFromTemplates() {
     ScriptedUserInterface ui;
     QString number;
     QVERIFY(CreateDatabase(true, number, QString(), "Zentrale"));
-    const QString folder = CurrentDbPath;
+    const QString folder = NodeFolderPath(number.toInt());
     // The catalogue backup is refreshed.
     QVERIFY(FileExists(fx.DataDir() + "SavZdvDB/tables.sqlite"));
     QCOMPARE(number, QString("1"));
@@ -96,7 +97,7 @@ void TestNodeStore::copyOfNetworkMemberIsNoMember() {
 
     QString number;
     QVERIFY(CreateDatabase(false, number, "Quelle", "Kopie"));
-    const QString folder = CurrentDbPath;
+    const QString folder = NodeFolderPath(number.toInt());
     QCOMPARE(number, QString("2"));
     QCOMPARE(fx.ValueIn(2, "SELECT NETZ FROM GLOBAL").toString(), QString());
     QCOMPARE(fx.ValueIn(1, "SELECT NETZ FROM GLOBAL").toString(), QString("3"));
@@ -142,9 +143,7 @@ void TestNodeStore::incompleteCopyRolledBack() {
     fx.AddNode(2, "Kaputt");
     fx.ExecIn(2, "DROP TABLE KRMB"); // a damaged source: the copy would lack a core table
     QString number;
-    CurrentDbPath = "unchanged";
     QVERIFY(!CreateDatabase(false, number, "Kaputt", "Kopie"));
-    QCOMPARE(CurrentDbPath, QString("unchanged"));
     QCOMPARE(fx.CatalogueRows(), (QStringList{"Kaputt=2", "Quelle=1"}));
     QVERIFY(!DirExists(fx.NodeDir(3)));
 

@@ -1,8 +1,8 @@
 // Runs one first generation of the node the parent prepared (HOME and program folder as given) and, when
 // asked, kills itself at one step of the generation's end, as a crash would.
-#include "core/app/MainSession.h"
 #include "core/app/ProgramContext.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/NodeSession.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
@@ -25,14 +25,13 @@ int main(int argc, char** argv) {
     Program().SetSwitchWord(ProgramContext::kStartSwitches); // as the parent's test environment
     GetWorkingDir();
     InitTemplatePathTable();
-    CurrentDbPath = Program().WorkDir + "Data/User1.DB";
-    CurrentDbName = QStringLiteral("Knoten1");
+    NodeSession node(1, QStringLiteral("Knoten1"), Program().WorkDir + "Data/User1.DB");
     RuleUserInterface ui;
     InstallUserInterface(&ui);
     auto killAt = [&step](const char* name) {
         if (step == QLatin1String(name)) std::raise(SIGKILL);
     };
-    TGenerationDriver driver;
+    TGenerationDriver driver(node);
     driver.Sections = NodeGenerationSections();
     GenerationSections& s = driver.Sections;
     const auto activation = s.GenerateActivation;

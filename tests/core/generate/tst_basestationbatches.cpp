@@ -2,6 +2,7 @@
 // record states kept only with a complete batch, the batch handed to the output.
 #include "core/app/MainSession.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/NodeSession.h"
 #include "core/generate/BaseStationBatches.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
@@ -21,12 +22,12 @@ class TestBaseStationBatches : public QObject {
     struct World {
         TestEnvironment env;
         ScriptedUserInterface ui;
-        QString node;
+        QString node = env.Root() + "/Data/User1.DB";
         QStringList sent; // the batches handed to the runner
-        TGenerationDriver driver;
+        CurrentNodeScope session{1, QStringLiteral("Knoten1"), node};
+        TGenerationDriver driver{session.Session()};
         // bsRows: KRMB, Port, Rufnummer, CHANGED lines.
         explicit World(const QByteArray& bsRows, const QByteArray& sd = "3\t2\t1") {
-            node = env.Root() + "/Data/User1.DB";
             const QString rows = env.Root() + "/rows";
             TestEnvironment::WriteFile(rows + "/GLOBAL.tsv", "QMX_VERS\tPEXON_VERS\tAMO_LANG\n5\t9\t0\n");
             TestEnvironment::WriteFile(rows + "/KRMB.tsv", "KRMB\tLTG\tLTU\tSLOT\tPREFIX\tSD1\tSD2\tSD3\n"
@@ -35,7 +36,6 @@ class TestBaseStationBatches : public QObject {
             TestEnvironment::WriteFile(rows + "/BS.tsv", "KRMB\tPort\tRufnummer\tCHANGED\n" + bsRows);
             const Schema schema = Schema::LoadFolder(QStringLiteral(CORDAVO_SOURCE_DIR) + "/data/schema");
             BuildFolderDatabase(schema, {FolderKind::Node}, rows, node);
-            CurrentDbPath = node;
             GetWorkingDir();
             InitTemplatePathTable();
             // The German set is the node's; another window selected the English one last.
@@ -52,7 +52,6 @@ class TestBaseStationBatches : public QObject {
             };
             ui.Clear(); // the working directory's first-use note
         }
-        ~World() { CurrentDbPath.clear(); }
         QVariant Value(const QString& sql) const { return FolderDatabase(node).QueryValue(sql); }
         QString Changed() const {
             return Value("SELECT group_concat(CHANGED, '') FROM (SELECT CHANGED FROM BS ORDER BY KRMB, Port)")

@@ -64,7 +64,7 @@ void TestGenerationCrash::Restore() {
 
 QByteArray TestGenerationCrash::Generate() {
     ScriptedUserInterface ui;
-    TGenerationDriver driver;
+    TGenerationDriver driver(node_->Session());
     driver.Sections = NodeGenerationSections();
     driver.ExecuteTempBatch = [](const QString&) { return true; };
     if (!driver.StartFirstGeneration()) return {};

@@ -42,7 +42,7 @@ GenerationSections StubSections() {
 struct Run {
     TGenerationDriver driver;
     QStringList sent; // lines of zdv.tmp as the batch runner got them
-    Run() {
+    explicit Run(NodeSession& node) : driver(node) {
         driver.Sections = StubSections();
         driver.OutputToPbx = true;
         driver.ExecuteTempBatch = [this](const QString& file) {
@@ -99,7 +99,7 @@ void TestGenerationDriver::firstBatch() {
             QVERIFY2(!shared.startsWith(QString("%1=").arg(k)), qPrintable(shared));
 
     BatchesRunAsLinkMacro = true;
-    Run run;
+    Run run(node.Session());
     QVERIFY2(run.driver.StartFirstGeneration(), qPrintable(ui.Texts().join("|")));
     const QStringList expected = {
         "T156", "T164",      "T12", "T168", "T158", "T18", "T18", "T52", "MDC LINE $NOT_EXPANDED$",
@@ -143,7 +143,7 @@ void TestGenerationDriver::monoFlag() {
     node.AddSubscriber("3001", 1, 88);
     node.Exec("UPDATE GLOBAL SET BRQ_CONFIG = ?", {config.toInt()});
     if (before) TestEnvironment::WriteFile(node.NodeFile("MonoFlag.zdv"), "");
-    Run run;
+    Run run(node.Session());
     QVERIFY(run.driver.StartFirstGeneration());
     QCOMPARE(QFile::exists(node.NodeFile("MonoFlag.zdv")), after);
 }
@@ -161,7 +161,7 @@ void TestGenerationDriver::deltaBatch() {
     TestEnvironment::WriteFile(node.NodeFile("DELTA.ZDV"), "JOURNAL 1\r\n/* kept */\r\nJOURNAL $2$\r\n");
     TestEnvironment::WriteFile(node.NodeFile("mdc.amo"), "MDC LINE\r\n");
 
-    Run run;
+    Run run(node.Session());
     QVERIFY(run.driver.StartDeltaGeneration());
     // Journal first, then the changed base station, the new subscriber, mdc.amo, the changed location and
     // the activation.
@@ -204,7 +204,7 @@ void TestGenerationDriver::newBoardInDelta() {
     const quint32 switches = Program().SwitchWord();
     if (virtualNumbering) Program().AddSwitch(Switch::VirtualNumbering);
     node.WriteStubTemplates();
-    Run run;
+    Run run(node.Session());
     run.driver.Sections = NodeGenerationSections();
     const bool done = run.driver.StartDeltaGeneration();
     Program().SetSwitchWord(switches);
@@ -226,7 +226,7 @@ void TestGenerationDriver::deltaWithJournalOnly() {
     StubNodeFixture node;
     ScriptedUserInterface ui;
     TestEnvironment::WriteFile(node.NodeFile("DELTA.ZDV"), "JOURNAL\r\n");
-    Run run;
+    Run run(node.Session());
     QVERIFY(run.driver.StartDeltaGeneration());
     QCOMPARE(StubNodeFixture::Lines(node.NodeFile("delta.amo")), QStringList({"JOURNAL", "ACTIVATION"}));
     QVERIFY(ui.Messages().isEmpty());
@@ -255,7 +255,7 @@ void TestGenerationDriver::registrationQuestion() {
     node.Exec("UPDATE USER SET IPUI_N = ?, REGCNT = 3, DEREGFLAG = 0",
               {registered ? QString("0123456789012") : QString()});
     if (answer) ui.AnswerButton(answer);
-    Run run;
+    Run run(node.Session());
     QCOMPARE(run.driver.StartFirstGeneration(), generated);
     QCOMPARE(ui.PendingAnswers(), 0);
     if (registered) QCOMPARE(ui.Messages().first().kind, MessageKind::Confirmation);
@@ -285,7 +285,7 @@ void TestGenerationDriver::checksReportEverything() {
     node.Exec("UPDATE KRMB SET LTU = NULL WHERE KRMB = 2");
     node.AddSubscriber("3001", 1, 88);
     node.Exec("UPDATE GLOBAL SET DECT_SYS = NULL, PIN_LAE = ?", {pinLength});
-    Run run;
+    Run run(node.Session());
     QVERIFY(!run.driver.StartFirstGeneration());
     QCOMPARE(ui.Texts(), QStringList({"EIC-Kennung fehlt", "Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.",
                                       "Die Lage dieser Baugruppe fehlt oder ist unvollständig: 2"}));
@@ -302,7 +302,7 @@ void TestGenerationDriver::injectedFailureChangesNothing() {
     node.AddSubscriber("3003", 1, 90, 1, 16384);
     TestEnvironment::WriteFile(node.NodeFile("DELTA.ZDV"), "JOURNAL\r\n");
     TestEnvironment::WriteFile(node.NodeFile("DelFlag.ZDV"), "");
-    Run run;
+    Run run(node.Session());
     run.driver.BeforeCommit = [](const QString&) { throw StoreError("disk full"); };
     QVERIFY(!run.driver.StartDeltaGeneration());
 
@@ -332,7 +332,7 @@ void TestGenerationDriver::failedFirstGenerationRollsBack() {
     node.Exec("CREATE TABLE IF NOT EXISTS WabeNUN (WABENo TEXT, WABE TEXT, STNCount INTEGER)");
     node.Exec("INSERT INTO WabeNUN (WABENo, WABE, STNCount) VALUES ('3001', '1', 2)");
     ui.AnswerButton(BtnYes);
-    Run run;
+    Run run(node.Session());
     QVERIFY(!run.driver.StartFirstGeneration());
     QCOMPARE(ui.Messages().last().kind, MessageKind::Error);
     QCOMPARE(node.Value("SELECT IPUI_N FROM USER WHERE Rufnummer = '3001'").toString(),
@@ -350,7 +350,7 @@ void TestGenerationDriver::outputToFile() {
     const QString target = node.Env().Root() + "/batches/First_Knoten1.amo";
     QDir().mkpath(node.Env().Root() + "/batches");
     ui.AnswerText(target);
-    Run run;
+    Run run(node.Session());
     run.driver.OutputToPbx = false;
     QVERIFY(run.driver.StartFirstGeneration());
     QCOMPARE(TestEnvironment::ReadFile(target), TestEnvironment::ReadFile(node.NodeFile("first.amo")));
@@ -366,7 +366,7 @@ void TestGenerationDriver::outputToFileCancelled() {
     node.AddBoard(1, "30", {1});
     node.AddSubscriber("3001", 1, 88);
     ui.AnswerText(QString(), false);
-    Run run;
+    Run run(node.Session());
     run.driver.OutputToPbx = false;
     QVERIFY(!run.driver.StartFirstGeneration());
     QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
@@ -379,7 +379,7 @@ void TestGenerationDriver::outputToPbxSendsOnceExpanded() {
     ScriptedUserInterface ui;
     const QString batch = node.Env().Root() + "/direct.amo";
     TestEnvironment::WriteFile(batch, "/* comment\r\nCHA-X:$LTU$;\r\n  /* indented stays\r\nLAST;");
-    Run run;
+    Run run(node.Session());
     QVERIFY(run.driver.OutputBatch(batch));
     QCOMPARE(run.sent, QStringList({"CHA-X:$LTU$;", "  /* indented stays", "LAST;"}));
 }
@@ -402,7 +402,7 @@ void TestGenerationDriver::unsentBatchIsReported() {
     node.AddSubscriber("3001", 1, 88);
     TestEnvironment::WriteFile(node.NodeFile("DELTA.ZDV"), "JOURNAL\r\n");
     ui.AnswerButton(answer);
-    Run run;
+    Run run(node.Session());
     if (runner)
         run.driver.ExecuteTempBatch = [&run](const QString& file) {
             run.sent = StubNodeFixture::Lines(file);
@@ -438,7 +438,7 @@ void TestGenerationDriver::sendSummaryNamesRefusedLines() {
     node.AddBoard(1, "30", {1});
     node.AddSubscriber("3001", 1, 88);
     if (refused) ui.AnswerButton(BtnNo);
-    Run run;
+    Run run(node.Session());
     run.driver.ExecuteTempBatch = [&run, refused](const QString& file) {
         TBatchRunReport report;
         for (const QString& line : StubNodeFixture::Lines(file))
@@ -471,7 +471,7 @@ void TestGenerationDriver::networkMemberAnsweredNo() {
     node.AddBoard(1, "30", {1});
     TestEnvironment::WriteFile(node.NodeFile("NetFlag.zdv"), "");
     ui.AnswerButton(BtnNo);
-    Run run;
+    Run run(node.Session());
     QVERIFY(!run.driver.StartDeltaGeneration());
     QCOMPARE(ui.Messages().size(), 1);
     QVERIFY(
@@ -498,7 +498,7 @@ void TestGenerationDriver::upgradeBatch() {
     const QString target = node.Env().Root() + "/UPGRADE.AMO";
     ui.AnswerText(target);
     V3ToV7Requested = true;
-    Run run;
+    Run run(node.Session());
     const bool done = run.driver.StartFirstGeneration();
     V3ToV7Requested = false;
     QVERIFY(done);

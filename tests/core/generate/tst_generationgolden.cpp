@@ -19,6 +19,7 @@ class TestGenerationGolden : public QObject {
 private Q_SLOTS:
     void batchesAsBefore_data();
     void batchesAsBefore();
+    void twoNodesInOneProcess();
 };
 
 namespace {
@@ -53,22 +54,9 @@ void CompareWithGolden(const QString& batch, const QString& name) {
                          .arg(QString::fromUtf8(a.value(i)), QString::fromUtf8(b.value(i)))));
 }
 
-} // namespace
-
-void TestGenerationGolden::batchesAsBefore_data() {
-    QTest::addColumn<int>("language");
-    QTest::addColumn<bool>("dataSubscribers");
-    QTest::newRow("German, data subscribers") << 0 << true;
-    QTest::newRow("English, no data switch") << 1 << false;
-}
-
-void TestGenerationGolden::batchesAsBefore() {
-    QFETCH(int, language);
-    QFETCH(bool, dataSubscribers);
-    StubNodeFixture node;
-    ScriptedUserInterface ui;
-    for (int i = 0; i < 20; ++i)
-        ui.AnswerButton(BtnOk);
+// The small node of the golden batches: three boards with base stations (and data links when asked), masters
+// and slaves, named and unnamed, data subscribers with and without an MSN.
+void FillNode(StubNode& node, int language, bool dataSubscribers) {
     node.Exec("UPDATE GLOBAL SET AMO_LANG = ?, MDC_Global_Switch = ?", {language, dataSubscribers ? 1 : 0});
     for (int b = 1; b <= 3; ++b) {
         node.AddBoard(b, QString::number(30 + b), {1, 1, 0, 1});
@@ -93,23 +81,85 @@ void TestGenerationGolden::batchesAsBefore() {
             ++n;
         }
     }
+}
+
+// What the delta batch carries: a changed, a deleted and a new subscriber.
+void ChangeNode(StubNode& node, bool dataSubscribers) {
+    node.Exec("UPDATE USER SET Name = 'Umbenannt', Status = 2 WHERE Rufnummer = '4002'");
+    node.Exec("UPDATE USER SET Status = 16384 WHERE Rufnummer = '4007'");
+    node.AddSubscriber("4100", 2, 100);
+    if (dataSubscribers)
+        node.Exec("UPDATE USER SET User_MDC_Config = 1, MSN = '6100' WHERE Rufnummer = '4100'");
+}
+
+} // namespace
+
+void TestGenerationGolden::batchesAsBefore_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("dataSubscribers");
+    QTest::newRow("German, data subscribers") << 0 << true;
+    QTest::newRow("English, no data switch") << 1 << false;
+}
+
+void TestGenerationGolden::batchesAsBefore() {
+    QFETCH(int, language);
+    QFETCH(bool, dataSubscribers);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    for (int i = 0; i < 20; ++i)
+        ui.AnswerButton(BtnOk);
+    FillNode(node, language, dataSubscribers);
     SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     InitTemplatePathTable();
 
-    TGenerationDriver driver;
+    TGenerationDriver driver(node.Session());
     driver.Sections = NodeGenerationSections();
     driver.ExecuteTempBatch = [](const QString&) { return true; };
     QVERIFY(driver.StartFirstGeneration());
     CompareWithGolden(node.NodeFile("first.amo"), QString("first_%1.amo").arg(language));
     QCOMPARE(node.Value("SELECT BRQ_MAX_CARD_NUM FROM GLOBAL").toInt(), 3);
 
-    node.Exec("UPDATE USER SET Name = 'Umbenannt', Status = 2 WHERE Rufnummer = '4002'");
-    node.Exec("UPDATE USER SET Status = 16384 WHERE Rufnummer = '4007'");
-    node.AddSubscriber("4100", 2, 100);
-    if (dataSubscribers)
-        node.Exec("UPDATE USER SET User_MDC_Config = 1, MSN = '6100' WHERE Rufnummer = '4100'");
+    ChangeNode(node, dataSubscribers);
     QVERIFY(driver.StartDeltaGeneration());
     CompareWithGolden(node.NodeFile("delta.amo"), QString("delta_%1.amo").arg(language));
+}
+
+// Two nodes open side by side, each session with its own driver: the second node's first generation runs
+// while the first node's session (tables, generator, lock) still lives, and the deltas in the other order.
+// Each batch is the one its node gives alone.
+void TestGenerationGolden::twoNodesInOneProcess() {
+    StubNodeFixture german; // node 1, the open one
+    ScriptedUserInterface ui;
+    for (int i = 0; i < 40; ++i)
+        ui.AnswerButton(BtnOk);
+    StubNode english(2, QStringLiteral("Knoten2"), false);
+    FillNode(german, 0, true);
+    FillNode(english, 1, false);
+    QVERIFY(german.Session().OpenLock());
+    QVERIFY(english.Session().OpenLock());
+    SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    InitTemplatePathTable();
+
+    TGenerationDriver& first = NodeGenerationDriver(german.Session());
+    TGenerationDriver& second = NodeGenerationDriver(english.Session());
+    QVERIFY(&first != &second);
+    QCOMPARE(&NodeGenerationDriver(german.Session()), &first); // one driver per session
+    for (TGenerationDriver* d : {&first, &second})
+        d->ExecuteTempBatch = [](const QString&) { return true; };
+
+    QVERIFY(first.StartFirstGeneration());
+    QVERIFY(second.StartFirstGeneration());
+    CompareWithGolden(german.NodeFile("first.amo"), "first_0.amo");
+    CompareWithGolden(english.NodeFile("first.amo"), "first_1.amo");
+    QVERIFY(first.BatchFile.startsWith(german.NodeDir()));
+    QVERIFY(second.BatchFile.startsWith(english.NodeDir()));
+
+    ChangeNode(german, true);
+    ChangeNode(english, false);
+    QVERIFY(second.StartDeltaGeneration());
+    QVERIFY(first.StartDeltaGeneration());
+    CompareWithGolden(german.NodeFile("delta.amo"), "delta_0.amo");
+    CompareWithGolden(english.NodeFile("delta.amo"), "delta_1.amo");
 }
 
 QTEST_GUILESS_MAIN(TestGenerationGolden)

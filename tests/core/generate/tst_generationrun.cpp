@@ -48,7 +48,7 @@ void TestGenerationRun::firstThenDelta() {
     node.AddSubscriber("3001", 1, 88);
     node.AddSubscriber("3003", 1, 90);
 
-    TGenerationDriver driver;
+    TGenerationDriver driver(node.Session());
     driver.Sections = NodeGenerationSections();
     QStringList sent;
     driver.ExecuteTempBatch = [&sent](const QString& file) {
@@ -103,7 +103,7 @@ void TestGenerationRun::nodeTableBatch() {
     ScriptedUserInterface ui;
     node.AddBoard(1, "30", {1}, 1);
     node.Exec("UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = 1, BRQ_CONFIG = 0");
-    TGenerationDriver driver;
+    TGenerationDriver driver(node.Session());
     const QString chosen = node.Env().Root() + "/out/NodeTable.amo";
     QDir().mkpath(node.Env().Root() + "/out");
     ui.AnswerText(chosen);
@@ -127,7 +127,7 @@ void TestGenerationRun::upgradeFlagEndsWithItsGeneration() {
     ScriptedUserInterface ui;
     node.AddBoard(1, "30", {1});
     node.Exec("UPDATE GLOBAL SET DECT_SYS = NULL");
-    TGenerationDriver driver;
+    TGenerationDriver driver(node.Session());
     driver.Sections = NodeGenerationSections();
     GenerateForUpgrade = true;
     QVERIFY(!driver.StartFirstGeneration());

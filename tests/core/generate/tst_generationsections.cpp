@@ -131,7 +131,6 @@ void TestGenerationSections::init() {
     GenerateForUpgrade = false;
     Program().NetMaxBoardNumber = 0;
     node_ = std::make_unique<Node>(1);
-    CurrentDbPath = node_->dir;
     node_->Exec(
         "UPDATE GLOBAL SET QMX_VERS = 2, PEXON_VERS = 12, AMO_LANG = 0, VERQMXDB = '5.00', NODE_NR = '1', "
         "BRQ_CONFIG = 1, MDC_Global_Switch = 0, QDCL = 0, NETZ = ''");
@@ -145,7 +144,6 @@ void TestGenerationSections::cleanup() {
     global_.reset();
     gen_.reset();
     node_.reset();
-    CurrentDbPath.clear();
     if (Program().SwitchWord() != 0) {
         Program().SetSwitchWord(0);
         WriteStubTemplates();

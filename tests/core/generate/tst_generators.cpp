@@ -18,7 +18,7 @@ struct Gen {
     StubNodeFixture& node;
     TGenerationDriver d;
     TGenerateParam& g = d.GenerateParam;
-    explicit Gen(StubNodeFixture& n, bool delta) : node(n) {
+    explicit Gen(StubNodeFixture& n, bool delta) : node(n), d(n.Session()) {
         d.BindTables();
         d.OpenTables();
         d.SetNodeTemplateContext();

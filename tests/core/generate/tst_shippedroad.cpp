@@ -95,7 +95,7 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
     SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     InitTemplatePathTable();
 
-    TGenerationDriver driver;
+    TGenerationDriver driver(node.Session());
     driver.Sections = NodeGenerationSections();
     driver.OutputToPbx = true;
     QStringList sent;
@@ -146,7 +146,7 @@ namespace {
 // A node of one board with two base stations and one named subscriber, generated on the shipped templates.
 struct ShippedNode {
     StubNodeFixture node;
-    TGenerationDriver driver;
+    TGenerationDriver driver{node.Session()};
     QStringList sent;
     ShippedNode() {
         node.AddBoard(1, "30", {1, 1});
@@ -274,7 +274,7 @@ void TestShippedRoad::versionWithoutTemplateSetWritesNoBatch() {
     node.AddBoard(1, "30", {1});
     SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     InitTemplatePathTable();
-    TGenerationDriver driver;
+    TGenerationDriver driver(node.Session());
     driver.Sections = NodeGenerationSections();
     bool sent = false;
     driver.ExecuteTempBatch = [&sent](const QString&) { return sent = true; };

@@ -30,8 +30,8 @@ int main(int argc, char** argv) {
     TFormMain w;
     TFormInfo info;
     TFormStart start;
-    FormInfo = &info;
-    FormStart = &start;
+    w.Windows().Use(&info);
+    w.Windows().Use(&start);
     w.show();
     // CORDAVO_SHOT_MENU names a menu to show open in the picture.
     if (QMenu* menu = w.findChild<QMenu*>(qEnvironmentVariable("CORDAVO_SHOT_MENU"))) {

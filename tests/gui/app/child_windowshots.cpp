@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     TFormMain main;
     TFormInfo info;
     TFormStart start;
-    FormInfo = &info;
-    FormStart = &start;
+    main.Windows().Use(&info);
+    main.Windows().Use(&start);
     main.SetLanguage(language);
     InstallQtTranslations(language);
     main.show();

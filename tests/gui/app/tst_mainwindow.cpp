@@ -4,7 +4,6 @@
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/DbSelect.h"
-#include "core/db/GlobalLock.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/Versions.h"
 #include "gui/app/FormInfo.h"
@@ -12,6 +11,8 @@
 #include "gui/app/FormStart.h"
 #include "platform/files/IniFile.h"
 #include "platform/os/Registry.h"
+#include "platform/store/StoreError.h"
+#include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -35,13 +36,18 @@ struct Started {
     explicit Started(const QStringList& switches = {"/NOWTS", "/NOINFO"}) {
         ui.AnswerButton(BtnOk); // the first-install note on the working directory
         ParseSwitches(switches);
-        FormInfo = &info;
-        FormStart = &start;
+        w.Windows().Use(&info);
+        w.Windows().Use(&start);
         w.show();
     }
     ~Started() {
         w.close();
-        DbReadOnly = false;
+        SetCurrentNode(nullptr);
+    }
+    // A node as an opening leaves it, without its database.
+    static void OpenNode(const QString& name, bool readOnly = false) {
+        SetCurrentNode(std::make_unique<NodeSession>(1, name, "/x/Data/User1.DB"));
+        CurrentNode()->SetReadOnly(readOnly);
     }
     bool exposed() { return QTest::qWaitForWindowExposed(&w); }
     QString ini() const { return Program().WorkDir + "ZDV.INI"; }
@@ -55,8 +61,12 @@ struct Started {
 
 // Every command gets a handler, so the enabled state on screen is the state the window gives it.
 void wireAll(TFormMain& w) {
-    for (const QString& name : w.CommandNames())
-        if (!w.IsCommandWired(name)) w.WireCommand(name, [] {});
+    for (const QString& name : w.CommandNames()) {
+        auto* item = qobject_cast<QAction*>(w.Command(name));
+        if (w.IsCommandWired(name)) continue;
+        if (item) w.WireCommand(item, [] {});
+        if (!item) w.WireCommand(w.Button(name), [] {});
+    }
 }
 
 using Row = QPair<QStringList, int>;
@@ -88,6 +98,8 @@ private Q_SLOTS:
     void laterShowRereadsSettingsOnly();
     void launchFileRunsOnceAfterTheFirstShow();
     void openingADatabaseReachesTheWindow();
+    void commandErrorsAreReportedAndTheWindowCarriesOn();
+    void wrongCommandNameFailsAtStartUp();
 };
 
 void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
@@ -239,9 +251,12 @@ void TestMainWindow::enablingTable() {
     QVERIFY(s.exposed());
     wireAll(s.w);
     if (state == "nodb") s.w.SetNoDatabaseState();
-    if (state == "db") s.w.SetDatabaseState(true);
+    if (state == "db") {
+        Started::OpenNode("N");
+        s.w.SetDatabaseState(true);
+    }
     if (state.startsWith("ro")) {
-        DbReadOnly = true;
+        Started::OpenNode("N", true);
         s.w.SetDatabaseState(true);
     }
     if (state == "ro-nodb") s.w.SetNoDatabaseState();
@@ -258,19 +273,17 @@ void TestMainWindow::enablingTable() {
 void TestMainWindow::databaseStateSetsCaptionAndName() {
     Started s;
     QVERIFY(s.exposed());
-    CurrentDbName = "Knoten A";
-    CurrentDbPath = "/x/Data/User1.DB/";
+    Started::OpenNode("Knoten A");
     s.w.SetDatabaseState(true);
     QCOMPARE(s.w.windowTitle(), QString("Cordavo-QMXV7.0: Knoten A"));
     QCOMPARE(s.w.findChild<QLineEdit*>("edtDB")->text(), QString("Knoten A"));
     // Not selected: only the network configuration follows the lock.
-    DbReadOnly = true;
+    CurrentNode()->SetReadOnly(true);
     s.w.SetDatabaseState(false);
     QCOMPARE(s.w.windowTitle(), QString("Cordavo-QMXV7.0: Knoten A"));
     s.w.SetNoDatabaseState();
     QCOMPARE(s.w.windowTitle(), QString("Cordavo-QMXV7.0"));
     QCOMPARE(s.w.findChild<QLineEdit*>("edtDB")->text(), QString("(keine)"));
-    QVERIFY(CurrentDbPath.isEmpty());
 }
 
 void TestMainWindow::closePathsWriteSettingsOnce_data() {
@@ -286,10 +299,8 @@ void TestMainWindow::closePathsWriteSettingsOnce() {
     Started s;
     QVERIFY(s.exposed());
     QFile::remove(s.ini());
-    // The generator and the version lists live from the first show to the shutdown save.
+    // The version lists live from the first show to the shutdown save.
     QVERIFY(VersionLists);
-    QVERIFY(s.w.GenerateParam);
-    QCOMPARE(s.w.GenerateParam->Res.TableGlobal, &s.w.Tables.TableGlobal);
     if (path == "titlebar") {
         QCloseEvent e;
         QApplication::sendEvent(&s.w, &e);
@@ -305,7 +316,6 @@ void TestMainWindow::closePathsWriteSettingsOnce() {
     }
     QVERIFY(!s.w.isVisible() || path == "titlebar");
     QVERIFY(!VersionLists);
-    QVERIFY(!s.w.GenerateParam);
     const IniFile ini(s.ini());
     QCOMPARE(ini.ReadInteger("Properties", "OUTPUT", -5), 1);
     QCOMPARE(ini.ReadInteger("Properties", "LANGUAGE", -5), 0);
@@ -391,7 +401,7 @@ void TestMainWindow::toolButtonsKeepTheirPlaces() {
         if (now != start) qWarning() << state << now;
         return now == start;
     };
-    CurrentDbName = "Knoten mit einem recht langen Namen";
+    Started::OpenNode("Knoten mit einem recht langen Namen");
     s.w.SetDatabaseState(true);
     QVERIFY(same("database"));
     s.w.SetSessionOpenedState();
@@ -520,9 +530,9 @@ void TestMainWindow::withoutIntroductionAboutBoxIsCentred() {
     ini.UpdateFile();
     TFormInfo info;
     TFormStart start;
-    FormInfo = &info;
-    FormStart = &start;
     TFormMain w;
+    w.Windows().Use(&info);
+    w.Windows().Use(&start);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QTRY_VERIFY(info.isVisible());
@@ -616,14 +626,14 @@ void TestMainWindow::laterShowRereadsSettingsOnly() {
     QVERIFY(s.exposed());
     IniWriteInteger("Properties", "OUTPUT", 0);
     IniWriteInteger("Properties", "AMOSTAPEL", 1);
-    CurrentDbPath = "/x";
+    SetCurrentNode(std::make_unique<NodeSession>(1, "N", "/x"));
     s.w.hide();
     s.w.show();
     QVERIFY(s.w.findChild<QAction*>("mnuPexon")->isChecked());
     QVERIFY(s.w.findChild<QAction*>("mnuVonZDV")->isChecked());
     QCOMPARE(IniReadInteger("Properties", "AMOSTAPEL"), 1); // no new start of the batch mode
-    QCOMPARE(CurrentDbPath, QString("/x"));                 // no new start state
-    CurrentDbPath.clear();
+    QCOMPARE(OpenNodePath(), QString("/x"));                // no new start state
+    SetCurrentNode(nullptr);
 }
 
 void TestMainWindow::launchFileRunsOnceAfterTheFirstShow() {
@@ -658,7 +668,7 @@ void TestMainWindow::openingADatabaseReachesTheWindow() {
         const NodeDbWindow& hooks = InstalledNodeDbWindow();
         QVERIFY(hooks.SetDatabaseState && hooks.SetNoDatabaseState && hooks.LoadVersionLimits &&
                 hooks.CloseLinkSession);
-        CurrentDbName = "N";
+        Started::OpenNode("N");
         hooks.SetDatabaseState(true);
         QVERIFY(s.w.IsCommandEnabled("BtnGenerateNew"));
         s.w.SetSessionOpenedState();
@@ -666,14 +676,51 @@ void TestMainWindow::openingADatabaseReachesTheWindow() {
         QVERIFY(!s.w.PbxSessionOpen());
         hooks.SetNoDatabaseState();
         QVERIFY(!s.w.IsCommandEnabled("BtnGenerateNew"));
-        CurrentDbPath = s.env.Root() + "/nothing";
+        SetCurrentNode(std::make_unique<NodeSession>(1, "N", s.env.Root() + "/nothing"));
         const qsizetype before = s.ui.Messages().size();
         QVERIFY(!hooks.LoadVersionLimits()); // reported, not thrown
         QCOMPARE(s.ui.Messages().size(), before + 1);
         QCOMPARE(s.ui.Messages().last().kind, MessageKind::Error);
-        CurrentDbPath.clear();
+        SetCurrentNode(nullptr);
     }
     QVERIFY(!InstalledNodeDbWindow().SetDatabaseState);
+}
+
+void TestMainWindow::commandErrorsAreReportedAndTheWindowCarriesOn() {
+    Started s;
+    QVERIFY(s.exposed());
+    const qsizetype before = s.ui.Messages().size();
+    int runs = 0;
+    s.w.WireCommand(s.w.Button("BtnUser"), [&runs] {
+        ++runs;
+        if (runs == 1) throw StoreError("database is locked", 5);
+        throw std::runtime_error("out of range");
+    });
+    QToolButton* button = s.w.Button("BtnUser");
+    Q_EMIT button->clicked();
+    QCOMPARE(s.ui.Messages().size(), before + 1);
+    QCOMPARE(s.ui.Messages().last().kind, MessageKind::Error);
+    QCOMPARE(s.ui.Messages().last().text, QString("database is locked"));
+    // The window is still there and the next command runs and is reported the same way.
+    Q_EMIT button->clicked();
+    QCOMPARE(runs, 2);
+    QCOMPARE(s.ui.Messages().last().text, QString("out of range"));
+    QVERIFY(s.w.isVisible());
+}
+
+void TestMainWindow::wrongCommandNameFailsAtStartUp() {
+    Started s;
+    // What the constructor checks holds for the names the window's tables use.
+    s.w.CheckCommandNames(TFormMain::NamesInTables());
+    bool thrown = false;
+    try {
+        s.w.CheckCommandNames({"mnuInfo", "mnuNoSuchItem"});
+    } catch (const std::logic_error& e) {
+        thrown = true;
+        QVERIFY(QString::fromUtf8(e.what()).contains("mnuNoSuchItem"));
+        QVERIFY(!QString::fromUtf8(e.what()).contains("mnuInfo"));
+    }
+    QVERIFY(thrown);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -149,7 +149,6 @@ void TestProgramStart::traceLogOfTheStart() {
          {"TFormMain.FormCreate", "TFormMain.ZDVInit done", "TFormMain.ReadIni done", "MakePrtklDir done",
           "TFormMain.ChangeSendAMO done", "TFormMain.FormShow done", "FormClose"})
         QVERIFY2(lines.contains(expected), expected);
-    QVERIFY(lines.contains("TGenerateParam.Create done"));
     // A new start rewrites the log.
     startAndClose({"/NOWTS", "/NOINFO", "/TRACE"});
     const QString again = QString::fromUtf8(TestEnvironment::ReadFile(Program().WorkDir + "zdvlog23.txt"));

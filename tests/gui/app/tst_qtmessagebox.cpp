@@ -49,7 +49,7 @@ void TestQtMessageBox::buttonCaptionsFollowTheLanguage() {
             seen << box->button(b)->text();
         box->button(QMessageBox::No)->click();
     });
-    QCOMPARE(ShowMsg("Weiter?", MsgConfirmation, BtnYes | BtnCancel), int(IdNo));
+    QCOMPARE(ShowMsg("Weiter?", MessageKind::Confirmation, BtnYes | BtnCancel), BtnNo);
     QCOMPARE(seenTitle, title);
     QCOMPARE(seen, captions);
     InstallUserInterface(nullptr);

@@ -150,8 +150,7 @@ void TestRunningCopiesGui::broadcastCommandsOnTheWindow() {
     w.HandleBroadcast(CopyClose);
     QVERIFY(!w.isVisible());
     QCOMPARE(closed.count(), 1);
-    QVERIFY(StateSaved);
-    QVERIFY(!w.GenerateParam);
+    QVERIFY(w.StateSaved);
     QVERIFY(IniFile(Program().WorkDir + "ZDV.INI").ValueExists("Desktop", "MW_W"));
 }
 

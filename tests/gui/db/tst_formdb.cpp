@@ -4,13 +4,13 @@
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/DbSelect.h"
-#include "core/db/GlobalLock.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormSelectDir.h"
 #include "gui/db/FormDB.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
 #include "support/NodeStoreFixture.h"
+#include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <QAction>
@@ -52,9 +52,7 @@ bool enabled(QWidget* dialog, const char* name) {
 }
 
 void endSession() {
-    ReleaseGlobalLock();
-    CurrentDbPath.clear();
-    CurrentDbName.clear();
+    SetCurrentNode(nullptr);
     InstallNodeDbWindow({});
 }
 
@@ -97,11 +95,11 @@ void TestFormDB::newUserCreatesANodeFromAnEmptyWorkingDirectory() {
     w.Action("mnuDB")->trigger();
     QCOMPARE(typed, QString("Haus1")); // "-" is refused as it is typed
     QCOMPARE(listed, QStringList{"Haus1"});
-    QCOMPARE(CurrentDbName, QString("Haus1"));
-    QVERIFY(CurrentDbPath.startsWith(Program().WorkDir + "Data/User1.DB"));
+    QCOMPARE(OpenNodeName(), QString("Haus1"));
+    QVERIFY(OpenNodePath().startsWith(Program().WorkDir + "Data/User1.DB"));
     QCOMPARE(w.findChild<QLineEdit*>("edtDB")->text(), QString("Haus1"));
     QVERIFY(w.windowTitle().endsWith(": Haus1"));
-    QVERIFY(GlobalLockTable && GlobalLockTable->Locked());
+    QVERIFY(OpenNodeLock() && OpenNodeLock()->Locked());
     QVERIFY2(ui.Messages().isEmpty() || ui.Texts().join('\n').contains("working directory"),
              qPrintable(ui.Texts().join('\n')));
     w.close();

@@ -4,7 +4,6 @@
 #include "core/app/Switches.h"
 #include "core/app/WorkingDir.h"
 #include "core/db/DbSelect.h"
-#include "core/db/GlobalLock.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
@@ -13,6 +12,7 @@
 #include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
 #include "support/NodeStoreFixture.h"
+#include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <QAction>
@@ -37,18 +37,22 @@ struct MainProgram {
         Registry::CreateKey(kSettingsKey);
         Registry::WriteExpandString(kSettingsKey, kWorkDirValue, fx.WorkDirectory());
         ParseSwitches({"/NOWTS", "/NOINFO"});
-        FormInfo = &info;
-        FormStart = &start;
+        w.Windows().Use(&info);
+        w.Windows().Use(&start);
         w.show();
         // Every command gets a handler, so the enabled state on screen is the state the window gives it.
-        for (const QString& name : w.CommandNames())
-            if (!w.IsCommandWired(name)) w.WireCommand(name, [] {});
+        for (const QString& name : w.CommandNames()) {
+            auto* item = qobject_cast<QAction*>(w.Command(name));
+            if (w.IsCommandWired(name)) continue;
+            if (item) w.WireCommand(item, [] {});
+            if (!item) w.WireCommand(w.Button(name), [] {});
+        }
     }
     ~MainProgram() {
         w.close();
-        ReleaseGlobalLock();
+        SetCurrentNode(nullptr);
         InstallNodeDbWindow({});
-        CurrentDbPath.clear();
+        SetCurrentNode(nullptr);
     }
     QString shownName() const { return w.findChild<QLineEdit*>("edtDB")->text(); }
 
@@ -126,7 +130,7 @@ void TestFormDBSelect::chooseANodeFromTheMainWindow() {
     QCOMPARE(numberText, QString("USER2.DB"));
     QCOMPARE(p.shownName(), QString("Zwei"));
     QVERIFY(p.w.windowTitle().endsWith(": Zwei"));
-    QCOMPARE(CurrentDbPath, p.fx.NodeDir(2));
+    QCOMPARE(OpenNodePath(), p.fx.NodeDir(2));
     QVERIFY(p.w.IsCommandEnabled("BtnGenerateNew"));
     QVERIFY(p.w.IsCommandEnabled("mnuNetConfig"));
     QVERIFY(p.w.findChild<QAction*>("mnuSeperator1")->isVisible());
@@ -152,7 +156,7 @@ void TestFormDBSelect::failedOpeningKeepsTheDialogOpen() {
     p.w.Action("mnuDBSelect")->trigger();
     QCOMPARE(listed, (QStringList{"Eins", "Kaputt *"}));
     QVERIFY(stillOpen);
-    QVERIFY(CurrentDbPath.isEmpty());
+    QVERIFY(!CurrentNode());
     QCOMPARE(p.shownName(), QString("(keine)"));
     QVERIFY(!p.w.IsCommandEnabled("BtnGenerateNew"));
 }
@@ -176,7 +180,7 @@ void TestFormDBSelect::nodeHeldByAnotherCopyOpensReadOnly() {
     other.write("exit\n");
     other.waitForFinished(10000);
 
-    QVERIFY(IsReadOnlyDb());
+    QVERIFY(OpenNodeReadOnly());
     QCOMPARE(p.ui.Texts(), QStringList{"Die Datenbank dieser Anlage ist bereits geöffnet.\n"
                                        "Änderungen können nicht gespeichert werden."});
     QCOMPARE(p.shownName(), QString("Eins"));

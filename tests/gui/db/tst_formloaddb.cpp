@@ -2,11 +2,11 @@
 // networks and nodes on the second page; the store's own folder offers nothing.
 #include "core/app/Switches.h"
 #include "core/db/DbUpdate.h"
-#include "core/db/GlobalLock.h"
 #include "gui/db/FormLoaddb.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/NodeStoreFixture.h"
+#include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 
 #include <QListWidget>
@@ -37,7 +37,7 @@ QStringList items(QListWidget* list) {
 class TestFormLoaddb : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { ReleaseGlobalLock(); }
+    void cleanup() { SetCurrentNode(nullptr); }
     void singleNodesFromABackupFolder();
     void completeStorePageListsNetworksFirst();
     void programStoreCataloguesComeBackFromTheirBackup();

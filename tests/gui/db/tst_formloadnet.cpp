@@ -2,7 +2,7 @@
 // shows the report of a defective one in the error window, and reads a network spread over media back.
 #include "core/db/DbUpdate.h"
 #include "core/db/DiskInterface.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "gui/db/FormLoadNet.h"
 #include "gui/db/FormLoaddbErrorDump.h"
 #include "platform/files/Paths.h"
@@ -48,7 +48,7 @@ QString* catchErrorDump() {
 class TestFormLoadNet : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { ReleaseGlobalLock(); }
+    void cleanup() { SetCurrentNode(nullptr); }
     void soundAndDefectiveNetworks();
     void networkSpreadOverMedia();
 };

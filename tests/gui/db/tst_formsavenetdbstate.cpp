@@ -2,7 +2,7 @@
 // databases, stops between databases on its Abbrechen button and stays for reading after a cancel.
 #include "core/app/Settings.h"
 #include "core/db/DbAdmin.h"
-#include "core/db/GlobalLock.h"
+#include "core/db/NodeSession.h"
 #include "gui/db/FormSaveNetDBState.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/NodeStoreFixture.h"
@@ -60,7 +60,7 @@ private slots:
     void init() { InstallSaveStateWindow(); }
     void cleanup() {
         SetSaveStateDisplayFactory({});
-        ReleaseGlobalLock();
+        SetCurrentNode(nullptr);
     }
     void followsTheSpreadMediumByMedium();
     void cancelStopsBetweenDatabasesAndStays();

@@ -33,7 +33,6 @@ void TestGenerationCommands::commandsAreWired() {
     TFormMain w;
     for (const char* name : {"mnuGenerateNew", "BtnGenerateNew", "mnuGenerateDelta", "BtnGenerateDelta"})
         QVERIFY2(w.IsCommandWired(name), name);
-    QVERIFY(MainGenerationDriver());
     // The batch mode reaches core through the session, not the menu item.
     w.Action("mnuVonLinkora")->setChecked(true);
     QVERIFY(BatchesRunAsLinkMacro);
@@ -103,7 +102,7 @@ void TestGenerationCommands::firstGenerationToThePbx() {
         ui.AnswerButton(BtnYes);           // send the first generation to this connection
         if (!sent) ui.AnswerButton(BtnNo); // the generation's changes are not kept
         w.Action("mnuGenerateNew")->trigger();
-        const TGenerationDriver* driver = MainGenerationDriver();
+        const TGenerationDriver* driver = node.Session().Driver(); // the open node's, made by the command
         QVERIFY(driver);
         const QString warning = "Der Stapel wurde nicht oder nicht vollständig an die Anlage gesendet.\r\n"
                                 "Der Stapel liegt in:\r\n" +

@@ -7,6 +7,7 @@
 #include "core/app/Settings.h"
 #include "core/app/Translation.h"
 #include "core/app/WorkingDir.h"
+#include "core/db/NodeSession.h"
 #include "core/generate/BaseStationBatches.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
@@ -113,6 +114,7 @@ class TestLinkWindows : public QObject {
         PbxSimulator sim;
         TLinkora* link = nullptr;
         QString node;
+        std::unique_ptr<CurrentNodeScope> session; // the node of MakeNode, open
         World() {
             sim.AddAccount("admin", "pw-4711");
             sim.AddAccount("service", "s3rv1ce");
@@ -131,14 +133,12 @@ class TestLinkWindows : public QObject {
             link->PexonPW.clear();
             link->Stop = false;
             GetWorkingDir();
-            CurrentDbPath.clear();
             ui.Clear(); // the working directory's first-use note
         }
         ~World() {
             link->SessionHeld = false;
             link->SetActive(false);
             linkserver::SetConnectionDialogHook({});
-            CurrentDbPath.clear();
         }
         QString Batch(const QByteArray& text, const QString& name = "batch.amo") {
             const QString path = env.Root() + "/" + name;
@@ -156,7 +156,7 @@ class TestLinkWindows : public QObject {
                                        "2\t1\t2\t31\t\n3\t1\t3\t25\told\n4\t1\t3\t37\t\n");
             BuildFolderDatabase(Schema::LoadFolder(QStringLiteral(CORDAVO_SOURCE_DIR) + "/data/schema"),
                                 {FolderKind::Node}, rows, node);
-            CurrentDbPath = node;
+            session = std::make_unique<CurrentNodeScope>(1, QStringLiteral("Knoten1"), node);
         }
         QStringList States() const {
             QStringList out;
@@ -607,7 +607,7 @@ private slots:
         TFormAMO amo(nullptr, w.link);
         amo.show();
         w.link->SetConnectionName("PBX");
-        TGenerationDriver driver;
+        TGenerationDriver driver(w.session->Session());
         driver.OutputToPbx = true;
         driver.ExecuteTempBatch = [&amo](const QString&) {
             amo.ExecuteTempBatch();
