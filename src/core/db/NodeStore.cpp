@@ -2,6 +2,7 @@
 
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/db/StoreTools.h"
 #include "platform/files/Paths.h"
@@ -37,7 +38,7 @@ bool IsLiveStatus(const QVariant& status) {
 }
 
 QString EmptyTemplatesDir() {
-    return WithTrailingSlash(ResolvePath(ProgramFolder() + QStringLiteral("Data/Empty")));
+    return WithTrailingSlash(ResolvePath(Program().ProgramFolder() + QStringLiteral("Data/Empty")));
 }
 
 QString NodeFolderPath(int number) {

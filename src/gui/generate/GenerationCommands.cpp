@@ -1,5 +1,6 @@
 #include "gui/generate/GenerationCommands.h"
 
+#include "core/app/ProgramContext.h"
 #include "core/app/Translation.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
@@ -59,7 +60,7 @@ bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBe
     TGenerationDriver& driver = NodeGenerationDriver(*session);
     driver.OutputToPbx = main->Form().mnuPexon->isChecked();
     if (!delta && driver.OutputToPbx && askBeforeFirstSend && !ConfirmFirstSend(*session)) return false;
-    BatchesRunAsLinkMacro = main->Form().mnuVonLinkora->isChecked();
+    Program().BatchesRunAsLinkMacro = main->Form().mnuVonLinkora->isChecked();
     driver.OnShowProgress = [main] { main->ShowProgress(); };
     driver.OnSetProgress = [main](const QString& text, int position) {
         main->SetProgress(text, QString(), position);
@@ -85,9 +86,9 @@ bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta) {
 void WireGenerationCommands(TFormMain* main) {
     // Core reads the batch mode from the session, kept in step with the menu item.
     const Ui::TFormMain& form = main->Form();
-    BatchesRunAsLinkMacro = form.mnuVonLinkora->isChecked();
+    Program().BatchesRunAsLinkMacro = form.mnuVonLinkora->isChecked();
     QObject::connect(form.mnuVonLinkora, &QAction::toggled, main,
-                     [](bool on) { BatchesRunAsLinkMacro = on; });
+                     [](bool on) { Program().BatchesRunAsLinkMacro = on; });
     auto first = [main] { RunGeneration(main, CurrentNode(), false, true); };
     auto delta = [main] { RunGeneration(main, CurrentNode(), true, true); };
     main->WireCommand(form.mnuGenerateNew, first);
