@@ -4,8 +4,8 @@
 // built and found in a hash of the table's rows. Limits, from repeated runs with margin: the indexed path
 // within 3x, the folding path within 6x.
 #include "BenchRatio.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/Translation.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Schema.h"
 

@@ -1,6 +1,6 @@
 #include "linkserver/LinkDialect.h"
 
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Paths.h"
 

@@ -1,32 +1,32 @@
 #include "gui/app/FormMain.h"
 
-#include "core/app/CommandResult.h"
 #include "core/app/HelpGidCleanup.h"
-#include "core/app/MainSession.h"
-#include "core/app/MessageBox.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/ProtocolFiles.h"
-#include "core/app/Settings.h"
-#include "core/app/Tools.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/CommandResult.h"
+#include "core/base/MainSession.h"
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/ProtocolFiles.h"
+#include "core/base/Settings.h"
+#include "core/base/Tools.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Versions.h"
 #include "core/link/LinkMessages.h"
 #include "core/link/LinkoraDataModule.h"
+#include "gui/app/DbSelectCommands.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormStart.h"
-#include "gui/app/HelpWindow.h"
+#include "gui/app/GenerationCommands.h"
+#include "gui/app/LinkWindows.h"
+#include "gui/app/QmxUpgradeCommands.h"
 #include "gui/app/QtTranslations.h"
 #include "gui/app/ToolIcons.h"
-#include "gui/app/TranslateControls.h"
-#include "gui/db/DbSelectCommands.h"
-#include "gui/db/QmxUpgradeCommands.h"
-#include "gui/generate/GenerationCommands.h"
-#include "gui/link/LinkWindows.h"
+#include "gui/base/HelpWindow.h"
+#include "gui/base/TranslateControls.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
 #include "ui_FormMain.h"
@@ -414,6 +414,11 @@ bool TFormMain::LoadVersionLimits() {
 
 // ---------------------------------------------------------------------------------------------------------
 // Output and batch modes
+
+void TFormMain::BringToFront() {
+    raise();
+    activateWindow();
+}
 
 void TFormMain::SetOutputMode(bool toFile) {
     ui->mnuPexon->setChecked(!toFile);

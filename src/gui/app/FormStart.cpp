@@ -1,8 +1,8 @@
 #include "gui/app/FormStart.h"
 
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
-#include "gui/app/TranslateControls.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
+#include "gui/base/TranslateControls.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Environment.h"
 #include "ui_FormStart.h"

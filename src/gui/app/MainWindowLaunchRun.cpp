@@ -1,11 +1,11 @@
 #include "gui/app/MainWindowLaunchRun.h"
 
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
 #include "gui/app/FormMain.h"
-#include "gui/generate/GenerationCommands.h"
+#include "gui/app/GenerationCommands.h"
 
 #include <QApplication>
 

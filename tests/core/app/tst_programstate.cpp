@@ -19,8 +19,8 @@ const QString kSource = QStringLiteral(CORDAVO_SOURCE_DIR);
 const QHash<QString, QString>& allowed() {
     static const QHash<QString, QString> list = {
         // The two accessors of the context and the session objects themselves.
-        {"src/core/app/ProgramContext.cpp:context", "the installed program context (ProgramScope)"},
-        {"src/core/app/ProgramContext.cpp:fallback", "the context before any scope (bare tests, benchmarks)"},
+        {"src/core/base/ProgramContext.cpp:context", "the installed program context (ProgramScope)"},
+        {"src/core/base/ProgramContext.cpp:fallback", "the context before any scope (bare tests, benchmarks)"},
         {"src/core/db/NodeSession.cpp:g_current", "the program's current node session"},
         // Installed interfaces and hooks, set once at start like the user interface.
         {"src/platform/ui/UserInterface.cpp:g_ui", "the installed user interface"},
@@ -56,7 +56,7 @@ const QHash<QString, QString>& allowed() {
         {"src/core/app/HelpGidCleanup.cpp:stopSignal", "stops that thread"},
         {"src/core/app/HelpGidCleanup.cpp:stopMutex", "guards its stop"},
         {"src/core/app/HelpGidCleanup.cpp:HelpGidStop", "asks that thread to stop"},
-        {"src/core/app/Tools.cpp:g_abort", "the abort request, set from any thread"},
+        {"src/core/base/Tools.cpp:g_abort", "the abort request, set from any thread"},
         {"src/core/link/LinkoraDataModule.cpp:dtmLinkora", "the link's data module while it exists"},
         {"src/gui/app/QtTranslations.cpp:translator", "Qt keeps the installed translator by pointer"},
         // Caches of immutable data, filled on first use.

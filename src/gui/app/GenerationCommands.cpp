@@ -1,0 +1,100 @@
+#include "gui/app/GenerationCommands.h"
+
+#include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
+#include "core/db/NodeSession.h"
+#include "core/generate/GenerationDriver.h"
+#include "core/generate/Generators.h"
+#include "core/link/AnswerClassifiers.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
+#include "gui/app/FormMain.h"
+#include "gui/link/FormAMO.h"
+#include "gui/link/LinkConnectionDialog.h"
+#include "platform/ui/UserInterface.h"
+#include "ui_FormMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QObject>
+#include <QScreen>
+#include <memory>
+
+namespace cordavo {
+
+namespace {
+
+// The batch runner, centred on the screen, sends zdv.tmp; its answers go to its list and the log. True only
+// when the whole batch went out: otherwise the driver tells the user where the batch is.
+bool RunTempBatch(TFormMain* main) {
+    TFormAMO* runner = main->Windows().Get<TFormAMO>();
+    if (const QScreen* screen = runner->screen()) {
+        const QRect area = screen->geometry();
+        runner->move(qMax(1, (area.width() - runner->width()) / 2),
+                     qMax(1, (area.height() - runner->height()) / 2));
+    }
+    return runner->ExecuteTempBatch() == kAnswerCompleted;
+}
+
+// A first generation rebuilds the node's whole cordless set-up in the PBX: the user confirms which node goes
+// to which connection. The connection is the one the link uses, else the one chosen last; when neither is
+// known yet, the runner asks for it when it connects.
+bool ConfirmFirstSend(const NodeSession& session) {
+    QString connection = ProgramLink()->ConnectionName;
+    if (connection.isEmpty()) connection = LastChosenConnection();
+    if (connection.isEmpty()) connection = Translate("wird beim Verbinden gewählt");
+    const QString node =
+        session.Name().isEmpty() ? session.Path() : session.Name() + " (" + session.Path() + ")";
+    MessageRequest request;
+    request.kind = MessageKind::Confirmation;
+    request.buttons = BtnYes | BtnNo;
+    request.defaultButton = BtnNo;
+    request.text = Translate("Die Erstgenerierung an die Anlage senden?") + "\r\n" + Translate("Knoten:") +
+                   " " + node + "\r\n" + Translate("Verbindung:") + " " + connection;
+    return Ui().ShowMessage(request) == BtnYes;
+}
+
+// A launch file already asked for the run, so an unattended run sends without the person's confirmation.
+bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBeforeFirstSend) {
+    if (!session) return false;
+    TGenerationDriver& driver = NodeGenerationDriver(*session);
+    driver.OutputToPbx = main->Form().mnuPexon->isChecked();
+    if (!delta && driver.OutputToPbx && askBeforeFirstSend && !ConfirmFirstSend(*session)) return false;
+    Program().BatchesRunAsLinkMacro = main->Form().mnuVonLinkora->isChecked();
+    driver.OnShowProgress = [main] { main->ShowProgress(); };
+    driver.OnSetProgress = [main](const QString& text, int position) {
+        main->SetProgress(text, QString(), position);
+    };
+    driver.OnHideProgress = [main] { main->HideProgress(); };
+    driver.ExecuteTempBatch = [main, &driver](const QString&) {
+        const bool sent = RunTempBatch(main);
+        driver.SendReport = main->Windows().Get<TFormAMO>()->LastReport();
+        return sent;
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool done = delta ? driver.StartDeltaGeneration() : driver.StartFirstGeneration();
+    QApplication::restoreOverrideCursor();
+    return done;
+}
+
+} // namespace
+
+bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta) {
+    return RunGeneration(main, session, delta, false);
+}
+
+void WireGenerationCommands(TFormMain* main) {
+    // Core reads the batch mode from the session, kept in step with the menu item.
+    const Ui::TFormMain& form = main->Form();
+    Program().BatchesRunAsLinkMacro = form.mnuVonLinkora->isChecked();
+    QObject::connect(form.mnuVonLinkora, &QAction::toggled, main,
+                     [](bool on) { Program().BatchesRunAsLinkMacro = on; });
+    auto first = [main] { RunGeneration(main, CurrentNode(), false, true); };
+    auto delta = [main] { RunGeneration(main, CurrentNode(), true, true); };
+    main->WireCommand(form.mnuGenerateNew, first);
+    main->WireCommand(form.BtnGenerateNew, first);
+    main->WireCommand(form.mnuGenerateDelta, delta);
+    main->WireCommand(form.BtnGenerateDelta, delta);
+}
+
+} // namespace cordavo
