@@ -23,6 +23,7 @@
 #include "gui/app/QtTranslations.h"
 #include "gui/app/ToolIcons.h"
 #include "gui/app/TranslateControls.h"
+#include "gui/boards/BoardEditor.h"
 #include "gui/db/DbSelectCommands.h"
 #include "gui/db/QmxUpgradeCommands.h"
 #include "gui/generate/GenerationCommands.h"
@@ -143,6 +144,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireUtilityCommands();
     WireLinkCommands(this);
     WireGenerationCommands(this);
+    WireBoardEditorCommands(this);
 
     // What opening a node database does to the main window.
     NodeDbWindow hooks;
