@@ -1,8 +1,8 @@
 #include "gui/boards/BoardEditor.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
 #include "core/boards/BoardGridSort.h"
 #include "core/boards/BoardRange.h"
 #include "core/boards/BoardValidation.h"

@@ -1,7 +1,7 @@
 // The board editor on a fixture node, driven by control name: opening without writing, showing a board,
 // storing a port-count change with its deregistration subscriber, a range, sorting by every column, a node
 // another copy holds, and the main window's command.
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "core/db/NodeSession.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
