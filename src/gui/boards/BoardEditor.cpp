@@ -9,13 +9,11 @@
 #include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "core/generate/GenerationSections.h"
-#include "gui/app/FormMain.h"
-#include "gui/app/HelpWindow.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/HelpWindow.h"
+#include "gui/base/TranslateControls.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_BoardEditor.h"
-#include "ui_FormMain.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -962,21 +960,13 @@ void TFormBasestations::ChkDisconnCallsEnableClick() {
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Opening from the main window
+// Opening
 
 bool ShowBoardEditor(QWidget* owner, NodeSession& session) {
     TFormBasestations editor(owner);
     if (!editor.OpenNode(session)) return false;
     editor.exec();
     return true;
-}
-
-void WireBoardEditorCommands(TFormMain* main) {
-    const auto open = [main] {
-        if (NodeSession* session = CurrentNode()) ShowBoardEditor(main, *session);
-    };
-    main->WireCommand(main->Form().mnuBasestations, open);
-    main->WireCommand(main->Form().BtnBasestations, open);
 }
 
 } // namespace cordavo

@@ -15,7 +15,6 @@ class QTableWidgetItem;
 namespace cordavo {
 
 class NodeSession;
-class TFormMain;
 
 // The board editor: the boards of the open node in a grid, one board (or a range of boards) in the
 // controls, stored on accept or OK. Reading and showing never write; what showing implies for the tables is
@@ -118,8 +117,6 @@ private:
     QList<int> shownBoards_; // the boards of the selection shown
 };
 
-// Connects the main window's board editor commands: each opens a new editor on the open node, modally.
-void WireBoardEditorCommands(TFormMain* main);
 // Opens the editor on the session's node modally (ShowBoardEditor); false when it could not open.
 bool ShowBoardEditor(QWidget* owner, NodeSession& session);
 
