@@ -50,13 +50,13 @@ Fixture& Data() {
 
 void BM_BoardTableChecks(benchmark::State& state) {
     Fixture& f = Data();
-    BoardSnapshotFlags flags;
+    BoardCheckFlags flags;
     for (auto _ : state) {
-        const BoardSnapshot s = LoadBoardSnapshot(f.node, flags);
+        const BoardCheckSnapshot s = LoadBoardCheckSnapshot(f.node, flags);
         BlockRegister reg;
         reg.Fill(s.boards);
-        BoardEdits e;
-        const BoardRow& shown = s.boards.first();
+        BoardCheckEdits e;
+        const CheckedBoard& shown = s.boards.first();
         e.boardKey = shown.Key();
         e.ltu = shown.ltu;
         e.slot = shown.slot;

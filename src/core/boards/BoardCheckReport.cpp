@@ -1,6 +1,6 @@
 #include "core/boards/BoardCheckReport.h"
 
-#include "core/app/MessageBox.h"
+#include "core/base/MessageBox.h"
 
 namespace cordavo {
 

@@ -9,7 +9,7 @@ namespace cordavo {
 
 // The board editor's controls as the checks read them (texts as typed, the state of a few controls).
 // Fields are named after the controls; the checks name a refused field by its control name.
-struct BoardEdits {
+struct BoardCheckEdits {
     QString boardKey; // CurrentBoardKey
     bool multiSelect = false;
     QStringList selectedBoards; // board numbers of the selected rows (range selection)

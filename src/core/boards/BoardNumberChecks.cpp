@@ -1,6 +1,7 @@
 #include "core/boards/BoardNumberChecks.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Tools.h"
+#include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
 
 namespace cordavo {
@@ -12,9 +13,9 @@ const QString kPhone2 = QStringLiteral("EditPhone2");
 const QString kDereg = QStringLiteral("EditDereg");
 const QString kEachWabe = QStringLiteral("EditEachWabe");
 
-const BoardRow& StoredBoard(const BoardSnapshot& s, const QString& key) {
-    static const BoardRow none;
-    const BoardRow* b = s.Board(key);
+const CheckedBoard& StoredBoard(const BoardCheckSnapshot& s, const QString& key) {
+    static const CheckedBoard none;
+    const CheckedBoard* b = s.Board(key);
     return b ? *b : none;
 }
 
@@ -39,13 +40,13 @@ QString NoVirtualNodeText() {
         "Fuer den angegebenen Teilnehmernummernbereich ist kein virtueller Knoten konfiguriert.");
 }
 
-bool VirtualNodeSteps(const BoardSnapshot& s) {
+bool VirtualNodeSteps(const BoardCheckSnapshot& s) {
     return s.qmxVers >= 5 && s.pexonVers >= 9 && s.virtualNumbering;
 }
 
 } // namespace
 
-bool NumberInBlock(const BoardSnapshot& s, const QString& n, const QString& wn, const QString& blk,
+bool NumberInBlock(const BoardCheckSnapshot& s, const QString& n, const QString& wn, const QString& blk,
                    const QString& fieldName, const QString& wb) {
     int lo = 0, hi = 0;
     if (n.isEmpty() || blk.isEmpty() || !BlockRange(fieldName, lo, hi)) return true;
@@ -60,7 +61,7 @@ bool NumberInBlock(const BoardSnapshot& s, const QString& n, const QString& wn, 
     return !clash;
 }
 
-bool BlocksCollide(const BoardSnapshot& s, const QString& o, const QString& wo, const QString& e,
+bool BlocksCollide(const BoardCheckSnapshot& s, const QString& o, const QString& wo, const QString& e,
                    const QString& fieldName, const QString& we) {
     int lo = 0, hi = 0;
     if (o.isEmpty() || e.isEmpty() || !BlockRange(fieldName, lo, hi)) return true;
@@ -71,10 +72,10 @@ bool BlocksCollide(const BoardSnapshot& s, const QString& o, const QString& wo, 
     return !clash;
 }
 
-CheckReport CheckBlockField(const BoardSnapshot& s, const BoardEdits& e, const QString& field) {
+CheckReport CheckBlockField(const BoardCheckSnapshot& s, const BoardCheckEdits& e, const QString& field) {
     CheckReport report;
     if (s.readOnly) return report;
-    const BoardRow& shown = StoredBoard(s, e.boardKey);
+    const CheckedBoard& shown = StoredBoard(s, e.boardKey);
     const bool isDereg = field == kDereg;
     const QString value = isDereg ? e.dereg : field == kPhone1 ? e.phone1 : e.phone2;
     auto refuse = [&](const QString& text) {
@@ -99,7 +100,7 @@ CheckReport CheckBlockField(const BoardSnapshot& s, const BoardEdits& e, const Q
         if (!NumberInBlock(s, dereg, QStringLiteral("1"), b, name, QStringLiteral("1")))
             return refuse(Translate("Diese Nummer wird bereits als Deregistriernummer verwendet."));
         if (field == kPhone1 || field == kPhone2) {
-            for (const BoardRow& other : s.boards) {
+            for (const CheckedBoard& other : s.boards) {
                 if (other.Key() == e.boardKey) continue;
                 const bool clash =
                     !NumberInBlock(s, other.deregNr, other.wabeVv, b, name, w) ||
@@ -111,7 +112,7 @@ CheckReport CheckBlockField(const BoardSnapshot& s, const BoardEdits& e, const Q
                 }
             }
         }
-        const SubscriberRow* u = s.Subscriber(b);
+        const CheckedSubscriber* u = s.Subscriber(b);
         if (!u) return report;
         if (u->board == QLatin1String("0"))
             return refuse(Translate("Diese Nummer wird bereits als Registriernummer verwendet."));
@@ -130,7 +131,7 @@ CheckReport CheckBlockField(const BoardSnapshot& s, const BoardEdits& e, const Q
     if (!NumberInBlock(s, d, one, e.phone1, QStringLiteral("editphone1"), one) ||
         !NumberInBlock(s, d, one, e.phone2, QStringLiteral("editphone2"), one))
         return refuse(taken);
-    for (const BoardRow& other : s.boards) {
+    for (const CheckedBoard& other : s.boards) {
         if (other.Key() == e.boardKey) continue;
         report.board = other.krmb;
         if (PrefixesEitherWay(d, other.deregNr)) return refuse(taken);
@@ -146,7 +147,7 @@ CheckReport CheckBlockField(const BoardSnapshot& s, const BoardEdits& e, const Q
     return report;
 }
 
-CheckReport ValidateDeregNumber(const BoardSnapshot& s, const BoardEdits& e) {
+CheckReport ValidateDeregNumber(const BoardCheckSnapshot& s, const BoardCheckEdits& e) {
     CheckReport report;
     const QString& d = e.dereg;
     auto refuse = [&](const QString& text, const QString& field = kDereg) {
@@ -178,7 +179,7 @@ CheckReport ValidateDeregNumber(const BoardSnapshot& s, const BoardEdits& e) {
         if (d1 != r1 && PrefixesEitherWay(d1, r1))
             return refuse(Translate("Überschneidung Dereg.Nummer und Reg.Nummer vorhanden!"));
     }
-    const BoardRow& shown = StoredBoard(s, e.boardKey);
+    const CheckedBoard& shown = StoredBoard(s, e.boardKey);
     if (!shown.deregNr.isEmpty() && s.Subscriber(shown.deregNr) && d != shown.deregNr) {
         // The subscribers of the board hang on the stored number; it goes back into the edit.
         report.Box(Translate("Die Deregistriernummer kann nicht geändert werden. Löschen Sie zuerst alle "
@@ -189,15 +190,15 @@ CheckReport ValidateDeregNumber(const BoardSnapshot& s, const BoardEdits& e) {
         return report;
     }
     bool used = d == s.regNr;
-    for (const BoardRow& other : s.boards)
+    for (const CheckedBoard& other : s.boards)
         if (!used && other.Key() != e.boardKey && other.deregNr == d) used = true;
     if (used) return refuse(Translate("Diese Nummer wurde bereits vergeben."));
     return report;
 }
 
-void BlockRegister::Fill(const QVector<BoardRow>& boards) {
+void BlockRegister::Fill(const QVector<CheckedBoard>& boards) {
     lines_.clear();
-    for (const BoardRow& b : boards) {
+    for (const CheckedBoard& b : boards) {
         Add(0, b.Key(), b.prefix);
         Add(1, b.Key(), b.sprefix);
     }
@@ -267,12 +268,13 @@ CheckReport BlockRegister::CheckBlockLength(int brqConfig) const {
     return report;
 }
 
-CheckReport BlockExitCheck(const BoardSnapshot& s, const BoardEdits& e, int kind, BlockRegister& reg) {
+CheckReport BlockExitCheck(const BoardCheckSnapshot& s, const BoardCheckEdits& e, int kind,
+                           BlockRegister& reg) {
     CheckReport report;
     const QString& field = kind == 0 ? kPhone1 : kPhone2;
     const QString& block = kind == 0 ? e.phone1 : e.phone2;
     if (e.multiSelect || block.isEmpty()) return report;
-    const BoardRow& shown = StoredBoard(s, e.boardKey);
+    const CheckedBoard& shown = StoredBoard(s, e.boardKey);
     if (shown.Generated() && (kind == 0 ? shown.prefix : shown.sprefix) == block) return report;
 
     if (VirtualNodeSteps(s) && s.HasAccessCode(block)) {

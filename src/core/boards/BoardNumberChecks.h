@@ -1,6 +1,6 @@
 #pragma once
 #include "core/boards/BoardCheckReport.h"
-#include "core/boards/BoardSnapshot.h"
+#include "core/boards/BoardCheckSnapshot.h"
 
 #include <QVector>
 
@@ -12,17 +12,17 @@ namespace cordavo {
 
 // false when number n (WABE group wn) lies in block blk (WABE group wb): the block followed by 00..23 for
 // "editphone1", 24..87 for "editphone2" (field names compared in lower case; any other never clashes).
-bool NumberInBlock(const BoardSnapshot& s, const QString& n, const QString& wn, const QString& blk,
+bool NumberInBlock(const BoardCheckSnapshot& s, const QString& n, const QString& wn, const QString& blk,
                    const QString& fieldName, const QString& wb);
 // false when another board's block o (group wo) and the edited block e (group we) collide.
-bool BlocksCollide(const BoardSnapshot& s, const QString& o, const QString& wo, const QString& e,
+bool BlocksCollide(const BoardCheckSnapshot& s, const QString& o, const QString& wo, const QString& e,
                    const QString& fieldName, const QString& we);
 
 // May the value of EditPhone1, EditPhone2 or EditDereg (field) stay? Always on a read-only node.
-CheckReport CheckBlockField(const BoardSnapshot& s, const BoardEdits& e, const QString& field);
+CheckReport CheckBlockField(const BoardCheckSnapshot& s, const BoardCheckEdits& e, const QString& field);
 
 // The deregistration number of EditDereg (asked only when the port count is above 151).
-CheckReport ValidateDeregNumber(const BoardSnapshot& s, const BoardEdits& e);
+CheckReport ValidateDeregNumber(const BoardCheckSnapshot& s, const BoardCheckEdits& e);
 
 // The register of the node's number blocks: one line per block, kind 0 a base-station block, 1 an
 // extension-link block. Filled with the grid, changed only by CheckIn.
@@ -38,7 +38,7 @@ public:
     void Clear() { lines_.clear(); }
     void Add(int kind, const QString& board, const QString& block) { lines_.append({kind, board, block}); }
     // Two lines per board: its PREFIX and its SPREFIX.
-    void Fill(const QVector<BoardRow>& boards);
+    void Fill(const QVector<CheckedBoard>& boards);
     // A deleted board's lines go.
     void RemoveBoard(const QString& board);
     const QVector<Line>& Lines() const { return lines_; }
@@ -55,6 +55,7 @@ private:
 
 // What leaving EditPhone1 (kind 0) or EditPhone2 (kind 1) checks; the register takes the block when it
 // passes. report.applyAcceptRule asks the editor to apply its accept rule.
-CheckReport BlockExitCheck(const BoardSnapshot& s, const BoardEdits& e, int kind, BlockRegister& reg);
+CheckReport BlockExitCheck(const BoardCheckSnapshot& s, const BoardCheckEdits& e, int kind,
+                           BlockRegister& reg);
 
 } // namespace cordavo

@@ -1,6 +1,7 @@
 #include "core/boards/BoardPositionChecks.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Tools.h"
+#include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
 
 #include <QMap>
@@ -17,50 +18,50 @@ bool SamePart(const QString& stored, const QString& typed) {
     return ok1 && ok2 ? a == b : stored == typed;
 }
 
-bool AtTypedPosition(const BoardRow& b, const QString& ltu, const QString& slot) {
+bool AtTypedPosition(const CheckedBoard& b, const QString& ltu, const QString& slot) {
     return SamePart(b.ltg, QStringLiteral("1")) && SamePart(b.ltu, ltu) && SamePart(b.slot, slot);
 }
 
-QString PositionKey(const BoardRow& b) {
+QString PositionKey(const CheckedBoard& b) {
     return b.ltg + u'/' + b.ltu + u'/' + b.slot;
 }
 
 } // namespace
 
-int MaxLtu(const BoardSnapshot& s) {
+int MaxLtu(const BoardCheckSnapshot& s) {
     return s.pexonVers < 6 ? 15 : 99;
 }
 
-bool CheckPositionRepeated(const BoardSnapshot& s, const QString& ltu, const QString& slot) {
+bool CheckPositionRepeated(const BoardCheckSnapshot& s, const QString& ltu, const QString& slot) {
     if (ltu.isEmpty() || slot.isEmpty()) return false;
     int count = 0;
-    for (const BoardRow& b : s.boards)
+    for (const CheckedBoard& b : s.boards)
         if (AtTypedPosition(b, ltu, slot) && ++count > 1) return true;
     return false;
 }
 
-bool PositionUsedByOtherBoard(const BoardSnapshot& s, const QString& ltu, const QString& slot,
+bool PositionUsedByOtherBoard(const BoardCheckSnapshot& s, const QString& ltu, const QString& slot,
                               const QString& boardKey) {
     if (ltu.isEmpty() || slot.isEmpty()) return false;
-    for (const BoardRow& b : s.boards)
+    for (const CheckedBoard& b : s.boards)
         if (b.Key() != boardKey && AtTypedPosition(b, ltu, slot)) return true;
     return false;
 }
 
-CheckReport checklage(const BoardSnapshot& s, const BoardEdits& e) {
+CheckReport checklage(const BoardCheckSnapshot& s, const BoardCheckEdits& e) {
     CheckReport report;
     auto problem = [&](int board, const QString& text) {
         report.board = board;
         report.Box(text);
         return report;
     };
-    for (const BoardRow& b : s.boards)
+    for (const CheckedBoard& b : s.boards)
         if (b.ltg.isEmpty() || b.ltu.isEmpty() || b.slot.isEmpty())
             return problem(b.krmb, Translate("Lage nicht vollständig!"));
 
     if (IsInteger(e.boardKey)) {
         QMap<QString, QVector<int>> byPosition;
-        for (const BoardRow& b : s.boards)
+        for (const CheckedBoard& b : s.boards)
             if (b.Key() != e.boardKey) byPosition[PositionKey(b)].append(b.krmb);
         int first = 0;
         for (const QVector<int>& boards : byPosition)
@@ -71,18 +72,18 @@ CheckReport checklage(const BoardSnapshot& s, const BoardEdits& e) {
         return problem(0, Translate("Lage bereits konfiguriert!"));
     if (!s.jt6100Enabled) return report;
 
-    for (const BoardRow& b : s.boards)
+    for (const CheckedBoard& b : s.boards)
         if (b.nodeId.isEmpty()) return problem(b.krmb, Translate("Bitte BRQ-Knoten wählen!"));
 
-    for (const ShelfNodeRow& node : s.shelfNodes) {
+    for (const CheckedShelfNode& node : s.shelfNodes) {
         if (node.extShelf != QLatin1String("1")) {
             // A main node's boards must not share an LTU with boards of another node.
             QSet<QString> otherLtus;
-            for (const BoardRow& b : s.boards)
+            for (const CheckedBoard& b : s.boards)
                 if (b.nodeId != node.nodeNr) otherLtus.insert(b.ltu);
-            const BoardRow* first = nullptr;
+            const CheckedBoard* first = nullptr;
             int count = 0;
-            for (const BoardRow& b : s.boards) {
+            for (const CheckedBoard& b : s.boards) {
                 if (b.nodeId != node.nodeNr || !otherLtus.contains(b.ltu)) continue;
                 if (!first) first = &b;
                 ++count;
@@ -97,7 +98,7 @@ CheckReport checklage(const BoardSnapshot& s, const BoardEdits& e) {
                                    "( LTU " + first->ltu + " )");
         } else {
             QSet<QString> ltus;
-            for (const BoardRow& b : s.boards)
+            for (const CheckedBoard& b : s.boards)
                 if (b.nodeId == node.nodeNr) ltus.insert(b.ltu);
             const bool gatrix = node.shelfType == QLatin1String("Gatrix");
             if (!gatrix && ltus.size() > 1)
@@ -120,7 +121,7 @@ CheckReport checklage(const BoardSnapshot& s, const BoardEdits& e) {
     return report;
 }
 
-CheckReport CheckLtuField(const BoardSnapshot& s, const QString& ltu, bool focusedAndEmpty) {
+CheckReport CheckLtuField(const BoardCheckSnapshot& s, const QString& ltu, bool focusedAndEmpty) {
     CheckReport report;
     if (focusedAndEmpty && ltu.isEmpty()) return report;
     const int max = MaxLtu(s);

@@ -1,6 +1,7 @@
 #include "core/boards/BoardServiceChecks.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Tools.h"
+#include "core/base/Translation.h"
 #include "core/boards/BoardPositionChecks.h"
 #include "core/boards/NumberPlanChecks.h"
 #include "core/db/DbRoutines.h"
@@ -39,7 +40,7 @@ bool AbovePortLimit(const QString& portCount) {
 
 } // namespace
 
-CheckReport ValidateServiceValues(const BoardEdits& e) {
+CheckReport ValidateServiceValues(const BoardCheckEdits& e) {
     CheckReport report;
     const QString wabeField = e.wabeVisible ? QStringLiteral("EditWABE") : QStringLiteral("EditEachWabe");
     const QPair<QString, QString> values[] = {{QStringLiteral("EditCOS"), e.cos},
@@ -82,7 +83,7 @@ CheckReport CheckLineDelay(int n, const QString& text) {
     return report;
 }
 
-CheckReport CheckDeregExit(const BoardSnapshot& s, const BoardEdits& e) {
+CheckReport CheckDeregExit(const BoardCheckSnapshot& s, const BoardCheckEdits& e) {
     CheckReport report;
     if (!e.dereg.isEmpty() && e.dereg == s.regNr) {
         report.InputError(QStringLiteral("EditDereg"),
@@ -94,12 +95,12 @@ CheckReport CheckDeregExit(const BoardSnapshot& s, const BoardEdits& e) {
     return report;
 }
 
-CheckReport CheckBoardTypes(const BoardSnapshot& s, const BoardEdits& e) {
+CheckReport CheckBoardTypes(const BoardCheckSnapshot& s, const BoardCheckEdits& e) {
     CheckReport report;
     if (s.qmxVers <= 0) return report;
     QString list;
     bool edited = false;
-    for (const BoardRow& b : s.boards) {
+    for (const CheckedBoard& b : s.boards) {
         if (b.type != 0) continue;
         list += " " + b.Key();
         if (e.multiSelect ? e.selectedBoards.contains(b.Key()) : b.Key() == e.boardKey) edited = true;
@@ -114,9 +115,9 @@ CheckReport CheckBoardTypes(const BoardSnapshot& s, const BoardEdits& e) {
     return report;
 }
 
-CheckReport ValidateBeforeApply(const BoardSnapshot& s, const BoardEdits& e) {
+CheckReport ValidateBeforeApply(const BoardCheckSnapshot& s, const BoardCheckEdits& e) {
     CheckReport report;
-    const BoardRow* stored = s.Board(e.boardKey);
+    const CheckedBoard* stored = s.Board(e.boardKey);
     const bool generated = stored && stored->Generated();
 
     if (!e.multiSelect) {
@@ -163,7 +164,7 @@ CheckReport ValidateBeforeApply(const BoardSnapshot& s, const BoardEdits& e) {
             report.Merge(CheckBlockField(s, e, QStringLiteral("EditPhone2")));
     }
     if (AbovePortLimit(portCount)) {
-        BoardEdits withCount = e;
+        BoardCheckEdits withCount = e;
         withCount.portAnz = portCount;
         report.Merge(ValidateDeregNumber(s, withCount));
     }
@@ -181,14 +182,14 @@ CheckReport ValidateBeforeApply(const BoardSnapshot& s, const BoardEdits& e) {
     return report;
 }
 
-CheckReport CheckOkPosition(const BoardSnapshot& s, const BoardEdits& e) {
+CheckReport CheckOkPosition(const BoardCheckSnapshot& s, const BoardCheckEdits& e) {
     CheckReport report;
     if (PositionUsedByOtherBoard(s, e.ltu, e.slot, e.boardKey))
         report.Box(Translate("Lage bereits konfiguriert!"));
     return report;
 }
 
-CheckReport CheckBoardTable(const BoardSnapshot& s, const BoardEdits& e, const BlockRegister& reg) {
+CheckReport CheckBoardTable(const BoardCheckSnapshot& s, const BoardCheckEdits& e, const BlockRegister& reg) {
     CheckReport report;
     if (s.brqConfig == 1 && e.phone2.isEmpty()) {
         report.Notice(Translate("Bitte geben Sie den Verlängerungsverbindungsblock ein!"),

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/boards/BoardCheckReport.h"
+#include "core/boards/BoardCheckSnapshot.h"
 #include "core/boards/BoardNumberChecks.h"
-#include "core/boards/BoardSnapshot.h"
 
 namespace cordavo {
 
@@ -10,7 +10,7 @@ namespace cordavo {
 
 // The five service values of all extension links (EditCOS, EditLCOSS, EditLCOSD 1..1000; the visible WABE
 // edit and EditVBZ 0..15), each failing edit reported; empty edits fail.
-CheckReport ValidateServiceValues(const BoardEdits& e);
+CheckReport ValidateServiceValues(const BoardCheckEdits& e);
 // Leaving one service-value edit (field is its control name).
 CheckReport CheckServiceValueField(const QString& field, const QString& text);
 // A data-link count (edtDatenVLV) of 0..64; an empty edit is not checked.
@@ -19,20 +19,20 @@ CheckReport CheckDataLinkCount(const QString& text);
 CheckReport CheckLineDelay(int n, const QString& text);
 // Leaving EditDereg or EditBSData: the deregistration number is not the registration number, and with more
 // than 151 ports it passes ValidateDeregNumber.
-CheckReport CheckDeregExit(const BoardSnapshot& s, const BoardEdits& e);
+CheckReport CheckDeregExit(const BoardCheckSnapshot& s, const BoardCheckEdits& e);
 
 // Boards of type 0 on a node whose cordless version has none: a warning naming them, refused (an error) when
 // the board being edited is one of them.
-CheckReport CheckBoardTypes(const BoardSnapshot& s, const BoardEdits& e);
+CheckReport CheckBoardTypes(const BoardCheckSnapshot& s, const BoardCheckEdits& e);
 
 // The check before a board change is applied; runs to the end (except after an invalid extension-link
 // block). report.setTexts carries the default port count for an empty port-count edit.
-CheckReport ValidateBeforeApply(const BoardSnapshot& s, const BoardEdits& e);
+CheckReport ValidateBeforeApply(const BoardCheckSnapshot& s, const BoardCheckEdits& e);
 
 // OK before anything is stored: the typed position is another board's.
-CheckReport CheckOkPosition(const BoardSnapshot& s, const BoardEdits& e);
+CheckReport CheckOkPosition(const BoardCheckSnapshot& s, const BoardCheckEdits& e);
 // OK after the shown board was stored: position, block lengths, number plan, hunting codes and board types
 // over the whole table, the first failure ends it (report.board: the board to select).
-CheckReport CheckBoardTable(const BoardSnapshot& s, const BoardEdits& e, const BlockRegister& reg);
+CheckReport CheckBoardTable(const BoardCheckSnapshot& s, const BoardCheckEdits& e, const BlockRegister& reg);
 
 } // namespace cordavo

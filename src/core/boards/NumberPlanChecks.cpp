@@ -1,7 +1,8 @@
 #include "core/boards/NumberPlanChecks.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Tools.h"
+#include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
 
 namespace cordavo {
@@ -9,9 +10,9 @@ namespace cordavo {
 namespace {
 
 // The shown board's stored row; an empty one when it is not stored (yet).
-const BoardRow& ShownBoard(const BoardSnapshot& s, const BoardEdits& e) {
-    static const BoardRow none;
-    const BoardRow* b = s.Board(e.boardKey);
+const CheckedBoard& ShownBoard(const BoardCheckSnapshot& s, const BoardCheckEdits& e) {
+    static const CheckedBoard none;
+    const CheckedBoard* b = s.Board(e.boardKey);
     return b ? *b : none;
 }
 
@@ -45,13 +46,13 @@ bool InPortBlock(const QString& n, const QString& blk, bool is24Port, int qmx, b
 
 struct HeldNumber {
     QString number;
-    const BoardRow* holder;
+    const CheckedBoard* holder;
 };
 
 // The numbers a hunting-code or diagnostic-number check walks: the one typed for the shown board, or every
 // board's stored one. False when the check has nothing to do or the typed number was refused.
-bool NumbersToCheck(const BoardSnapshot& s, const BoardEdits& e, const QString& typed,
-                    QString BoardRow::*stored, const QString& field, const QString& invalidText,
+bool NumbersToCheck(const BoardCheckSnapshot& s, const BoardCheckEdits& e, const QString& typed,
+                    QString CheckedBoard::*stored, const QString& field, const QString& invalidText,
                     CheckReport& report, QVector<HeldNumber>& numbers) {
     if (s.readOnly || s.brqConfig == 0 || s.qmxVers == 0) return false;
     if (!typed.isEmpty()) {
@@ -62,7 +63,7 @@ bool NumbersToCheck(const BoardSnapshot& s, const BoardEdits& e, const QString& 
         numbers.append({typed, &ShownBoard(s, e)});
         return true;
     }
-    for (const BoardRow& b : s.boards)
+    for (const CheckedBoard& b : s.boards)
         if (!(b.*stored).isEmpty()) numbers.append({b.*stored, &b});
     return true;
 }
@@ -176,7 +177,7 @@ int ReportNumberConflict(const QString& n, const QString& o, int kind, int langu
     return ShowMsg(NumberConflictText(n, o, kind, language), MessageKind::Error, BtnOk, false);
 }
 
-bool CheckNumberAgainstBoard(const BoardSnapshot& s, CheckReport& report, const QString& number,
+bool CheckNumberAgainstBoard(const BoardCheckSnapshot& s, CheckReport& report, const QString& number,
                              const QString& subscriberWabe, const QString& p, const QString& sp,
                              const QString& d, const QString& w) {
     const QString& n = number;
@@ -207,14 +208,14 @@ bool CheckNumberAgainstBoard(const BoardSnapshot& s, CheckReport& report, const 
     return true;
 }
 
-CheckReport CheckSubscriberNumbers(const BoardSnapshot& s, const BoardEdits& e) {
+CheckReport CheckSubscriberNumbers(const BoardCheckSnapshot& s, const BoardCheckEdits& e) {
     CheckReport report;
     if (s.boards.isEmpty() && !s.HasLiveSubscriber()) return report;
-    const BoardRow& shown = ShownBoard(s, e);
+    const CheckedBoard& shown = ShownBoard(s, e);
     const QString p = e.phone1Enabled ? e.phone1 : QString();
     const QString d = e.deregEnabled ? e.dereg : QString();
     const bool masterDereg = s.ports152 && ToInt(shown.commAnz) > 151;
-    for (const SubscriberRow& u : s.subscribers) {
+    for (const CheckedSubscriber& u : s.subscribers) {
         if (!u.statusBlank && u.status >= 16384) continue;
         const bool dereg = masterDereg ? (u.master == QLatin1String("1") && u.port == 152)
                                        : ((u.master == QLatin1String("0") && u.port == 88) || u.port == 152);
@@ -226,16 +227,16 @@ CheckReport CheckSubscriberNumbers(const BoardSnapshot& s, const BoardEdits& e) 
     return report;
 }
 
-CheckReport CheckDeregNumbers(const BoardSnapshot& s) {
+CheckReport CheckDeregNumbers(const BoardCheckSnapshot& s) {
     CheckReport report;
     const int lang = s.language;
     const QString& e = s.extNr;
     const QString e1 = s.Bare(e);
-    for (const BoardRow& b1 : s.boards) {
+    for (const CheckedBoard& b1 : s.boards) {
         const QString& d = b1.deregNr;
         const QString d1 = s.Bare(d);
         const bool needsCode = ToInt(b1.commAnz) > 151 && s.virtualNumbering && !s.HasAccessCode(d);
-        for (const BoardRow& b2 : s.boards) {
+        for (const CheckedBoard& b2 : s.boards) {
             const QString &p = b2.prefix, &sp = b2.sprefix;
             auto fail = [&](const QString& a, const QString& b, int kind) {
                 ReportNumberConflict(report, a, b, kind, lang);
@@ -260,13 +261,13 @@ CheckReport CheckDeregNumbers(const BoardSnapshot& s) {
     return report;
 }
 
-CheckReport CheckRegistrationNumber(const BoardSnapshot& s, const BoardEdits& e) {
+CheckReport CheckRegistrationNumber(const BoardCheckSnapshot& s, const BoardCheckEdits& e) {
     CheckReport report;
     const int lang = s.language;
     const QString& r = s.regNr;
     const QString r1 = s.Bare(r);
     const int shown = e.boardKey.toInt();
-    for (const BoardRow& b : s.boards) {
+    for (const CheckedBoard& b : s.boards) {
         if (b.krmb == shown) continue;
         auto fail = [&](const QString& a, const QString& o, int kind) {
             ReportNumberConflict(report, a, o, kind, lang);
@@ -285,18 +286,18 @@ CheckReport CheckRegistrationNumber(const BoardSnapshot& s, const BoardEdits& e)
     return report;
 }
 
-CheckReport CheckNumberPlan(const BoardSnapshot& s, const BoardEdits& e) {
+CheckReport CheckNumberPlan(const BoardCheckSnapshot& s, const BoardCheckEdits& e) {
     CheckReport report = CheckSubscriberNumbers(s, e);
     if (report.ok) report.Merge(CheckDeregNumbers(s));
     if (report.ok) report.Merge(CheckRegistrationNumber(s, e));
     return report;
 }
 
-CheckReport CheckHuntingCode(const BoardSnapshot& s, const BoardEdits& e, const QString& code) {
+CheckReport CheckHuntingCode(const BoardCheckSnapshot& s, const BoardCheckEdits& e, const QString& code) {
     CheckReport report;
     QVector<HeldNumber> codes;
     // K + 1 is part of the code's plan: a code that is no whole number cannot be checked or used.
-    if (!NumbersToCheck(s, e, code, &BoardRow::sakennz, QStringLiteral("EditSAKennZ"),
+    if (!NumbersToCheck(s, e, code, &CheckedBoard::sakennz, QStringLiteral("EditSAKennZ"),
                         Translate("Ungültige SA Kennzahl."), report, codes))
         return report;
     const int lang = s.language;
@@ -306,7 +307,7 @@ CheckReport CheckHuntingCode(const BoardSnapshot& s, const BoardEdits& e, const 
         const QString& k = held.number;
         const QString k1 = PlusOne(k);
         int count = 0;
-        for (const BoardRow& b : s.boards) {
+        for (const CheckedBoard& b : s.boards) {
             auto fail = [&](const QString& n, const QString& o, int kind) {
                 ReportNumberConflict(report, n, o, kind, lang);
                 report.board = b.krmb;
@@ -346,10 +347,11 @@ CheckReport CheckHuntingCode(const BoardSnapshot& s, const BoardEdits& e, const 
     return report;
 }
 
-CheckReport CheckDiagnosticNumber(const BoardSnapshot& s, const BoardEdits& e, const QString& number) {
+CheckReport CheckDiagnosticNumber(const BoardCheckSnapshot& s, const BoardCheckEdits& e,
+                                  const QString& number) {
     CheckReport report;
     QVector<HeldNumber> numbers;
-    if (!NumbersToCheck(s, e, number, &BoardRow::bsDataRufnr, QStringLiteral("EditBSData"),
+    if (!NumbersToCheck(s, e, number, &CheckedBoard::bsDataRufnr, QStringLiteral("EditBSData"),
                         Translate("Ungültige RK7-Diagnose-Rufnummer."), report, numbers))
         return report;
     const int lang = s.language;
@@ -358,7 +360,7 @@ CheckReport CheckDiagnosticNumber(const BoardSnapshot& s, const BoardEdits& e, c
         const QString& t = held.number;
         const QString t1 = s.Bare(t);
         int count = 0;
-        for (const BoardRow& b : s.boards) {
+        for (const CheckedBoard& b : s.boards) {
             auto fail = [&](const QString& n, const QString& o, int kind) {
                 ReportNumberConflict(report, n, o, kind, lang);
                 report.board = b.krmb;

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/boards/BoardCheckReport.h"
-#include "core/boards/BoardSnapshot.h"
+#include "core/boards/BoardCheckSnapshot.h"
 
 namespace cordavo {
 
@@ -19,19 +19,20 @@ int ReportNumberConflict(const QString& n, const QString& o, int kind, int langu
 // The rule one subscriber number passes against the blocks and deregistration number being edited (p, s, d)
 // and the external announcement number; w is the shown board's WABE_VV, subscriberWabe the subscriber's.
 // An empty number passes.
-bool CheckNumberAgainstBoard(const BoardSnapshot& s, CheckReport& report, const QString& number,
+bool CheckNumberAgainstBoard(const BoardCheckSnapshot& s, CheckReport& report, const QString& number,
                              const QString& subscriberWabe, const QString& p, const QString& sp,
                              const QString& d, const QString& w);
 
-CheckReport CheckSubscriberNumbers(const BoardSnapshot& s, const BoardEdits& e);
-CheckReport CheckDeregNumbers(const BoardSnapshot& s);
-CheckReport CheckRegistrationNumber(const BoardSnapshot& s, const BoardEdits& e);
+CheckReport CheckSubscriberNumbers(const BoardCheckSnapshot& s, const BoardCheckEdits& e);
+CheckReport CheckDeregNumbers(const BoardCheckSnapshot& s);
+CheckReport CheckRegistrationNumber(const BoardCheckSnapshot& s, const BoardCheckEdits& e);
 // The three above in order; the first refusal ends it.
-CheckReport CheckNumberPlan(const BoardSnapshot& s, const BoardEdits& e);
+CheckReport CheckNumberPlan(const BoardCheckSnapshot& s, const BoardCheckEdits& e);
 
 // With an empty code every board's stored hunting code, else the code typed for the shown board.
-CheckReport CheckHuntingCode(const BoardSnapshot& s, const BoardEdits& e, const QString& code);
+CheckReport CheckHuntingCode(const BoardCheckSnapshot& s, const BoardCheckEdits& e, const QString& code);
 // The same for base-station diagnostic numbers.
-CheckReport CheckDiagnosticNumber(const BoardSnapshot& s, const BoardEdits& e, const QString& number);
+CheckReport CheckDiagnosticNumber(const BoardCheckSnapshot& s, const BoardCheckEdits& e,
+                                  const QString& number);
 
 } // namespace cordavo

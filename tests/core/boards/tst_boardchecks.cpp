@@ -1,7 +1,7 @@
 // The board rules over a snapshot of boards and subscribers: number blocks, the deregistration number, the
 // block register, the number-plan conflicts with their texts, positions, service values and the check before
 // applying.
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "core/boards/BoardNumberChecks.h"
 #include "core/boards/BoardPositionChecks.h"
 #include "core/boards/BoardServiceChecks.h"
@@ -17,9 +17,9 @@ using namespace cordavo;
 
 namespace {
 
-BoardRow MakeBoard(int krmb, const QString& prefix, const QString& sprefix = {}, const QString& dereg = {},
-                   int type = 4) {
-    BoardRow b;
+CheckedBoard MakeBoard(int krmb, const QString& prefix, const QString& sprefix = {},
+                       const QString& dereg = {}, int type = 4) {
+    CheckedBoard b;
     b.krmb = krmb;
     b.ltg = "1";
     b.ltu = "1";
@@ -33,9 +33,9 @@ BoardRow MakeBoard(int krmb, const QString& prefix, const QString& sprefix = {},
     return b;
 }
 
-SubscriberRow MakeSubscriber(const QString& number, const QString& board, int port = 100,
-                             const QString& master = "1") {
-    SubscriberRow u;
+CheckedSubscriber MakeSubscriber(const QString& number, const QString& board, int port = 100,
+                                 const QString& master = "1") {
+    CheckedSubscriber u;
     u.number = number;
     u.board = board;
     u.port = port;
@@ -47,8 +47,8 @@ SubscriberRow MakeSubscriber(const QString& number, const QString& board, int po
 
 // A multi-board node of cordless version 5: board 1 (blocks 10/11, dereg 1050) is shown, board 2 has 20/21
 // and dereg 2250; registration number 900.
-BoardSnapshot Node() {
-    BoardSnapshot s;
+BoardCheckSnapshot Node() {
+    BoardCheckSnapshot s;
     s.regNr = "900";
     s.wabe = "0";
     s.brqConfig = 1;
@@ -58,9 +58,9 @@ BoardSnapshot Node() {
     return s;
 }
 
-BoardEdits Shown(const BoardSnapshot& s, int board = 1) {
-    const BoardRow& b = *s.Board(QString::number(board));
-    BoardEdits e;
+BoardCheckEdits Shown(const BoardCheckSnapshot& s, int board = 1) {
+    const CheckedBoard& b = *s.Board(QString::number(board));
+    BoardCheckEdits e;
     e.boardKey = b.Key();
     e.ltu = b.ltu;
     e.slot = b.slot;
@@ -76,7 +76,7 @@ BoardEdits Shown(const BoardSnapshot& s, int board = 1) {
 }
 
 // Virtual nodes 1 ("7", groups 0&1) and 2 ("8", group 2).
-void AddVirtualNodes(BoardSnapshot& s) {
+void AddVirtualNodes(BoardCheckSnapshot& s) {
     s.virtualNumbering = true;
     s.virtualNodes = {{"1", "7", "0&1"}, {"2", "8", "2"}};
 }
@@ -217,7 +217,7 @@ void TestBoardChecks::numberInBlock() {
     QFETCH(QString, field);
     QFETCH(QString, wb);
     QFETCH(bool, free);
-    BoardSnapshot s;
+    BoardCheckSnapshot s;
     if (virtualNumbering) AddVirtualNodes(s);
     QCOMPARE(NumberInBlock(s, n, wn, block, field, wb), free);
 }
@@ -266,7 +266,7 @@ void TestBoardChecks::blocksCollide() {
     QFETCH(QString, edited);
     QFETCH(QString, we);
     QFETCH(bool, free);
-    BoardSnapshot s;
+    BoardCheckSnapshot s;
     if (virtualNumbering) AddVirtualNodes(s);
     QCOMPARE(BlocksCollide(s, other, wo, edited, "editphone1", we), free);
     QVERIFY(BlocksCollide(s, other, wo, edited, "EditDereg", we));
@@ -346,11 +346,11 @@ void TestBoardChecks::checkBlockField() {
     QFETCH(QString, field);
     QFETCH(QString, value);
     QFETCH(QString, message);
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     s.subscribers = {MakeSubscriber("40", "0"), MakeSubscriber("41", "2", 152),
                      MakeSubscriber("42", "1", 88, "0"), MakeSubscriber("43", "2")};
     s.IndexSubscribers();
-    BoardEdits e = Shown(s);
+    BoardCheckEdits e = Shown(s);
     (field == "EditDereg" ? e.dereg : field == "EditPhone1" ? e.phone1 : e.phone2) = value;
     const CheckReport r = CheckBlockField(s, e, field);
     QCOMPARE(r.ok, message.isEmpty());
@@ -391,8 +391,8 @@ void TestBoardChecks::validateDeregNumber() {
     QFETCH(QString, dereg);
     QFETCH(bool, virtualNumbering);
     QFETCH(QString, message);
-    BoardSnapshot s = Node();
-    BoardEdits e = Shown(s);
+    BoardCheckSnapshot s = Node();
+    BoardCheckEdits e = Shown(s);
     if (virtualNumbering) {
         AddVirtualNodes(s);
         s.regNr = "7900";
@@ -407,10 +407,10 @@ void TestBoardChecks::validateDeregNumber() {
 }
 
 void TestBoardChecks::lockedDeregNumberGoesBack() {
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     s.subscribers = {MakeSubscriber("1050", "1", 152)};
     s.IndexSubscribers();
-    BoardEdits e = Shown(s);
+    BoardCheckEdits e = Shown(s);
     e.dereg = "1049";
     const CheckReport r = ValidateDeregNumber(s, e);
     QVERIFY(!r.ok);
@@ -470,10 +470,10 @@ void TestBoardChecks::blockRegister() {
 }
 
 void TestBoardChecks::blockExitCheck() {
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     BlockRegister reg;
     reg.Fill(s.boards);
-    BoardEdits e = Shown(s);
+    BoardCheckEdits e = Shown(s);
 
     e.phone1 = "12";
     CheckReport r = BlockExitCheck(s, e, 0, reg);
@@ -526,12 +526,12 @@ void TestBoardChecks::blockExitUnderVirtualNumbering() {
     QFETCH(QString, block);
     QFETCH(QString, eachWabe);
     QFETCH(QString, message);
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     AddVirtualNodes(s);
     s.regNr = "7900";
     BlockRegister reg;
     reg.Fill(s.boards);
-    BoardEdits e = Shown(s);
+    BoardCheckEdits e = Shown(s);
     e.phone1 = block;
     e.eachWabe = eachWabe;
     const CheckReport r = BlockExitCheck(s, e, 0, reg);
@@ -539,7 +539,7 @@ void TestBoardChecks::blockExitUnderVirtualNumbering() {
 }
 
 void TestBoardChecks::checkBlockLength() {
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     s.boards[1].sprefix.clear();
     BlockRegister reg;
     reg.Fill(s.boards);
@@ -661,9 +661,9 @@ void TestBoardChecks::subscriberNumbers() {
     QFETCH(QString, master);
     QFETCH(qint64, status);
     QFETCH(QString, message);
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     s.extNr = "555";
-    SubscriberRow u = MakeSubscriber(number, "2", port, master);
+    CheckedSubscriber u = MakeSubscriber(number, "2", port, master);
     u.status = status;
     s.subscribers = {u, MakeSubscriber("1031", "")}; // a row without a board is never tested
     s.IndexSubscribers();
@@ -728,7 +728,7 @@ void TestBoardChecks::deregAndRegistrationNumbers() {
     QFETCH(QString, extNr);
     QFETCH(QString, message);
     QFETCH(int, board);
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     s.boards[1].deregNr = otherDereg;
     s.regNr = regNr;
     s.extNr = extNr;
@@ -738,7 +738,7 @@ void TestBoardChecks::deregAndRegistrationNumbers() {
 }
 
 void TestBoardChecks::missingAccessCodeIsShownForEveryBoard() {
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     AddVirtualNodes(s);
     s.boards = {MakeBoard(1, "710", "711", "71099"), MakeBoard(2, "720", "721", "72099"),
                 MakeBoard(3, "730", "731", "73099")};
@@ -827,7 +827,7 @@ void TestBoardChecks::huntingCode() {
     QFETCH(QString, typed);
     QFETCH(QString, message);
     QFETCH(int, board);
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     s.qmxVers = qmx;
     s.boards[0].sakennz = codes.section(',', 0, 0);
     s.boards[1].sakennz = codes.section(',', 1, 1);
@@ -864,7 +864,7 @@ void TestBoardChecks::diagnosticNumber_data() {
 void TestBoardChecks::diagnosticNumber() {
     QFETCH(QString, numbers);
     QFETCH(QString, message);
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     s.boards[0].bsDataRufnr = numbers.section(',', 0, 0);
     s.boards[1].bsDataRufnr = numbers.section(',', 1, 1);
     s.boards[1].sakennz = "700";
@@ -911,18 +911,18 @@ void TestBoardChecks::positions() {
     QFETCH(bool, jt6100);
     QFETCH(QString, message);
     QFETCH(int, board);
-    BoardSnapshot s;
+    BoardCheckSnapshot s;
     s.jt6100Enabled = jt6100;
     s.shelfNodes = {{"1", "0", ""}, {"2", "1", ""}, {"3", "1", "Gatrix"}};
     int krmb = 0;
     for (const QString& place : layout.split(' ')) {
-        BoardRow b = MakeBoard(++krmb, {});
+        CheckedBoard b = MakeBoard(++krmb, {});
         b.ltu = place.section('/', 0, 0);
         b.slot = place.section('/', 1, 1);
         b.nodeId = place.section('/', 2, 2);
         s.boards.append(b);
     }
-    BoardEdits e;
+    BoardCheckEdits e;
     e.boardKey = "1";
     e.ltu = s.boards[0].ltu;
     e.slot = s.boards[0].slot;
@@ -967,7 +967,7 @@ void TestBoardChecks::fieldChecks() {
     QFETCH(QString, text);
     QFETCH(int, pexon);
     QFETCH(QString, message);
-    BoardSnapshot s;
+    BoardCheckSnapshot s;
     s.pexonVers = pexon;
     CheckReport r;
     if (field == "EditPos2")
@@ -987,7 +987,7 @@ void TestBoardChecks::fieldChecks() {
 }
 
 void TestBoardChecks::serviceValues() {
-    BoardEdits e;
+    BoardCheckEdits e;
     e.cos = "0";
     e.lcoss = "1000";
     e.lcosd = "";
@@ -1007,9 +1007,9 @@ void TestBoardChecks::serviceValues() {
 }
 
 void TestBoardChecks::boardTypes() {
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     s.boards[1].type = 0;
-    BoardEdits e = Shown(s);
+    BoardCheckEdits e = Shown(s);
     CheckReport r = CheckBoardTypes(s, e);
     QVERIFY(r.ok);
     QCOMPARE(r.messages.value(0).kind, MessageKind::Warning);
@@ -1070,9 +1070,9 @@ void TestBoardChecks::validateBeforeApply() {
     QFETCH(QString, field);
     QFETCH(QString, text);
     QFETCH(QString, message);
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     s.boards[1].sakennz = "800";
-    BoardEdits e = Shown(s);
+    BoardCheckEdits e = Shown(s);
     if (field == "EditPortAnz") e.portAnz = text;
     if (field == "EditPos2") e.ltu = text;
     if (field == "EditPos3") e.slot = text;
@@ -1091,11 +1091,11 @@ void TestBoardChecks::validateBeforeApply() {
 }
 
 void TestBoardChecks::generatedBoardSkipsUnchangedBlocks() {
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     // Stored data already clash; a generated board that keeps its blocks is not refused for them.
     s.boards[1].prefix = "10";
     s.boards[0].status = "1";
-    BoardEdits e = Shown(s);
+    BoardCheckEdits e = Shown(s);
     QVERIFY(ValidateBeforeApply(s, e).ok);
     s.boards[0].status = "0";
     QCOMPARE(ValidateBeforeApply(s, e).Texts(), QStringList{"Rufnummernblock ist schon vergeben!"});
@@ -1110,10 +1110,10 @@ void TestBoardChecks::generatedBoardSkipsUnchangedBlocks() {
 }
 
 void TestBoardChecks::onlyTheFirstInputErrorIsShown() {
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     s.qdclOn = true;
     s.frameTypes.insert("1", "F1");
-    BoardEdits e = Shown(s);
+    BoardCheckEdits e = Shown(s);
     e.ltu = "100";
     e.slot = "122";
     test::ScriptedUserInterface ui;
@@ -1136,12 +1136,12 @@ void TestBoardChecks::onlyTheFirstInputErrorIsShown() {
 }
 
 void TestBoardChecks::boardTableChecksStopAtTheFirstFailure() {
-    BoardSnapshot s = Node();
+    BoardCheckSnapshot s = Node();
     s.boards[1].slot = "1"; // board 2 shares board 1's position
     s.boards[1].deregNr = "1005";
     BlockRegister reg;
     reg.Fill(s.boards);
-    BoardEdits e = Shown(s);
+    BoardCheckEdits e = Shown(s);
     CheckReport r = CheckBoardTable(s, e, reg);
     QCOMPARE(r.Texts(), QStringList{"Lage bereits konfiguriert!"});
     QVERIFY(!CheckOkPosition(s, e).ok);
@@ -1170,9 +1170,9 @@ void TestBoardChecks::loadsTheNodeTables() {
     db.Exec("INSERT INTO Frames (LTU, Frame_Type) VALUES (3, 'F')");
     EnsureVirtualNumberingTable(db, "VirtualNodes");
     db.Exec("INSERT INTO VirtualNodes (VNID, VNAC, WABE) VALUES ('2', '8', '1'), ('1', '7', '0')");
-    BoardSnapshotFlags flags;
+    BoardCheckFlags flags;
     flags.language = 1;
-    const BoardSnapshot s = LoadBoardSnapshot(node, flags);
+    const BoardCheckSnapshot s = LoadBoardCheckSnapshot(node, flags);
     QCOMPARE(s.regNr, QString("900"));
     QCOMPARE(s.qmxVers, 5);
     QCOMPARE(s.brqConfig, 1);
@@ -1190,7 +1190,7 @@ void TestBoardChecks::loadsTheNodeTables() {
     QVERIFY(s.NodeHasWabe("2", "1") && !s.NodeHasWabe("2", "0"));
 
     flags.withSubscribers = false;
-    QVERIFY(LoadBoardSnapshot(db, flags).subscribers.isEmpty());
+    QVERIFY(LoadBoardCheckSnapshot(db, flags).subscribers.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBoardChecks)

@@ -1,6 +1,6 @@
-#include "core/boards/BoardSnapshot.h"
+#include "core/boards/BoardCheckSnapshot.h"
 
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "core/db/NodeSession.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -40,12 +40,12 @@ QString PlusOne(const QString& number) {
     return QString::number(value + 1);
 }
 
-const BoardRow* BoardSnapshot::Board(const QString& key) const {
+const CheckedBoard* BoardCheckSnapshot::Board(const QString& key) const {
     const int i = BoardIndex(key);
     return i < 0 ? nullptr : &boards[i];
 }
 
-int BoardSnapshot::BoardIndex(const QString& key) const {
+int BoardCheckSnapshot::BoardIndex(const QString& key) const {
     bool ok = false;
     const int number = key.toInt(&ok);
     if (!ok) return -1;
@@ -54,47 +54,47 @@ int BoardSnapshot::BoardIndex(const QString& key) const {
     return -1;
 }
 
-const SubscriberRow* BoardSnapshot::Subscriber(const QString& number) const {
+const CheckedSubscriber* BoardCheckSnapshot::Subscriber(const QString& number) const {
     const auto it = subscriberIndex.constFind(number);
     return it == subscriberIndex.constEnd() ? nullptr : &subscribers[*it];
 }
 
-bool BoardSnapshot::HasLiveSubscriber() const {
-    for (const SubscriberRow& s : subscribers)
+bool BoardCheckSnapshot::HasLiveSubscriber() const {
+    for (const CheckedSubscriber& s : subscribers)
         if (s.Live()) return true;
     return false;
 }
 
-QString BoardSnapshot::FrameType(const QString& ltu) const {
+QString BoardCheckSnapshot::FrameType(const QString& ltu) const {
     if (!qdclOn) return QString();
     bool ok = false;
     const int number = ltu.trimmed().toInt(&ok);
     return frameTypes.value(ok ? QString::number(number) : ltu);
 }
 
-const VirtualNodeRow* BoardSnapshot::VirtualNodeOf(const QString& number) const {
-    for (const VirtualNodeRow& v : virtualNodes)
+const CheckedVirtualNode* BoardCheckSnapshot::VirtualNodeOf(const QString& number) const {
+    for (const CheckedVirtualNode& v : virtualNodes)
         if (IsNumberPrefix(v.vnac, number)) return &v;
     return nullptr;
 }
 
-QString BoardSnapshot::AccessCode(const QString& number) const {
-    const VirtualNodeRow* v = VirtualNodeOf(number);
+QString BoardCheckSnapshot::AccessCode(const QString& number) const {
+    const CheckedVirtualNode* v = VirtualNodeOf(number);
     return v ? v->vnac : QString();
 }
 
-QString BoardSnapshot::VirtualNodeId(const QString& number) const {
-    const VirtualNodeRow* v = VirtualNodeOf(number);
+QString BoardCheckSnapshot::VirtualNodeId(const QString& number) const {
+    const CheckedVirtualNode* v = VirtualNodeOf(number);
     return v ? v->vnid : QString();
 }
 
-QString BoardSnapshot::StripCode(const QString& number) const {
-    const VirtualNodeRow* v = VirtualNodeOf(number);
+QString BoardCheckSnapshot::StripCode(const QString& number) const {
+    const CheckedVirtualNode* v = VirtualNodeOf(number);
     return v ? number.mid(v->vnac.size()) : number;
 }
 
-bool BoardSnapshot::NodeHasWabe(const QString& vnid, const QString& group) const {
-    for (const VirtualNodeRow& v : virtualNodes) {
+bool BoardCheckSnapshot::NodeHasWabe(const QString& vnid, const QString& group) const {
+    for (const CheckedVirtualNode& v : virtualNodes) {
         if (v.vnid != vnid) continue;
         // Items up to the first empty one, as the node's own lookup reads them.
         for (const QString& item : v.wabe.split(u'&')) {
@@ -106,15 +106,15 @@ bool BoardSnapshot::NodeHasWabe(const QString& vnid, const QString& group) const
     return false;
 }
 
-void BoardSnapshot::IndexSubscribers() {
+void BoardCheckSnapshot::IndexSubscribers() {
     subscriberIndex.clear();
     subscriberIndex.reserve(subscribers.size());
     for (int i = 0; i < subscribers.size(); ++i)
         subscriberIndex.insert(subscribers[i].number, i);
 }
 
-BoardSnapshotFlags CurrentBoardSnapshotFlags() {
-    BoardSnapshotFlags flags;
+BoardCheckFlags CurrentBoardCheckFlags() {
+    BoardCheckFlags flags;
     flags.virtualNumbering = Program().IsSwitchSet(Switch::VirtualNumbering);
     flags.ports152 = Program().IsSwitchSet(Switch::PortsAbove151);
     flags.language = Program().LanguageIndex;
@@ -125,8 +125,8 @@ BoardSnapshotFlags CurrentBoardSnapshotFlags() {
     return flags;
 }
 
-BoardSnapshot LoadBoardSnapshot(FolderDatabase& db, const BoardSnapshotFlags& flags) {
-    BoardSnapshot s;
+BoardCheckSnapshot LoadBoardCheckSnapshot(FolderDatabase& db, const BoardCheckFlags& flags) {
+    BoardCheckSnapshot s;
     s.virtualNumbering = flags.virtualNumbering;
     s.ports152 = flags.ports152;
     s.jt6100Enabled = flags.jt6100Enabled;
@@ -167,7 +167,7 @@ BoardSnapshot LoadBoardSnapshot(FolderDatabase& db, const BoardSnapshotFlags& fl
                     bsData = k.FieldByName("BS_DATA_RUFNR"), node = k.FieldByName("BRQ_OWN_NODE_ID"),
                     status = k.FieldByName("Status");
         for (; !k.Eof(); k.Next()) {
-            BoardRow b;
+            CheckedBoard b;
             b.krmb = int(krmb.AsInteger());
             b.ltg = ltg.AsString();
             b.ltu = ltu.AsString();
@@ -193,7 +193,7 @@ BoardSnapshot LoadBoardSnapshot(FolderDatabase& db, const BoardSnapshotFlags& fl
                     port = u.FieldByName("Port"), master = u.FieldByName("Master"),
                     wabe = u.FieldByName("WABE"), status = u.FieldByName("Status");
         for (; !u.Eof(); u.Next()) {
-            SubscriberRow r;
+            CheckedSubscriber r;
             r.number = number.AsString();
             r.board = board.AsString();
             r.port = int(port.AsInteger());
@@ -228,9 +228,9 @@ BoardSnapshot LoadBoardSnapshot(FolderDatabase& db, const BoardSnapshotFlags& fl
     return s;
 }
 
-BoardSnapshot LoadBoardSnapshot(const QString& nodeFolder, const BoardSnapshotFlags& flags) {
+BoardCheckSnapshot LoadBoardCheckSnapshot(const QString& nodeFolder, const BoardCheckFlags& flags) {
     FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
-    return LoadBoardSnapshot(db, flags);
+    return LoadBoardCheckSnapshot(db, flags);
 }
 
 } // namespace cordavo

@@ -13,7 +13,7 @@ class FolderDatabase;
 // run-time flags that steer the rules. The checks themselves are pure functions over it (and over the edits
 // of the board being shown), so they run without a window and the subscriber editor can reuse them.
 
-struct BoardRow {
+struct CheckedBoard {
     int krmb = 0;
     QString ltg, ltu, slot; // text; "" when blank
     int type = 0;           // BRQ_TYPE (blank reads 0)
@@ -28,7 +28,7 @@ struct BoardRow {
     bool Generated() const { return status.compare(QLatin1String("0")) > 0; }
 };
 
-struct SubscriberRow {
+struct CheckedSubscriber {
     QString number; // Rufnummer
     QString board;  // KRMB as text; "" when blank
     int port = 0;
@@ -40,15 +40,15 @@ struct SubscriberRow {
     bool Live() const { return statusBlank || status < 16384; }
 };
 
-struct ShelfNodeRow {
+struct CheckedShelfNode {
     QString nodeNr, extShelf, shelfType;
 };
 
-struct VirtualNodeRow {
+struct CheckedVirtualNode {
     QString vnid, vnac, wabe;
 };
 
-struct BoardSnapshot {
+struct BoardCheckSnapshot {
     // GLOBAL
     QString regNr;   // BRQ_REGNR
     QString wabe;    // WABE of the registration number
@@ -67,23 +67,23 @@ struct BoardSnapshot {
     bool readOnly = false; // another copy holds the node's lock
     int language = 0;      // 0 German, 1 English
 
-    QVector<BoardRow> boards;           // key order
-    QVector<SubscriberRow> subscribers; // key order
+    QVector<CheckedBoard> boards;           // key order
+    QVector<CheckedSubscriber> subscribers; // key order
     QHash<QString, int> subscriberIndex;
-    QVector<ShelfNodeRow> shelfNodes;     // BRQNode, table order
-    QHash<QString, QString> frameTypes;   // LTU -> Frame_Type
-    QVector<VirtualNodeRow> virtualNodes; // key order
+    QVector<CheckedShelfNode> shelfNodes;     // BRQNode, table order
+    QHash<QString, QString> frameTypes;       // LTU -> Frame_Type
+    QVector<CheckedVirtualNode> virtualNodes; // key order
 
     // --- Look-ups ---
-    const BoardRow* Board(const QString& key) const;
+    const CheckedBoard* Board(const QString& key) const;
     int BoardIndex(const QString& key) const; // -1 when none
-    const SubscriberRow* Subscriber(const QString& number) const;
+    const CheckedSubscriber* Subscriber(const QString& number) const;
     bool HasLiveSubscriber() const;
     // Frame_Type of the LTU while the frame table is in use; "" otherwise or without a row.
     QString FrameType(const QString& ltu) const;
 
     // --- Virtual nodes (the rules of the node's lookups, on the loaded rows) ---
-    const VirtualNodeRow* VirtualNodeOf(const QString& number) const;
+    const CheckedVirtualNode* VirtualNodeOf(const QString& number) const;
     bool HasAccessCode(const QString& number) const { return VirtualNodeOf(number) != nullptr; }
     QString AccessCode(const QString& number) const;
     QString VirtualNodeId(const QString& number) const;
@@ -98,7 +98,7 @@ struct BoardSnapshot {
 };
 
 // Which run-time flags a snapshot is loaded with.
-struct BoardSnapshotFlags {
+struct BoardCheckFlags {
     bool virtualNumbering = false;
     bool ports152 = true;
     bool jt6100Enabled = false;
@@ -108,12 +108,12 @@ struct BoardSnapshotFlags {
 };
 
 // The flags of the program and the open node now.
-BoardSnapshotFlags CurrentBoardSnapshotFlags();
+BoardCheckFlags CurrentBoardCheckFlags();
 
 // Reads the node folder's tables (missing BRQNode, Frames or VirtualNodes tables read as empty). Raises
 // StoreError.
-BoardSnapshot LoadBoardSnapshot(FolderDatabase& db, const BoardSnapshotFlags& flags);
-BoardSnapshot LoadBoardSnapshot(const QString& nodeFolder, const BoardSnapshotFlags& flags);
+BoardCheckSnapshot LoadBoardCheckSnapshot(FolderDatabase& db, const BoardCheckFlags& flags);
+BoardCheckSnapshot LoadBoardCheckSnapshot(const QString& nodeFolder, const BoardCheckFlags& flags);
 
 // --- The number terms of the rules ---
 // b begins with a; an empty a begins nothing.
