@@ -1,5 +1,6 @@
 #include "gui/db/FormDB.h"
 
+#include "core/app/CommandResult.h"
 #include "core/app/MainSession.h"
 #include "core/app/MessageBox.h"
 #include "core/app/ProgramContext.h"
@@ -16,6 +17,7 @@
 #include "gui/db/FormLoaddb.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/WorkerRun.h"
 #include "ui_FormDB.h"
 
 #include <QApplication>
@@ -259,7 +261,9 @@ void TFormDB::BtnSaveToDiskClick() {
     WaitCursor wait;
     if (target.compare(WithoutTrailingSlash(stored), Qt::CaseInsensitive) != 0)
         IniWriteString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"), target);
-    BackupDatabases(selected, target);
+    // The copies run beside the window's thread; the status window holds the input until they end.
+    WorkerRun backup;
+    backup.Run([&selected, &target] { RunCommand([&] { BackupDatabases(selected, target); }); });
 }
 
 void TFormDB::BtnHelpClick() {
