@@ -1,0 +1,235 @@
+#include "core/base/Translation.h"
+
+#include "core/base/LanguageState.h"
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/WorkingDir.h"
+#include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
+#include "platform/store/StoreError.h"
+
+#include <QHash>
+#include <QList>
+#include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace cordavo {
+
+namespace {
+const QChar kUmlautLetters[] = {u'ä', u'Ä', u'ü', u'Ü', u'ö', u'Ö', u'ß'};
+const QChar kUmlautReplacements[] = {u'a', u'A', u'u', u'U', u'o', u'O', u'#'};
+
+LanguageState& state() {
+    return Program().Language();
+}
+
+FolderDatabase& langTable() {
+    return state().lang;
+}
+
+constexpr const char* kLangTable = "LANG";
+
+bool tableOpen() {
+    return langTable().IsOpen();
+}
+
+void dropCopy() {
+    state().copy = LangCopy();
+}
+
+const LangCopy& copy() {
+    if (!state().copy.loaded) {
+        Query q(langTable(), "SELECT Deutsch, Englisch FROM LANG ORDER BY Deutsch");
+        q.Open();
+        Field german = q.FieldByName("Deutsch");
+        Field english = q.FieldByName("Englisch");
+        for (; !q.Eof(); q.Next()) {
+            const LangRow row{german.AsString(), english.AsString()};
+            state().copy.rows.append(row);
+            state().copy.byGerman.insert(row.german, row);
+            if (!state().copy.byEnglish.contains(row.english))
+                state().copy.byEnglish.insert(row.english, row);
+        }
+        state().copy.loaded = true;
+    }
+    return state().copy;
+}
+
+QString inLanguage(const LangRow& row) {
+    return Program().LanguageIndex == 1 ? row.english : row.german;
+}
+
+// Look-up of a German key; false when there is no such row.
+bool findGerman(const QString& german, QString& text) {
+    const auto it = copy().byGerman.constFind(german);
+    if (it == copy().byGerman.constEnd()) return false;
+    text = inLanguage(*it);
+    return true;
+}
+
+// The first row (table order) whose Englisch is the text.
+bool findEnglish(const QString& english, QString& text) {
+    if (english.isEmpty()) return false; // a blank Englisch is no text
+    const auto it = copy().byEnglish.constFind(english);
+    if (it == copy().byEnglish.constEnd()) return false;
+    text = inLanguage(*it);
+    return true;
+}
+
+bool findFolded(const QString& folded, QString& text) {
+    if (!state().copy.foldedBuilt) {
+        for (const LangRow& row : copy().rows) {
+            QString key = row.german;
+            FoldUmlauts(key);
+            if (!state().copy.byFolded.contains(key)) state().copy.byFolded.insert(key, row);
+        }
+        state().copy.foldedBuilt = true;
+    }
+    const auto it = state().copy.byFolded.constFind(folded);
+    if (it == state().copy.byFolded.constEnd()) return false;
+    text = inLanguage(*it);
+    return true;
+}
+
+// Developer mode: a text found in neither column is reported and added, so it shows up for translating.
+void reportMissing(const QString& text) {
+    if (!Program().IsSwitchSet(Switch::Developer)) return;
+    ShowBilingualMsg("Sprachdatenbank Eintrag fehlt:" + text, "Language database entry missing:" + text,
+                     MessageKind::Error);
+    if (langTable().IsReadOnly()) return;
+    try {
+        langTable().Exec("INSERT INTO LANG (Deutsch, Englisch) VALUES (?, ?)", {text, text});
+        dropCopy();
+    } catch (const StoreError&) {
+    }
+}
+
+bool foldsUmlauts() {
+    const QString name = SystemLanguageName();
+    return !name.contains("English") && !name.contains("German") && !name.contains("Turkish");
+}
+
+QString translate(const QString& germanText) {
+    QString candidate;
+    QString folded = germanText;
+    if (foldsUmlauts() && FoldUmlauts(folded)) {
+        candidate = folded;
+        QString found;
+        if (findFolded(folded, found)) candidate = found;
+    } else if (!findGerman(germanText, candidate)) {
+        candidate = germanText;
+        QString english;
+        if (!findEnglish(germanText, english)) reportMissing(germanText);
+    }
+    return candidate.isEmpty() ? germanText : candidate;
+}
+
+} // namespace
+
+bool FoldUmlauts(QString& text) {
+    bool changed = false;
+    for (QChar& c : text) {
+        for (size_t i = 0; i < std::size(kUmlautLetters); ++i) {
+            if (c == kUmlautLetters[i]) {
+                c = kUmlautReplacements[i];
+                changed = true;
+                break;
+            }
+        }
+    }
+    return changed;
+}
+
+QString Translate(const QString& germanText) {
+    if (germanText.isEmpty() || !tableOpen()) return germanText;
+    try {
+        return translate(germanText);
+    } catch (const StoreError&) {
+        return germanText;
+    }
+}
+
+QString RetranslateText(const QString& text) {
+    if (text.isEmpty() || !tableOpen()) return text;
+    try {
+        if (Program().PreviousLanguage == 0) return translate(text);
+        QString found;
+        if (findEnglish(text, found)) return found;
+        // A window made after the switch still holds its German texts.
+        return findGerman(text, found) && !found.isEmpty() ? found : text;
+    } catch (const StoreError&) {
+        return text;
+    }
+}
+
+QString LanguageTableFolder() {
+    return ResolvePath(ProgramFolder() + "Data");
+}
+
+bool OpenLanguageTable() {
+    langTable().Close();
+    dropCopy();
+    const QString folder = LanguageTableFolder();
+    // Terminal-server users share the program folder: only a developer may add rows there.
+    const bool readOnly =
+        Program().IsSwitchSet(Switch::TerminalServer) && !Program().IsSwitchSet(Switch::Developer);
+    try {
+        langTable().Open(folder, readOnly);
+        if (!langTable().TableExists(kLangTable)) throw StoreError("no table " + QString(kLangTable));
+        return true;
+    } catch (const StoreError&) {
+        langTable().Close();
+        const QString name = folder + "/" + kLangTable;
+        ShowBilingualMsg("Fehler beim Öffnen der Datenbank: " + name,
+                         "Error while trying to open the databse: " + name, MessageKind::Error);
+        return false;
+    }
+}
+
+void CloseLanguageTable() {
+    langTable().Close();
+    dropCopy();
+}
+
+bool IsLanguageTableOpen() {
+    return tableOpen();
+}
+
+void SetLanguage(int language) {
+    Program().PreviousLanguage = Program().LanguageIndex;
+    Program().LanguageIndex = language;
+    OpenLanguageTable();
+    SetHelpFile(HelpFileForLanguage(language));
+    SetIniLanguage(language);
+}
+
+QString HelpFile() {
+    QMutexLocker lock(&state().helpLock);
+    return state().helpFile;
+}
+
+void SetHelpFile(const QString& fileName) {
+    QMutexLocker lock(&state().helpLock);
+    state().helpFile = fileName;
+}
+
+QString HelpFileForLanguage(int language) {
+    return ResolvePath(ProgramFolder() +
+                       (language == 1 ? "help/Englisch/index.html" : "help/Deutsch/index.html"));
+}
+
+QString SystemLanguageName() {
+    if (!state().systemLanguage.isEmpty()) return state().systemLanguage;
+    const QLocale::Language language = QLocale::system().language();
+    // The POSIX "C" locale of servers and build machines speaks English.
+    if (language == QLocale::C || language == QLocale::AnyLanguage) return QStringLiteral("English");
+    return QLocale::languageToString(language);
+}
+
+void SetSystemLanguageName(const QString& name) {
+    state().systemLanguage = name;
+}
+
+} // namespace cordavo

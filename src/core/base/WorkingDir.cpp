@@ -1,0 +1,127 @@
+#include "core/base/WorkingDir.h"
+
+#include "core/base/Switches.h"
+#include "platform/files/IniFile.h"
+#include "platform/files/Paths.h"
+#include "platform/os/Environment.h"
+#include "platform/os/Registry.h"
+#include "platform/ui/UserInterface.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace cordavo {
+
+namespace {
+void showStartupMessage(const QString& text) {
+    MessageRequest r;
+    r.kind = MessageKind::Plain;
+    r.caption = kStartupCaption;
+    r.text = text;
+    Ui().ShowMessage(r);
+}
+
+QString profileAdvice(const QString& folder) {
+    if (!Program().ProfileDir.isEmpty() && folder.toUpper().startsWith(Program().ProfileDir.toUpper()))
+        return "\nIt's advisable to change the working directory "
+               "from PROFILE to any special Cordavo working directory.\n"
+               "(in Cordavo's menu 'Einstellungen' (engl.:'Settings')";
+    return QString();
+}
+} // namespace
+
+QString GetProgramDir() {
+    return ProgramFolder();
+}
+
+QString GetWorkingDir() {
+    ProgramContext& program = Program();
+    if (program.ProfileDir.isEmpty()) program.ProfileDir = ExpandEnvVars("%USERPROFILE%/");
+
+    const bool wts = program.IsSwitchSet(Switch::TerminalServer);
+    if (program.WorkDirCache.isEmpty() || (wts && program.WorkDirCache == GetProgramDir())) {
+        const QString def = wts ? QStringLiteral("%USERPROFILE%/Cordavo/") : GetProgramDir();
+        QString folder;
+        if (Registry::KeyExists(kSettingsKey)) {
+            const QString old = Registry::ReadString(kSettingsKey, kWorkDirValue);
+            const QString expanded = ExpandEnvVars(old);
+            if (!expanded.isEmpty() && QDir(expanded).exists()) {
+                folder = expanded;
+            } else {
+                Registry::WriteExpandString(kSettingsKey, kWorkDirValue, def);
+                folder = ExpandEnvVars(Registry::ReadString(kSettingsKey, kWorkDirValue));
+                QString text;
+                if (!old.isEmpty())
+                    text = ExpandEnvVars(old) + " does not exist!\n"; // shown as the folder it names
+                text += "Cordavo sets working directory to " + folder + profileAdvice(folder);
+                showStartupMessage(text);
+            }
+        } else {
+            Registry::CreateKey(kSettingsKey);
+            Registry::WriteExpandString(kSettingsKey, kWorkDirValue, def);
+            folder = ExpandEnvVars(Registry::ReadString(kSettingsKey, kWorkDirValue));
+            showStartupMessage("First Install (default): Cordavo sets working directory to " + folder +
+                               profileAdvice(folder));
+        }
+        program.WorkDirCache = folder;
+    }
+    program.WorkDir = WithTrailingSlash(program.WorkDirCache);
+    const IniFile ini(program.WorkDir + "ZDV.INI");
+    program.BatchDir = ini.ReadString("SavePath", "Stapel", program.WorkDirCache);
+    return program.WorkDirCache;
+}
+
+QString GetWorkDir() {
+    GetWorkingDir();
+    return Program().WorkDir;
+}
+
+QString GetBatchDir() {
+    GetWorkingDir();
+    return Program().BatchDir;
+}
+
+void ResetWorkingDirCache() {
+    Program().WorkDirCache.clear();
+    Program().WorkDir.clear();
+}
+
+void SetupPrivateDir() {
+    const QString dir = GetWorkingDir();
+    QDir().mkpath(dir);
+}
+
+void SetIniLanguage(int language) {
+    const QString file = Program().WorkDir + "ZDV.INI";
+    if (!QFile::exists(file)) {
+        QDir().mkdir(Program().WorkDir);
+        const QString shipped = ResolvePath(GetProgramDir() + "ZDV.INI");
+        if (QFile::exists(shipped)) QFile::copy(shipped, file);
+    }
+    IniFile ini(file);
+    ini.WriteInteger("Properties", "LANGUAGE", language == 1 ? 1 : 0);
+    ini.UpdateFile();
+}
+
+namespace {
+// The trace tells what was done with a node's data: the owner's only, also a file left by an older start.
+bool writeTrace(QIODevice::OpenMode mode, const QString& text) {
+    if (Program().TraceLogFile.isEmpty()) return false;
+    QFile f(Program().TraceLogFile);
+    if (!f.open(QIODevice::WriteOnly | mode)) return false;
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
+    const QByteArray line = text.toUtf8() + "\r\n";
+    return f.write(line) == line.size() && f.flush();
+}
+} // namespace
+
+bool StartTraceLog(const QString& file, const QString& firstLine) {
+    Program().TraceLogFile = file;
+    return writeTrace(QIODevice::Truncate, firstLine);
+}
+
+bool TraceLine(const QString& text) {
+    return writeTrace(QIODevice::Append, text);
+}
+
+} // namespace cordavo
