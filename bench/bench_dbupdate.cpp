@@ -3,7 +3,7 @@
 // swap) beside a plain SQLite copy of the same tables and rows into a new file, in the same run. The
 // conversion must stay within three times the plain copy; the run prints the ratio and fails above it.
 #include "BenchRatio.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbUpdate.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"

@@ -6,8 +6,8 @@
 // machine; the baseline gains most from the store's page cache), 50,000 within 8x the time of 10,000 (3.2x
 // to 6.3x measured; quadratic time gave 30x).
 #include "BenchRatio.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"

@@ -1,7 +1,7 @@
 // Translate runs for every message and every label of every form shown: the normal path is one indexed
 // look-up in a language table of realistic size; the umlaut-folding path (systems in neither English, German
 // nor Turkish) reads the whole table.
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Schema.h"

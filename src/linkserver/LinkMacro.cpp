@@ -1,6 +1,6 @@
 #include "linkserver/LinkMacro.h"
 
-#include "core/app/WorkingDir.h"
+#include "core/base/WorkingDir.h"
 #include "core/link/BatchWorkFiles.h"
 #include "linkserver/LinkSession.h"
 

@@ -1,5 +1,5 @@
 // Batch runs end to end: the link component, our link server and the PBX simulator over loopback.
-#include "core/app/ProtocolFiles.h"
+#include "core/base/ProtocolFiles.h"
 #include "core/link/Linkora.h"
 #include "linkserver/LinkServer.h"
 #include "simulator/PbxSimulator.h"

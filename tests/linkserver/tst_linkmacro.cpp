@@ -1,6 +1,6 @@
 // Macro mode of our link server: "MACRO <path>" runs the file against the PBX simulator by itself, with the
 // directives the batch runner appends; file operations only on the end marker of the working directory.
-#include "core/app/WorkingDir.h"
+#include "core/base/WorkingDir.h"
 #include "core/link/BatchWorkFiles.h"
 #include "linkserver/LinkServer.h"
 #include "simulator/PbxSimulator.h"

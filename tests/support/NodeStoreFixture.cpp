@@ -1,6 +1,6 @@
 #include "support/NodeStoreFixture.h"
 
-#include "core/app/WorkingDir.h"
+#include "core/base/WorkingDir.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"

@@ -1,6 +1,6 @@
 #include "support/RemovableMedia.h"
 
-#include "core/app/Settings.h"
+#include "core/base/Settings.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/NodeStoreFixture.h"

@@ -1,6 +1,6 @@
 #include "support/StubNodeFixture.h"
 
-#include "core/app/WorkingDir.h"
+#include "core/base/WorkingDir.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
 

@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "core/app/Tools.h"
+#include "core/base/Tools.h"
 #include "platform/files/Paths.h"
 
 #include <QDir>

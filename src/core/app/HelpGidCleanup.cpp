@@ -1,6 +1,6 @@
 #include "core/app/HelpGidCleanup.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "core/boards/BoardStore.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
 #include "core/boards/SpecialSubscribers.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/NodeStore.h"

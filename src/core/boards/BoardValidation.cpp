@@ -1,6 +1,6 @@
 #include "core/boards/BoardValidation.h"
 
-#include "core/app/MessageBox.h"
+#include "core/base/MessageBox.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "core/boards/SpecialSubscribers.h"
 
-#include "core/app/ProgramContext.h"
-#include "core/app/Settings.h"
-#include "core/app/Translation.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
+#include "core/base/Translation.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"

@@ -1,6 +1,6 @@
 #include "core/boards/VirtualNodes.h"
 
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"

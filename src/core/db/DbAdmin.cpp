@@ -1,9 +1,9 @@
 #include "core/db/DbAdmin.h"
 
-#include "core/app/MainSession.h"
-#include "core/app/MessageBox.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/Translation.h"
+#include "core/base/MainSession.h"
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/DbSelect.h"
 #include "core/db/DbUpdate.h"

@@ -1,9 +1,9 @@
 #include "core/db/DbRoutines.h"
 
-#include "core/app/MainSession.h"
-#include "core/app/MessageBox.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/Tools.h"
+#include "core/base/MainSession.h"
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Tools.h"
 #include "core/db/NodeStore.h"
 #include "core/db/StoreTools.h"
 #include "platform/files/Paths.h"
@@ -195,13 +195,6 @@ int StrToIntOrMinusOne(const QString& text) {
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     return ok ? value : -1;
-}
-
-bool IsInteger(const QString& text) {
-    if (text.isEmpty()) return false;
-    for (int i = 0; i < text.size(); ++i)
-        if (!isDigit(text[i]) && !(i == 0 && text[i] == u'-')) return false;
-    return true;
 }
 
 bool IsValidCallNumber(const QString& text) {

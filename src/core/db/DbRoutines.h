@@ -38,7 +38,6 @@ void FindFreeMasterPortIn(const QString& database, const QString& board, int pbx
 
 // --- Checks on text ---
 int StrToIntOrMinusOne(const QString& text);
-bool IsInteger(const QString& text);
 // IsInteger and at most 6 characters, 12 with switch bit 23.
 bool IsValidCallNumber(const QString& text);
 bool IsHex(const QString& text);

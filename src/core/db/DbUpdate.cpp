@@ -1,8 +1,8 @@
 #include "core/db/DbUpdate.h"
 
-#include "core/app/MainSession.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MainSession.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DataUpdateSteps.h"
 #include "core/db/FieldTypeConversion.h"
 #include "core/db/NodeStore.h"

@@ -1,7 +1,7 @@
 // Loading network databases with their member nodes: what a folder (or a spread's first medium) offers, and
 // the load of one chosen network.
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
 #include "core/db/DbUpdate.h"
 #include "core/db/DiskInterface.h"
 #include "core/db/LoadDatabases.h"

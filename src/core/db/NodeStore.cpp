@@ -1,8 +1,8 @@
 #include "core/db/NodeStore.h"
 
-#include "core/app/MainSession.h"
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
+#include "core/base/MainSession.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
 #include "core/db/StoreTools.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"

@@ -1,5 +1,5 @@
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
 #include "core/db/QMXDatabaseUpgrade.h"
 #include "core/link/TerminalSession.h"
 #include "platform/store/FolderDatabase.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/app/CommandResult.h"
+#include "core/base/CommandResult.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QList>

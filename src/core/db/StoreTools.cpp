@@ -1,6 +1,6 @@
 #include "core/db/StoreTools.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "core/db/NodeStore.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"

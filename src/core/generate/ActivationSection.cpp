@@ -1,7 +1,7 @@
 // The last part of a first or delta batch: the loadware change, the activation of every new or re-activated
 // board, and every board marked as generated.
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
 #include "platform/store/RecordSet.h"

@@ -1,8 +1,8 @@
 #include "core/generate/BaseStationBatches.h"
 
-#include "core/app/MainSession.h"
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
+#include "core/base/MainSession.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"

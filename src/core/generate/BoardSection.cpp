@@ -1,9 +1,9 @@
 // The board part of a first or delta batch: board count change, the change from one board to several, the
 // set-up of new boards with their extension links, data links and base-station changes, the general card data
 // and the node table.
-#include "core/app/MainSession.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MainSession.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbRoutines.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"

@@ -1,6 +1,6 @@
 #include "core/generate/EnterVarPrompt.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "platform/ui/UserInterface.h"
 
 namespace cordavo {

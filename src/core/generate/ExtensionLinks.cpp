@@ -1,8 +1,8 @@
 // Extension links of a new board: their dial-plan entry, one command per link port and the extension-link
 // hunt group with its member lines.
-#include "core/app/MainSession.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/Translation.h"
+#include "core/base/MainSession.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"

@@ -1,7 +1,7 @@
 #include "core/generate/GenerateParam.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/CommandValues.h"
 #include "platform/files/Paths.h"

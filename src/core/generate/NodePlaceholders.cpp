@@ -1,5 +1,5 @@
 // Placeholders of the node-wide cordless settings (GLOBAL).
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/ParamValues.h"

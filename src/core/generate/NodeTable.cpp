@@ -1,13 +1,13 @@
 // The node table of the GAC container: one 18-byte entry per board number with the board's position, node
 // identification and, with several boards, the hunting code of its extension links.
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "core/boards/SlotCode.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/NodeTableEntries.h"
+#include "core/link/CardData.h"
 #include "core/link/CommandValues.h"
 #include "core/link/LiteralCommands.h"
-#include "core/upload/CardData.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 

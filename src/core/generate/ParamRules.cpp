@@ -1,8 +1,8 @@
 #include "core/generate/ParamRules.h"
 
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "core/generate/PlaceholderSupport.h"
-#include "core/upload/CardData.h"
+#include "core/link/CardData.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"

@@ -1,6 +1,6 @@
 #include "core/generate/PlaceholderSupport.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "core/generate/ParamRules.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"

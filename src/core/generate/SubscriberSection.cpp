@@ -1,10 +1,10 @@
 // The subscriber part of a first or delta batch: the registration subscriber, then board by board and port by
 // port the new subscribers (fillers for skipped master ports), their data-subscriber part and the changes of
 // generated subscribers; each generated subscriber becomes Status 1.
-#include "core/app/MainSession.h"
-#include "core/app/MessageBox.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/Translation.h"
+#include "core/base/MainSession.h"
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerateParam.h"

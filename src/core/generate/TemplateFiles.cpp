@@ -1,6 +1,6 @@
 #include "core/generate/TemplateFiles.h"
 
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "platform/files/Paths.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 // Placeholders of the line-card trace settings, the base-station tracer and the base-station versions.
-#include "core/app/Tools.h"
-#include "core/app/Translation.h"
+#include "core/base/Tools.h"
+#include "core/base/Translation.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/ParamValues.h"
 #include "core/generate/PlaceholderSupport.h"

@@ -1,6 +1,6 @@
 #include "core/generate/Versions.h"
 
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 
 namespace cordavo {
 

@@ -1,6 +1,6 @@
 #include "core/link/BatchRunReport.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "platform/files/TextFile.h"
 
 namespace cordavo {

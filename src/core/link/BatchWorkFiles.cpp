@@ -1,9 +1,9 @@
 #include "core/link/BatchWorkFiles.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/ProtocolFiles.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MessageBox.h"
+#include "core/base/ProtocolFiles.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/link/AnswerClassifiers.h"
 #include "core/link/BatchRunReport.h"
 #include "platform/files/TextFile.h"

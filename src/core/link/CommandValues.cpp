@@ -1,6 +1,6 @@
 #include "core/link/CommandValues.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 
 #include <QStringList>
 

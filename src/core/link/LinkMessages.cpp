@@ -1,6 +1,6 @@
 #include "core/link/LinkMessages.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "core/link/Linkora.h"
 
 #include <iterator>

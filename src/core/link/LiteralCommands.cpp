@@ -1,8 +1,8 @@
 #include "core/link/LiteralCommands.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
-#include "core/upload/CardData.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
+#include "core/link/CardData.h"
 
 #include <QFileInfo>
 #include <QStringList>
@@ -308,6 +308,27 @@ QString MakeUniqueFileName(QString& fileName) {
         fileName = directory + name + u'.' + extension;
     }
     return fileName;
+}
+
+QString ListFieldsToCommaText(const QStringList& list) {
+    QStringList prefixes;
+    QString prefix, suffix, key, digits, group, level;
+    for (const QString& line : list) {
+        ParseDestinationCommand(line, prefix, suffix, key, digits, group, level);
+        prefixes << prefix;
+    }
+    if (prefixes.size() == 1 && prefixes.first().isEmpty()) return QStringLiteral("\"\"");
+    QString text;
+    for (qsizetype i = 0; i < prefixes.size(); ++i) {
+        QString item = prefixes[i];
+        bool quote = false;
+        for (QChar c : item)
+            if (c.unicode() <= 0x20 || c == u',' || c == u'"') quote = true;
+        if (quote) item = u'"' + item.replace(u'"', QLatin1String("\"\"")) + u'"';
+        if (i > 0) text += u',';
+        text += item;
+    }
+    return text;
 }
 
 } // namespace cordavo

@@ -48,6 +48,8 @@ void ParseDestinationCommand(const QString& line, QString& prefix, QString& suff
 // The items of a comma text: "," and blanks outside double quotes separate; a quoted item keeps both and
 // loses its quotes ("" inside stands for one quote).
 QStringList SplitCommaText(const QString& text);
+// The prefix of the destination command of every line (ParseDestinationCommand), all as one comma text.
+QString ListFieldsToCommaText(const QStringList& list);
 // A text of more than one character that begins with '"' loses its first and last character.
 QString StripQuotes(const QString& text);
 

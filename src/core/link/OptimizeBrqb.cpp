@@ -1,6 +1,6 @@
 #include "core/link/OptimizeBrqb.h"
 
-#include "core/upload/CardData.h"
+#include "core/link/CardData.h"
 #include "platform/files/TextFile.h"
 
 #include <QFileInfo>

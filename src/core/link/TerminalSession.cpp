@@ -1,6 +1,6 @@
 #include "core/link/TerminalSession.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"

@@ -1,8 +1,8 @@
 #include "core/subscribers/DataSubscribers.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/TemplateFiles.h"

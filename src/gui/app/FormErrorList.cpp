@@ -1,6 +1,6 @@
 #include "gui/app/FormErrorList.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "gui/app/TranslateControls.h"
 #include "ui_FormErrorList.h"
 

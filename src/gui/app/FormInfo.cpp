@@ -1,9 +1,9 @@
 #include "gui/app/FormInfo.h"
 
 #include "core/app/ModuleVersion.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/Tools.h"
-#include "core/app/Translation.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Tools.h"
+#include "core/base/Translation.h"
 #include "gui/app/ToolIcons.h"
 #include "ui_FormInfo.h"
 

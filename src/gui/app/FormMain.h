@@ -1,6 +1,6 @@
 #pragma once
 #include "core/app/DebugLog.h"
-#include "core/app/Settings.h"
+#include "core/base/Settings.h"
 #include "gui/app/WindowOwner.h"
 #include "platform/ipc/RunningCopies.h"
 #include "platform/ui/UserInterface.h"

@@ -1,6 +1,6 @@
 #include "gui/app/FormSelectDir.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "gui/app/TranslateControls.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/UserInterface.h"

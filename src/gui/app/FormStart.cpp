@@ -1,7 +1,7 @@
 #include "gui/app/FormStart.h"
 
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "gui/app/TranslateControls.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Environment.h"

@@ -1,7 +1,7 @@
 #include "gui/app/FormTest.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MessageBox.h"
+#include "core/base/WorkingDir.h"
 #include "core/generate/PortKeyTables.h"
 #include "core/link/LiteralCommands.h"
 #include "platform/files/Paths.h"

@@ -1,6 +1,6 @@
 #include "gui/app/HelpWindow.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 
 #include <QTextBrowser>
 #include <QUrl>

@@ -1,10 +1,10 @@
 // The main window's side of the running copies and of the switch to the other build.
-#include "core/app/MainSession.h"
-#include "core/app/MessageBox.h"
-#include "core/app/ProgramContext.h"
 #include "core/app/SiblingProgram.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MainSession.h"
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "gui/app/FormMain.h"
 
 #include <QCoreApplication>

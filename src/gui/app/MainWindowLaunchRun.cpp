@@ -1,6 +1,6 @@
 #include "gui/app/MainWindowLaunchRun.h"
 
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"

@@ -1,13 +1,13 @@
 // The main window's utility commands: working folder, registration batch, printer, debug log and the two
 // indicators, and the switch to the other build.
-#include "core/app/CommandResult.h"
-#include "core/app/MessageBox.h"
 #include "core/app/RegistrationBatch.h"
-#include "core/app/Settings.h"
 #include "core/app/SiblingProgram.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
 #include "core/app/WorkingFolder.h"
+#include "core/base/CommandResult.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Settings.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"

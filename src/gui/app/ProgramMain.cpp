@@ -1,9 +1,9 @@
 #include "gui/app/ProgramMain.h"
 
 #include "core/app/MainTables.h"
-#include "core/app/Switches.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/Switches.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "core/link/LinkoraDataModule.h"
 #include "gui/app/FormInfo.h"
@@ -14,6 +14,7 @@
 #include "gui/app/QtUserInterface.h"
 #include "gui/db/FormSaveNetDBState.h"
 #include "gui/link/LinkConnectionDialog.h"
+#include "linkserver/LinkServer.h"
 #include "platform/ui/RuleUserInterface.h"
 
 #include <QApplication>
@@ -81,6 +82,8 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     traceCreated("TFormInfo.FormCreate done");
     formMain->Windows().Keep(new TFormStart);
     traceCreated("TFormStart.FormCreate done");
+    // Our link server stands in for the outside one: the link component finds it by name.
+    linkserver::RegisterLinkServer();
     TdtmLinkora linkModule;
     traceCreated("TdtmLinkora.FormCreate done");
     TdtmTools toolsModule;

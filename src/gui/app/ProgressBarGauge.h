@@ -1,5 +1,5 @@
 #pragma once
-#include "core/app/Tools.h"
+#include "core/base/Tools.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "gui/app/QtUserInterface.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "gui/app/FormSelectDir.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "gui/app/TranslateControls.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,8 +1,8 @@
 #include "gui/db/FormLoadNet.h"
 
-#include "core/app/Settings.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/Settings.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbUpdate.h"
 #include "gui/app/TranslateControls.h"
 #include "gui/db/FolderTree.h"

@@ -1,8 +1,8 @@
 #include "gui/db/FormLoaddb.h"
 
-#include "core/app/MainSession.h"
-#include "core/app/Settings.h"
-#include "core/app/Translation.h"
+#include "core/base/MainSession.h"
+#include "core/base/Settings.h"
+#include "core/base/Translation.h"
 #include "core/db/DbUpdate.h"
 #include "gui/app/TranslateControls.h"
 #include "gui/db/FolderTree.h"

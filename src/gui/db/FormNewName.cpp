@@ -1,6 +1,6 @@
 #include "gui/db/FormNewName.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "ui_FormNewName.h"
 
 #include <QShowEvent>

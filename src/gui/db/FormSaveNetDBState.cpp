@@ -1,6 +1,6 @@
 #include "gui/db/FormSaveNetDBState.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "gui/app/TranslateControls.h"
 #include "ui_FormSaveNetDBState.h"
 

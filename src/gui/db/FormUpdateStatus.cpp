@@ -1,6 +1,6 @@
 #include "gui/db/FormUpdateStatus.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "ui_FormUpdateStatus.h"
 
 #include <QShowEvent>

@@ -1,7 +1,7 @@
 #include "gui/db/QmxUpgradeCommands.h"
 
-#include "core/app/MainSession.h"
-#include "core/app/MessageBox.h"
+#include "core/base/MainSession.h"
+#include "core/base/MessageBox.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 #include "core/db/QMXDatabaseUpgrade.h"

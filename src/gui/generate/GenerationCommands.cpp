@@ -1,6 +1,6 @@
 #include "gui/generate/GenerationCommands.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"

@@ -1,9 +1,9 @@
 #include "gui/link/FormEdit.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/Settings.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Settings.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "gui/app/TranslateControls.h"
 #include "platform/files/TextFile.h"
 #include "platform/ui/UserInterface.h"

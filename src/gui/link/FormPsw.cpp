@@ -1,8 +1,8 @@
 #include "gui/link/FormPsw.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
 #include "core/link/Linkora.h"
 #include "core/link/PexonLogin.h"

@@ -1,9 +1,9 @@
 #include "gui/link/FormTerminal.h"
 
-#include "core/app/ProtocolFiles.h"
-#include "core/app/Settings.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/ProtocolFiles.h"
+#include "core/base/Settings.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/link/LinkMessages.h"
 #include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"

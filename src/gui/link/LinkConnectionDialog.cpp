@@ -1,7 +1,7 @@
 #include "gui/link/LinkConnectionDialog.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
 #include "gui/app/TranslateControls.h"
 #include "linkserver/LinkServer.h"
 #include "platform/os/Registry.h"

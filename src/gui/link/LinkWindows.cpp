@@ -1,8 +1,8 @@
 #include "gui/link/LinkWindows.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/Settings.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Settings.h"
+#include "core/base/Translation.h"
 #include "core/link/LinkMessages.h"
 #include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"

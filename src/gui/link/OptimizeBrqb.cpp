@@ -1,7 +1,7 @@
 #include "gui/link/OptimizeBrqb.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
 #include "core/link/OptimizeBrqb.h"
 #include "gui/app/TranslateControls.h"
 #include "platform/ui/UserInterface.h"

@@ -1,6 +1,6 @@
-#include "core/app/MainSession.h"
 #include "core/app/RegistrationBatch.h"
-#include "core/app/Settings.h"
+#include "core/base/MainSession.h"
+#include "core/base/Settings.h"
 #include "platform/files/IniFile.h"
 #include "support/NodeStoreFixture.h"
 #include "support/ScriptedUserInterface.h"

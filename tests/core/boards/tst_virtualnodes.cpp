@@ -1,6 +1,6 @@
 // Virtual-node lookups, the dial-plan station counts of WabeNUN, the compressed dial-plan lists, the database
 // format test and the slot codes, on a small node folder made from the shipped empty tables.
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "core/boards/SlotCode.h"
 #include "core/boards/VirtualNodes.h"
 #include "platform/store/FolderDatabase.h"

@@ -2,7 +2,7 @@
 // folder; then commands from stdin, one per line, each answered on stdout:
 //   open <name>   -> "open <OpenNodeDatabase result 0/1> <read-only 0/1>"
 //   exit          -> ends without releasing anything
-#include "core/app/WorkingDir.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"

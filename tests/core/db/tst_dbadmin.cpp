@@ -1,6 +1,6 @@
 // Creating, copying, renaming, deleting and backing up node databases of the store.
-#include "core/app/MainSession.h"
-#include "core/app/Switches.h"
+#include "core/base/MainSession.h"
+#include "core/base/Switches.h"
 #include "core/db/DbAdmin.h"
 #include "core/db/DbSelect.h"
 #include "platform/files/Paths.h"

@@ -1,6 +1,6 @@
 // Shared database routines: record status, queries with parameters, port searches, text checks, folders.
-#include "core/app/ProgramContext.h"
-#include "core/app/Tools.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Tools.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"

@@ -1,7 +1,7 @@
 // Selecting the current node database: the opening with its lock and session values, the housekeeping of
 // the store (vanished folders, orphans, quarantine, unreadable databases) and the board port cap.
-#include "core/app/MainSession.h"
-#include "core/app/ProgramContext.h"
+#include "core/base/MainSession.h"
+#include "core/base/ProgramContext.h"
 #include "core/db/DbSelect.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"

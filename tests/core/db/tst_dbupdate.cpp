@@ -1,7 +1,7 @@
 // Converting node and network databases of older structure versions: fields added with their defaults,
 // missing tables added, field types changed, the data migration steps, and all or nothing on any failure
 // (the original folder unchanged and unstamped, the message naming node and step, the other nodes converted).
-#include "core/app/MainSession.h"
+#include "core/base/MainSession.h"
 #include "core/db/DbSelect.h"
 #include "core/db/DbUpdate.h"
 #include "platform/files/Paths.h"

@@ -1,6 +1,6 @@
 // Spreading a network over small removable media (folders mounted at one place, changed when the user is
 // asked) and loading it back, and networks offered by a folder: a missing member makes one defective.
-#include "core/app/Settings.h"
+#include "core/base/Settings.h"
 #include "core/db/DbAdmin.h"
 #include "core/db/DbUpdate.h"
 #include "core/db/DiskInterface.h"

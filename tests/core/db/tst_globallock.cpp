@@ -1,5 +1,5 @@
 // The current-database lock between running copies: real child processes hold and probe the locks.
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "core/db/NodeSession.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/TableLock.h"

@@ -1,7 +1,7 @@
 // Loading node databases from a backup folder and merging a complete store: names and numbers free in the
 // store, rename commands for a node that got a new name, conversion on the way in, names from outside checked
 // before they are used, and all or nothing where a whole store or network comes in.
-#include "core/app/MainSession.h"
+#include "core/base/MainSession.h"
 #include "core/db/DbUpdate.h"
 #include "core/db/LoadDatabases.h"
 #include "platform/files/Paths.h"

@@ -1,5 +1,5 @@
 // The node store: numbering and creation of node databases, copies, the live-row rule, quarantine.
-#include "core/app/MainSession.h"
+#include "core/base/MainSession.h"
 #include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "platform/files/Paths.h"

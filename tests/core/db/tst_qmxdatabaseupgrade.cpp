@@ -1,6 +1,6 @@
 // The card-data format upgrade and its undo: the command lists, and the direct way end to end through the
 // link server and the PBX simulator.
-#include "core/app/MessageBox.h"
+#include "core/base/MessageBox.h"
 #include "core/db/QMXDatabaseUpgrade.h"
 #include "core/link/Linkora.h"
 #include "linkserver/LinkServer.h"
@@ -202,7 +202,8 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(w.BatchFile()), saveChosen);
         if (saveChosen) {
             QCOMPARE(StubNodeFixture::Lines(w.BatchFile()), UpgradeCommandList(4, 1, kTwoBoards));
-            QCOMPARE(QFile::permissions(w.BatchFile()) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+            QCOMPARE(QFile::permissions(w.BatchFile()) & (QFile::ReadGroup | QFile::ReadOther),
+                     QFile::Permissions());
         }
         QVERIFY(w.Sent().isEmpty());
     }

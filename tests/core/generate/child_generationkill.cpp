@@ -1,7 +1,7 @@
 // Runs one first generation of the node the parent prepared (HOME and program folder as given) and, when
 // asked, kills itself at one step of the generation's end, as a crash would.
-#include "core/app/ProgramContext.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"

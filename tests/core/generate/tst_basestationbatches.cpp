@@ -1,7 +1,7 @@
 // The base-station port batch and the base-station location batch: written on the node's own template set,
 // record states kept only with a complete batch, the batch handed to the output.
-#include "core/app/MainSession.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MainSession.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/BaseStationBatches.h"
 #include "core/generate/GenerationDriver.h"

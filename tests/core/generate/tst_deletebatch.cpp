@@ -1,7 +1,7 @@
 // The batch that removes a node's cordless configuration from the PBX, on a stub template set whose
 // templates write their own number.
-#include "core/app/MainSession.h"
-#include "core/app/Switches.h"
+#include "core/base/MainSession.h"
+#include "core/base/Switches.h"
 #include "core/generate/DeleteBatch.h"
 #include "core/generate/Generators.h"
 #include "platform/store/FolderDatabase.h"

@@ -1,5 +1,5 @@
-#include "core/app/ProgramContext.h"
-#include "core/app/Settings.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
 #include "core/db/DbRoutines.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"

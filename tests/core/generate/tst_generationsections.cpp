@@ -1,9 +1,9 @@
 // The sections of a single-node generation on fixture nodes with a stub template set (every template file
 // holds the one line "T<number>"): hunt groups, extension links, node tables, the network node table and dial
 // plan, the board, subscriber and activation sections.
-#include "core/app/MainSession.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MainSession.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"

@@ -1,8 +1,8 @@
 // The values of the 255 placeholders on a small node: boards, base stations, subscribers, the global record,
 // the trace tables and the tracer data, as tables of cases; stored values that cannot become PBX data stop
 // the expansion with a message naming field and row.
-#include "core/app/ProgramContext.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/ParamRules.h"

@@ -1,7 +1,7 @@
 // The road of a node on the shipped templates: the first batch and, after changed subscribers and a new one,
 // the delta batch of the real generation, sent through our link server to the simulator under the strict
 // classifier, every line completed, in both command languages; the simulator then holds what the batches set.
-#include "core/app/ProtocolFiles.h"
+#include "core/base/ProtocolFiles.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"

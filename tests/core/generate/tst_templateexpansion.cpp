@@ -1,5 +1,5 @@
 // The template language: comments, placeholders, the prompt for unknown names, and whole templates.
-#include "core/app/Switches.h"
+#include "core/base/Switches.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/TemplateFiles.h"

@@ -1,5 +1,5 @@
 // Which template file a generation reads, by PBX version, cordless variant, command language and bit 23.
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "core/generate/TemplateFiles.h"
 #include "support/TestEnvironment.h"
 

@@ -1,5 +1,5 @@
 // Names of the PBX and cordless version codes and the lists the version dialogs offer.
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 #include "core/generate/Versions.h"
 #include "support/TestEnvironment.h"
 

@@ -1,6 +1,6 @@
 // Work files of the batch runner (macro copy, macro call, run lock), the node's stored PBX log-on and the
 // board state answer parser.
-#include "core/app/WorkingDir.h"
+#include "core/base/WorkingDir.h"
 #include "core/link/BatchWorkFiles.h"
 #include "core/link/BoardStateQuery.h"
 #include "core/link/PexonLogin.h"

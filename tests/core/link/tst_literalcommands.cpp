@@ -1,4 +1,4 @@
-#include "core/app/Tools.h"
+#include "core/base/Tools.h"
 #include "core/link/CommandValues.h"
 #include "core/link/LiteralCommands.h"
 #include "support/ScriptedUserInterface.h"

@@ -1,8 +1,8 @@
 // Starts the main window with the given switches and saves a picture of the screen (or, without a real
 // screen, of the main window). Arguments: the picture file, the program folder (with Data/ and help/), the
 // switches. Used to look at the window under Xvfb.
-#include "core/app/Switches.h"
-#include "core/app/Translation.h"
+#include "core/base/Switches.h"
+#include "core/base/Translation.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"

@@ -1,9 +1,9 @@
 // Saves a picture of every window of the program in one UI language, on a fresh home directory, to look at
 // cut-off labels and untranslated texts. Arguments: the output folder, the program folder (with Data/ and
 // help/), "de" or "en". Run by scripts/screenshots under a virtual X server.
-#include "core/app/Switches.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/Switches.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbUpdate.h"
 #include "gui/app/FormErrorList.h"
 #include "gui/app/FormInfo.h"

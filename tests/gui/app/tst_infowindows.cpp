@@ -1,5 +1,5 @@
-#include "core/app/Switches.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/Switches.h"
+#include "core/base/WorkingDir.h"
 #include "gui/app/FormErrorList.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormPrintStatus.h"

@@ -1,5 +1,5 @@
-#include "core/app/Switches.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/Switches.h"
+#include "core/base/WorkingDir.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormTest.h"
 #include "platform/files/Paths.h"

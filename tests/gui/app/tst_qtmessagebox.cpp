@@ -1,5 +1,5 @@
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
 #include "gui/app/QtUserInterface.h"
 #include "support/TestEnvironment.h"
 

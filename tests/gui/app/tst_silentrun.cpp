@@ -3,7 +3,7 @@
 // a node another running copy holds is left alone.
 #include "core/app/LaunchFile.h"
 #include "core/app/LaunchRun.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/WorkingDir.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/store/TableLock.h"

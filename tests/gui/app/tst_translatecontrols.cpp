@@ -1,5 +1,5 @@
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "gui/app/TranslateControls.h"
 #include "platform/store/Schema.h"
 #include "support/ScriptedUserInterface.h"

@@ -1,8 +1,8 @@
 // The database administration dialog driven offscreen from the main window's command.
-#include "core/app/MainSession.h"
-#include "core/app/Settings.h"
-#include "core/app/Switches.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MainSession.h"
+#include "core/base/Settings.h"
+#include "core/base/Switches.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbSelect.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormSelectDir.h"

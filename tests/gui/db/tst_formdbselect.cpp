@@ -1,8 +1,8 @@
 // The database selection dialog driven offscreen from the main window's command, and the small dialogs of
 // the database loader.
-#include "core/app/MainSession.h"
-#include "core/app/Switches.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MainSession.h"
+#include "core/base/Switches.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbSelect.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"

@@ -1,6 +1,6 @@
 // The load dialog: a backup folder lists its nodes and loads the chosen ones; a complete store lists its
 // networks and nodes on the second page; the store's own folder offers nothing.
-#include "core/app/Switches.h"
+#include "core/base/Switches.h"
 #include "core/db/DbUpdate.h"
 #include "gui/db/FormLoaddb.h"
 #include "platform/files/Paths.h"

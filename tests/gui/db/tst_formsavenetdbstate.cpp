@@ -1,6 +1,6 @@
 // The backup status window: it follows a spread medium by medium, shows the lists of a backup of several
 // databases, stops between databases on its Abbrechen button and stays for reading after a cancel.
-#include "core/app/Settings.h"
+#include "core/base/Settings.h"
 #include "core/db/DbAdmin.h"
 #include "core/db/NodeSession.h"
 #include "gui/db/FormSaveNetDBState.h"

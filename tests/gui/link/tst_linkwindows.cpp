@@ -1,12 +1,12 @@
 // The link windows against the PBX simulator through our link server: log-on dialog and held session, the
 // batch runner in direct and macro mode with its polling fields, the terminal, the batch editor and the board
 // state query.
-#include "core/app/MainSession.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/ProtocolFiles.h"
-#include "core/app/Settings.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MainSession.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/ProtocolFiles.h"
+#include "core/base/Settings.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/BaseStationBatches.h"
 #include "core/generate/GenerationDriver.h"

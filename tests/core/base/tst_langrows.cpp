@@ -1,5 +1,5 @@
-// Every German text the program translates must have its row in data/rows (LANG.*.tsv), so a missing row fails CI instead
-// of showing German on an English desktop.
+// Every German text the program translates must have its row in data/rows (LANG.*.tsv), so a missing row
+// fails CI instead of showing German on an English desktop.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>

@@ -1,9 +1,9 @@
-#include "core/app/Settings.h"
+#include "core/base/Settings.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/ProgramContext.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Paths.h"
 

@@ -1,5 +1,5 @@
-#include "core/app/ProtocolFiles.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/ProtocolFiles.h"
+#include "core/base/WorkingDir.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 

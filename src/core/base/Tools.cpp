@@ -1,7 +1,6 @@
-#include "core/app/Tools.h"
+#include "core/base/Tools.h"
 
-#include "core/app/MessageBox.h"
-#include "core/link/LiteralCommands.h"
+#include "core/base/MessageBox.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Clock.h"
@@ -130,31 +129,17 @@ QString BackslashToSlash(const QString& path) {
     return result;
 }
 
+bool IsInteger(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (int i = 0; i < text.size(); ++i)
+        if (!(text[i] >= u'0' && text[i] <= u'9') && !(i == 0 && text[i] == u'-')) return false;
+    return true;
+}
+
 bool ContainsDigit(const QString& text) {
     for (QChar c : text)
         if (c >= u'0' && c <= u'9') return true;
     return false;
-}
-
-QString ListFieldsToCommaText(const QStringList& list) {
-    QStringList prefixes;
-    QString prefix, suffix, key, digits, group, level;
-    for (const QString& line : list) {
-        ParseDestinationCommand(line, prefix, suffix, key, digits, group, level);
-        prefixes << prefix;
-    }
-    if (prefixes.size() == 1 && prefixes.first().isEmpty()) return QStringLiteral("\"\"");
-    QString text;
-    for (qsizetype i = 0; i < prefixes.size(); ++i) {
-        QString item = prefixes[i];
-        bool quote = false;
-        for (QChar c : item)
-            if (c.unicode() <= 0x20 || c == u',' || c == u'"') quote = true;
-        if (quote) item = u'"' + item.replace(u'"', QLatin1String("\"\"")) + u'"';
-        if (i > 0) text += u',';
-        text += item;
-    }
-    return text;
 }
 
 QString ExtractField(const QString& text, const QString& separator, int n) {

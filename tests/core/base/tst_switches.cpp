@@ -1,5 +1,5 @@
-#include "core/app/Switches.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/Switches.h"
+#include "core/base/WorkingDir.h"
 #include "platform/files/IniFile.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"

@@ -1,6 +1,6 @@
-#include "core/app/MessageBox.h"
+#include "core/base/MessageBox.h"
 
-#include "core/app/Translation.h"
+#include "core/base/Translation.h"
 
 namespace cordavo {
 

@@ -1,4 +1,4 @@
-#include "core/app/Tools.h"
+#include "core/base/Tools.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestClock.h"
 #include "support/TestEnvironment.h"

@@ -1,5 +1,5 @@
 // Card-data byte lists and the command-parameter helpers.
-#include "core/upload/CardData.h"
+#include "core/link/CardData.h"
 
 #include <QTest>
 

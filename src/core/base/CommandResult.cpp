@@ -1,6 +1,6 @@
-#include "core/app/CommandResult.h"
+#include "core/base/CommandResult.h"
 
-#include "core/app/MessageBox.h"
+#include "core/base/MessageBox.h"
 #include "platform/store/StoreError.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
-#include "core/upload/CardData.h"
+#include "core/link/CardData.h"
 
-#include "core/db/DbRoutines.h"
+#include "core/base/Tools.h"
 
 #include <QStringList>
 

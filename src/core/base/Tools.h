@@ -51,8 +51,8 @@ qint32 HexToInt(const QString& hexText, bool* ok = nullptr);
 quint32 HexToCardinal(const QString& hexText, bool* ok = nullptr);
 QString BackslashToSlash(const QString& path);
 bool ContainsDigit(const QString& text);
-// The prefix of the destination command of every line (ParseDestinationCommand), all as one comma text.
-QString ListFieldsToCommaText(const QStringList& list);
+// Digits only, a "-" allowed in front (a lone "-" passes too).
+bool IsInteger(const QString& text);
 // The n-th field (1-based) of text split at each occurrence of separator; empty when there are fewer.
 QString ExtractField(const QString& text, const QString& separator, int n);
 // In every group of three characters a blank at one of the first two places becomes "0"; blank text gives "".

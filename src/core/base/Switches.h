@@ -1,5 +1,5 @@
 #pragma once
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 
 #include <QString>
 #include <QStringList>

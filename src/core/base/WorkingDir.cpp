@@ -1,6 +1,6 @@
-#include "core/app/WorkingDir.h"
+#include "core/base/WorkingDir.h"
 
-#include "core/app/Switches.h"
+#include "core/base/Switches.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Environment.h"

@@ -1,8 +1,8 @@
-#include "core/app/ProtocolFiles.h"
+#include "core/base/ProtocolFiles.h"
 
-#include "core/app/MessageBox.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "platform/files/Paths.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "core/app/TableTools.h"
+#include "core/base/TableTools.h"
 
-#include "core/app/Tools.h"
+#include "core/base/Tools.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"

@@ -1,4 +1,4 @@
-#include "core/app/TableTools.h"
+#include "core/base/TableTools.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/Schema.h"

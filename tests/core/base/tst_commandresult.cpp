@@ -1,4 +1,4 @@
-#include "core/app/CommandResult.h"
+#include "core/base/CommandResult.h"
 #include "platform/store/StoreError.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"

@@ -1,6 +1,6 @@
-#include "core/app/Switches.h"
+#include "core/base/Switches.h"
 
-#include "core/app/WorkingDir.h"
+#include "core/base/WorkingDir.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/UserInterface.h"
 

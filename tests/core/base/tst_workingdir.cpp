@@ -1,5 +1,5 @@
-#include "core/app/ProgramContext.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/WorkingDir.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Environment.h"

@@ -1,8 +1,8 @@
-#include "core/app/MainSession.h"
+#include "core/base/MainSession.h"
 
-#include "core/app/ProgramContext.h"
-#include "core/app/Translation.h"
-#include "core/app/WorkingDir.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/UserInterface.h"
 

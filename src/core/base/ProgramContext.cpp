@@ -1,6 +1,6 @@
-#include "core/app/ProgramContext.h"
+#include "core/base/ProgramContext.h"
 
-#include "core/app/LanguageState.h"
+#include "core/base/LanguageState.h"
 
 namespace cordavo {
 
