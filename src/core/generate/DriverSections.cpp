@@ -1,8 +1,8 @@
 #include "core/generate/DriverSections.h"
 
+#include "core/generate/DataSubscribers.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
-#include "core/subscribers/DataSubscribers.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 

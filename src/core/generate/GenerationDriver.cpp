@@ -11,12 +11,12 @@
 #include "core/db/DbRoutines.h"
 #include "core/db/NodeSession.h"
 #include "core/db/PendingBatch.h"
+#include "core/generate/DataSubscribers.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/BatchWorkFiles.h"
-#include "core/subscribers/DataSubscribers.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
 

@@ -1,7 +1,7 @@
 #include "gui/app/FormErrorList.h"
 
 #include "core/base/Translation.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "ui_FormErrorList.h"
 
 namespace cordavo {

@@ -1,7 +1,7 @@
 #include "gui/app/FormInit.h"
 
 #include "core/base/Translation.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "ui_FormInit.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,8 @@
 #pragma once
 #include "core/app/DebugLog.h"
 #include "core/base/Settings.h"
-#include "gui/app/WindowOwner.h"
+#include "gui/base/MainWindowItems.h"
+#include "gui/base/WindowOwner.h"
 #include "platform/ipc/RunningCopies.h"
 #include "platform/ui/UserInterface.h"
 
@@ -30,7 +31,7 @@ class THelpWindow;
 // The main window: one tool bar high, with the main menu. It holds the session state, switches the enabling
 // of every command between the start, no-database, database and read-only states, and opens every other
 // window.
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, public MainWindowItems {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
@@ -42,7 +43,7 @@ public:
     void SetDatabaseState(bool selected);
 
     // The user holds a PBX session while either log-off button is enabled.
-    bool PbxSessionOpen() const;
+    bool PbxSessionOpen() const override;
     void VerbindungSchliessenClick();
     // Button states after the session was opened (the link part belongs to the log-on command).
     void SetSessionOpenedState();
@@ -53,7 +54,8 @@ public:
     // The open node's version limits into its session; false (reported) on a database error.
     bool LoadVersionLimits();
 
-    void SetOutputMode(bool toFile);
+    void SetOutputMode(bool toFile) override;
+    void BringToFront() override;
     void ChangeSendAMO(bool direct);
 
     // Progress display in the tool bar.
@@ -92,7 +94,7 @@ public:
     QStringList CommandNames() const;
     // The command of that name: its action (a menu's action) or tool button; null for an unknown name.
     QObject* Command(const QString& name) const;
-    QAction* Action(const QString& name) const;
+    QAction* Action(const QString& name) const override;
     QToolButton* Button(const QString& name) const;
     // The names the enabling table, the tool icons and the session buttons use. Each must name a command of
     // the form; the constructor checks them and refuses to build a window with a wrong one.

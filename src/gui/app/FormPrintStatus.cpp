@@ -1,7 +1,7 @@
 #include "gui/app/FormPrintStatus.h"
 
 #include "core/base/Translation.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "ui_FormPrintStatus.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "gui/app/FormSelectDir.h"
 
 #include "core/base/Translation.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_FormSelectDir.h"

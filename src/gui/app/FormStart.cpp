@@ -2,7 +2,7 @@
 
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Environment.h"
 #include "ui_FormStart.h"

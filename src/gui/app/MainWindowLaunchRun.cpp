@@ -5,7 +5,7 @@
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
 #include "gui/app/FormMain.h"
-#include "gui/generate/GenerationCommands.h"
+#include "gui/app/GenerationCommands.h"
 
 #include <QApplication>
 

@@ -4,7 +4,7 @@
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/DbUpdate.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "gui/db/FolderTree.h"
 #include "gui/db/FormLoaddbErrorDump.h"
 #include "platform/files/Paths.h"

@@ -4,7 +4,7 @@
 #include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/db/DbUpdate.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "gui/db/FolderTree.h"
 #include "gui/db/FormNewName.h"
 #include "platform/files/Paths.h"

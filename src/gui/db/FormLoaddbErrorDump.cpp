@@ -1,6 +1,6 @@
 #include "gui/db/FormLoaddbErrorDump.h"
 
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "ui_FormLoaddbErrorDump.h"
 
 #include <QShowEvent>

@@ -1,7 +1,7 @@
 #include "gui/db/FormSaveNetDBState.h"
 
 #include "core/base/Translation.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "ui_FormSaveNetDBState.h"
 
 #include <QApplication>

@@ -11,8 +11,8 @@
 #include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
-#include "gui/app/FormMain.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/MainWindowItems.h"
+#include "gui/base/TranslateControls.h"
 #include "platform/files/TextFile.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_FormAMO.h"
@@ -42,8 +42,8 @@ constexpr int kMacroFollowMs = 100;
 // How often the answers of a direct run reach the window.
 constexpr int kFeedMs = 50;
 
-bool OutputToFile() {
-    const QAction* file = FormMain ? FormMain->Action("mnuFile") : nullptr;
+bool OutputToFile(const MainWindowRef& main) {
+    const QAction* file = main ? main->Action("mnuFile") : nullptr;
     return file && file->isChecked();
 }
 } // namespace
@@ -181,9 +181,7 @@ bool TFormAMO::macroMode() const {
 }
 
 void TFormAMO::bringMainToFront() {
-    if (!FormMain) return;
-    FormMain->raise();
-    FormMain->activateWindow();
+    if (const MainWindowRef main(this); main) main->BringToFront();
 }
 
 void TFormAMO::setRunButtons(Buttons kind, bool running) {
@@ -453,12 +451,13 @@ void TFormAMO::BtnStartClick() {
         return;
     }
     const QPointer<TFormAMO> self(this);
-    const bool toFile = OutputToFile();
-    if (toFile) FormMain->SetOutputMode(false);
+    const MainWindowRef main(this);
+    const bool toFile = OutputToFile(main);
+    if (toFile) main->SetOutputMode(false);
     ui->BtnAMOFile->setEnabled(false);
     auto restore = [&] {
         ui->BtnAMOFile->setEnabled(true);
-        if (toFile && FormMain) FormMain->SetOutputMode(true);
+        if (toFile && main) main->SetOutputMode(true);
         QApplication::restoreOverrideCursor();
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -497,7 +496,7 @@ void TFormAMO::BtnStartClick() {
         ExecuteBatchFile(batchFile_, workDir + kRunLogFile);
     }
     if (!self) {
-        if (toFile && FormMain) FormMain->SetOutputMode(true);
+        if (toFile && main) main->SetOutputMode(true);
         QApplication::restoreOverrideCursor();
         return;
     }
@@ -511,7 +510,7 @@ void TFormAMO::BtnStartClick() {
                     workDir + kRunLogFile,
                 MessageKind::Error, BtnOk, false);
     } else if (macro && !macroEndedEarly_ && !QFile::exists(workDir + kMacroEndMarkerFile)) {
-        const bool held = FormMain && FormMain->PbxSessionOpen();
+        const bool held = main && main->PbxSessionOpen();
         QString text = Translate("Nach Ablauf des AMO-Stapels quittieren.");
         if (!held) text += "\n" + Translate("Dabei wird das Linkora-Fenster geschlossen.");
         ShowMsg(text, MessageKind::Information, BtnOk, false);
@@ -544,7 +543,8 @@ void TFormAMO::FormClose() {
 }
 
 void TFormAMO::releaseLink() {
-    const bool held = FormMain ? FormMain->PbxSessionOpen() : link_->SessionHeld;
+    const MainWindowRef main(this);
+    const bool held = main ? main->PbxSessionOpen() : link_->SessionHeld;
     if (!held) {
         link_->ReleaseSession();
         link_->SetActive(false);

@@ -4,7 +4,7 @@
 #include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "platform/files/TextFile.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_FormEdit.h"

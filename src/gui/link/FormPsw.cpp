@@ -7,7 +7,7 @@
 #include "core/link/Linkora.h"
 #include "core/link/PexonLogin.h"
 #include "core/link/ProgramLink.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "gui/link/LinkConnectionDialog.h"
 #include "ui_FormPsw.h"
 

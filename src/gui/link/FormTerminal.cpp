@@ -8,8 +8,8 @@
 #include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
-#include "gui/app/FormMain.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/MainWindowItems.h"
+#include "gui/base/TranslateControls.h"
 #include "ui_FormTerminal.h"
 
 #include <QAction>
@@ -32,10 +32,11 @@ QString Stamp() {
            locale.toString(now.time(), QLocale::LongFormat);
 }
 
-void SetMainItemsEnabled(bool enabled) {
-    if (!FormMain) return;
+void SetMainItemsEnabled(const QWidget* window, bool enabled) {
+    const MainWindowRef main(window);
+    if (!main) return;
     for (const char* name : {"mnuAMOexec", "mnuAMOedit"})
-        if (QAction* a = FormMain->Action(name)) a->setEnabled(enabled);
+        if (QAction* a = main->Action(name)) a->setEnabled(enabled);
 }
 } // namespace
 
@@ -70,7 +71,7 @@ void TFormTerminal::closeEvent(QCloseEvent* event) {
 
 void TFormTerminal::FormShow() {
     TranslateControls(this);
-    SetMainItemsEnabled(false);
+    SetMainItemsEnabled(this, false);
     EnableInput(link_->Active && link_->IsConnected());
     showLinkState();
     ui->EditAMO->clear();
@@ -92,7 +93,7 @@ void TFormTerminal::FormShow() {
 }
 
 void TFormTerminal::FormClose() {
-    SetMainItemsEnabled(true);
+    SetMainItemsEnabled(this, true);
     IniWriteInteger("Terminal", "TERM_W", width());
     IniWriteInteger("Terminal", "TERM_H", height());
     IniWriteInteger("Terminal", "SPLIT_H", ui->PanelOut->height());
@@ -110,7 +111,8 @@ void TFormTerminal::FormClose() {
 
 void TFormTerminal::releaseLink() {
     // A session the user holds from the main window stays open.
-    if (!(FormMain && FormMain->PbxSessionOpen())) link_->SetActive(false);
+    const MainWindowRef main(this);
+    if (!(main && main->PbxSessionOpen())) link_->SetActive(false);
 }
 
 bool TFormTerminal::onLink(const std::function<void()>& work) {

@@ -2,7 +2,7 @@
 
 #include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "linkserver/LinkServer.h"
 #include "platform/os/Registry.h"
 #include "ui_LinkConnectionDialog.h"

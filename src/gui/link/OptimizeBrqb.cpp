@@ -3,7 +3,7 @@
 #include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
 #include "core/link/OptimizeBrqb.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_OptimizeBrqb.h"
 

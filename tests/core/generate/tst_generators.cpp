@@ -1,7 +1,7 @@
+#include "core/generate/DataSubscribers.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
-#include "core/subscribers/DataSubscribers.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 

@@ -3,7 +3,7 @@
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
-#include "gui/generate/GenerationCommands.h"
+#include "gui/app/GenerationCommands.h"
 #include "linkserver/LinkHosts.h"
 #include "linkserver/LinkServer.h"
 #include "simulator/PbxSimulator.h"

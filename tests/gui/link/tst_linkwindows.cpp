@@ -18,11 +18,11 @@
 #include "core/link/PexonLogin.h"
 #include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
+#include "gui/app/LinkWindows.h"
 #include "gui/link/FormAMO.h"
 #include "gui/link/FormEdit.h"
 #include "gui/link/FormPsw.h"
 #include "gui/link/FormTerminal.h"
-#include "gui/link/LinkWindows.h"
 #include "linkserver/LinkServer.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
@@ -356,6 +356,28 @@ private slots:
         QVERIFY(w.link->IsLoggedOn());
         QVERIFY(state->text().contains("PBX"));
         term.close();
+    }
+
+    // The terminal reaches the main window it belongs to, not any main window: while it is open there, the
+    // batch commands of that window wait.
+    void terminalHoldsItsMainWindowsBatchCommands() {
+        World w;
+        TFormMain main;
+        for (const char* name : {"mnuAMOexec", "mnuAMOedit"})
+            main.Action(name)->setEnabled(true);
+        {
+            TFormTerminal alone(nullptr, w.link);
+            alone.show();
+            QVERIFY(main.Action("mnuAMOexec")->isEnabled());
+            alone.close();
+        }
+        TFormTerminal* term = main.Windows().Keep(new TFormTerminal(&main, w.link));
+        term->show();
+        QVERIFY(!main.Action("mnuAMOexec")->isEnabled());
+        QVERIFY(!main.Action("mnuAMOedit")->isEnabled());
+        term->close();
+        QVERIFY(main.Action("mnuAMOexec")->isEnabled());
+        QVERIFY(main.Action("mnuAMOedit")->isEnabled());
     }
 
     void mainWindowSessionButtons() {

@@ -1,4 +1,4 @@
-#include "gui/app/WindowOwner.h"
+#include "gui/base/WindowOwner.h"
 
 #include <QDialog>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "gui/link/LinkWindows.h"
+#include "gui/app/LinkWindows.h"
 
 #include "core/base/MessageBox.h"
 #include "core/base/Settings.h"

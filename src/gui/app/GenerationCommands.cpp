@@ -1,4 +1,4 @@
-#include "gui/generate/GenerationCommands.h"
+#include "gui/app/GenerationCommands.h"
 
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"

@@ -1,4 +1,4 @@
-#include "core/subscribers/DataSubscribers.h"
+#include "core/generate/DataSubscribers.h"
 
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"

@@ -1,6 +1,6 @@
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 #include "platform/store/Schema.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"

@@ -1,4 +1,4 @@
-#include "gui/db/QmxUpgradeCommands.h"
+#include "gui/app/QmxUpgradeCommands.h"
 
 #include "core/base/MainSession.h"
 #include "core/base/MessageBox.h"

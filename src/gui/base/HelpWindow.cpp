@@ -1,4 +1,4 @@
-#include "gui/app/HelpWindow.h"
+#include "gui/base/HelpWindow.h"
 
 #include "core/base/Translation.h"
 

@@ -1,4 +1,4 @@
-#include "gui/db/DbSelectCommands.h"
+#include "gui/app/DbSelectCommands.h"
 
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"

@@ -1,4 +1,4 @@
-#include "gui/app/TranslateControls.h"
+#include "gui/base/TranslateControls.h"
 
 #include "core/base/Translation.h"
 

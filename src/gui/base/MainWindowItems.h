@@ -1,0 +1,37 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+class QAction;
+class QString;
+
+namespace cordavo {
+
+// What a secondary window uses of the main window it belongs to, without knowing the main window: its
+// commands by object name, the output switch, whether the user holds a PBX session, and bringing it to front.
+class MainWindowItems {
+public:
+    virtual QAction* Action(const QString& name) const = 0;
+    virtual bool PbxSessionOpen() const = 0;
+    virtual void SetOutputMode(bool toFile) = 0;
+    virtual void BringToFront() = 0;
+
+protected:
+    ~MainWindowItems() = default;
+};
+
+// The main window a window belongs to (the main window's owner makes its windows as the main window's
+// children), guarded: it reads as null for a window made on its own and once the main window is gone.
+class MainWindowRef {
+public:
+    explicit MainWindowRef(const QWidget* window);
+    MainWindowItems* get() const { return window_ ? items_ : nullptr; }
+    MainWindowItems* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    QPointer<QWidget> window_;
+    MainWindowItems* items_ = nullptr;
+};
+
+} // namespace cordavo
