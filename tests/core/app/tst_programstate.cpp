@@ -20,9 +20,13 @@ const QHash<QString, QString>& allowed() {
     static const QHash<QString, QString> list = {
         // The two accessors of the context and the session objects themselves.
         {"src/core/base/ProgramContext.cpp:context", "the installed program context (ProgramScope)"},
-        {"src/core/base/ProgramContext.cpp:fallback", "the context before any scope (bare tests, benchmarks)"},
+        {"src/core/base/ProgramContext.cpp:fallback",
+         "the context before any scope (bare tests, benchmarks)"},
         {"src/core/db/NodeSession.cpp:g_current", "the program's current node session"},
         // Installed interfaces and hooks, set once at start like the user interface.
+        {"src/platform/ui/UserInterface.cpp:handOver",
+         "hands a worker thread's questions to the installed one"},
+        {"src/platform/ui/WorkerRun.cpp:t_run", "the worker run of this thread"},
         {"src/platform/ui/UserInterface.cpp:g_ui", "the installed user interface"},
         {"src/platform/ui/UserInterface.cpp:fallback",
          "the rule-answering interface before one is installed"},

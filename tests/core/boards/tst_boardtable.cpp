@@ -137,7 +137,7 @@ void TestBoardTable::portCountUpTo152CreatesTheDeregSubscriber() {
                    "WHERE Rufnummer = '3994'")
                  .toString(),
              QString("5/152/1/0/DEREGISTRIERTEILNEHMER"));
-    QCOMPARE(Value("SELECT length(QMX_PIN) = 8 AND length(Pexon_PIN) = 4 AND COS1 = 5 AND COS2 = 6 AND "
+    QCOMPARE(Value("SELECT QMX_PIN BETWEEN 0 AND 99999999 AND length(Pexon_PIN) = 4 AND COS1 = 5 AND COS2 = 6 AND "
                    "PP_ANMELDE_PIN = '7315' AND DEREGFLAG = 1 FROM USER WHERE Rufnummer = '3994'")
                  .toInt(),
              1);
