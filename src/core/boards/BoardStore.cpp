@@ -9,6 +9,8 @@
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 
+#include <functional>
+
 namespace cordavo {
 
 namespace {
@@ -230,6 +232,32 @@ QString ZandForBoardType(const QString& stored, int qmxVersion) {
     return qmxVersion == 3 ? QStringLiteral("BRQ2 = 6") : QStringLiteral("BRQ2 = 4");
 }
 
+namespace {
+
+// Runs write in one transaction on the node, after what showing implied (withShowDefaults); reports a
+// failure, after which nothing is written. Never on a read-only node.
+bool WriteInTransaction(const BoardSnapshot& snapshot, const BoardEditorMode& mode, bool withShowDefaults,
+                        const std::function<void(FolderDatabase&)>& write) {
+    if (mode.readOnly) return false;
+    try {
+        if (withShowDefaults && snapshot.nodeRowPending) EnsureBrqNodeAndBsTables(snapshot.folder);
+        FolderDatabase db(snapshot.folder);
+        Transaction transaction(db);
+        if (withShowDefaults) {
+            AppendPendingNodeRow(db, snapshot);
+            ClearDeregOfSmallBoards(db);
+        }
+        write(db);
+        transaction.Commit();
+        return true;
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        return false;
+    }
+}
+
+} // namespace
+
 bool StoreBoard(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits, const BoardEditorMode& mode,
                 const BoardStoreOptions& options) {
     if (mode.readOnly) return false;
@@ -239,27 +267,28 @@ bool StoreBoard(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits
                 BtnOk, false);
         return false;
     }
-    try {
-        if (snapshot.nodeRowPending) EnsureBrqNodeAndBsTables(snapshot.folder);
-        FolderDatabase db(snapshot.folder);
-        Transaction transaction(db);
-        AppendPendingNodeRow(db, snapshot);
-        ClearDeregOfSmallBoards(db);
+    return WriteInTransaction(snapshot, mode, true, [&](FolderDatabase& db) {
         WriteBoardRow(db, snapshot, *stored, edits, mode, options);
-        transaction.Commit();
-        return true;
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
-        return false;
-    }
+    });
+}
+
+bool StoreShowDefaults(const BoardSnapshot& snapshot, int krmb, const BoardEditorMode& mode) {
+    const BoardRecord* shown = snapshot.Find(krmb);
+    return WriteInTransaction(snapshot, mode, true, [&](FolderDatabase& db) {
+        if (shown && !shown->nodeId.isEmpty())
+            db.Exec(QStringLiteral("UPDATE KRMB SET BRQ_OWN_NODE_ID = ? WHERE KRMB = ? AND "
+                                   "(BRQ_OWN_NODE_ID IS NULL OR BRQ_OWN_NODE_ID = '')"),
+                    {shown->nodeId, krmb});
+        if (shown && mode.PerBoardWabe(snapshot.global) && !shown->wabeVV.isEmpty())
+            db.Exec(QStringLiteral(
+                        "UPDATE KRMB SET WABE_VV = ? WHERE KRMB = ? AND (WABE_VV IS NULL OR WABE_VV = '')"),
+                    {shown->wabeVV, krmb});
+    });
 }
 
 bool StoreServiceValues(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits,
                         const BoardEditorMode& mode) {
-    if (mode.readOnly) return false;
-    try {
-        FolderDatabase db(snapshot.folder);
-        Transaction transaction(db);
+    return WriteInTransaction(snapshot, mode, false, [&](FolderDatabase& db) {
         QString wabe = edits.wabe.trimmed();
         if (mode.PerBoardWabe(snapshot.global)) {
             wabe = edits.eachWabe.trimmed();
@@ -269,12 +298,7 @@ bool StoreServiceValues(const BoardSnapshot& snapshot, int krmb, const BoardEdit
         db.Exec(QStringLiteral("UPDATE GLOBAL SET VLV_COS = ?, VLV_LCOSS = ?, VLV_LCOSD = ?, VLV_WABE = ?, "
                                "VLV_VBZ = ?"),
                 {Blank(edits.cos), Blank(edits.lcoss), Blank(edits.lcosd), Blank(wabe), Blank(edits.vbz)});
-        transaction.Commit();
-        return true;
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
-        return false;
-    }
+    });
 }
 
 } // namespace cordavo

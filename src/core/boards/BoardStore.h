@@ -48,6 +48,9 @@ struct BoardStoreOptions {
 bool StoreBoard(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits, const BoardEditorMode& mode,
                 const BoardStoreOptions& options = {});
 
+// Writes only what showing the board implied (as StoreBoard does first), for a board accepted unchanged.
+bool StoreShowDefaults(const BoardSnapshot& snapshot, int krmb, const BoardEditorMode& mode);
+
 // UpdateCOS: the five service values of the group "Für alle VLV" into GLOBAL (with per-board WABE also the
 // board's WABE_VV and the WABE of its deregistration subscribers). False (reported) when it failed.
 bool StoreServiceValues(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits,

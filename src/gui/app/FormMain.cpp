@@ -27,6 +27,7 @@
 #include "gui/app/ToolIcons.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
+#include "gui/app/BoardEditorCommands.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
 #include "ui_FormMain.h"
@@ -143,6 +144,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireUtilityCommands();
     WireLinkCommands(this);
     WireGenerationCommands(this);
+    WireBoardEditorCommands(this);
 
     // What opening a node database does to the main window.
     NodeDbWindow hooks;

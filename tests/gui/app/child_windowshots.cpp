@@ -5,6 +5,7 @@
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/DbUpdate.h"
+#include "core/db/NodeSession.h"
 #include "gui/app/FormErrorList.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
@@ -16,6 +17,7 @@
 #include "gui/app/QtTranslations.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
+#include "gui/boards/BoardEditor.h"
 #include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
 #include "gui/db/FormLoadNet.h"
@@ -32,6 +34,7 @@
 #include "gui/link/OptimizeBrqb.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
 #include "platform/ui/RuleUserInterface.h"
 
 #include <QApplication>
@@ -61,6 +64,28 @@ void Shoot(QWidget* w, const QString& name, const std::function<void()>& prepare
 template <typename T> void ShootNew(const QString& name) {
     T window;
     Shoot(&window, name);
+}
+
+// The board editor on a small node of three boards made from the shipped empty tables.
+void ShootBoardEditor(const QString& programDir, const QString& home) {
+    const QString folder = home + "/Data/User1.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase db(folder);
+    db.Exec(
+        "UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12, DECT_SYS = '1234567890', NODE_NR = '1', "
+        "BRQ_CONFIG = 1, MDC_Global_Switch = 1, VLV_COS = 10, VLV_LCOSS = 11, VLV_LCOSD = 12, VLV_WABE = 1, "
+        "VLV_VBZ = 2");
+    db.Exec("INSERT INTO BRQNode (NodeNr, NodeName) VALUES (1, 'Zentrale')");
+    const QString insert =
+        "INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, Comm_Anz, PREFIX, SPREFIX, DEREG_NR, "
+        "VV_Anz, Daten_VLV_Anz, BRQ_OWN_NODE_ID, MAC, SD1, SD2, Status) "
+        "VALUES (?, 1, ?, ?, ?, ?, ?, ?, ?, 64, ?, '1', ?, 1, 1, 1)";
+    db.Exec(insert, {1, 1, 3, 4, 216, "20", "30", "3999", 2, QVariant()});
+    db.Exec(insert, {2, 1, 9, 6, 152, "21", "31", "3998", 0, "00-1A-2B-3C-4D-5E"});
+    db.Exec(insert, {3, 2, 1, 7, 151, "22", "32", QVariant(), 1, QVariant()});
+    NodeSession session(1, "Knoten1", folder);
+    TFormBasestations editor;
+    if (editor.OpenNode(session)) Shoot(&editor, "BoardEditor");
 }
 } // namespace
 
@@ -140,6 +165,7 @@ int main(int argc, char** argv) {
     TFormAMO runner(&main);
     Shoot(&runner, "FormAMO");
     ShootNew<THelpWindow>("HelpWindow");
+    ShootBoardEditor(args[1], home.path());
 
     // Qt's own dialogs follow the language too.
     QMessageBox box(QMessageBox::Question, "Cordavo", "?",

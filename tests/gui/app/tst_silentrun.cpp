@@ -7,6 +7,7 @@
 #include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/store/TableLock.h"
+#include "support/HoldingCopy.h"
 #include "support/NodeStoreFixture.h"
 
 #include <QDir>
@@ -98,30 +99,6 @@ bool WriteLaunchFile(const QString& path, const QString& node, const QString& co
     return launch.SaveToFile(path);
 }
 
-// Another running copy that holds a node's lock, driven line by line.
-class HoldingCopy {
-public:
-    HoldingCopy() {
-        process_.setProgram(QStringLiteral(CORDAVO_TEST_BIN_DIR "/child_globallock"));
-        process_.start();
-        process_.waitForStarted(10000);
-    }
-    ~HoldingCopy() {
-        if (process_.state() == QProcess::NotRunning) return;
-        process_.kill();
-        process_.waitForFinished(10000);
-    }
-    QString Ask(const QString& command) {
-        process_.write(command.toUtf8() + '\n');
-        while (!process_.canReadLine())
-            if (!process_.waitForReadyRead(10000)) return QStringLiteral("no answer");
-        return QString::fromUtf8(process_.readLine()).trimmed();
-    }
-
-private:
-    QProcess process_;
-};
-
 void PointRegistryAt(NodeStoreFixture& fx) {
     Registry::WriteString(kSettingsKey, kWorkDirValue, WithoutTrailingSlash(fx.WorkDirectory()));
 }
@@ -170,7 +147,7 @@ void TestSilentRun::nodeHeldByAnotherCopyIsRefused() {
     QVERIFY(TestEnvironment::WriteFile(fx.NodeDir(1) + "/first.amo", nodeBatch));
     QVERIFY(TestEnvironment::WriteFile(fx.WorkDirectory() + "zdv.tmp", sending));
 
-    HoldingCopy holder;
+    HoldingCopy holder; // child_globallock
     QCOMPARE(holder.Ask("open " + fx.NodeDir(1)), QString("open 1 0"));
     Ended ended = RunProgram(fx.Env().Home(), {"/SilentMode", "Launch.xml", "/NOINFO"});
     QVERIFY2(ended.byItself, "the program did not end by itself");

@@ -1,0 +1,338 @@
+// The board editor on a fixture node, driven by control name: opening without writing, showing a board,
+// storing a port-count change with its deregistration subscriber, a range, sorting by every column, a node
+// another copy holds, and the main window's command.
+#include "core/base/ProgramContext.h"
+#include "core/db/NodeSession.h"
+#include "gui/app/FormInfo.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/FormStart.h"
+#include "gui/boards/BoardEditor.h"
+#include "support/BoardNodeFixture.h"
+#include "support/Controls.h"
+#include "support/HoldingCopy.h"
+#include "support/ScriptedUserInterface.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+QStringList Column(QTableWidget* grid, int column) {
+    QStringList cells;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        cells << (grid->item(r, column) ? grid->item(r, column)->text() : QString());
+    return cells;
+}
+
+} // namespace
+
+class TestBoardEditor : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensOnTheBoardsWithoutWriting();
+    void showsTheFieldsOfABoard();
+    void storesAPortCountChangeWithItsDeregSubscriber();
+    void rangeStoresItsFourFieldsOnly();
+    void sortsByEveryColumn_data();
+    void sortsByEveryColumn();
+    void unsavedChangesAreAskedAbout();
+    void aNodeHeldElsewhereOpensReadOnly();
+    void theMainWindowOpensTheEditor();
+
+private:
+    void Open(NodeSession& session);
+    // Clicks a board's row; with shift the selection runs from the row selected before.
+    void ClickBoard(int krmb, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void Type(const char* field, const QString& text);
+    QVariant Value(const QString& sql) { return node_->Value(sql); }
+    QTableWidget* Grid() { return Child<QTableWidget>(editor_.get(), "GridBRQ"); }
+    QLineEdit* Edit(const char* name) { return Child<QLineEdit>(editor_.get(), name); }
+
+    std::unique_ptr<BoardNodeFixture> node_;
+    std::unique_ptr<ScriptedUserInterface> ui_;
+    std::unique_ptr<TFormBasestations> editor_;
+};
+
+void TestBoardEditor::init() {
+    node_ = std::make_unique<BoardNodeFixture>();
+    ui_ = std::make_unique<ScriptedUserInterface>();
+    // As every start without "/PORTS_152" has it.
+    Program().AddSwitch(Switch::PortsAbove151);
+}
+
+void TestBoardEditor::cleanup() {
+    editor_.reset();
+    ui_.reset();
+    node_.reset();
+}
+
+void TestBoardEditor::Open(NodeSession& session) {
+    editor_ = std::make_unique<TFormBasestations>();
+    QVERIFY(editor_->OpenNode(session));
+    editor_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor_.get()));
+}
+
+void TestBoardEditor::ClickBoard(int krmb, Qt::KeyboardModifiers modifiers) {
+    QTableWidget* grid = Grid();
+    int row = -1;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 0) && grid->item(r, 0)->text() == QString::number(krmb)) row = r;
+    QVERIFY(row >= 0);
+    const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, cell.center());
+    QCoreApplication::processEvents(); // the queued end of the selection
+}
+
+void TestBoardEditor::Type(const char* field, const QString& text) {
+    QLineEdit* edit = Edit(field);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+void TestBoardEditor::opensOnTheBoardsWithoutWriting() {
+    const QByteArray before = node_->DatabaseBytes();
+    Open(node_->Session());
+    // Opened on board-number order, the first board shown.
+    QCOMPARE(Column(Grid(), 0), (QStringList{"1", "5", "7", "12", "200"}));
+    QCOMPARE(Column(Grid(), 1),
+             (QStringList{"1 - 2 - 3", "1 - 10 - 1", "1 - 1 - 5", "1 - 2 - 1", "1 - 3 - 1"}));
+    QCOMPARE(Column(Grid(), 2), (QStringList{"BRQ24", "KLX BRQ", "BRQ24", "KRMB", "BRQ24"}));
+    QCOMPARE(editor_->CurrentBoardKey, QString("1"));
+    QCOMPARE(Edit("EditPos2")->text(), QString("2"));
+    QVERIFY(!Child<QPushButton>(editor_.get(), "btnAccept")->isEnabled());
+    QVERIFY(Child<QPushButton>(editor_.get(), "BtnOK")->isEnabled());
+    // Showing board 5 (below 152 ports, with a leftover deregistration number) and closing writes nothing.
+    ClickBoard(5);
+    QCOMPARE(editor_->CurrentBoardKey, QString("5"));
+    QTest::mouseClick(Child<QPushButton>(editor_.get(), "BtnCancel"), Qt::LeftButton);
+    QCOMPARE(node_->DatabaseBytes(), before);
+    QVERIFY(ui_->Messages().isEmpty());
+}
+
+void TestBoardEditor::showsTheFieldsOfABoard() {
+    Open(node_->Session());
+    ClickBoard(5);
+    QCOMPARE(Edit("EditPos2")->text(), QString("10"));
+    QCOMPARE(Edit("EditPos3")->text(), QString("1"));
+    QCOMPARE(Child<QComboBox>(editor_.get(), "CmbBRQType")->currentText(), QString("KLX BRQ"));
+    QCOMPARE(Edit("EditPortAnz")->text(), QString("151"));
+    QCOMPARE(Edit("EditDereg")->text(), QString());
+    QVERIFY(!Edit("EditDereg")->isEnabled());
+    QCOMPARE(Edit("EditPhone1")->text(), QString("25"));
+    QCOMPARE(Edit("EditPhone2")->text(), QString("35"));
+    QCOMPARE(Edit("EditSAKennZ")->text(), QString("400"));
+    QCOMPARE(Edit("EditVVAnz")->text(), QString("64"));
+    QCOMPARE(Edit("edtDatenVLV")->text(), QString("3"));
+    QCOMPARE(Edit("EditBSPorts")->text(), QString("2"));
+    QCOMPARE(Edit("EditMACaddr")->displayText(), QString("00-1A-2B-3C-4D-5E"));
+    QVERIFY(Edit("EditMACaddr")->isEnabled());
+    QVERIFY(Child<QCheckBox>(editor_.get(), "ChkBSOverloadEnable")->isChecked());
+    QCOMPARE(Edit("EdtBSOverloadMax")->text(), QString("10"));
+    QCOMPARE(Edit("EdtBSOverloadMin")->text(), QString("2"));
+    QCOMPARE(Edit("EdtBSOverloadInterval")->text(), QString("5"));
+    QCOMPARE(Edit("EdtDisconnCallsInterval")->text(), QString("20"));
+    QVERIFY(Child<QCheckBox>(editor_.get(), "ChkRK7DataPort")->isChecked());
+    QCOMPARE(Edit("EditBSData")->text(), QString("3990"));
+    QCOMPARE(Edit("EdtNodeNr")->text(), QString("1"));
+    QCOMPARE(Edit("EdtNodeName")->text(), QString("Shelf"));
+    QCOMPARE(Edit("EditCOS")->text(), QString("10"));
+    QCOMPARE(Edit("EditDECT")->text(), QString("1234"));
+    QVERIFY(Child<QGroupBox>(editor_.get(), "GroupBoxKonfig")->title().endsWith("  5"));
+    QVERIFY(!Child<QPushButton>(editor_.get(), "btnAccept")->isEnabled());
+
+    // The MAC edit takes hexadecimal digits only, in upper case.
+    QLineEdit* mac = Edit("EditMACaddr");
+    mac->setFocus();
+    mac->setCursorPosition(0);
+    QTest::keyClicks(mac, "g;ab");
+    QCOMPARE(mac->displayText(), QString("AB-1A-2B-3C-4D-5E"));
+    QVERIFY(Child<QPushButton>(editor_.get(), "btnAccept")->isEnabled());
+    // The position takes digits only.
+    Type("EditPos2", "1x");
+    QCOMPARE(Edit("EditPos2")->text(), QString("1"));
+}
+
+void TestBoardEditor::storesAPortCountChangeWithItsDeregSubscriber() {
+    Open(node_->Session());
+    ClickBoard(5);
+    Type("EditPortAnz", "152");
+    Edit("EditPhone1")->setFocus(); // leaving the port count opens the deregistration number
+    QVERIFY(Edit("EditDereg")->isEnabled());
+    Type("EditDereg", "3994");
+    QPushButton* accept = Child<QPushButton>(editor_.get(), "btnAccept");
+    QVERIFY(accept->isEnabled());
+    QTest::mouseClick(accept, Qt::LeftButton);
+    QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join('|')));
+    QCOMPARE(Value("SELECT Comm_Anz || '/' || DEREG_NR FROM KRMB WHERE KRMB = 5").toString(),
+             QString("152/3994"));
+    QCOMPARE(
+        Value("SELECT KRMB || '/' || Port || '/' || Master || '/' || Name FROM USER WHERE Rufnummer = '3994'")
+            .toString(),
+        QString("5/152/1/DEREGISTRIERTEILNEHMER"));
+    // The rest of the board is as it was.
+    QCOMPARE(
+        Value("SELECT LTU || '/' || SLOT || '/' || BRQ_TYPE || '/' || PREFIX || '/' || MAC FROM KRMB WHERE "
+              "KRMB = 5")
+            .toString(),
+        QString("10/1/6/25/00-1A-2B-3C-4D-5E"));
+    // The editor shows the stored board, with nothing left to store.
+    QCOMPARE(editor_->CurrentBoardKey, QString("5"));
+    QCOMPARE(Column(Grid(), 3).at(1), QString("152"));
+    QCOMPARE(Edit("EditDereg")->text(), QString("3994"));
+    QVERIFY(!accept->isEnabled());
+}
+
+void TestBoardEditor::rangeStoresItsFourFieldsOnly() {
+    node_->Session().JT6100Enabled = true; // boards are assigned to shelf nodes by hand
+    Open(node_->Session());
+    ClickBoard(1);
+    ClickBoard(12, Qt::ShiftModifier);
+    QVERIFY(editor_->MultiSelect);
+    QCOMPARE(editor_->SelTop, 1);
+    QCOMPARE(editor_->SelBottom, 4);
+    QVERIFY(Child<QGroupBox>(editor_.get(), "GroupBoxKonfig")->title().endsWith(" 1-12"));
+    // Values the boards do not share show nothing.
+    QCOMPARE(Edit("EditPortAnz")->text(), QString());
+    QCOMPARE(Edit("edtDatenVLV")->text(), QString());
+    QCOMPARE(Edit("EditPos2")->text(), QString());
+    QComboBox* nodes = Child<QComboBox>(editor_.get(), "CmbNodeNr");
+    QVERIFY(nodes->isVisible());
+    QCOMPARE(nodes->currentIndex(), -1); // board 12 has no node
+    nodes->setCurrentIndex(nodes->findText("2"));
+    Type("edtDatenVLV", "4");
+    QPushButton* accept = Child<QPushButton>(editor_.get(), "btnAccept");
+    QVERIFY(accept->isEnabled());
+    QTest::mouseClick(accept, Qt::LeftButton);
+    QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join('|')));
+    QCOMPARE(
+        Value(
+            "SELECT group_concat(KRMB || ':' || BRQ_OWN_NODE_ID || ':' || BRQ_TYPE || ':' || Comm_Anz || ':' "
+            "|| Daten_VLV_Anz, ' ') FROM KRMB WHERE KRMB <> 200")
+            .toString(),
+        QString("1:2:4:216:104 5:2:6:151:4 7:2:4:152:4 12:2:7:216:4"));
+    // What a range does not show stays per board.
+    QCOMPARE(
+        Value(
+            "SELECT group_concat(KRMB || ':' || LTU || ':' || SLOT || ':' || PREFIX || ':' || SPREFIX || ':' "
+            "|| ifnull(DEREG_NR, '-') || ':' || ifnull(MAC, '-') || ':' || VV_Anz, ' ') FROM KRMB "
+            "WHERE KRMB <> 200")
+            .toString(),
+        QString("1:2:3:20:30:3999:-:64 5:10:1:25:35:-:00-1A-2B-3C-4D-5E:64 7:1:5:100:37:3997:-:64 "
+                "12:2:1:99:39:3998:-:64"));
+    QCOMPARE(editor_->SelTop, 1);
+    QCOMPARE(editor_->SelBottom, 4);
+    QVERIFY(!accept->isEnabled());
+}
+
+void TestBoardEditor::sortsByEveryColumn_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QStringList>("boards");
+    QTest::newRow("board") << "BRQ" << QStringList{"1", "5", "7", "12", "200"};
+    QTest::newRow("position") << "Lage" << QStringList{"7", "12", "1", "200", "5"};
+    QTest::newRow("type") << "Typ" << QStringList{"1", "7", "200", "5", "12"};
+    QTest::newRow("ports") << "Ports" << QStringList{"200", "5", "7", "1", "12"};
+    QTest::newRow("base-station block") << "Rufnummerblock für BS" << QStringList{"200", "1", "5", "12", "7"};
+    QTest::newRow("deregistration number") << "Dereg." << QStringList{"5", "200", "7", "12", "1"};
+    QTest::newRow("data links") << "DatVLV" << QStringList{"7", "200", "1", "12", "5"};
+    QTest::newRow("diagnostic number") << "BS Data" << QStringList{"1", "7", "12", "200", "5"};
+}
+
+void TestBoardEditor::sortsByEveryColumn() {
+    QFETCH(QString, column);
+    QFETCH(QStringList, boards);
+    Open(node_->Session());
+    ClickBoard(12);
+    QComboBox* sort = Child<QComboBox>(editor_.get(), "CmbSortierung");
+    QCOMPARE(sort->count(), 8);
+    sort->setCurrentIndex(sort->findText(column));
+    QCOMPARE(Column(Grid(), 0), boards);
+    // The board shown stays selected.
+    QCOMPARE(editor_->CurrentBoardKey, QString("12"));
+    QCOMPARE(Grid()->item(Grid()->currentRow(), 0)->text(), QString("12"));
+    QCOMPARE(Edit("EditPhone1")->text(), QString("99"));
+}
+
+void TestBoardEditor::unsavedChangesAreAskedAbout() {
+    Open(node_->Session());
+    ClickBoard(7);
+    Type("EditPhone1", "101");
+    ui_->AnswerButton(BtnYes);
+    ClickBoard(12);
+    QCOMPARE(ui_->Texts(), QStringList{"Die BRQ-Daten wurden geändert. Wollen Sie die Änderung übernehmen?"});
+    QCOMPARE(Value("SELECT PREFIX FROM KRMB WHERE KRMB = 7").toString(), QString("101"));
+    QCOMPARE(editor_->CurrentBoardKey, QString("12"));
+    // No drops the edit.
+    ui_->Clear();
+    Type("EditPhone1", "98");
+    ui_->AnswerButton(BtnNo);
+    ClickBoard(1);
+    QCOMPARE(ui_->Messages().size(), 1);
+    QCOMPARE(Value("SELECT PREFIX FROM KRMB WHERE KRMB = 12").toString(), QString("99"));
+    QCOMPARE(Edit("EditPhone1")->text(), QString("20"));
+}
+
+void TestBoardEditor::aNodeHeldElsewhereOpensReadOnly() {
+    HoldingCopy other; // child_globallock, another running copy
+    QCOMPARE(other.Ask("open " + node_->NodeDir()), QString("open 1 0"));
+    NodeSession session(1, "Knoten1", node_->NodeDir());
+    QVERIFY(!session.OpenLock());
+    QVERIFY(session.ReadOnly());
+    const QByteArray before = node_->DatabaseBytes();
+    Open(session);
+    for (const char* name : {"BtnOK", "btnAccept", "BtnNewBRQ", "BtnDelBRQ", "BtnUpdateBRQNr", "BtnUpdate",
+                             "BtnBSPorts", "BtnTransPower"})
+        QVERIFY2(!Child<QPushButton>(editor_.get(), name)->isEnabled(), name);
+    ClickBoard(5);
+    QVERIFY(!Child<QCheckBox>(editor_.get(), "ChkRK7DataPort")->isEnabled());
+    Type("EditPortAnz", "152");
+    Type("EditPhone1", "26");
+    QVERIFY(!Child<QPushButton>(editor_.get(), "btnAccept")->isEnabled());
+    ClickBoard(7); // no question: nothing can be stored
+    QTest::mouseClick(Child<QPushButton>(editor_.get(), "BtnOK"), Qt::LeftButton);
+    QVERIFY(editor_->isVisible());
+    QTest::mouseClick(Child<QPushButton>(editor_.get(), "BtnCancel"), Qt::LeftButton);
+    editor_.reset();
+    QCOMPARE(node_->DatabaseBytes(), before);
+    QVERIFY(ui_->Messages().isEmpty());
+}
+
+void TestBoardEditor::theMainWindowOpensTheEditor() {
+    TFormInfo info;
+    TFormStart start;
+    TFormMain main;
+    main.Windows().Use(&info);
+    main.Windows().Use(&start);
+    QVERIFY(main.IsCommandWired("mnuBasestations"));
+    QVERIFY(main.IsCommandWired("BtnBasestations"));
+    int rows = -1;
+    QTimer::singleShot(0, [&rows] {
+        if (auto* editor = qobject_cast<TFormBasestations*>(QApplication::activeModalWidget())) {
+            rows = Child<QTableWidget>(editor, "GridBRQ")->rowCount();
+            editor->reject();
+        }
+    });
+    main.Action("mnuBasestations")->trigger();
+    QCOMPARE(rows, 5);
+}
+
+QTEST_MAIN(TestBoardEditor)
+#include "tst_boardeditor.moc"
