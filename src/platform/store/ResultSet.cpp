@@ -6,7 +6,6 @@
 #include <QLocale>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <sqlite3.h>
 #include <type_traits>
 
@@ -278,11 +277,12 @@ void Field::Clear() const {
 // --- ResultSet ---
 
 ResultSet::~ResultSet() {
+    KeepRowArray();
     FreeBlocks();
 }
 
 void ResultSet::Close() {
-    rows_.clear();
+    KeepRowArray();
     FreeBlocks();
     buffer_.clear();
     state_ = State::Browse;
@@ -416,22 +416,47 @@ namespace {
 constexpr size_t kBlock = 12 * 1024; // quint64, 96 KB
 constexpr size_t kPoolLimit = 256;   // 24 MB
 
-// Set when the thread's pool is gone (at exit): a set closed later, by a static object, frees its blocks.
+// The row array of the largest set closed is kept too (up to this many rows): a fresh one grows again and
+// again, each time into fresh memory.
+constexpr size_t kRowsKept = size_t(1) << 20;
+
+// Set when the thread's pool is gone (at exit): a set closed later, by a static object, frees its memory.
 thread_local bool poolGone = false;
-struct BlockPool {
-    std::vector<std::unique_ptr<quint64[]>> free;
-    ~BlockPool() { poolGone = true; }
-};
-thread_local BlockPool pool;
 } // namespace
+
+struct ResultSet::Pool {
+    std::vector<std::unique_ptr<quint64[]>> free;
+    std::vector<Row> rows;
+    ~Pool() { poolGone = true; }
+};
+
+ResultSet::Pool* ResultSet::ThreadPool() {
+    if (poolGone) return nullptr;
+    static thread_local Pool pool;
+    return &pool;
+}
+
+void ResultSet::KeepRowArray() {
+    Pool* pool = ThreadPool();
+    rows_.clear();
+    if (pool && rows_.capacity() > pool->rows.capacity() && rows_.capacity() <= kRowsKept)
+        rows_.swap(pool->rows);
+}
+
+void ResultSet::TakeRowArray() {
+    Pool* pool = ThreadPool();
+    rows_.clear();
+    if (pool && pool->rows.capacity() > rows_.capacity()) rows_.swap(pool->rows);
+}
 
 void* ResultSet::Alloc(size_t bytes) {
     const size_t n = (bytes + 7) / 8;
     if (n > left_) {
         const size_t size = std::max(n, kBlock);
-        if (size == kBlock && !poolGone && !pool.free.empty()) {
-            blocks_.push_back(std::move(pool.free.back()));
-            pool.free.pop_back();
+        Pool* pool = size == kBlock ? ThreadPool() : nullptr;
+        if (pool && !pool->free.empty()) {
+            blocks_.push_back(std::move(pool->free.back()));
+            pool->free.pop_back();
         } else {
             blocks_.push_back(std::unique_ptr<quint64[]>(new quint64[size]));
         }
@@ -446,9 +471,10 @@ void* ResultSet::Alloc(size_t bytes) {
 }
 
 void ResultSet::FreeBlocks() {
+    Pool* pool = ThreadPool();
     for (size_t i = 0; i < blocks_.size(); ++i)
-        if (blockSizes_[i] == kBlock && !poolGone && pool.free.size() < kPoolLimit)
-            pool.free.push_back(std::move(blocks_[i]));
+        if (pool && blockSizes_[i] == kBlock && pool->free.size() < kPoolLimit)
+            pool->free.push_back(std::move(blocks_[i]));
     blocks_.clear();
     blockSizes_.clear();
     left_ = 0;
@@ -464,13 +490,11 @@ ResultSet::Row ResultSet::StoreRow(qint64 rowid, const char* packed, size_t size
     return row;
 }
 
-namespace {
 // Rows the row function packs straight into a set's blocks while the set reads; they come out of the
-// statement by their number (in a sorted read not in the order they were packed).
-class BlockSink final : public store_detail::RowSink {
+// statement by their number, the block and the word in it (in a sorted read not in the order packed).
+class ResultSet::BlockSink final : public store_detail::RowSink {
 public:
-    BlockSink(store_detail::RowPacker* packer, std::function<void*(size_t)> alloc)
-        : packer_(packer), alloc_(std::move(alloc)) {
+    BlockSink(store_detail::RowPacker* packer, ResultSet& set) : packer_(packer), set_(set) {
         if (packer_) {
             previous_ = packer_->sink;
             packer_->sink = this;
@@ -482,32 +506,30 @@ public:
     BlockSink(const BlockSink&) = delete;
     BlockSink& operator=(const BlockSink&) = delete;
     char* AllocRow(size_t bytes, qint64& number) override {
-        void* p = alloc_(bytes);
-        number = qint64(rows_.size());
-        rows_.push_back(static_cast<const quint64*>(p));
-        return static_cast<char*>(p);
+        auto* p = static_cast<quint64*>(set_.Alloc(bytes));
+        number = qint64(set_.blocks_.size() - 1) << 32 | qint64(p - set_.blocks_.back().get());
+        return reinterpret_cast<char*>(p);
     }
     const quint64* Row(qint64 number) const {
-        if (number < 0 || quint64(number) >= rows_.size())
+        const quint64 block = quint64(number) >> 32, word = quint64(number) & 0xffffffffu;
+        if (number < 0 || block >= set_.blocks_.size() || word >= set_.blockSizes_[block])
             throw StoreError(QStringLiteral("Damaged row read"));
-        return rows_[size_t(number)];
+        return set_.blocks_[block].get() + word;
     }
 
 private:
     store_detail::RowPacker* packer_;
+    ResultSet& set_;
     store_detail::RowSink* previous_ = nullptr;
-    std::function<void*(size_t)> alloc_;
-    std::vector<const quint64*> rows_;
 };
-} // namespace
 
 void ResultSet::LoadRows(SqlStatement& st, bool withRowid, bool packed, store_detail::RowPacker* rowPacker) {
-    rows_.clear();
+    TakeRowArray();
     FreeBlocks();
     sqlite3_stmt* s = st.Handle();
     const int first = withRowid ? 1 : 0;
     const int n = int(columns_.size());
-    const BlockSink sink(packed ? rowPacker : nullptr, [this](size_t bytes) { return Alloc(bytes); });
+    const BlockSink sink(packed ? rowPacker : nullptr, *this);
     while (st.Step()) {
         const qint64 rowid = withRowid ? sqlite3_column_int64(s, 0) : qint64(rows_.size()) + 1;
         if (packed && rowPacker && sqlite3_column_type(s, first) == SQLITE_INTEGER) {

@@ -144,6 +144,9 @@ protected:
     static int CompareCells(const Cell& a, const Cell& b);
     void* Alloc(size_t bytes);
     void FreeBlocks();
+    // The row array goes to the thread's pool when the set closes and comes from it when the set reads.
+    void KeepRowArray();
+    void TakeRowArray();
     // Value of a column converted for storage by the column's type (raises on a bad value).
     QVariant ConvertForColumn(int column, const QVariant& value) const;
     QVariant CellValue(const Row& row, int column) const;
@@ -168,6 +171,9 @@ protected:
 
 private:
     friend class Field;
+    struct Pool;
+    class BlockSink;
+    static Pool* ThreadPool(); // null once the thread's pool is gone (at exit)
     int FieldIndex(QAnyStringView name) const;
     QVariant CurrentValue(int column) const;
     void BuildNameIndex();
