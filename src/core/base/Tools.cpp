@@ -7,7 +7,9 @@
 #include "platform/os/Process.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <limits>
@@ -74,14 +76,30 @@ void WaitWithGauge(quint32 durationMs, WaitGauge* gauge) {
     Clock& clock = CurrentClock();
     const qint64 start = clock.Msecs();
     qint64 elapsed = 0;
-    while (elapsed <= duration && elapsed <= kLongest && !IsAbortRequested()) {
-        QCoreApplication::processEvents();
+    const auto going = [&] { return elapsed <= duration && elapsed <= kLongest && !IsAbortRequested(); };
+    const auto step = [&] {
         clock.Sleep(20);
         elapsed = clock.Msecs() - start;
         if (gauge) {
             gauge->SetPosition(static_cast<int>(std::min<qint64>(elapsed, std::numeric_limits<int>::max())));
             duration = gauge->Maximum();
         }
+    };
+    if (QCoreApplication::instance()) {
+        // One step per turn of a local event loop: the thread's other events (a handler asking to stop) are
+        // handled between the steps.
+        QEventLoop loop;
+        QTimer steps;
+        steps.setInterval(0);
+        QObject::connect(&steps, &QTimer::timeout, &loop, [&] {
+            if (going()) step();
+            if (!going()) loop.quit();
+        });
+        steps.start();
+        if (going()) loop.exec();
+    } else {
+        while (going())
+            step();
     }
     if (gauge) gauge->Finish();
 }

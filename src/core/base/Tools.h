@@ -31,8 +31,9 @@ public:
     virtual void Finish() = 0;
 };
 
-// Waits durationMs (0 means 1000, never more than 300000) in 20 ms steps that process pending events; ends
-// early when RequestAbort is called meanwhile. Clears the abort flag first. A gauge shows the elapsed time
+// Waits durationMs (0 means 1000, never more than 300000) in 20 ms steps, each one turn of a local event
+// loop, so the thread's pending events are handled in between; ends early when RequestAbort is called
+// meanwhile. Clears the abort flag first. A gauge shows the elapsed time
 // and its maximum is taken as the duration on every step.
 void WaitWithGauge(quint32 durationMs, WaitGauge* gauge = nullptr);
 

@@ -11,8 +11,8 @@
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/WorkerRun.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -316,16 +316,15 @@ bool CountFilesInTree(const QString& folder, bool recursive, int& count) {
 }
 
 namespace {
-bool copyTree(const QString& target, const QString& source, bool recursive, const bool* abortFlag,
-              WaitGauge* gauge, int& copied) {
+bool copyTree(const QString& target, const QString& source, bool recursive,
+              const std::atomic<bool>* abortFlag, WaitGauge* gauge, int& copied) {
     const QDir from(source);
     if (!from.exists()) return false;
     if (!QDir().mkpath(target)) return false;
     const QFileInfoList entries =
         from.entryInfoList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        QCoreApplication::processEvents();
-        if (abortFlag && *abortFlag) return true;
+        if ((abortFlag && *abortFlag) || WorkStopRequested()) return true;
         const QString dest = JoinPath(target, entry.fileName());
         if (entry.isDir()) {
             if (recursive) copyTree(dest, entry.filePath(), true, abortFlag, gauge, copied);
@@ -338,8 +337,8 @@ bool copyTree(const QString& target, const QString& source, bool recursive, cons
 }
 } // namespace
 
-bool CopyDirectoryTree(const QString& target, const QString& source, bool recursive, const bool* abortFlag,
-                       WaitGauge* gauge) {
+bool CopyDirectoryTree(const QString& target, const QString& source, bool recursive,
+                       const std::atomic<bool>* abortFlag, WaitGauge* gauge) {
     const QString from = ResolvePath(WithoutTrailingSlash(source));
     if (!QFileInfo(from).isDir()) return false;
     int total = 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QVariantList>
+#include <atomic>
 
 namespace cordavo {
 
@@ -63,10 +64,10 @@ void NetNumberFromPath(const QString& netFolder, QString& number);
 // itself stays, an error box names it.
 bool DeleteDirectoryTree(const QString& folder);
 // Copies the files of source (and its subfolders when recursive) into target, replacing files; a file that
-// cannot be copied is skipped. Processes events before each entry and stops when *abortFlag is set; gauge
-// counts the copied files. False when source does not exist.
+// cannot be copied is skipped. Stops before the next entry when *abortFlag is set (from any thread) or the
+// worker run it runs in is asked to stop; gauge counts the copied files. False when source does not exist.
 bool CopyDirectoryTree(const QString& target, const QString& source, bool recursive,
-                       const bool* abortFlag = nullptr, WaitGauge* gauge = nullptr);
+                       const std::atomic<bool>* abortFlag = nullptr, WaitGauge* gauge = nullptr);
 bool CountFilesInTree(const QString& folder, bool recursive, int& count);
 // source padded with padText at the end (append) or in front until it is at least length long.
 void PadText(bool append, int length, const QString& padText, const QString& source, QString& result);

@@ -19,6 +19,7 @@
 #include "core/link/BatchWorkFiles.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/WorkerRun.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -253,6 +254,8 @@ bool TGenerationDriver::Run(bool delta) {
         ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MessageKind::Error,
                 BtnOk, false);
         ready = false;
+    } catch (const WorkStopped&) {
+        ready = false;
     }
     if (!ready) {
         CloseTables();
@@ -328,6 +331,8 @@ bool TGenerationDriver::Run(bool delta) {
         if (!CopyBatchFile(TempBatch(), BatchCopy, false))
             throw StoreError(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + BatchCopy);
         pending->Seal(Db);
+        // The last moment a stop undoes everything; a send under way is stopped by its runner.
+        ThrowIfWorkStopped();
         if (BeforeCommit) BeforeCommit(TempBatch());
         // Sent before the commit: what the PBX did not take leaves the node as it was unless the user keeps
         // it.
@@ -343,19 +348,13 @@ bool TGenerationDriver::Run(bool delta) {
         }
         tx->Commit();
     } catch (const std::exception& e) {
-        tx.reset();
-        for (int which : {0, 1}) {
-            try {
-                GenerateParam.CloseFile(which);
-            } catch (const std::exception&) {
-            }
-        }
-        QFile::remove(TempBatch());
-        if (pending) pending->Discard(false); // the records were not committed: no batch stands for them
-        CloseTables();
-        if (OnHideProgress) OnHideProgress();
+        undo(tx, pending);
         ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MessageKind::Error,
                 BtnOk, false);
+        return false;
+    } catch (const WorkStopped&) {
+        undo(tx, pending);
+        ShowMsg(Translate("Bearbeitung abgebrochen"), MessageKind::Information, BtnOk, false);
         return false;
     }
     try {
@@ -374,6 +373,20 @@ bool TGenerationDriver::Run(bool delta) {
     CloseTables();
     if (OnHideProgress) OnHideProgress();
     return sent;
+}
+
+void TGenerationDriver::undo(std::optional<Transaction>& tx, std::optional<PendingBatch>& pending) {
+    tx.reset();
+    for (int which : {0, 1}) {
+        try {
+            GenerateParam.CloseFile(which);
+        } catch (const std::exception&) {
+        }
+    }
+    QFile::remove(TempBatch());
+    if (pending) pending->Discard(false); // the records were not committed: no batch stands for them
+    CloseTables();
+    if (OnHideProgress) OnHideProgress();
 }
 
 QString TGenerationDriver::TempBatch() const {

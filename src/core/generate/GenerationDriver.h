@@ -15,6 +15,7 @@
 namespace cordavo {
 
 class NodeSession;
+class PendingBatch;
 class TGenerationDriver;
 
 // The parts of a batch that Generate writes between its fixed steps. Each section plugs in when it exists; a
@@ -116,6 +117,8 @@ public:
 
 private:
     bool Run(bool delta);
+    // After a failed or stopped run: the database, the output and the node-folder batch as they were.
+    void undo(std::optional<Transaction>& tx, std::optional<PendingBatch>& pending);
     bool AskRegistrationData();
     // After a send that was refused or not complete: tells where batch and log are; true only when the user
     // chooses to keep the generation's database changes.

@@ -18,7 +18,6 @@
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 
 namespace cordavo {
@@ -94,7 +93,6 @@ void GenerateNetNodeTable(TSectionContext& ctx, const QString& netFolder, int ow
     for (nodeTab.First(); !nodeTab.Eof(); nodeTab.Next()) {
         const int brq = int(nodeTab.FieldByName("BRQ").AsInteger());
         if (brq > last || IsAbortRequested()) break;
-        QCoreApplication::processEvents();
         const int position = 24 + 18 * e++;
         const int m = int(nodeTab.FieldByName("NodeCount").AsInteger());
         if (brq == last) {

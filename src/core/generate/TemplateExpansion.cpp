@@ -4,6 +4,7 @@
 #include "core/generate/ParamRules.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/RecordSet.h"
+#include "platform/ui/WorkerRun.h"
 
 #include <utility>
 
@@ -110,6 +111,8 @@ void TGenerateParam::ExpandCompiled(const CompiledLine& line, QString& result) {
 }
 
 void TGenerateParam::ProcessTemplate(int k) {
+    // A generation on a worker thread stops between templates when asked to.
+    ThrowIfWorkStopped();
     SetInputFile(GetTemplateFile(k));
     // A copy (shared, not copied): a value function may expand another template meanwhile.
     QList<CompiledLine> lines;

@@ -38,6 +38,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -131,6 +132,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     connect(Timer, &QTimer::timeout, this, &TFormMain::TimerTimer);
 
     CheckCommandNames(NamesInTables());
+    connect(ui->BtnStopWork, &QPushButton::clicked, this, &TFormMain::StopLongWork);
     WireCommand(ui->mnuEnd, [this] { mnuEndClick(); });
     WireCommand(ui->mnuInfo, [this] { ShowAbout(); });
     WireCommand(ui->BtnInfo, [this] { ShowAbout(); });
@@ -213,9 +215,13 @@ void TFormMain::wireCommand(QObject* o, std::function<void()> handler) {
     QString name = o->objectName();
     if (auto* a = qobject_cast<QAction*>(o)) {
         if (a->menu()) name = a->menu()->objectName();
-        connect(a, &QAction::triggered, this, [handler] { RunCommand(handler); });
+        connect(a, &QAction::triggered, this, [this, handler] {
+            if (!refusedDuringWork()) RunCommand(handler);
+        });
     } else if (auto* b = qobject_cast<QToolButton*>(o)) {
-        connect(b, &QToolButton::clicked, this, [handler] { RunCommand(handler); });
+        connect(b, &QToolButton::clicked, this, [this, handler] {
+            if (!refusedDuringWork()) RunCommand(handler);
+        });
     }
     wired_.insert(name);
     applyCommand(name);
@@ -467,6 +473,34 @@ void TFormMain::HideProgress() {
     repaint();
 }
 
+bool TFormMain::RunLongWork(const std::function<void()>& job) {
+    if (work_.IsRunning()) return false;
+    const QPointer<TFormMain> self(this);
+    ui->BtnStopWork->setEnabled(true);
+    ui->BtnStopWork->show();
+    work_.Run(job);
+    if (!self) return true;
+    ui->BtnStopWork->hide();
+    if (closeAfterWork_) {
+        closeAfterWork_ = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void TFormMain::StopLongWork() {
+    if (!work_.IsRunning()) return;
+    work_.RequestStop();
+    ui->BtnStopWork->setEnabled(false);
+    if (OnStopLongWork) OnStopLongWork();
+}
+
+bool TFormMain::refusedDuringWork() {
+    if (!work_.IsRunning()) return false;
+    QApplication::beep();
+    return true;
+}
+
 void TFormMain::ShowGeneratedNode(const QString& nodeName) {
     ui->lblStaticGenNode->show();
     ui->edtGenNode->show();
@@ -688,6 +722,13 @@ void TFormMain::FormResize() {
 }
 
 void TFormMain::closeEvent(QCloseEvent* event) {
+    if (work_.IsRunning()) {
+        // Nobody waits for the work's questions any more; the window closes once it has ended.
+        work_.Abandon();
+        closeAfterWork_ = true;
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
     Q_EMIT Closed();

@@ -5,6 +5,7 @@
 #include "gui/base/WindowOwner.h"
 #include "platform/ipc/RunningCopies.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/ui/WorkerRun.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -64,6 +65,16 @@ public:
     void HideProgress();
     void ShowGeneratedNode(const QString& nodeName);
     void HideGeneratedNode();
+
+    // Long work of a command (a generation) beside the window's thread, one at a time. The window keeps
+    // painting meanwhile and takes no other command; BtnStopWork asks the work to stop. Returns when the work
+    // has ended (a local event loop): the caller checks that the window still exists. False, without
+    // running it, while other work runs. Closing the window abandons the work and closes it when it ended.
+    bool RunLongWork(const std::function<void()>& job);
+    bool LongWorkRunning() const { return work_.IsRunning(); }
+    void StopLongWork();
+    // Runs too when the stop button is pressed (stops what the work waits for, such as a batch run).
+    std::function<void()> OnStopLongWork;
 
     // Settings file.
     void ReadIni();
@@ -172,6 +183,8 @@ private:
     void swapHoverButtons(QToolButton* from, QToolButton* to);
     int toolBarHeight() const;
     void wireCommand(QObject* command, std::function<void()> handler);
+    // A command chosen while long work runs is refused with a beep.
+    bool refusedDuringWork();
 
     std::unique_ptr<Ui::TFormMain> ui;
     bool FirstShowDone = false;
@@ -183,6 +196,9 @@ private:
     RunningCopies copies_;
     DebugLogFile debugLog_;
     WindowOwner windows_{this};
+    bool closeAfterWork_ = false;
+    // Last member: the work is abandoned and awaited before anything it may touch goes.
+    WorkerRun work_;
 };
 
 // The main window of the program.

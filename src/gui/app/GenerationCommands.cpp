@@ -1,5 +1,6 @@
 #include "gui/app/GenerationCommands.h"
 
+#include "core/base/CommandResult.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
@@ -11,13 +12,17 @@
 #include "gui/link/FormAMO.h"
 #include "gui/link/LinkConnectionDialog.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/ui/WorkerRun.h"
 #include "ui_FormMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QObject>
+#include <QPointer>
 #include <QScreen>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace cordavo {
 
@@ -53,26 +58,55 @@ bool ConfirmFirstSend(const NodeSession& session) {
     return Ui().ShowMessage(request) == BtnYes;
 }
 
+// Touches the main window from the generation's thread; nothing when the window has gone.
+void OnMainWindow(const QPointer<TFormMain>& main, const std::function<void(TFormMain*)>& touch) {
+    RunOnAppThread([main, touch] {
+        if (main) touch(main);
+    });
+}
+
 // A launch file already asked for the run, so an unattended run sends without the person's confirmation.
 bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBeforeFirstSend) {
-    if (!session) return false;
+    if (!session || main->LongWorkRunning()) return false;
     TGenerationDriver& driver = NodeGenerationDriver(*session);
     driver.OutputToPbx = main->Form().mnuPexon->isChecked();
     if (!delta && driver.OutputToPbx && askBeforeFirstSend && !ConfirmFirstSend(*session)) return false;
     BatchesRunAsLinkMacro = main->Form().mnuVonLinkora->isChecked();
-    driver.OnShowProgress = [main] { main->ShowProgress(); };
-    driver.OnSetProgress = [main](const QString& text, int position) {
-        main->SetProgress(text, QString(), position);
+    // The generation runs beside the window's thread: what it shows and sends is handed over to it.
+    const QPointer<TFormMain> window(main);
+    driver.OnShowProgress = [window] { OnMainWindow(window, [](TFormMain* m) { m->ShowProgress(); }); };
+    driver.OnSetProgress = [window](const QString& text, int position) {
+        OnMainWindow(window, [text, position](TFormMain* m) { m->SetProgress(text, QString(), position); });
     };
-    driver.OnHideProgress = [main] { main->HideProgress(); };
-    driver.ExecuteTempBatch = [main, &driver](const QString&) {
-        const bool sent = RunTempBatch(main);
-        driver.SendReport = main->Windows().Get<TFormAMO>()->LastReport();
-        return sent;
+    driver.OnHideProgress = [window] { OnMainWindow(window, [](TFormMain* m) { m->HideProgress(); }); };
+    driver.ExecuteTempBatch = [window, &driver](const QString&) {
+        struct Outcome {
+            bool sent = false;
+            std::optional<TBatchRunReport> report;
+        };
+        auto outcome = std::make_shared<Outcome>();
+        const bool ran = RunOnAppThread([window, outcome] {
+            if (!window) return;
+            outcome->sent = RunTempBatch(window);
+            outcome->report = window->Windows().Get<TFormAMO>()->LastReport();
+        });
+        if (!ran) return false;
+        driver.SendReport = outcome->report;
+        return outcome->sent;
     };
+    // A stop during the send stops the batch run; the generation then asks what to keep, as after any
+    // incomplete send.
+    main->OnStopLongWork = [window] {
+        if (!window) return;
+        if (TFormAMO* runner = window->Windows().Find<TFormAMO>()) runner->BtnStopClick();
+    };
+    bool done = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool done = delta ? driver.StartDeltaGeneration() : driver.StartFirstGeneration();
+    main->RunLongWork([&driver, &done, delta] {
+        RunCommand([&] { done = delta ? driver.StartDeltaGeneration() : driver.StartFirstGeneration(); });
+    });
     QApplication::restoreOverrideCursor();
+    if (window) window->OnStopLongWork = nullptr;
     return done;
 }
 

@@ -135,8 +135,8 @@ void QtUserInterface::BeginProgress(const QString& caption, const QString& text,
 bool QtUserInterface::UpdateProgress(int value, const QString& text) {
     if (!progress_) return true;
     if (!text.isEmpty()) progress_->setLabelText(text);
+    // A window-modal dialog takes its input while it is set: work on this thread can still be cancelled.
     progress_->setValue(value);
-    QApplication::processEvents();
     return !progress_->wasCanceled();
 }
 

@@ -11,6 +11,7 @@
 #include "core/generate/GenerationSections.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
+#include "gui/boards/BoardEditorChecks.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_BoardEditor.h"
@@ -112,6 +113,7 @@ TFormBasestations::TFormBasestations(QWidget* parent)
                        static_cast<QWidget*>(ui->BtnTransPower), static_cast<QWidget*>(ui->BtnFrameType),
                        static_cast<QWidget*>(ui->BtnUpdate)})
         w->setEnabled(false);
+    checks_ = new BoardEditorChecks(*this);
 }
 
 TFormBasestations::~TFormBasestations() = default;
@@ -735,9 +737,11 @@ void TFormBasestations::UpdateAcceptButton() {
 
 bool TFormBasestations::ValidateBoardChanges(int krmb) {
     const QString refused = ValidateBoardEdits(snapshot_, krmb, CollectEdits(), mode_, MultiSelect);
-    if (refused.isEmpty()) return true;
-    if (QWidget* field = findChild<QWidget*>(refused)) field->setFocus();
-    return false;
+    if (!refused.isEmpty()) {
+        if (QWidget* field = findChild<QWidget*>(refused)) field->setFocus();
+        return false;
+    }
+    return checks_->BeforeApply();
 }
 
 bool TFormBasestations::ApplyBoardChanges(int krmb) {
@@ -812,12 +816,14 @@ void TFormBasestations::BtnOKClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool result = true;
     if (CurrentRow > 0 && !snapshot_.boards.isEmpty()) {
+        result = checks_->BeforeOk();
         // A range applies every board, also after one refused.
-        for (int krmb : shownBoards_)
+        for (int krmb : result ? shownBoards_ : QList<int>())
             if (!ValidateBoardChanges(krmb) || !ApplyBoardChanges(krmb)) {
                 result = false;
                 if (!MultiSelect) break;
             }
+        if (result) result = checks_->AfterOk();
     }
     QApplication::restoreOverrideCursor();
     if (result) accept();

@@ -1,5 +1,6 @@
 #include "gui/db/FormDB.h"
 
+#include "core/base/CommandResult.h"
 #include "core/base/MainSession.h"
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
@@ -15,6 +16,7 @@
 #include "gui/db/FormLoaddb.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/WorkerRun.h"
 #include "ui_FormDB.h"
 
 #include <QApplication>
@@ -258,7 +260,9 @@ void TFormDB::BtnSaveToDiskClick() {
     WaitCursor wait;
     if (target.compare(WithoutTrailingSlash(stored), Qt::CaseInsensitive) != 0)
         IniWriteString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"), target);
-    BackupDatabases(selected, target);
+    // The copies run beside the window's thread; the status window holds the input until they end.
+    WorkerRun backup;
+    backup.Run([&selected, &target] { RunCommand([&] { BackupDatabases(selected, target); }); });
 }
 
 void TFormDB::BtnHelpClick() {

@@ -2,11 +2,14 @@
 
 #include "core/base/Translation.h"
 #include "gui/base/TranslateControls.h"
+#include "platform/ui/WorkerRun.h"
 #include "ui_FormSaveNetDBState.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <QShowEvent>
+#include <functional>
+#include <memory>
 
 namespace cordavo {
 
@@ -56,50 +59,91 @@ void TfrmSaveNetDBState::btnCancelClick() {
 
 namespace {
 
-// The window as the display of the core's backup and reassembly work, which runs on this thread: the window
-// takes input whenever the work asks whether to stop.
+// The window as the display of the core's backup and reassembly work. The work may run on a worker thread:
+// every touch of the window is handed to the application's thread, and the window stays where it is when the
+// work gives up waiting for it (it then only holds what it needs).
 class WindowDisplay : public SaveStateDisplay {
 public:
-    explicit WindowDisplay(bool withLists) : window_(new TfrmSaveNetDBState(QApplication::activeWindow())) {
-        window_->ShowLists(withLists);
-        window_->ShowCancel(withLists);
-        window_->show();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    explicit WindowDisplay(bool withLists) {
+        auto window = window_;
+        RunOnAppThread([window, withLists] {
+            window->window = new TfrmSaveNetDBState(QApplication::activeWindow());
+            // The rest of the program waits for the work: only this window takes input meanwhile.
+            window->window->setWindowModality(Qt::ApplicationModal);
+            window->window->ShowLists(withLists);
+            window->window->ShowCancel(withLists);
+            window->window->show();
+        });
     }
-    ~WindowDisplay() override { delete window_.data(); }
-    void SetCaption(const QString& caption) override { window_->setWindowTitle(caption); }
-    void SetNetLabel(const QString& label) override { window_->Controls().lblNetCaption->setText(label); }
-    void SetNet(const QString& name) override { window_->Controls().lblNet->setText(name); }
-    void SetDiskLabel(const QString& label) override { window_->Controls().lblDiskCaption->setText(label); }
-    void SetDisk(const QString& text) override { window_->Controls().lblDisk->setText(text); }
+    ~WindowDisplay() override {
+        onWindow([](TfrmSaveNetDBState* w) { delete w; });
+    }
+    void SetCaption(const QString& caption) override {
+        onWindow([caption](TfrmSaveNetDBState* w) { w->setWindowTitle(caption); });
+    }
+    void SetNetLabel(const QString& label) override {
+        onWindow([label](TfrmSaveNetDBState* w) { w->Controls().lblNetCaption->setText(label); });
+    }
+    void SetNet(const QString& name) override {
+        onWindow([name](TfrmSaveNetDBState* w) { w->Controls().lblNet->setText(name); });
+    }
+    void SetDiskLabel(const QString& label) override {
+        onWindow([label](TfrmSaveNetDBState* w) { w->Controls().lblDiskCaption->setText(label); });
+    }
+    void SetDisk(const QString& text) override {
+        onWindow([text](TfrmSaveNetDBState* w) { w->Controls().lblDisk->setText(text); });
+    }
     void SetState(const QString& text) override {
-        window_->Controls().lblState->setText(text);
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        onWindow([text](TfrmSaveNetDBState* w) { w->Controls().lblState->setText(text); });
     }
     void SetBar(int position, int maximum) override {
-        if (maximum >= 0) window_->Controls().barFiles->setRange(0, std::max(maximum, 1));
-        window_->Controls().barFiles->setValue(position);
+        onWindow([position, maximum](TfrmSaveNetDBState* w) {
+            if (maximum >= 0) w->Controls().barFiles->setRange(0, std::max(maximum, 1));
+            w->Controls().barFiles->setValue(position);
+        });
     }
     void SetLists(const QStringList& toCopy, const QStringList& copied) override {
-        window_->SetLists(toCopy, copied);
+        onWindow([toCopy, copied](TfrmSaveNetDBState* w) { w->SetLists(toCopy, copied); });
     }
     bool CancelRequested() override {
-        QApplication::processEvents();
-        return !window_ || window_->CancelRequested;
+        auto cancel = std::make_shared<bool>(true);
+        auto window = window_;
+        if (!RunOnAppThread(
+                [window, cancel] { *cancel = !window->window || window->window->CancelRequested; }))
+            return true;
+        return *cancel || WorkStopRequested();
     }
     void Finish(bool keepOpen) override {
-        if (!window_) return;
-        if (keepOpen) {
+        onWindow([keepOpen](TfrmSaveNetDBState* w) {
+            if (!keepOpen) {
+                delete w;
+                return;
+            }
             // Left for reading; it goes when the user closes it.
-            window_->setAttribute(Qt::WA_DeleteOnClose);
-            window_ = nullptr;
-        } else {
-            delete window_.data();
-        }
+            w->setWindowModality(Qt::NonModal);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            if (w->isVisible()) {
+                // A change of modality takes effect with the next show, which would forget the cancel.
+                const bool cancelled = w->CancelRequested;
+                w->hide();
+                w->show();
+                w->CancelRequested = cancelled;
+            }
+        });
+        window_ = std::make_shared<Window>();
     }
 
 private:
-    QPointer<TfrmSaveNetDBState> window_;
+    struct Window {
+        QPointer<TfrmSaveNetDBState> window;
+    };
+    void onWindow(std::function<void(TfrmSaveNetDBState*)> touch) {
+        auto window = window_;
+        RunOnAppThread([window, touch] {
+            if (window->window) touch(window->window);
+        });
+    }
+    std::shared_ptr<Window> window_ = std::make_shared<Window>();
 };
 
 } // namespace

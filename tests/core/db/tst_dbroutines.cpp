@@ -347,7 +347,7 @@ void TestDbRoutines::copyAndDeleteTrees() {
     QCOMPARE(TestEnvironment::ReadFile(deep + "/a.txt"), QByteArray("a.txt"));
     QVERIFY(FileExists(deep + "/sub/deeper/d.txt"));
 
-    bool abort = true;
+    std::atomic<bool> abort = true;
     const QString stopped = fx.Env().Root() + "/stopped";
     QVERIFY(CopyDirectoryTree(stopped, src, true, &abort));
     QVERIFY(!FileExists(stopped + "/a.txt"));

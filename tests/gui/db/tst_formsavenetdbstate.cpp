@@ -5,6 +5,7 @@
 #include "core/db/NodeSession.h"
 #include "gui/db/FormSaveNetDBState.h"
 #include "platform/store/FolderDatabase.h"
+#include "platform/ui/WorkerRun.h"
 #include "support/NodeStoreFixture.h"
 #include "support/RemovableMedia.h"
 
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <functional>
 
 using namespace cordavo;
@@ -63,6 +65,7 @@ private slots:
         SetCurrentNode(nullptr);
     }
     void followsTheSpreadMediumByMedium();
+    void cancelStopsBetweenDatabasesAndStays_data();
     void cancelStopsBetweenDatabasesAndStays();
     void oneDatabaseClosesItWhenDone();
 };
@@ -88,17 +91,39 @@ void TestFormSaveNetDBState::followsTheSpreadMediumByMedium() {
     QVERIFY(!stateWindow());
 }
 
+void TestFormSaveNetDBState::cancelStopsBetweenDatabasesAndStays_data() {
+    QTest::addColumn<bool>("onWorker");
+    QTest::newRow("on the window's thread") << false;
+    QTest::newRow("on a worker thread") << true;
+}
+
+// On a worker thread (as the database window runs it) the window and the questions stay on the window's
+// thread, which the work does not hold.
 void TestFormSaveNetDBState::cancelStopsBetweenDatabasesAndStays() {
+    QFETCH(bool, onWorker);
     NodeStoreFixture fx;
     WatchingUi ui(fx.Env().Root());
     PrepareMediumInUse(fx, ui);
     // Asked for an empty medium, the user presses the window's Abbrechen instead and then OK.
+    bool askedOnWindowThread = false;
     ui.onMessage = [&](const MessageRequest& request) {
         if (!request.text.startsWith("Nicht genügend Speicherplatz")) return 0;
+        askedOnWindowThread = QThread::currentThread() == qApp->thread();
         stateWindow()->findChild<QPushButton*>("btnCancel")->click();
         return int(BtnOk);
     };
-    const BackupResult result = BackupDatabases({"Gross", "Klein"}, ui.Mount());
+    BackupResult result;
+    bool workedOnWorker = false;
+    const auto backup = [&] {
+        workedOnWorker = QThread::currentThread() != qApp->thread();
+        result = BackupDatabases({"Gross", "Klein"}, ui.Mount());
+    };
+    if (onWorker)
+        WorkerRun().Run(backup);
+    else
+        backup();
+    QCOMPARE(workedOnWorker, onWorker);
+    QVERIFY(askedOnWindowThread);
     QVERIFY(result.cancelled);
     QVERIFY(ui.Texts().contains("Bearbeitung abgebrochen"));
     TfrmSaveNetDBState* window = stateWindow();
