@@ -331,6 +331,8 @@ bool TGenerationDriver::Run(bool delta) {
         if (!CopyBatchFile(TempBatch(), BatchCopy, false))
             throw StoreError(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + BatchCopy);
         pending->Seal(Db);
+        // The last moment a stop undoes everything; a send under way is stopped by its runner.
+        ThrowIfWorkStopped();
         if (BeforeCommit) BeforeCommit(TempBatch());
         // Sent before the commit: what the PBX did not take leaves the node as it was unless the user keeps
         // it.

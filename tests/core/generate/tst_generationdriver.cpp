@@ -5,6 +5,7 @@
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/WorkerRun.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 #include "support/TestEnvironment.h"
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void registrationQuestion();
     void checksReportEverything_data();
     void checksReportEverything();
+    void injectedFailureChangesNothing_data();
     void injectedFailureChangesNothing();
     void failedFirstGenerationRollsBack();
     void outputToFile();
@@ -294,7 +296,15 @@ void TestGenerationDriver::checksReportEverything() {
     QVERIFY(run.sent.isEmpty());
 }
 
+void TestGenerationDriver::injectedFailureChangesNothing_data() {
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("failure before the commit") << false;
+    // Asked for on a worker thread once the batch is complete: the last moment a stop undoes everything.
+    QTest::newRow("stop before the commit") << true;
+}
+
 void TestGenerationDriver::injectedFailureChangesNothing() {
+    QFETCH(bool, stop);
     StubNodeFixture node;
     ScriptedUserInterface ui;
     node.AddBoard(1, "30", {3}, 1);
@@ -303,8 +313,20 @@ void TestGenerationDriver::injectedFailureChangesNothing() {
     TestEnvironment::WriteFile(node.NodeFile("DELTA.ZDV"), "JOURNAL\r\n");
     TestEnvironment::WriteFile(node.NodeFile("DelFlag.ZDV"), "");
     Run run(node.Session());
-    run.driver.BeforeCommit = [](const QString&) { throw StoreError("disk full"); };
-    QVERIFY(!run.driver.StartDeltaGeneration());
+    WorkerRun worker;
+    bool done = true;
+    if (stop) {
+        const auto activation = run.driver.Sections.GenerateActivation;
+        run.driver.Sections.GenerateActivation = [&](TGenerationDriver& d, bool delta) {
+            if (activation) activation(d, delta);
+            worker.RequestStop();
+        };
+        worker.Run([&] { done = run.driver.StartDeltaGeneration(); });
+    } else {
+        run.driver.BeforeCommit = [](const QString&) { throw StoreError("disk full"); };
+        done = run.driver.StartDeltaGeneration();
+    }
+    QVERIFY(!done);
 
     QVERIFY(!QFile::exists(node.NodeFile("delta.amo")));
     QVERIFY(!QFile::exists(node.NodeFile("delta.amo.part")));
@@ -316,8 +338,8 @@ void TestGenerationDriver::injectedFailureChangesNothing() {
     QCOMPARE(node.Value("SELECT SD1 || ':' || Status FROM KRMB").toString(), QString("3:1"));
     QVERIFY(run.sent.isEmpty());
     QCOMPARE(ui.Messages().size(), 1);
-    QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
-    QVERIFY(ui.Messages().first().text.contains("disk full"));
+    QCOMPARE(ui.Messages().first().kind, stop ? MessageKind::Information : MessageKind::Error);
+    QVERIFY(ui.Messages().first().text.contains(stop ? "Bearbeitung abgebrochen" : "disk full"));
 }
 
 void TestGenerationDriver::failedFirstGenerationRollsBack() {
