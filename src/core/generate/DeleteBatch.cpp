@@ -242,6 +242,11 @@ int WriteDeleteBatch(const QString& nodeName, const QString& fileName) {
         if (find.IsEmpty()) throw StoreError(QStringLiteral("No entry in ZDV: ") + nodeName);
         number = int(find.FieldByName("DB_COUNT").AsInteger());
     }
+    // The batch follows the deleted node's numbering; the open node keeps its own.
+    struct KeepOpenNodeNumbering {
+        bool on = Program().IsSwitchSet(Switch::VirtualNumbering);
+        ~KeepOpenNodeNumbering() { Program().SetSwitch(Switch::VirtualNumbering, on); }
+    } keepNumbering;
     DeleteBatchWriter writer(NodeFolderPath(number));
     writer.Open();
     QString target = fileName;

@@ -1,6 +1,7 @@
 // The batch that removes a node's cordless configuration from the PBX, on a stub template set whose
 // templates write their own number.
 #include "core/base/MainSession.h"
+#include "core/base/ProgramContext.h"
 #include "core/base/Switches.h"
 #include "core/generate/DeleteBatch.h"
 #include "core/generate/Generators.h"
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void subscribersThenMastersThenBoards_data();
     void subscribersThenMastersThenBoards();
     void cancelledFileChoiceWritesNothing();
+    void openNodeKeepsItsNumbering_data();
+    void openNodeKeepsItsNumbering();
 };
 
 void TestDeleteBatch::subscribersThenMastersThenBoards_data() {
@@ -87,6 +90,27 @@ void TestDeleteBatch::cancelledFileChoiceWritesNothing() {
     QCOMPARE(WriteDeleteBatch("Knoten1", QString()), kDeleteBatchWritten);
     QVERIFY(QFile::exists(chosen));
     QVERIFY(ui.Texts().last().endsWith(chosen));
+}
+
+void TestDeleteBatch::openNodeKeepsItsNumbering_data() {
+    QTest::addColumn<bool>("openNodeVirtual");
+    QTest::addColumn<int>("deletedNodeVirtual");
+    QTest::newRow("open plain, deleted overlapping") << false << 1;
+    QTest::newRow("open overlapping, deleted plain") << true << 0;
+}
+
+// Writing another node's delete batch must not switch the open node's numbering.
+void TestDeleteBatch::openNodeKeepsItsNumbering() {
+    QFETCH(bool, openNodeVirtual);
+    QFETCH(int, deletedNodeVirtual);
+    StubNodeFixture fx;
+    ScriptedUserInterface ui;
+    fx.WriteStubTemplates();
+    fx.Exec("UPDATE GLOBAL SET NUNP_ACTIVE = ?", {deletedNodeVirtual});
+    addToCatalogue("Knoten2");
+    Program().SetSwitch(Switch::VirtualNumbering, openNodeVirtual);
+    QCOMPARE(WriteDeleteBatch("Knoten2", fx.Env().Root() + "/del.amo"), kDeleteBatchWritten);
+    QCOMPARE(Program().IsSwitchSet(Switch::VirtualNumbering), openNodeVirtual);
 }
 
 QTEST_GUILESS_MAIN(TestDeleteBatch)
