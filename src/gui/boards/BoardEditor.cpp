@@ -29,6 +29,9 @@ namespace cordavo {
 
 namespace {
 
+// Whether the change step sets up the diagnostic subscriber of a board.
+constexpr bool kDiagPortStepBuilt = false;
+
 constexpr const char* kNoNodeMessage =
     TrNoop("Bitte geben Sie den BRQ-Knoten ein im Dialog \"Cordless Umgebung\"!");
 
@@ -565,7 +568,10 @@ void TFormBasestations::ShowKRMB() {
     ui->EditMACaddr->setEnabled(mac);
     ui->Label5->setEnabled(mac);
 
-    ui->ChkRK7DataPort->setEnabled(board->TypeCode() >= 4 && g.mdcSwitch == 1 && !mode_.readOnly);
+    // The diagnostic subscriber is set up or removed with the board's change commands; until those exist the
+    // box only shows whether the board has one, so that ticking it cannot look stored when it is not.
+    const bool diagPortPossible = board->TypeCode() >= 4 && g.mdcSwitch == 1 && !mode_.readOnly;
+    ui->ChkRK7DataPort->setEnabled(diagPortPossible && kDiagPortStepBuilt);
     ui->ChkRK7DataPort->setChecked(e.diagPort);
     ui->EditBSData->setText(e.bsDataNumber);
     ui->EditBSData->setEnabled(false);
