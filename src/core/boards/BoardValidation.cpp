@@ -1,6 +1,8 @@
 #include "core/boards/BoardValidation.h"
 
 #include "core/base/MessageBox.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/StoreError.h"
 
 #include <QRegularExpression>
 
@@ -16,16 +18,66 @@ bool IsStorablePosition(const QString& value) {
     return digits.match(value.trimmed()).hasMatch();
 }
 
+namespace {
+
+// The frame type of a shelf while the frame table is in use (QDCL not 1); empty otherwise.
+QString ShelfFrameType(const QString& folder, const QString& ltu) {
+    if (ltu.trimmed().isEmpty()) return QString();
+    try {
+        FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
+        if (db.QueryValue(QStringLiteral("SELECT QDCL FROM GLOBAL")).toString() == QLatin1String("1"))
+            return QString();
+        if (!db.TableExists(QStringLiteral("Frames"))) return QString();
+        return db
+            .QueryValue(QStringLiteral("SELECT Frame_Type FROM Frames WHERE LTU = ?"),
+                        {ltu.trimmed().toInt()})
+            .toString()
+            .trimmed();
+    } catch (const StoreError&) {
+        return QString();
+    }
+}
+
+} // namespace
+
+bool CheckKlxRestrictions(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits) {
+    if (ShelfFrameType(snapshot.folder, edits.ltu) != QLatin1String("VORKAN")) return true;
+    const QString entry = BoardTypeNames(snapshot.global.qmxVersion).value(edits.typeIndex);
+    if (entry == QLatin1String("BRQ24") || entry == QLatin1String("KRMB")) {
+        ShowMsg("Module type " + entry + " not allowed in KLX configuration!", MessageKind::Error);
+        return false;
+    }
+    int klxBoards = 0;
+    bool otherKlx = false, otherKlxM = false;
+    for (const BoardRecord& b : snapshot.boards) {
+        if (b.ltu != edits.ltu.trimmed() || b.type.isEmpty()) continue;
+        if (b.TypeCode() == 6) ++klxBoards;
+        if (b.krmb != krmb && b.TypeCode() == 6) otherKlx = true;
+        if (b.krmb != krmb && b.TypeCode() == 8) otherKlxM = true;
+    }
+    bool result = true;
+    if ((otherKlx && entry == QLatin1String("KLX BRQ-M")) ||
+        (otherKlxM && entry == QLatin1String("KLX BRQ"))) {
+        ShowMsg(QStringLiteral("Combination of KLX BRQ and KLX BRQ-M is not allowed is KLX configuration!"),
+                MessageKind::Error);
+        result = false;
+    }
+    if ((otherKlx && entry == QLatin1String("KLX BRQ")) || klxBoards > 1) {
+        ShowMsg(QStringLiteral("Only one KLX BRQ is allowed per KLX node!"), MessageKind::Error);
+        result = false;
+    }
+    return result;
+}
+
 QString ValidateBoardEdits(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits,
                            const BoardEditorMode& mode, bool range) {
-    Q_UNUSED(snapshot);
-    Q_UNUSED(krmb);
     Q_UNUSED(mode);
     if (range) return QString();
     if (!IsStorablePosition(edits.ltu) || !IsStorablePosition(edits.slot)) {
         ShowMsg(QStringLiteral("Lage nicht vollständig!"), MessageKind::Error);
         return IsStorablePosition(edits.ltu) ? QStringLiteral("EditPos3") : QStringLiteral("EditPos2");
     }
+    if (!CheckKlxRestrictions(snapshot, krmb, edits)) return QStringLiteral("CmbBRQType");
     if (!IsStorableMac(edits.mac)) {
         ShowMsg(QStringLiteral("Ungültige MAC-Adresse."), MessageKind::Error);
         return QStringLiteral("EditMACaddr");

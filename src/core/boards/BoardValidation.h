@@ -8,6 +8,11 @@ namespace cordavo {
 QString ValidateBoardEdits(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits,
                            const BoardEditorMode& mode, bool range);
 
+// CheckKlxRestrictions: on a shelf of the small branch system (frame type "VORKAN") the board types "BRQ24"
+// and "KRMB" are refused, and the shelf holds one "KLX BRQ" or "KLX BRQ-M" boards, never both. Every refusal
+// is reported; false then.
+bool CheckKlxRestrictions(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits);
+
 // A MAC as the board's commands carry it: six pairs of hexadecimal digits joined by "-", or none (the
 // empty mask).
 bool IsStorableMac(const QString& mac);

@@ -35,6 +35,8 @@ private slots:
     void classifyChange();
     void macAndPositionMustFitTheirCommands_data();
     void macAndPositionMustFitTheirCommands();
+    void branchShelfRestrictions_data();
+    void branchShelfRestrictions();
     void rangeViewShowsCommonValues();
     void defaultPortCount_data();
     void defaultPortCount();
@@ -137,10 +139,11 @@ void TestBoardTable::portCountUpTo152CreatesTheDeregSubscriber() {
                    "WHERE Rufnummer = '3994'")
                  .toString(),
              QString("5/152/1/0/DEREGISTRIERTEILNEHMER"));
-    QCOMPARE(Value("SELECT QMX_PIN BETWEEN 0 AND 99999999 AND length(Pexon_PIN) = 4 AND COS1 = 5 AND COS2 = 6 AND "
-                   "PP_ANMELDE_PIN = '7315' AND DEREGFLAG = 1 FROM USER WHERE Rufnummer = '3994'")
-                 .toInt(),
-             1);
+    QCOMPARE(
+        Value("SELECT QMX_PIN BETWEEN 0 AND 99999999 AND length(Pexon_PIN) = 4 AND COS1 = 5 AND COS2 = 6 AND "
+              "PP_ANMELDE_PIN = '7315' AND DEREGFLAG = 1 FROM USER WHERE Rufnummer = '3994'")
+            .toInt(),
+        1);
     // The stale subscriber of the number the board had below 152 ports is gone.
     QCOMPARE(Value("SELECT COUNT(*) FROM USER WHERE Rufnummer = '3995'").toInt(), 0);
     QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join('|')));
@@ -349,6 +352,49 @@ void TestBoardTable::macAndPositionMustFitTheirCommands() {
     e.mac = mac;
     QCOMPARE(ValidateBoardEdits(s, 5, e, mode_, false), refused);
     QCOMPARE(ui_->Messages().size(), refused.isEmpty() ? 0 : 1);
+}
+
+void TestBoardTable::branchShelfRestrictions_data() {
+    QTest::addColumn<int>("board");
+    QTest::addColumn<QString>("ltu");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("the shelf's one KLX BRQ") << 5 << "10"
+                                             << "KLX BRQ"
+                                             << "";
+    QTest::newRow("KRMB on the shelf") << 5 << "10"
+                                       << "KRMB"
+                                       << "Module type KRMB not allowed in KLX configuration!";
+    QTest::newRow("BRQ24 on the shelf") << 5 << "10"
+                                        << "BRQ24"
+                                        << "Module type BRQ24 not allowed in KLX configuration!";
+    QTest::newRow("a second KLX BRQ") << 7 << "10"
+                                      << "KLX BRQ"
+                                      << "Only one KLX BRQ is allowed per KLX node!";
+    QTest::newRow("KLX BRQ-M beside a KLX BRQ")
+        << 7 << "10"
+        << "KLX BRQ-M"
+        << "Combination of KLX BRQ and KLX BRQ-M is not allowed is KLX configuration!";
+    QTest::newRow("another shelf") << 7 << "1"
+                                   << "KRMB"
+                                   << "";
+}
+
+void TestBoardTable::branchShelfRestrictions() {
+    QFETCH(int, board);
+    QFETCH(QString, ltu);
+    QFETCH(QString, type);
+    QFETCH(QString, error);
+    MakeNode();
+    node_->Exec("INSERT OR REPLACE INTO Frames (LTU, Frame_Type) VALUES (10, 'VORKAN')");
+    const BoardSnapshot s = Shown();
+    BoardEdits e = EditsOfBoard(s, *s.Find(board), mode_);
+    e.ltu = ltu;
+    e.typeIndex = BoardTypeNames(s.global.qmxVersion).indexOf(type);
+    QCOMPARE(CheckKlxRestrictions(s, board, e), error.isEmpty());
+    QCOMPARE(ui_->Texts(), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(ValidateBoardEdits(s, board, e, mode_, false),
+             error.isEmpty() ? QString() : QString("CmbBRQType"));
 }
 
 void TestBoardTable::rangeViewShowsCommonValues() {
