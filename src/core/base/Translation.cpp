@@ -165,7 +165,7 @@ QString RetranslateText(const QString& text) {
 }
 
 QString LanguageTableFolder() {
-    return ResolvePath(ProgramFolder() + "Data");
+    return ResolvePath(Program().ProgramFolder() + "Data");
 }
 
 bool OpenLanguageTable() {
@@ -216,7 +216,7 @@ void SetHelpFile(const QString& fileName) {
 }
 
 QString HelpFileForLanguage(int language) {
-    return ResolvePath(ProgramFolder() +
+    return ResolvePath(Program().ProgramFolder() +
                        (language == 1 ? "help/Englisch/index.html" : "help/Deutsch/index.html"));
 }
 
