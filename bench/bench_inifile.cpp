@@ -1,7 +1,8 @@
 // Reading ZDV.INI happens on every show of the main window and on every GetWorkingDir: a settings file of a
 // realistic size (a few hundred keys) is parsed and queried, and written back whole. Each beside the plain
 // work on the same file in the same run: reading its lines into a hash and looking the keys up, and writing
-// the same bytes. Limits, from repeated runs with margin: reading within 4x, writing within 4x.
+// the same bytes. Limits, from repeated runs with margin: reading within 2x, writing (disk-bound, noisy)
+// within 4x.
 #include "BenchRatio.h"
 #include "platform/files/IniFile.h"
 
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
     cordavo::bench::RatioReporter reporter;
     cordavo::bench::RunAll(argc, argv, reporter);
     reporter.Check("settings file, reading 400 keys, against reading its lines into a hash", "BM_IniReadAll",
-                   "BM_PlainReadAll", 4.0);
+                   "BM_PlainReadAll", 2.0);
     reporter.Check("settings file, writing 400 keys, against writing the same bytes", "BM_IniWriteAll",
                    "BM_PlainWriteAll", 4.0);
     return reporter.failed ? 1 : 0;

@@ -2,7 +2,7 @@
 // look-up in a language table of realistic size; the umlaut-folding path (systems in neither English, German
 // nor Turkish) folds the text first. Both beside the least such a look-up costs in the same run: the same key
 // built and found in a hash of the table's rows. Limits, from repeated runs with margin: the indexed path
-// within 3x, the folding path within 6x.
+// within 3x, the folding path within 4x.
 #include "BenchRatio.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
@@ -87,6 +87,6 @@ int main(int argc, char** argv) {
     reporter.Check("translation, indexed, against a hash look-up", "BM_TranslateIndexed",
                    "BM_PlainHashLookup", 3.0);
     reporter.Check("translation, folding umlauts, against a hash look-up", "BM_TranslateFolded",
-                   "BM_PlainHashLookup", 6.0);
+                   "BM_PlainHashLookup", 4.0);
     return reporter.failed ? 1 : 0;
 }

@@ -196,6 +196,13 @@ CheckReport ValidateDeregNumber(const BoardCheckSnapshot& s, const BoardCheckEdi
     return report;
 }
 
+QString HuntingCodeHint(const QString& code, int language) {
+    const QString next = IsInteger(code) ? PlusOne(code) : QString();
+    if (next.isEmpty()) return QString();
+    return language == 0 ? "Hint: " + next + " wird auch für die SA Gruppen verwendet!"
+                         : "Hint: " + next + " will be also used for the hunting groups!";
+}
+
 void BlockRegister::Fill(const QVector<CheckedBoard>& boards) {
     lines_.clear();
     for (const CheckedBoard& b : boards) {

@@ -53,6 +53,9 @@ private:
     QVector<Line> lines_;
 };
 
+// The hint below the hunting code: its number + 1 is taken too; empty when the code is no whole number.
+QString HuntingCodeHint(const QString& code, int language);
+
 // What leaving EditPhone1 (kind 0) or EditPhone2 (kind 1) checks; the register takes the block when it
 // passes. report.applyAcceptRule asks the editor to apply its accept rule.
 CheckReport BlockExitCheck(const BoardCheckSnapshot& s, const BoardCheckEdits& e, int kind,

@@ -37,6 +37,10 @@ BoardEditorChecks::BoardEditorChecks(TFormBasestations& editor) : QObject(&edito
     connect(f.EditPos2, &QLineEdit::textChanged, this, [this] { PositionChanged(true); });
     connect(f.EditPos3, &QLineEdit::textChanged, this, [this] { PositionChanged(false); });
     connect(f.edtDatenVLV, &QLineEdit::textChanged, this, [this] { DataLinkCountChanged(); });
+    connect(f.EditSAKennZ, &QLineEdit::textChanged, this, [this](const QString& code) {
+        if (!editor_.MultiSelect && !FocusGoesToCancel())
+            editor_.Form().lblHintJT->setText(HuntingCodeHint(code, Program().LanguageIndex));
+    });
 }
 
 BoardCheckSnapshot BoardEditorChecks::Snapshot(bool withSubscribers) const {

@@ -137,6 +137,9 @@ void TestBoardChecks::numberTerms() {
     QCOMPARE(LastTwoDigits("7"), 7);
     QCOMPARE(PlusOne("0700"), QString("701"));
     QCOMPARE(PlusOne("7a"), QString());
+    QCOMPARE(HuntingCodeHint("700", 0), QString("Hint: 701 wird auch für die SA Gruppen verwendet!"));
+    QCOMPARE(HuntingCodeHint("700", 1), QString("Hint: 701 will be also used for the hunting groups!"));
+    QCOMPARE(HuntingCodeHint("70x", 0), QString());
 }
 
 void TestBoardChecks::numberInBlock_data() {

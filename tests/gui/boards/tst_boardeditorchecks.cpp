@@ -9,6 +9,7 @@
 #include "support/ScriptedUserInterface.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -27,6 +28,7 @@ private slots:
     void okWithARepeatedPositionWritesNothing();
     void okStopsOnTheBoardAWholeTableCheckFails();
     void aBlockOfAnotherBoardIsRefusedOnLeaving();
+    void theHuntingCodeHintNamesTheCodePlusOne();
 
 private:
     void Open();
@@ -149,6 +151,16 @@ void TestBoardEditorChecks::aBlockOfAnotherBoardIsRefusedOnLeaving() {
     Child<QPushButton>(editor_.get(), "BtnCancel")->setFocus();
     QCoreApplication::processEvents();
     QVERIFY(ui_->Messages().isEmpty());
+}
+
+void TestBoardEditorChecks::theHuntingCodeHintNamesTheCodePlusOne() {
+    Open();
+    ClickBoard(5);
+    QLabel* hint = Child<QLabel>(editor_.get(), "lblHintJT");
+    Edit("EditSAKennZ")->setText("700");
+    QCOMPARE(hint->text(), QString("Hint: 701 wird auch für die SA Gruppen verwendet!"));
+    Edit("EditSAKennZ")->setText("7a");
+    QCOMPARE(hint->text(), QString());
 }
 
 QTEST_MAIN(TestBoardEditorChecks)
