@@ -3,9 +3,10 @@
 // beside a plain POSIX socket client doing the same log-on and line-by-line exchange with the same simulator
 // in the same run. Both check every answer and log on before their clock starts (the program's log-on holds
 // fixed pauses): what is compared is the rate of lines. The run goes on the link thread while the main thread
-// waits in its event loop, as the batch runner's does. Limit, from repeated runs with margin: the batch
-// execution takes at most 3.5x the plain client's time (1.2x to 2.3x in 15 runs on a machine loaded by other
-// builds, where most of either side's time is the kernel's).
+// waits in its event loop, as the batch runner's does. Each side runs five times and its fastest run counts
+// (one run's ratio swung from 1.1x to 2.2x on a machine loaded by other builds, where most of either side's
+// time is the kernel's). Limit, from repeated runs with margin: the batch execution takes at most 1.5x the
+// plain client's time (1.12x to about 1.3x in eight runs on that machine; the aim is 1.25x, 80% of its rate).
 #include "BenchRatio.h"
 #include "core/link/AnswerClassifiers.h"
 #include "core/link/LinkThread.h"
@@ -71,7 +72,7 @@ void BM_BatchExecution(benchmark::State& state) {
     state.counters["lines/s"] =
         benchmark::Counter(double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BatchExecution)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchExecution)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reads from the socket until the buffer holds end; what came before it is taken out into taken.
 bool ReadUntil(int fd, std::string& buffer, const std::string& end, std::string* taken = nullptr) {
@@ -127,7 +128,7 @@ void BM_PosixSocketClient(benchmark::State& state) {
     state.counters["lines/s"] =
         benchmark::Counter(double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PosixSocketClient)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PosixSocketClient)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -158,6 +159,6 @@ int main(int argc, char** argv) {
     sim.kill();
     sim.waitForFinished(3000);
     reporter.Check("10,000 lines through the batch execution against a plain socket client",
-                   "BM_BatchExecution", "BM_PosixSocketClient", 3.5);
+                   "BM_BatchExecution", "BM_PosixSocketClient", 1.5);
     return reporter.failed ? 1 : 0;
 }
