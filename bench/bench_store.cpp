@@ -1,7 +1,8 @@
 // The store's hot paths beside plain SQLite on the same table in the same run: scanning a node's subscriber
 // table (10,000 and 100,000 rows) through the record set, and keyed look-ups of single rows through the
-// store's statements. Limits, from repeated runs with margin: the scan within 3x plain SQLite, the look-up
-// within 1.5x.
+// store's statements. Limits: the scan within 1.5x plain SQLite in CPU time, the fastest of seven runs each
+// (0.96x to 1.45x in repeated runs on a machine loaded by other builds), the look-up within 1.5x (1.0x
+// to 1.3x).
 #include "BenchRatio.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
@@ -71,7 +72,8 @@ void BM_RecordSetScan(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_RecordSetScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Repeated, the fastest run of each counting: on a busy machine one run's ratio is mostly noise.
+BENCHMARK(BM_RecordSetScan)->Arg(10000)->Arg(100000)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 void BM_PlainSqliteScan(benchmark::State& state) {
     Fixture& f = Data(int(state.range(0)));
@@ -89,7 +91,7 @@ void BM_PlainSqliteScan(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_PlainSqliteScan)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSqliteScan)->Arg(10000)->Arg(100000)->Repetitions(7)->Unit(benchmark::kMillisecond);
 
 void BM_KeyedLookup(benchmark::State& state) {
     Fixture& f = Data(100000);
@@ -135,10 +137,11 @@ BENCHMARK(BM_PlainSqliteLookup)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     cordavo::bench::RatioReporter reporter;
     cordavo::bench::RunAll(argc, argv, reporter);
-    reporter.Check("record set scan, 10,000 rows, against plain SQLite", "BM_RecordSetScan/10000",
-                   "BM_PlainSqliteScan/10000", 3.0);
-    reporter.Check("record set scan, 100,000 rows, against plain SQLite", "BM_RecordSetScan/100000",
-                   "BM_PlainSqliteScan/100000", 3.0);
+    using Clock = cordavo::bench::RatioReporter::Clock;
+    reporter.Check("record set scan, 10,000 rows, against plain SQLite (CPU time)", "BM_RecordSetScan/10000",
+                   "BM_PlainSqliteScan/10000", 1.5, Clock::Cpu);
+    reporter.Check("record set scan, 100,000 rows, against plain SQLite (CPU time)",
+                   "BM_RecordSetScan/100000", "BM_PlainSqliteScan/100000", 1.5, Clock::Cpu);
     reporter.Check("keyed look-up, 10,000 rows found, against plain SQLite", "BM_KeyedLookup",
                    "BM_PlainSqliteLookup", 1.5);
     return reporter.failed ? 1 : 0;

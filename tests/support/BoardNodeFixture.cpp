@@ -9,6 +9,9 @@ BoardNodeFixture::BoardNodeFixture() {
          "1, "
          "VLV_VBZ = 2, COS1 = '5', COS2 = '6', LCOSS1 = '7', WABE = '3', ZAND_LW = ''");
     Exec("INSERT INTO BRQNode (NodeNr, NodeName, ExtShelf) VALUES (2, 'Remote', 1)");
+    // The frame table is in use (QDCL blank): every LTU of the boards has its frame type.
+    Exec("INSERT INTO Frames (LTU, Frame_Type) VALUES (1, 'AP3700'), (2, 'AP3700'), (3, 'AP3700'), "
+         "(10, 'AP3700')");
     const QString insert = "INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, Comm_Anz, PREFIX, SPREFIX, "
                            "SAKENNZ, DEREG_NR, VV_Anz, "
                            "Daten_VLV_Anz, BRQ_OWN_NODE_ID, MAC, SD1, SD2, SD3, Status) "

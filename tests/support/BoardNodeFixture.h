@@ -15,7 +15,7 @@ namespace cordavo::test {
 // (*) board 5 has fewer than 152 ports but still a deregistration number and its subscriber row, as an
 // upload or an older program version leaves them. GLOBAL: QMX_VERS 7, PEXON_VERS 12, several boards
 // (BRQ_CONFIG 1), data subscribers on (MDC_Global_Switch 1), extension-link service values 10/11/12/1/2.
-// Two shelf nodes (1 "Shelf", 2 "Remote", a remote shelf).
+// Two shelf nodes (1 "Shelf", 2 "Remote", a remote shelf). The frame table holds LTUs 1, 2, 3 and 10.
 class BoardNodeFixture : public StubNodeFixture {
 public:
     BoardNodeFixture();

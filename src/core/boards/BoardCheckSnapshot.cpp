@@ -5,6 +5,7 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 
+#include <QSet>
 #include <limits>
 
 namespace cordavo {
@@ -111,6 +112,18 @@ void BoardCheckSnapshot::IndexSubscribers() {
     subscriberIndex.reserve(subscribers.size());
     for (int i = 0; i < subscribers.size(); ++i)
         subscriberIndex.insert(subscribers[i].number, i);
+}
+
+void BoardCheckSnapshot::ClearDeregOfSmallBoards() {
+    QSet<QString> gone;
+    for (CheckedBoard& b : boards) {
+        if (b.commAnz.toInt() >= 152 || b.deregNr.isEmpty()) continue;
+        gone.insert(b.deregNr);
+        b.deregNr.clear();
+    }
+    if (gone.isEmpty()) return;
+    subscribers.removeIf([&](const CheckedSubscriber& u) { return gone.contains(u.number); });
+    IndexSubscribers();
 }
 
 BoardCheckFlags CurrentBoardCheckFlags() {

@@ -95,6 +95,9 @@ struct BoardCheckSnapshot {
     bool SameAccessCode(const QString& a, const QString& b) const { return AccessCode(a) == AccessCode(b); }
 
     void IndexSubscribers();
+    // What showing the boards implies, in memory: a board below 152 ports has no deregistration number and
+    // the subscriber row of its former one is gone.
+    void ClearDeregOfSmallBoards();
 };
 
 // Which run-time flags a snapshot is loaded with.

@@ -138,6 +138,8 @@ CheckReport ValidateBeforeApply(const BoardCheckSnapshot& s, const BoardCheckEdi
     }
 
     QString portCount = e.portAnz;
+    // A range with an empty port count keeps each board's own: the default is one board's.
+    if (e.multiSelect && portCount.isEmpty()) return report;
     if (portCount.isEmpty()) {
         portCount = QString::number(e.defaultPortCount);
         report.setTexts.append({QStringLiteral("EditPortAnz"), portCount});

@@ -11,6 +11,7 @@
 #include "core/generate/GenerationSections.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
+#include "gui/boards/BoardEditorChecks.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_BoardEditor.h"
@@ -27,6 +28,9 @@
 namespace cordavo {
 
 namespace {
+
+// Whether the change step sets up the diagnostic subscriber of a board.
+constexpr bool kDiagPortStepBuilt = false;
 
 constexpr const char* kNoNodeMessage =
     TrNoop("Bitte geben Sie den BRQ-Knoten ein im Dialog \"Cordless Umgebung\"!");
@@ -112,6 +116,7 @@ TFormBasestations::TFormBasestations(QWidget* parent)
                        static_cast<QWidget*>(ui->BtnTransPower), static_cast<QWidget*>(ui->BtnFrameType),
                        static_cast<QWidget*>(ui->BtnUpdate)})
         w->setEnabled(false);
+    checks_ = new BoardEditorChecks(*this);
 }
 
 TFormBasestations::~TFormBasestations() = default;
@@ -563,7 +568,10 @@ void TFormBasestations::ShowKRMB() {
     ui->EditMACaddr->setEnabled(mac);
     ui->Label5->setEnabled(mac);
 
-    ui->ChkRK7DataPort->setEnabled(board->TypeCode() >= 4 && g.mdcSwitch == 1 && !mode_.readOnly);
+    // The diagnostic subscriber is set up or removed with the board's change commands; until those exist the
+    // box only shows whether the board has one, so that ticking it cannot look stored when it is not.
+    const bool diagPortPossible = board->TypeCode() >= 4 && g.mdcSwitch == 1 && !mode_.readOnly;
+    ui->ChkRK7DataPort->setEnabled(diagPortPossible && kDiagPortStepBuilt);
     ui->ChkRK7DataPort->setChecked(e.diagPort);
     ui->EditBSData->setText(e.bsDataNumber);
     ui->EditBSData->setEnabled(false);
@@ -735,9 +743,11 @@ void TFormBasestations::UpdateAcceptButton() {
 
 bool TFormBasestations::ValidateBoardChanges(int krmb) {
     const QString refused = ValidateBoardEdits(snapshot_, krmb, CollectEdits(), mode_, MultiSelect);
-    if (refused.isEmpty()) return true;
-    if (QWidget* field = findChild<QWidget*>(refused)) field->setFocus();
-    return false;
+    if (!refused.isEmpty()) {
+        if (QWidget* field = findChild<QWidget*>(refused)) field->setFocus();
+        return false;
+    }
+    return checks_->BeforeApply();
 }
 
 bool TFormBasestations::ApplyBoardChanges(int krmb) {
@@ -812,12 +822,14 @@ void TFormBasestations::BtnOKClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool result = true;
     if (CurrentRow > 0 && !snapshot_.boards.isEmpty()) {
+        result = checks_->BeforeOk();
         // A range applies every board, also after one refused.
-        for (int krmb : shownBoards_)
+        for (int krmb : result ? shownBoards_ : QList<int>())
             if (!ValidateBoardChanges(krmb) || !ApplyBoardChanges(krmb)) {
                 result = false;
                 if (!MultiSelect) break;
             }
+        if (result) result = checks_->AfterOk();
     }
     QApplication::restoreOverrideCursor();
     if (result) accept();

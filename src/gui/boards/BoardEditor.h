@@ -14,6 +14,7 @@ class QTableWidgetItem;
 
 namespace cordavo {
 
+class BoardEditorChecks;
 class NodeSession;
 
 // The board editor: the boards of the open node in a grid, one board (or a range of boards) in the
@@ -83,6 +84,13 @@ public:
         ColDataLinks = -1, ColBSData = -1, ColSortKey = 6;
 
     const BoardSnapshot& Snapshot() const { return snapshot_; }
+    // Used by the board checks.
+    int RowOfBoard(int krmb) const;
+    void SelectRows(int top, int bottom);
+    // Reads the node again (after a store).
+    bool Reload();
+    // Shows message for field after the running event and gives the field the focus back.
+    void ReportInputError(QLineEdit* field, const QString& message);
     const BoardEditorMode& Mode() const { return mode_; }
 
 protected:
@@ -92,16 +100,10 @@ private:
     // The selection of the grid has settled (mouse released, key moved it).
     void SelectionDone();
     void ShowRange();
-    void SelectRows(int top, int bottom);
     QList<int> SelectedBoards() const;
     int BoardOfRow(int row) const; // 0 when the row's board cell is no number
-    int RowOfBoard(int krmb) const;
-    // Reads the node again (after a store).
-    bool Reload();
     // The unsaved-changes question; false when the pending action must stop.
     bool ConfirmLeavingBoard();
-    // Shows message for field after the running event and gives the field the focus back.
-    void ReportInputError(QLineEdit* field, const QString& message);
     // Enables a button that writes: never on a read-only node, never before its command exists.
     void SetWriteButton(QWidget* button, bool on);
     void SetEditEnabled(QLineEdit* edit, bool on);
@@ -110,6 +112,7 @@ private:
     void UpdateDuplicatePositionLabel();
 
     std::unique_ptr<Ui::TFormBasestations> ui;
+    BoardEditorChecks* checks_ = nullptr; // owned as a child
     BoardSnapshot snapshot_;
     BoardEditorMode mode_;
     bool inputErrorPending_ = false;

@@ -1107,6 +1107,9 @@ void TestBoardChecks::generatedBoardSkipsUnchangedBlocks() {
     const CheckReport r = ValidateBeforeApply(s, e);
     QCOMPARE(r.setTexts.value(0), qMakePair(QString("EditPortAnz"), QString("88")));
     QVERIFY(r.ok);
+    // In a range an empty port count stays empty: each board keeps its own.
+    e.multiSelect = true;
+    QVERIFY(ValidateBeforeApply(s, e).setTexts.isEmpty());
 }
 
 void TestBoardChecks::onlyTheFirstInputErrorIsShown() {
@@ -1188,6 +1191,13 @@ void TestBoardChecks::loadsTheNodeTables() {
     QCOMPARE(s.FrameType("03"), QString("F"));
     QCOMPARE(s.virtualNodes.value(0).vnac, QString("7")); // key order
     QVERIFY(s.NodeHasWabe("2", "1") && !s.NodeHasWabe("2", "0"));
+
+    // Showing the boards clears, in memory, the deregistration number of a board below 152 ports.
+    BoardCheckSnapshot shown = s;
+    shown.boards[1].commAnz = "151";
+    shown.ClearDeregOfSmallBoards();
+    QCOMPARE(shown.boards[1].deregNr, QString());
+    QVERIFY(!shown.Subscriber("2099") && shown.Subscriber("300"));
 
     flags.withSubscribers = false;
     QVERIFY(LoadBoardCheckSnapshot(db, flags).subscribers.isEmpty());
