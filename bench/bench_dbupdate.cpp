@@ -30,7 +30,7 @@ struct Fixture {
     QTemporaryDir dir;
     QString original; // the version-55 node, copied for every run
     Fixture() {
-        SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+        Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
         Program().WorkDirCache = dir.filePath(QStringLiteral("work"));
         Program().WorkDir = WithTrailingSlash(Program().WorkDirCache);
         QDir().mkpath(Program().WorkDir + QStringLiteral("Data"));

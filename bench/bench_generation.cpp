@@ -49,7 +49,7 @@ struct Environment {
     BenchUi ui;
     Environment() {
         qputenv("HOME", dir.filePath("home").toUtf8());
-        SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+        Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
         GetWorkingDir();
         InitTemplatePathTable();
         ui.target = dir.filePath("batch.amo");

@@ -1,5 +1,6 @@
 #include "linkserver/LinkDialect.h"
 
+#include "core/base/ProgramContext.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Paths.h"
 
@@ -49,7 +50,7 @@ QString DecodeEscapes(const QString& text) {
 }
 
 QString LinkDialect::DefaultFileName() {
-    return ResolvePath(ProgramFolder() + "Data/LinkDialect.ini");
+    return ResolvePath(Program().ProgramFolder() + "Data/LinkDialect.ini");
 }
 
 bool LinkDialect::Load(const QString& fileName, LinkDialect& d, QString* error) {

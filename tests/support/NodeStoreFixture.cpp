@@ -11,12 +11,12 @@
 namespace cordavo::test {
 
 NodeStoreFixture::NodeStoreFixture() {
-    SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     work_ = env_.Root() + "/work/";
     QDir().mkpath(work_ + "Data");
     Program().WorkDirCache = work_;
     Program().WorkDir = work_;
-    FolderDatabase program(ProgramFolder() + "Data", FolderDatabase::Mode::ReadOnly);
+    FolderDatabase program(Program().ProgramFolder() + "Data", FolderDatabase::Mode::ReadOnly);
     FolderDatabase catalogue(work_ + "Data", FolderDatabase::Mode::Create);
     CopyTable(program, "ZDV", catalogue);
     CopyTable(program, "NET", catalogue);
@@ -35,7 +35,7 @@ void NodeStoreFixture::AddCatalogueRow(int n, const QString& name) {
 void NodeStoreFixture::AddNodeFolder(int n, const QString& name, const QVariantMap& global,
                                      const QString& folderName) {
     const QString dir = folderName.isEmpty() ? NodeDir(n) : DataDir() + folderName;
-    CopyFolderDatabase(ProgramFolder() + "Data/Empty", dir);
+    CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", dir);
     FolderDatabase node(dir);
     for (auto it = global.begin(); it != global.end(); ++it)
         node.Exec(QString("UPDATE GLOBAL SET %1 = ?").arg(QuoteIdentifier(it.key())), {it.value()});

@@ -22,12 +22,12 @@ void WriteRingNetwork(const QString& folder, bool withWest) {
     for (int n : {4, 5}) {
         if (n == 5 && !withWest) continue;
         const QString node = folder + QString("User%1.DB").arg(n);
-        CopyFolderDatabase(ProgramFolder() + "Data/Empty", node);
+        CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", node);
         WriteInfoFile(node, "user.dat", n == 4 ? "Ost" : "West");
         TestEnvironment::WriteFile(node + "/DELTA.ZDV", QByteArray(20000 * n, 'x'));
     }
     const QString net = folder + "Net12.DB";
-    CopyFolderDatabase(ProgramFolder() + "Data/Empty", net);
+    CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", net);
     WriteInfoFile(net, "net.dat", "Ring");
     FolderDatabase db(net);
     db.Exec("INSERT INTO NETNODE (NodeName, NodeCount, NodeStatus) VALUES ('Ost', 4, 1), ('West', 5, 1)");

@@ -24,7 +24,7 @@ TestEnvironment::TestEnvironment() {
     QFile::setPermissions(RuntimeDir(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", RuntimeDir().toUtf8());
-    SetProgramFolder(programDir_);
+    Program().SetProgramFolder(programDir_);
     ClearAbort();
 }
 
@@ -38,7 +38,7 @@ TestEnvironment::~TestEnvironment() {
         qunsetenv("XDG_RUNTIME_DIR");
     else
         qputenv("XDG_RUNTIME_DIR", oldRuntime_);
-    SetProgramFolder(QString());
+    Program().SetProgramFolder(QString());
 }
 
 bool TestEnvironment::WriteFile(const QString& path, const QByteArray& bytes) {

@@ -1,5 +1,6 @@
 #include "core/app/LaunchFile.h"
 
+#include "core/base/ProgramContext.h"
 #include "platform/files/Paths.h"
 
 #include <QCoreApplication>
@@ -135,7 +136,7 @@ QByteArray TLaunchXMLFile::Serialize() const {
 
 bool TLaunchXMLFile::SaveToFile(const QString& fileName) {
     QString path = fileName;
-    if (!path.contains('/') && !path.contains('\\')) path = ProgramFolder() + path;
+    if (!path.contains('/') && !path.contains('\\')) path = Program().ProgramFolder() + path;
     BuildDocument();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;

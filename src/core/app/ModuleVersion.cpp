@@ -1,5 +1,6 @@
 #include "core/app/ModuleVersion.h"
 
+#include "core/base/ProgramContext.h"
 #include "platform/files/Paths.h"
 
 #include <QByteArrayView>
@@ -32,7 +33,8 @@ std::optional<QString> ReadModuleVersion(const QString& path) {
 }
 
 QString ModuleVersionLine(const QString& fileName, const QString& missingWord) {
-    const std::optional<QString> version = ReadModuleVersion(ResolvePath(ProgramFolder() + fileName));
+    const std::optional<QString> version =
+        ReadModuleVersion(ResolvePath(Program().ProgramFolder() + fileName));
     if (!version) return fileName + "   " + missingWord;
     QString text = *version;
     while (text.contains(".0."))

@@ -13,8 +13,6 @@
 
 namespace cordavo {
 
-QString ProgramTitle;
-
 bool ReplaceFileByCopy(const QString& source, const QString& dest) {
     if (!QFile::exists(source)) return false;
     const QString tmp = dest + ".part";

@@ -3,8 +3,6 @@
 
 namespace cordavo {
 
-extern QString ProgramTitle; // caption without a database
-
 // Board-number range and generation flag that a cordless version allows.
 struct VersionLimits {
     int minBoard = 1;

@@ -1,6 +1,10 @@
 #include "core/base/ProgramContext.h"
 
 #include "core/base/LanguageState.h"
+#include "platform/files/Paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 namespace cordavo {
 
@@ -14,6 +18,16 @@ ProgramContext*& installed() {
 ProgramContext::ProgramContext() : language_(std::make_unique<LanguageState>()) {}
 
 ProgramContext::~ProgramContext() = default;
+
+QString ProgramContext::ProgramFolder() const {
+    if (!programFolder_.isEmpty()) return programFolder_;
+    if (QCoreApplication::instance()) return WithTrailingSlash(QCoreApplication::applicationDirPath());
+    return WithTrailingSlash(QDir::currentPath());
+}
+
+void ProgramContext::SetProgramFolder(const QString& folder) {
+    programFolder_ = folder.isEmpty() ? QString() : WithTrailingSlash(QDir::cleanPath(folder));
+}
 
 ProgramContext& Program() {
     if (ProgramContext* c = installed()) return *c;

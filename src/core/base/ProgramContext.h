@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
 
@@ -60,6 +61,10 @@ public:
     QString CommandLineText;
 
     // --- Folders, with a trailing '/' where they are set from GetWorkingDir.
+    // The program folder: the folder of the executable (or, without an application object, the current
+    // folder), with a trailing '/'. Tests and tools point it elsewhere; an empty folder restores the default.
+    QString ProgramFolder() const;
+    void SetProgramFolder(const QString& folder);
     QString WorkDirCache; // the working directory as last determined (GetWorkingDir)
     QString WorkDir;      // WorkDirCache with a trailing '/'; file names are built as WorkDir + name
     QString ProfileDir;   // expansion of "%USERPROFILE%/", taken once
@@ -75,9 +80,23 @@ public:
     int LastBatchResult = 0;      // answer class of the last batch run
     bool UploadLogFromPbx = true; // the upload reads the PBX (true) or stored protocol files (false)
     int NetMaxBoardNumber = 0;    // highest board number of the open network, as last computed
+    // The node faults the housekeeping has told in this run (folder + '\n' + text): each is told once.
+    QSet<QString> ToldNodeFaults;
+
+    // --- Requests for whatever generation comes next (set by the main window, the upgrade dialog and a
+    // launch-file run; none of them belongs to a node or to one generation).
+    // The upgrade dialog generates a node of a network: the board section then writes the network node table
+    // and dial plan in place of the node's own table, and clears the request once it has used it.
+    bool GenerateForUpgrade = false;
+    // Generated batches start with the link's macro prompt while they run as link macros (the main window's
+    // batch mode, kept here so that core reads the setting, not a menu item).
+    bool BatchesRunAsLinkMacro = false;
+    // A first generation started from a launch file with v3ToV7=True also writes the upgrade batch.
+    bool V3ToV7Requested = false;
 
 private:
     quint32 switches_ = kStartSwitches;
+    QString programFolder_; // empty: the executable's
     std::unique_ptr<LanguageState> language_;
 };
 

@@ -1,5 +1,6 @@
 #include "core/base/Switches.h"
 
+#include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
 #include "platform/files/Paths.h"
 #include "platform/ui/UserInterface.h"
@@ -34,7 +35,7 @@ void ParseSwitches(const QStringList& arguments, bool olderBuild) {
     program.SetSwitchWord(ProgramContext::kStartSwitches);
     const auto add = [&program](Switch s) { program.AddSwitch(s); };
 
-    const QString langFile = ResolvePath(ProgramFolder() + "ZdvLang.txt");
+    const QString langFile = ResolvePath(Program().ProgramFolder() + "ZdvLang.txt");
     if (QFile::exists(langFile) && firstLine(langFile).toLower().contains("engl")) add(Switch::English);
 
     add(Switch::NewerGeneration);

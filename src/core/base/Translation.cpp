@@ -178,7 +178,7 @@ QString RetranslateText(const QString& text) {
 }
 
 QString LanguageTableFolder() {
-    return ResolvePath(ProgramFolder() + "Data");
+    return ResolvePath(Program().ProgramFolder() + "Data");
 }
 
 bool OpenLanguageTable() {
@@ -229,7 +229,7 @@ void SetHelpFile(const QString& fileName) {
 }
 
 QString HelpFileForLanguage(int language) {
-    return ResolvePath(ProgramFolder() +
+    return ResolvePath(Program().ProgramFolder() +
                        (language == 1 ? "help/Englisch/index.html" : "help/Deutsch/index.html"));
 }
 

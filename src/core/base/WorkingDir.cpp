@@ -1,5 +1,6 @@
 #include "core/base/WorkingDir.h"
 
+#include "core/base/ProgramContext.h"
 #include "core/base/Switches.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Paths.h"
@@ -31,7 +32,7 @@ QString profileAdvice(const QString& folder) {
 } // namespace
 
 QString GetProgramDir() {
-    return ProgramFolder();
+    return Program().ProgramFolder();
 }
 
 QString GetWorkingDir() {

@@ -51,11 +51,9 @@ void deleteRow(FolderDatabase& catalogue, const CatalogueRow& row) {
 }
 
 // What the housekeeping finds wrong with a node is told once per run of the program, not at every later
-// opening; the node being opened always says why it fails. Keyed by folder and text, so a new fault of the
-// same node is told again.
+// opening; the node being opened always says why it fails.
 QSet<QString>& toldNodeFaults() {
-    static QSet<QString> told;
-    return told;
+    return Program().ToldNodeFaults;
 }
 
 void tellNodeFault(const QString& folder, const QString& text, MessageKind kind, bool always = false) {

@@ -1,6 +1,7 @@
 #include "core/db/DbUpdate.h"
 
 #include "core/base/MainSession.h"
+#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/DataUpdateSteps.h"
@@ -224,10 +225,10 @@ template <typename F> void runStep(const QString& phase, const QString& step, F&
     }
 }
 
-const char* kStructurePhase = "Aktualisierung der Datenbankstruktur fehlgeschlagen!";
-const char* kDataPhase = "Aktualisierung der Daten fehlgeschlagen!";
-const char* kSwapPhase = "Die konvertierte Datenbank konnte nicht übernommen werden!";
-const char* kStagePhase = "Fehler bei Update/Konvertierung";
+const char* const kStructurePhase = "Aktualisierung der Datenbankstruktur fehlgeschlagen!";
+const char* const kDataPhase = "Aktualisierung der Daten fehlgeschlagen!";
+const char* const kSwapPhase = "Die konvertierte Datenbank konnte nicht übernommen werden!";
+const char* const kStagePhase = "Fehler bei Update/Konvertierung";
 
 // Structure and field types of one staged folder, then its verification.
 void convertStagedStructure(TdtmDBUpdate& dtm, FolderDatabase& db, FolderDatabase& templates,
@@ -365,7 +366,7 @@ void vlvHint(const QString& nodeFolder) {
 // --- TdtmDBUpdate ---
 
 TdtmDBUpdate::TdtmDBUpdate() {
-    ProgramDir = WithTrailingSlash(ProgramFolder());
+    ProgramDir = WithTrailingSlash(Program().ProgramFolder());
     DbUpdateDir = Program().WorkDir + QStringLiteral("DBUpd/");
     if (!QDir().mkpath(DbUpdateDir)) throw StoreError(QStringLiteral("Could not create ") + DbUpdateDir);
     // Two running copies share the working directory: one conversion at a time uses the staging area.

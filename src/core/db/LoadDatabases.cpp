@@ -45,7 +45,7 @@ void runHook(const QString& step) {
     if (stepHook()) stepHook()(step);
 }
 
-const char* kConvertCaption = "Datenbank Konvertierung";
+const char* const kConvertCaption = "Datenbank Konvertierung";
 // The folder a node spread over media lies in on each medium.
 const QString kSpreadNodeDir = QStringLiteral("USER1.DB");
 const QString kCrLf = QStringLiteral("\r\n");

@@ -2,6 +2,7 @@
 
 #include "core/base/MainSession.h"
 #include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/db/StoreTools.h"
 #include "platform/files/Paths.h"
@@ -37,7 +38,7 @@ bool IsLiveStatus(const QVariant& status) {
 }
 
 QString EmptyTemplatesDir() {
-    return WithTrailingSlash(ResolvePath(ProgramFolder() + QStringLiteral("Data/Empty")));
+    return WithTrailingSlash(ResolvePath(Program().ProgramFolder() + QStringLiteral("Data/Empty")));
 }
 
 QString NodeFolderPath(int number) {

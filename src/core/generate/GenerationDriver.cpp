@@ -221,7 +221,7 @@ bool TGenerationDriver::Generate(bool delta) {
     GenerateParam.NetworkRun = false;
     const bool done = Run(delta);
     // The upgrade's flag serves that one generation, whether it got to the node table or not.
-    GenerateForUpgrade = false;
+    Program().GenerateForUpgrade = false;
     clearWabe_ = false;
     GenerateParam.Delta = true;
     return done;
@@ -364,7 +364,7 @@ bool TGenerationDriver::Run(bool delta) {
         if (OutputToPbx && sent && SendReport)
             ShowMsg(SendText(BatchCopy, true), MessageKind::Information, BtnOk, false);
         FinishGeneration(delta);
-        if (V3ToV7Requested) WriteUpgradeBatch();
+        if (Program().V3ToV7Requested) WriteUpgradeBatch();
     } catch (const std::exception& e) {
         // The generation itself stands; say where its batch is.
         ShowMsg(QString::fromUtf8(e.what()) + "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + BatchFile,

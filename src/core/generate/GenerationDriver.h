@@ -1,6 +1,5 @@
 #pragma once
 #include "core/generate/GenerateParam.h"
-#include "core/generate/ProgramRequests.h"
 #include "core/link/BatchRunReport.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"

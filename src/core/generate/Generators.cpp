@@ -236,7 +236,7 @@ bool GenerateGAC(TGenerateParam& gen, bool delta) {
 }
 
 void GenerateMacroPrompt(TGenerateParam& gen) {
-    if (BatchesRunAsLinkMacro) gen.ProcessTemplate(TplLinkoraPrompt);
+    if (Program().BatchesRunAsLinkMacro) gen.ProcessTemplate(TplLinkoraPrompt);
 }
 
 void GenerateLoadwareChange(TGenerateParam& gen, bool delta) {

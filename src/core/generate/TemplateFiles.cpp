@@ -266,7 +266,7 @@ void InitTemplatePathTable() {
     Catalogue& c = catalogue();
     c.networkActive = false;
     c.contextBActive = false;
-    const QString stapelDir = ProgramFolder() + "STAPEL/";
+    const QString stapelDir = Program().ProgramFolder() + "STAPEL/";
     c.cells.assign(size_t(kTemplateRows) * kTemplateVariants * 2 * kTemplateCount, QString());
     for (int language = 0; language < 2; ++language) {
         // The language folder is set as a path component, never by replacing text in the whole path, so a

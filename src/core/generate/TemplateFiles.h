@@ -193,8 +193,8 @@ enum TemplateNumber : int {
 // The file name (without ".zdv") of template k, spelled as shipped; empty outside 0..174.
 QString TemplateFileName(int k);
 
-// Builds the path table from the program folder (ProgramFolder()) and clears the network context and context
-// B. Runs once at start; GetTemplateFile builds it on first use when nobody did.
+// Builds the path table from the program folder (Program().ProgramFolder()) and clears the network context
+// and context B. Runs once at start; GetTemplateFile builds it on first use when nobody did.
 void InitTemplatePathTable();
 
 // The PBX version row of a PEXON_VERS code: 0..15 as listed, anything else 0.

@@ -1,5 +1,4 @@
 #pragma once
-#include "core/generate/ProgramRequests.h"
 
 #include <QString>
 #include <QStringList>

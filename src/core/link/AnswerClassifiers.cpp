@@ -6,9 +6,9 @@
 
 namespace cordavo {
 
-TProtocolWriter ProtocolStartWriter = WriteProtocolStart;
-TProtocolWriter ProtocolEndWriter = WriteProtocolEnd;
-TAnswerClassifier ProtocolLineFilter = AcceptAllReplies;
+const TProtocolWriter ProtocolStartWriter = WriteProtocolStart;
+const TProtocolWriter ProtocolEndWriter = WriteProtocolEnd;
+const TAnswerClassifier ProtocolLineFilter = AcceptAllReplies;
 
 // Runs on every answer of a batch: the texts are compared as they are, without building strings.
 quint8 ClassifyReply(const QString& answer) {

@@ -44,8 +44,8 @@ void WriteProtocolStart(QTextStream& log);
 void WriteProtocolEnd(QTextStream& log);
 
 // The writers and the default classifier every batch run receives.
-extern TProtocolWriter ProtocolStartWriter;
-extern TProtocolWriter ProtocolEndWriter;
-extern TAnswerClassifier ProtocolLineFilter;
+extern const TProtocolWriter ProtocolStartWriter;
+extern const TProtocolWriter ProtocolEndWriter;
+extern const TAnswerClassifier ProtocolLineFilter;
 
 } // namespace cordavo

@@ -298,7 +298,7 @@ void TFormMain::ZDVInit() {
 
 void TFormMain::SetNoDatabaseState() {
     ui->edtDB->setText(Translate("(keine)"));
-    setWindowTitle(ProgramTitle);
+    setWindowTitle(programTitle_);
     for (const EnablingRow& row : enablingTable()) {
         const int v = stateValue(row, EnablingState::NoDatabase);
         if (v >= 0)
@@ -314,7 +314,7 @@ void TFormMain::SetDatabaseState(bool selected) {
     if (selected) {
         const QString name = node ? node->Name() : QString();
         ui->edtDB->setText(name);
-        setWindowTitle(ProgramTitle + ": " + name);
+        setWindowTitle(programTitle_ + ": " + name);
         const EnablingState state = readOnly ? EnablingState::ReadOnly : EnablingState::Database;
         for (const EnablingRow& row : enablingTable()) {
             const int v = stateValue(row, state);
@@ -581,7 +581,7 @@ void TFormMain::WriteIni() {
 
 void TFormMain::FormCreate() {
     StateSaved = false;
-    GenerateForUpgrade = false;
+    Program().GenerateForUpgrade = false;
     if (Program().IsSwitchSet(Switch::Trace)) {
         const QString workDir = GetWorkDir();
         const QDateTime now = QDateTime::currentDateTime();
@@ -610,7 +610,7 @@ void TFormMain::FormShow() {
         BringAppToFront();
         return;
     }
-    GenerateForUpgrade = false;
+    Program().GenerateForUpgrade = false;
     ZDVInit();
     trace("TFormMain.ZDVInit done");
     ReadIni();
@@ -622,8 +622,7 @@ void TFormMain::FormShow() {
     ui->itmUser->setVisible(!Program().IsSwitchSet(Switch::BothSubscriberEditors));
     ui->itmBothUser->menuAction()->setVisible(Program().IsSwitchSet(Switch::BothSubscriberEditors));
     DebugLogEnabled = false;
-    delete VersionLists;
-    VersionLists = new TVer;
+    versionLists_ = std::make_unique<TVer>();
     trace("TVer.create done");
 
     QString error;
@@ -649,12 +648,12 @@ void TFormMain::FormShow() {
 
     ui->mnuExecZdvQmx7V0->setText("Start Cordavo-QMXV7.0");
     if (Program().IsSwitchSet(Switch::OlderGeneration)) {
-        ProgramTitle = "Cordavo-QMXV3.0";
+        programTitle_ = "Cordavo-QMXV3.0";
         ui->mnuExecZdvQmx3V0->setText("Start Cordavo-QMXV3.0");
     } else {
-        ProgramTitle = "Cordavo-QMXV7.0";
+        programTitle_ = "Cordavo-QMXV7.0";
     }
-    setWindowTitle(ProgramTitle);
+    setWindowTitle(programTitle_);
     ChangeSendAMO(false);
     trace("TFormMain.ChangeSendAMO done");
     BringAppToFront();
@@ -746,8 +745,7 @@ void TFormMain::FormClose() {
 
 void TFormMain::SaveStateOnExit() {
     StateSaved = true;
-    delete VersionLists;
-    VersionLists = nullptr;
+    versionLists_.reset();
     WriteIni();
     if (GetProgramDir() == WithTrailingSlash(GetWorkingDir())) SaveDBZdvNet();
     if (DebugLogEnabled) debugLog_.Close();

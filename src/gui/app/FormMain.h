@@ -27,6 +27,7 @@ namespace cordavo {
 class TFormInit;
 class TFormInfo;
 class TFormStart;
+class TVer;
 class THelpWindow;
 
 // The main window: one tool bar high, with the main menu. It holds the session state, switches the enabling
@@ -86,6 +87,8 @@ public:
     void SaveStateOnExit();
     // True once the shutdown save has run or is about to run; it must run once per process.
     bool StateSaved = false;
+    // The version names and lists the dialogs offer: from the first show to the shutdown save.
+    const TVer* VersionLists() const { return versionLists_.get(); }
 
     // Help and about.
     void ShowAbout();
@@ -187,6 +190,8 @@ private:
     bool refusedDuringWork();
 
     std::unique_ptr<Ui::TFormMain> ui;
+    std::unique_ptr<TVer> versionLists_;
+    QString programTitle_; // the caption without a database
     bool FirstShowDone = false;
     QHash<QString, bool> commandOn_;
     QSet<QString> wired_;

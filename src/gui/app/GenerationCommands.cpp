@@ -1,6 +1,7 @@
 #include "gui/app/GenerationCommands.h"
 
 #include "core/base/CommandResult.h"
+#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
@@ -71,7 +72,7 @@ bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBe
     TGenerationDriver& driver = NodeGenerationDriver(*session);
     driver.OutputToPbx = main->Form().mnuPexon->isChecked();
     if (!delta && driver.OutputToPbx && askBeforeFirstSend && !ConfirmFirstSend(*session)) return false;
-    BatchesRunAsLinkMacro = main->Form().mnuVonLinkora->isChecked();
+    Program().BatchesRunAsLinkMacro = main->Form().mnuVonLinkora->isChecked();
     // The generation runs beside the window's thread: what it shows and sends is handed over to it.
     const QPointer<TFormMain> window(main);
     driver.OnShowProgress = [window] { OnMainWindow(window, [](TFormMain* m) { m->ShowProgress(); }); };
@@ -119,9 +120,9 @@ bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta) {
 void WireGenerationCommands(TFormMain* main) {
     // Core reads the batch mode from the session, kept in step with the menu item.
     const Ui::TFormMain& form = main->Form();
-    BatchesRunAsLinkMacro = form.mnuVonLinkora->isChecked();
+    Program().BatchesRunAsLinkMacro = form.mnuVonLinkora->isChecked();
     QObject::connect(form.mnuVonLinkora, &QAction::toggled, main,
-                     [](bool on) { BatchesRunAsLinkMacro = on; });
+                     [](bool on) { Program().BatchesRunAsLinkMacro = on; });
     auto first = [main] { RunGeneration(main, CurrentNode(), false, true); };
     auto delta = [main] { RunGeneration(main, CurrentNode(), true, true); };
     main->WireCommand(form.mnuGenerateNew, first);

@@ -18,7 +18,7 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
     hooks.CloseMainWindow = [form] { form->close(); };
     hooks.OpenNodeDatabase = [](const QString& name) { return OpenNodeDatabase(name); };
     hooks.Generate = [form](bool first, bool v3ToV7) {
-        if (v3ToV7) V3ToV7Requested = true;
+        if (v3ToV7) Program().V3ToV7Requested = true;
         return RunGenerationCommand(form, CurrentNode(), !first);
     };
     return hooks;

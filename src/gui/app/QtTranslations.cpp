@@ -13,19 +13,10 @@ std::unique_ptr<QTranslator>& installed() {
     static std::unique_ptr<QTranslator> translator;
     return translator;
 }
-QString& folderOverride() {
-    static QString folder;
-    return folder;
-}
 } // namespace
 
 QString QtTranslationsFolder() {
-    if (!folderOverride().isEmpty()) return folderOverride();
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
-}
-
-void SetQtTranslationsFolder(const QString& folder) {
-    folderOverride() = folder;
 }
 
 bool InstallQtTranslations(int language) {

@@ -8,8 +8,7 @@ namespace cordavo {
 // English. True when a translation for German was installed (English needs none).
 bool InstallQtTranslations(int language);
 
-// Where Qt's translation files are looked for: the folder Qt was built with, unless a test sets another.
+// Where Qt's translation files are looked for: the folder Qt was built with.
 QString QtTranslationsFolder();
-void SetQtTranslationsFolder(const QString& folder);
 
 } // namespace cordavo

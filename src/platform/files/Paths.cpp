@@ -1,17 +1,9 @@
 #include "platform/files/Paths.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 namespace cordavo {
-
-namespace {
-QString& programFolderOverride() {
-    static QString folder;
-    return folder;
-}
-} // namespace
 
 QString JoinPath(const QString& a, const QString& b) {
     if (a.isEmpty()) return b;
@@ -30,18 +22,9 @@ QString WithTrailingSlash(const QString& path) {
 
 QString WithoutTrailingSlash(const QString& path) {
     QString p = path;
-    while (p.size() > 1 && p.endsWith('/')) p.chop(1);
+    while (p.size() > 1 && p.endsWith('/'))
+        p.chop(1);
     return p;
-}
-
-QString ProgramFolder() {
-    if (!programFolderOverride().isEmpty()) return programFolderOverride();
-    if (QCoreApplication::instance()) return WithTrailingSlash(QCoreApplication::applicationDirPath());
-    return WithTrailingSlash(QDir::currentPath());
-}
-
-void SetProgramFolder(const QString& folder) {
-    programFolderOverride() = folder.isEmpty() ? QString() : WithTrailingSlash(QDir::cleanPath(folder));
 }
 
 QString ResolvePath(const QString& path) {

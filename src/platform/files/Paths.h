@@ -9,10 +9,6 @@ QString JoinPath(const QString& a, const QString& b);
 QString WithTrailingSlash(const QString& path);
 QString WithoutTrailingSlash(const QString& path);
 
-// The folder of the running executable with a trailing '/'. Tests may point it elsewhere.
-QString ProgramFolder();
-void SetProgramFolder(const QString& folder);
-
 // Looks an existing path up without regard to case, component by component. Components that exist keep the
 // spelling found on disk; the first missing component and everything after it keep the spelling given, so a
 // new file or folder is always created under one canonical name.

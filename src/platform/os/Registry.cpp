@@ -14,11 +14,12 @@ QSettings open() {
 QString group(const QString& key) {
     QString g = key;
     g.replace('\\', '/');
-    while (g.endsWith('/')) g.chop(1);
+    while (g.endsWith('/'))
+        g.chop(1);
     return g;
 }
 
-const char* kKeyMarker = "_key";
+const char* const kKeyMarker = "_key";
 } // namespace
 
 QString Registry::StorageFile() {

@@ -292,7 +292,7 @@ void TestTranslation::openFailureIsReported() {
 void TestTranslation::shippedRows() {
     // The build's program folder holds the rows of data/rows.
     CloseLanguageTable();
-    SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR));
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR));
     QVERIFY(OpenLanguageTable());
     Program().LanguageIndex = 1;
     QCOMPARE(Translate("Abbrechen"), QString("Cancel"));

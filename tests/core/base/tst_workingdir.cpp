@@ -55,7 +55,7 @@ void TestWorkingDir::firstStart() {
     if (programInHome) {
         programDir = env.Home() + "/apps/cordavo/";
         QDir().mkpath(programDir);
-        SetProgramFolder(programDir);
+        Program().SetProgramFolder(programDir);
     }
     QVERIFY(!Registry::KeyExists(kSettingsKey));
 

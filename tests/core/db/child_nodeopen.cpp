@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     InstallUserInterface(&ui);
     Program().WorkDirCache = args[1];
     Program().WorkDir = WithTrailingSlash(args[1]);
-    SetProgramFolder(WithTrailingSlash(args[2]));
+    Program().SetProgramFolder(WithTrailingSlash(args[2]));
     std::string line;
     while (std::getline(std::cin, line)) {
         const QString text = QString::fromStdString(line).trimmed();

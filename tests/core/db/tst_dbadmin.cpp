@@ -29,7 +29,7 @@ struct Session {
 
 void addNetwork(NodeStoreFixture& fx, int n, const QString& name, const QStringList& members) {
     const QString dir = fx.DataDir() + QString("Net%1.DB").arg(n);
-    CopyFolderDatabase(ProgramFolder() + "Data/Empty", dir);
+    CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", dir);
     TestEnvironment::WriteFile(dir + "/net.dat", (name + "\n").toUtf8());
     FolderDatabase net(dir);
     for (const QString& member : members) {

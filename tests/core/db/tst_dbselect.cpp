@@ -391,7 +391,7 @@ void TestDbSelect::secondProcessGetsReadOnly() {
     WindowLog log;
     log.Install();
     fx.AddNode(1, "Eins");
-    OtherCopy other(fx.WorkDirectory(), ProgramFolder());
+    OtherCopy other(fx.WorkDirectory(), Program().ProgramFolder());
     QVERIFY(other.Started());
     QCOMPARE(other.Ask("open Eins"), QString("open 1 0"));
 

@@ -33,7 +33,7 @@ void writeDat(const QString& folder, const QString& file, const QString& name) {
 
 // A node of the current structure in folder, with one generated board of prefix 71.
 void currentNode(const QString& folder, const QString& name) {
-    CopyFolderDatabase(ProgramFolder() + "Data/Empty", folder);
+    CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", folder);
     FolderDatabase db(folder);
     db.Exec("UPDATE GLOBAL SET QMX_VERS = 7, NETZ = '4'");
     db.Exec("INSERT INTO KRMB (KRMB, PREFIX, Status) VALUES (1, '71', 1)");
@@ -84,7 +84,7 @@ QString completeStore(const QString& root) {
     const QString s = root + "/store/";
     QDir().mkpath(s);
     {
-        FolderDatabase program(ProgramFolder() + "Data", FolderDatabase::Mode::ReadOnly);
+        FolderDatabase program(Program().ProgramFolder() + "Data", FolderDatabase::Mode::ReadOnly);
         FolderDatabase catalogue(s, FolderDatabase::Mode::Create);
         CopyTable(program, "ZDV", catalogue);
         CopyTable(program, "NET", catalogue);
@@ -96,7 +96,7 @@ QString completeStore(const QString& root) {
     olderNode(s + "User2.DB", "Beta");
     for (int n : {1, 2}) {
         const QString net = s + QString("Net%1.DB").arg(n);
-        CopyFolderDatabase(ProgramFolder() + "Data/Empty", net);
+        CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", net);
         writeDat(net, "net.dat", QString("N%1").arg(n));
         FolderDatabase db(net);
         if (n == 1) {
@@ -123,7 +123,7 @@ LoadResult mergeStore(const QString& source) {
 void liveStore(NodeStoreFixture& fx) {
     fx.AddNode(1, "Alpha");
     const QString net = fx.DataDir() + "Net1.DB";
-    CopyFolderDatabase(ProgramFolder() + "Data/Empty", net);
+    CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", net);
     writeDat(net, "net.dat", "N1");
     FolderDatabase catalogue(fx.DataDir());
     catalogue.Exec("INSERT INTO NET (NET_NAME, NET_COUNT) VALUES ('N1', 1)");

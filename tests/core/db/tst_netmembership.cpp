@@ -16,7 +16,7 @@ namespace {
 
 QString makeNetwork(NodeStoreFixture& fx, int n) {
     const QString dir = fx.DataDir() + QString("Net%1.DB").arg(n);
-    CopyFolderDatabase(ProgramFolder() + "Data/Empty", dir);
+    CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", dir);
     TestEnvironment::WriteFile(dir + "/net.dat", "Netz Nord\n");
     return dir;
 }

@@ -83,7 +83,7 @@ void TestNodeStore::createFromTemplates() {
     QVERIFY(lines.value(3).startsWith("Datum : "));
     QVERIFY(lines.value(4).startsWith("Zeit  : "));
     FolderDatabase node(folder, FolderDatabase::Mode::ReadOnly);
-    FolderDatabase empty(ProgramFolder() + "Data/Empty", FolderDatabase::Mode::ReadOnly);
+    FolderDatabase empty(Program().ProgramFolder() + "Data/Empty", FolderDatabase::Mode::ReadOnly);
     QCOMPARE(node.ListTables(), empty.ListTables());
     QCOMPARE(node.QueryValue("SELECT dbVers FROM GLOBAL").toInt(), 56);
 }
@@ -148,7 +148,7 @@ void TestNodeStore::incompleteCopyRolledBack() {
     QVERIFY(!DirExists(fx.NodeDir(3)));
 
     // Templates that cannot be read: the same, nothing stays.
-    SetProgramFolder(fx.Env().ProgramDir());
+    Program().SetProgramFolder(fx.Env().ProgramDir());
     QVERIFY(!CreateDatabase(true, number, QString(), "Neu"));
     QCOMPARE(fx.CatalogueRows(), (QStringList{"Kaputt=2", "Quelle=1"}));
     QVERIFY(!DirExists(fx.NodeDir(3)));

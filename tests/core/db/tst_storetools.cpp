@@ -113,7 +113,7 @@ void TestStoreTools::checkNetDatabase() {
     fx.AddNode(1, "Eins");
     fx.AddNode(2, "Zwei");
     const QString net = fx.DataDir() + "Net1.DB/";
-    CopyFolderDatabase(ProgramFolder() + "Data/Empty", net);
+    CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", net);
     {
         FolderDatabase db(net);
         db.Exec("INSERT INTO NETNODE (NodeName, NodeCount) VALUES ('Eins', 1), ('Zwei', 2)");

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     const QString step = args.size() > 3 ? args[3] : QString();
     qputenv("HOME", args[1].toUtf8());
     qputenv("XDG_CONFIG_HOME", (args[1] + "/.config").toUtf8());
-    SetProgramFolder(args[2]);
+    Program().SetProgramFolder(args[2]);
     Program().SetSwitchWord(ProgramContext::kStartSwitches); // as the parent's test environment
     GetWorkingDir();
     InitTemplatePathTable();

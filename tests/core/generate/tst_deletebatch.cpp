@@ -54,7 +54,6 @@ void TestDeleteBatch::subscribersThenMastersThenBoards() {
     fx.Exec("UPDATE GLOBAL SET AMO_LANG = ?", {language});
     fx.WriteStubTemplates();
     addToCatalogue("Knoten-1");
-    BatchesRunAsLinkMacro = false;
     fx.AddBoard(1, "71", {}, 1);
     fx.Exec("UPDATE KRMB SET Daten_VLV_Anz = 102 WHERE KRMB = 1");
     fx.AddBoard(2, "72", {}, 0);

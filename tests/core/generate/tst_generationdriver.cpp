@@ -58,7 +58,6 @@ struct Run {
 class TestGenerationDriver : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { BatchesRunAsLinkMacro = false; }
     void firstBatch();
     void monoFlag_data();
     void monoFlag();
@@ -100,7 +99,7 @@ void TestGenerationDriver::firstBatch() {
         for (const QString& shared : node.SharedTemplates())
             QVERIFY2(!shared.startsWith(QString("%1=").arg(k)), qPrintable(shared));
 
-    BatchesRunAsLinkMacro = true;
+    Program().BatchesRunAsLinkMacro = true;
     Run run(node.Session());
     QVERIFY2(run.driver.StartFirstGeneration(), qPrintable(ui.Texts().join("|")));
     const QStringList expected = {
@@ -519,10 +518,9 @@ void TestGenerationDriver::upgradeBatch() {
     node.AddSubscriber("3001", 1, 88);
     const QString target = node.Env().Root() + "/UPGRADE.AMO";
     ui.AnswerText(target);
-    V3ToV7Requested = true;
+    Program().V3ToV7Requested = true;
     Run run(node.Session());
     const bool done = run.driver.StartFirstGeneration();
-    V3ToV7Requested = false;
     QVERIFY(done);
     QCOMPARE(StubNodeFixture::Lines(target), QStringList({line}));
     QCOMPARE(ui.Texts().last(), "Batch file was generated succesfuly to " + target);

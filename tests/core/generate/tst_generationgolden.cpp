@@ -109,7 +109,7 @@ void TestGenerationGolden::batchesAsBefore() {
     for (int i = 0; i < 20; ++i)
         ui.AnswerButton(BtnOk);
     FillNode(node, language, dataSubscribers);
-    SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     InitTemplatePathTable();
 
     TGenerationDriver driver(node.Session());
@@ -137,7 +137,7 @@ void TestGenerationGolden::twoNodesInOneProcess() {
     FillNode(english, 1, false);
     QVERIFY(german.Session().OpenLock());
     QVERIFY(english.Session().OpenLock());
-    SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     InitTemplatePathTable();
 
     TGenerationDriver& first = NodeGenerationDriver(german.Session());

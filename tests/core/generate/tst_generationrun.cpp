@@ -34,7 +34,6 @@ QList<int> InOrder(const QStringList& lines, const QStringList& markers) {
 class TestGenerationRun : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { BatchesRunAsLinkMacro = false; }
     void firstThenDelta();
     void nodeTableBatch();
     void upgradeFlagEndsWithItsGeneration();
@@ -129,10 +128,10 @@ void TestGenerationRun::upgradeFlagEndsWithItsGeneration() {
     node.Exec("UPDATE GLOBAL SET DECT_SYS = NULL");
     TGenerationDriver driver(node.Session());
     driver.Sections = NodeGenerationSections();
-    GenerateForUpgrade = true;
+    Program().GenerateForUpgrade = true;
     QVERIFY(!driver.StartFirstGeneration());
     QVERIFY(!ui.Messages().isEmpty());
-    QVERIFY(!GenerateForUpgrade);
+    QVERIFY(!Program().GenerateForUpgrade);
 }
 
 QTEST_GUILESS_MAIN(TestGenerationRun)

@@ -128,7 +128,7 @@ void TestGenerationSections::cleanupTestCase() {
 void TestGenerationSections::init() {
     QDir(Program().WorkDir + "Data").removeRecursively();
     Program().SetSwitchWord(0);
-    GenerateForUpgrade = false;
+    Program().GenerateForUpgrade = false;
     Program().NetMaxBoardNumber = 0;
     node_ = std::make_unique<Node>(1);
     node_->Exec(
@@ -148,7 +148,7 @@ void TestGenerationSections::cleanup() {
         Program().SetSwitchWord(0);
         WriteStubTemplates();
     }
-    GenerateForUpgrade = false;
+    Program().GenerateForUpgrade = false;
 }
 
 void TestGenerationSections::WriteStubTemplates() {
@@ -407,11 +407,11 @@ void TestGenerationSections::networkTablesOnceForTheUpgrade() {
 
     node_->Exec("UPDATE GLOBAL SET NETZ = '1', BRQ_CONFIG = 0");
     node_->AddBoard(1, "7", 0);
-    GenerateForUpgrade = true;
+    Program().GenerateForUpgrade = true;
     Transaction tx(*node_->db); // as in a generation: one transaction
     GenerateBoards(Start(*node_), false);
     tx.Commit();
-    QVERIFY(!GenerateForUpgrade);
+    QVERIFY(!Program().GenerateForUpgrade);
     const QStringList lines = Finish();
     const QStringList table{Gac(22, "00-02"),
                             Gac(24, kGap),

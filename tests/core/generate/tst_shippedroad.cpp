@@ -92,7 +92,7 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
     node.Exec("UPDATE USER SET QMX_PIN = 11112222 WHERE Rufnummer = '3003'");
     node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (1, 0, 'Flur', '3000', 1)");
     // The shipped set instead of the fixture's stub set.
-    SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     InitTemplatePathTable();
 
     TGenerationDriver driver(node.Session());
@@ -153,7 +153,7 @@ struct ShippedNode {
         node.AddSubscriber("3001", 1, 88);
         node.Exec("UPDATE USER SET QMX_PIN = 12345678, Name = 'Meier' WHERE Rufnummer = '3001'");
         node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (1, 0, 'Flur', '3000', 1)");
-        SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+        Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
         InitTemplatePathTable();
         driver.Sections = NodeGenerationSections();
         driver.OutputToPbx = true;
@@ -272,7 +272,7 @@ void TestShippedRoad::versionWithoutTemplateSetWritesNoBatch() {
     ui.AnswerButton(BtnOk);
     node.Exec("UPDATE GLOBAL SET PEXON_VERS = 6");
     node.AddBoard(1, "30", {1});
-    SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     InitTemplatePathTable();
     TGenerationDriver driver(node.Session());
     driver.Sections = NodeGenerationSections();

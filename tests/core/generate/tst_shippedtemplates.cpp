@@ -9,8 +9,8 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "simulator/PbxSimulator.h"
-#include "support/ScriptedUserInterface.h"
 #include "support/GeneratorTables.h"
+#include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
 #include <QDirIterator>
@@ -161,7 +161,7 @@ void TestShippedTemplates::layoutIsTheCatalogues() {
 
     // The catalogue finds them: a V70_NUN node of PBX version code 12 gets its own files.
     TestEnvironment env;
-    SetProgramFolder(CORDAVO_PROGRAM_DIR);
+    Program().SetProgramFolder(CORDAVO_PROGRAM_DIR);
     InitTemplatePathTable();
     SetTemplateContext(12, 8, 1, false);
     QCOMPARE(GetTemplateFile(TplVvSakzNUN), kStapel + "UV70/V70_NUN/Englisch/VvSakzNUN.zdv");

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     if (args.isEmpty()) return 2;
     const QString out = args.takeFirst();
     if (args.isEmpty()) return 2;
-    SetProgramFolder(args.takeFirst());
+    Program().SetProgramFolder(args.takeFirst());
     RuleUserInterface rules; // nobody is there to answer
     InstallUserInterface(&rules);
     ParseSwitches(args);

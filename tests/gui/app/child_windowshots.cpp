@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
-    SetProgramFolder(args[1]);
+    Program().SetProgramFolder(args[1]);
     RuleUserInterface rules; // nobody is there to answer
     InstallUserInterface(&rules);
     const int language = g_language == "en" ? 1 : 0;

@@ -300,7 +300,7 @@ void TestMainWindow::closePathsWriteSettingsOnce() {
     QVERIFY(s.exposed());
     QFile::remove(s.ini());
     // The version lists live from the first show to the shutdown save.
-    QVERIFY(VersionLists);
+    QVERIFY(s.w.VersionLists());
     if (path == "titlebar") {
         QCloseEvent e;
         QApplication::sendEvent(&s.w, &e);
@@ -315,7 +315,7 @@ void TestMainWindow::closePathsWriteSettingsOnce() {
         return;
     }
     QVERIFY(!s.w.isVisible() || path == "titlebar");
-    QVERIFY(!VersionLists);
+    QVERIFY(!s.w.VersionLists());
     const IniFile ini(s.ini());
     QCOMPARE(ini.ReadInteger("Properties", "OUTPUT", -5), 1);
     QCOMPARE(ini.ReadInteger("Properties", "LANGUAGE", -5), 0);

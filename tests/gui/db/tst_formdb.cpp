@@ -71,7 +71,7 @@ private Q_SLOTS:
 // the administration and it is the current database.
 void TestFormDB::newUserCreatesANodeFromAnEmptyWorkingDirectory() {
     TestEnvironment env;
-    SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     ScriptedUserInterface ui;
     ParseSwitches({"/NOINFO"});
     TFormMain w;

@@ -167,7 +167,7 @@ void TestFormDBSelect::nodeHeldByAnotherCopyOpensReadOnly() {
     p.fx.AddNode(1, "Eins");
     QProcess other;
     other.setProgram(QStringLiteral(CORDAVO_TEST_BIN_DIR "/child_nodeopen"));
-    other.setArguments({p.fx.WorkDirectory(), ProgramFolder()});
+    other.setArguments({p.fx.WorkDirectory(), Program().ProgramFolder()});
     other.start();
     QVERIFY(other.waitForStarted(10000));
     other.write("open Eins\n");

@@ -21,7 +21,7 @@ using namespace cordavo::test;
 namespace {
 
 void node(const QString& folder, const QString& name) {
-    CopyFolderDatabase(ProgramFolder() + "Data/Empty", folder);
+    CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", folder);
     TestEnvironment::WriteFile(folder + "/user.dat", (name + "\n \nNotiz\nDatum : 01.02.03\n").toUtf8());
 }
 
@@ -78,7 +78,7 @@ void TestFormLoaddb::completeStorePageListsNetworksFirst() {
     const QString store = fx.Env().Root() + "/other/Data";
     QDir().mkpath(store);
     {
-        FolderDatabase program(ProgramFolder() + "Data", FolderDatabase::Mode::ReadOnly);
+        FolderDatabase program(Program().ProgramFolder() + "Data", FolderDatabase::Mode::ReadOnly);
         FolderDatabase catalogue(store, FolderDatabase::Mode::Create);
         CopyTable(program, "ZDV", catalogue);
         CopyTable(program, "NET", catalogue);
@@ -86,7 +86,7 @@ void TestFormLoaddb::completeStorePageListsNetworksFirst() {
         catalogue.Exec("INSERT INTO NET (NET_NAME, NET_COUNT) VALUES ('Ring', 1)");
     }
     node(store + "/User1.DB", "Alpha");
-    CopyFolderDatabase(ProgramFolder() + "Data/Empty", store + "/Net1.DB");
+    CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", store + "/Net1.DB");
     TestEnvironment::WriteFile(store + "/Net1.DB/net.dat", "Ring\n \nDatum : x\nZeit  : y\n");
     TdtmDBUpdate dtm;
     TfrmLoaddb dialog(dtm);
@@ -109,7 +109,7 @@ void TestFormLoaddb::programStoreCataloguesComeBackFromTheirBackup() {
     NodeStoreFixture fx;
     ScriptedUserInterface ui;
     ParseSwitches({"/NOWTS"});
-    const QString shipped = ProgramFolder();
+    const QString shipped = Program().ProgramFolder();
     const QString program = fx.Env().Root() + "/program/";
     const QString data = program + "Data";
     // The program's store lost its catalogues; its other tables and the backup are there.
@@ -126,13 +126,13 @@ void TestFormLoaddb::programStoreCataloguesComeBackFromTheirBackup() {
     CopyFolderDatabase(shipped + "Data/Empty", data + "/Net1.DB");
     TestEnvironment::WriteFile(data + "/Net1.DB/net.dat", "Ring\n \nDatum : x\nZeit  : y\n");
     TdtmDBUpdate dtm;
-    SetProgramFolder(program);
+    Program().SetProgramFolder(program);
     TfrmLoaddb dialog(dtm);
     dialog.FolderPath = data;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.findChild<QTabWidget*>("pgeLoad")->setCurrentIndex(1);
-    SetProgramFolder(shipped);
+    Program().SetProgramFolder(shipped);
     QCOMPARE(items(dialog.findChild<QListWidget*>("lstdbNodes")), QStringList({"_Netz: Ring", "Alpha"}));
     QVERIFY(dialog.findChild<QPushButton*>("btnLoad")->isEnabled());
     FolderDatabase restored(data, FolderDatabase::Mode::ReadOnly);

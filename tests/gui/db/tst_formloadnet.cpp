@@ -59,7 +59,7 @@ void TestFormLoadNet::soundAndDefectiveNetworks() {
     const QString folder = fx.Env().Root() + "/nets/";
     WriteRingNetwork(folder);
     // A second network whose member 9 is missing.
-    CopyFolderDatabase(ProgramFolder() + "Data/Empty", folder + "Net3.DB");
+    CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", folder + "Net3.DB");
     WriteInfoFile(folder + "Net3.DB", "net.dat", "Kaputt");
     FolderDatabase(folder + "Net3.DB").Exec("INSERT INTO NETNODE (NodeName, NodeCount) VALUES ('Weg', 9)");
 

@@ -45,9 +45,9 @@ void TestGenerationCommands::commandsAreWired() {
         QVERIFY2(w.IsCommandWired(name), name);
     // The batch mode reaches core through the session, not the menu item.
     w.Action("mnuVonLinkora")->setChecked(true);
-    QVERIFY(BatchesRunAsLinkMacro);
+    QVERIFY(Program().BatchesRunAsLinkMacro);
     w.Action("mnuVonLinkora")->setChecked(false);
-    QVERIFY(!BatchesRunAsLinkMacro);
+    QVERIFY(!Program().BatchesRunAsLinkMacro);
 }
 
 void TestGenerationCommands::firstGenerationToFile() {

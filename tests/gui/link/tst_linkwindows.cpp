@@ -85,11 +85,11 @@ void AnswerLogOn(const QString& host, const QString& user, const QString& passwo
 // The shipped language table in the given UI language while it lives.
 struct UiLanguage {
     explicit UiLanguage(int language) {
-        const QString own = ProgramFolder();
-        SetProgramFolder(QString(CORDAVO_PROGRAM_DIR) + "/");
+        const QString own = Program().ProgramFolder();
+        Program().SetProgramFolder(QString(CORDAVO_PROGRAM_DIR) + "/");
         Program().LanguageIndex = language;
         OpenLanguageTable();
-        SetProgramFolder(own);
+        Program().SetProgramFolder(own);
     }
     ~UiLanguage() {
         CloseLanguageTable();
