@@ -9,6 +9,8 @@
 #include "platform/store/Query.h"
 #include "platform/store/StoreError.h"
 
+#include "platform/ui/WorkerRun.h"
+
 #include <QHash>
 #include <QList>
 #include <QLocale>
@@ -98,7 +100,8 @@ void reportMissing(const QString& text) {
     if (!Program().IsSwitchSet(Switch::Developer)) return;
     ShowBilingualMsg("Sprachdatenbank Eintrag fehlt:" + text, "Language database entry missing:" + text,
                      MessageKind::Error);
-    if (langTable().IsReadOnly()) return;
+    // The table's connection belongs to the thread that opened it.
+    if (langTable().IsReadOnly() || OnWorkerRunThread()) return;
     try {
         langTable().Exec("INSERT INTO LANG (Deutsch, Englisch) VALUES (?, ?)", {text, text});
         dropCopy();
@@ -140,6 +143,16 @@ bool FoldUmlauts(QString& text) {
         }
     }
     return changed;
+}
+
+void LoadTranslations() {
+    if (!tableOpen()) return;
+    try {
+        copy();
+        QString unused;
+        findFolded(QString(), unused); // builds the folded keys as well
+    } catch (const StoreError&) {
+    }
 }
 
 QString Translate(const QString& germanText) {

@@ -17,6 +17,9 @@ constexpr const char* TrNoop(const char* germanText) {
 // The German text in the current UI language, looked up in the language table (LANG, key Deutsch). A text
 // without a row, a row with an empty column and a language table that is not open all give the German text.
 QString Translate(const QString& germanText);
+// Reads the language table into memory now, so that translating needs no database until the table or the
+// language changes: long work on another thread then only reads what this thread read.
+void LoadTranslations();
 
 // A text written in the previous language turned into the current UI language; unchanged when it cannot be.
 QString RetranslateText(const QString& text);

@@ -16,6 +16,7 @@
 #include "core/generate/Versions.h"
 #include "core/link/LinkMessages.h"
 #include "core/link/LinkoraDataModule.h"
+#include "gui/app/BoardEditorCommands.h"
 #include "gui/app/DbSelectCommands.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
@@ -27,7 +28,6 @@
 #include "gui/app/ToolIcons.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
-#include "gui/app/BoardEditorCommands.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
 #include "ui_FormMain.h"
@@ -478,6 +478,7 @@ bool TFormMain::RunLongWork(const std::function<void()>& job) {
     const QPointer<TFormMain> self(this);
     ui->BtnStopWork->setEnabled(true);
     ui->BtnStopWork->show();
+    LoadTranslations(); // the work translates from memory, never through this thread's connection
     work_.Run(job);
     if (!self) return true;
     ui->BtnStopWork->hide();

@@ -261,6 +261,7 @@ void TFormDB::BtnSaveToDiskClick() {
     if (target.compare(WithoutTrailingSlash(stored), Qt::CaseInsensitive) != 0)
         IniWriteString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"), target);
     // The copies run beside the window's thread; the status window holds the input until they end.
+    LoadTranslations(); // the copies translate from memory, never through this thread's connection
     WorkerRun backup;
     backup.Run([&selected, &target] { RunCommand([&] { BackupDatabases(selected, target); }); });
 }
