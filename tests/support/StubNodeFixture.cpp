@@ -63,7 +63,7 @@ void StubNode::WriteStubTemplates() {
     QHash<QString, int> owner;
     shared_.clear();
     for (int k = 0; k < kTemplateCount; ++k) {
-        const QString path = GetTemplateFile(k);
+        const QString path = GetTemplateFile(k, session_->VirtualNumbering);
         if (owner.contains(path)) {
             shared_ << QString("%1=%2").arg(k).arg(owner[path]);
             continue;

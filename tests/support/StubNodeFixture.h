@@ -36,7 +36,8 @@ public:
     // A board with its position and prefix; SD states as given (SD1, SD2, ...).
     void AddBoard(int krmb, const QString& prefix, const QList<int>& states = {}, int status = 0);
     void AddSubscriber(const QString& number, int krmb, int port, int master = 1, int status = 0);
-    // (Re)writes the stub set for the node's current GLOBAL versions; templates sharing one file are listed.
+    // (Re)writes the stub set for the node's current GLOBAL versions and the session's numbering plan;
+    // templates sharing one file are listed.
     void WriteStubTemplates();
     QStringList SharedTemplates() const { return shared_; }
     // The lines of a text file (CR LF or LF).

@@ -31,7 +31,6 @@ enum class Switch : quint8 {
     SingleUpgradeRun = 20,     // run time: a launch file's single-node upgrade generation
     NetUpgradeRun = 21,        // run time: a launch file's network upgrade generation
     SilentMode = 22,           // "/SILENTMODE": unattended run of a launch file
-    VirtualNumbering = 23,     // run time: the node in work has an overlapping numbering plan
 };
 
 // The language table, the help file and the system language; held by the context, used by Translation.

@@ -128,11 +128,11 @@ void BoardCheckSnapshot::ClearDeregOfSmallBoards() {
 
 BoardCheckFlags CurrentBoardCheckFlags() {
     BoardCheckFlags flags;
-    flags.virtualNumbering = Program().IsSwitchSet(Switch::VirtualNumbering);
     flags.ports152 = Program().IsSwitchSet(Switch::PortsAbove151);
     flags.language = Program().LanguageIndex;
     if (const NodeSession* node = CurrentNode()) {
         flags.jt6100Enabled = node->JT6100Enabled;
+        flags.virtualNumbering = node->VirtualNumbering;
         flags.readOnly = node->ReadOnly();
     }
     return flags;

@@ -1,6 +1,5 @@
 #include "core/boards/VirtualNodes.h"
 
-#include "core/base/ProgramContext.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
@@ -123,10 +122,10 @@ void GetVirtualNodeId(const QString& dbDir, const QString& number, QString& vnid
     vnid = row ? row->vnid : QString();
 }
 
-void GetNumberWabe(const QString& dbDir, const QString& number, QString& wabe) {
+void GetNumberWabe(const QString& dbDir, const QString& number, bool virtualNumbering, QString& wabe) {
     const auto row = FindVirtualNode(dbDir, number);
     wabe = row ? row->wabe : QString();
-    if (!wabe.isEmpty() || !Program().IsSwitchSet(Switch::VirtualNumbering)) return;
+    if (!wabe.isEmpty() || !virtualNumbering) return;
     FolderDatabase db(dbDir);
     if (!db.TableExists(QStringLiteral("WabeNUN"))) return;
     RecordSet table(db, QStringLiteral("WabeNUN"));
@@ -134,9 +133,9 @@ void GetNumberWabe(const QString& dbDir, const QString& number, QString& wabe) {
     if (table.Locate(QStringLiteral("WABENo"), number)) wabe = table.FieldByName("WABE").AsString();
 }
 
-QString GetNumberWabe(const QString& dbDir, const QString& number) {
+QString GetNumberWabe(const QString& dbDir, const QString& number, bool virtualNumbering) {
     QString wabe;
-    GetNumberWabe(dbDir, number, wabe);
+    GetNumberWabe(dbDir, number, virtualNumbering, wabe);
     return wabe;
 }
 

@@ -30,8 +30,8 @@ QString StripVirtualNodePrefix(const QString& dbDir, const QString& number);
 void GetVirtualNodeId(const QString& dbDir, const QString& number, QString& vnid);
 // WABE of the first virtual node whose VNAC begins the number; when that is empty and switch bit 23 is set,
 // WABE of the first WabeNUN row whose WABENo is the whole number; else empty.
-void GetNumberWabe(const QString& dbDir, const QString& number, QString& wabe);
-QString GetNumberWabe(const QString& dbDir, const QString& number);
+void GetNumberWabe(const QString& dbDir, const QString& number, bool virtualNumbering, QString& wabe);
+QString GetNumberWabe(const QString& dbDir, const QString& number, bool virtualNumbering);
 void GetVnacWabe(const QString& dbDir, const QString& vnac, QString& wabe);
 bool VirtualNodeHasWabe(const QString& dbDir, const QString& vnid, const QString& group);
 void GetDefaultVnac(const QString& dbDir, QString& vnac);

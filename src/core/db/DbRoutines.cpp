@@ -2,7 +2,6 @@
 
 #include "core/base/MainSession.h"
 #include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Tools.h"
 #include "core/db/NodeStore.h"
 #include "core/db/StoreTools.h"
@@ -197,8 +196,8 @@ int StrToIntOrMinusOne(const QString& text) {
     return ok ? value : -1;
 }
 
-bool IsValidCallNumber(const QString& text) {
-    return IsInteger(text) && text.size() <= (Program().IsSwitchSet(Switch::VirtualNumbering) ? 12 : 6);
+bool IsValidCallNumber(const QString& text, bool virtualNumbering) {
+    return IsInteger(text) && text.size() <= (virtualNumbering ? 12 : 6);
 }
 
 bool IsHex(const QString& text) {

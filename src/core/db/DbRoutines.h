@@ -40,7 +40,7 @@ void FindFreeMasterPortIn(const QString& database, const QString& board, int pbx
 // --- Checks on text ---
 int StrToIntOrMinusOne(const QString& text);
 // IsInteger and at most 6 characters, 12 with switch bit 23.
-bool IsValidCallNumber(const QString& text);
+bool IsValidCallNumber(const QString& text, bool virtualNumbering);
 bool IsHex(const QString& text);
 bool IsInRange(const QString& text, qint64 min, qint64 max);
 bool IsHashNumber(const QString& text);

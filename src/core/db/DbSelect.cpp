@@ -402,10 +402,7 @@ bool OpenNodeDatabase(const QString& name) {
             global = readGlobal(db);
         }
         if (w.UpdateMdcMenu) w.UpdateMdcMenu(global.qmxVers, global.mdcSwitch, global.brqConfig);
-        if (global.nunpActive == 1)
-            Program().AddSwitch(Switch::VirtualNumbering);
-        else
-            Program().RemoveSwitch(Switch::VirtualNumbering);
+        node.VirtualNumbering = global.nunpActive == 1;
         if (global.vlvHint)
             ShowMsg(Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") + ".\n" +
                         Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein."),

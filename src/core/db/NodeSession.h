@@ -50,6 +50,9 @@ public:
     // Reads QMX_VERS, PEXON_VERS and CONFIG_FLAGS of the node's GLOBAL. Raises StoreError.
     void LoadVersionLimits();
 
+    // GLOBAL.NUNP_ACTIVE is 1: the node uses the overlapping (virtual) numbering plan.
+    bool VirtualNumbering = false;
+
     // True when a board row of the node has Status 1.
     bool NodeGenerated = false;
     // Sets NodeGenerated from the boards; a node that cannot be read counts as never generated.

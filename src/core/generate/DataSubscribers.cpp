@@ -1,7 +1,6 @@
 #include "core/generate/DataSubscribers.h"
 
 #include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
@@ -82,7 +81,7 @@ bool GenerateDataLinks(RecordSet& boardTable, TGenerateParam& gen, bool delta, b
     // One data link per port: the template's lines, a line holding "/*" giving way to the line after it.
     for (int port = generated + 24; port <= configured + 23; ++port) {
         gen.Res.DataLinkNumber = port;
-        gen.SetInputFile(GetTemplateFile(TplVlvDee));
+        gen.SetInputFile(GetTemplateFile(TplVlvDee, gen.Res.VirtualNumbering));
         if (!gen.OpenFile(0)) throw TextFileError(2, gen.InputName);
         QString line;
         while (!gen.InputEof) {
@@ -143,7 +142,7 @@ bool GenerateDataSubscriber(RecordSet& userTable, TGenerateParam& gen, bool delt
     if (mdcConfig <= 0) return true;
     if (msn.isEmpty()) {
         gen.ProcessTemplate(TplTln1Dee);
-    } else if (Program().IsSwitchSet(Switch::VirtualNumbering)) {
+    } else if (gen.Res.VirtualNumbering) {
         gen.ProcessTemplate(TplTlnDeeMsnNUNFirst);
         const QString folder = userTable.DatabaseName();
         if (AddWabeStation(folder, StripVirtualNodePrefix(folder, msn),
@@ -172,7 +171,7 @@ struct DataChange {
     void RemoveMsn() {
         const QString current = user.FieldByName("MSN").AsString();
         if (current.isEmpty()) return;
-        if (Program().IsSwitchSet(Switch::VirtualNumbering)) {
+        if (gen.Res.VirtualNumbering) {
             gen.ProcessTemplate(TplMSNLDEENUNFIRST);
             if (RemoveWabeStation(Folder(), StripVirtualNodePrefix(Folder(), current), Wabe()))
                 gen.ProcessTemplate(TplMSNLDEENUNWABE);
@@ -182,7 +181,7 @@ struct DataChange {
         }
     }
     void AddMsn() {
-        if (Program().IsSwitchSet(Switch::VirtualNumbering)) {
+        if (gen.Res.VirtualNumbering) {
             if (AddWabeStation(Folder(), StripVirtualNodePrefix(Folder(), msn), Wabe()))
                 gen.ProcessTemplate(TplMSNDEENUNWabe);
             gen.ProcessTemplate(TplMSNDEENUN);
@@ -204,7 +203,7 @@ struct DataChange {
     void CreateData() {
         if (msn.isEmpty()) {
             gen.ProcessTemplate(TplTlnDee);
-        } else if (Program().IsSwitchSet(Switch::VirtualNumbering)) {
+        } else if (gen.Res.VirtualNumbering) {
             gen.ProcessTemplate(TplTlnDeeMsnNUNFirst);
             if (AddWabeStation(Folder(), StripVirtualNodePrefix(Folder(), msn), Wabe()))
                 gen.ProcessTemplate(TplMSNDEENUNWabe);

@@ -51,10 +51,6 @@ public:
         }
         global_->First();
         overlapping_ = global_->FieldByName("NUNP_ACTIVE").AsInteger() == 1;
-        if (overlapping_)
-            Program().AddSwitch(Switch::VirtualNumbering);
-        else
-            Program().RemoveSwitch(Switch::VirtualNumbering);
         if (overlapping_) {
             // The station counts must be complete before they are counted down.
             ClearWabeTable(folder_);
@@ -64,6 +60,7 @@ public:
         language_ = int(global_->FieldByName("AMO_LANG").AsInteger());
         TGenResourcen& res = gen_.Res;
         res.Context = ContextDeleteOrUpgrade;
+        res.VirtualNumbering = overlapping_; // the deleted node's numbering, not the open node's
         res.TableGlobal = global_.get();
         res.TableKRMB = krmb_.get();
         res.TableUser = user_.get();
@@ -242,11 +239,6 @@ int WriteDeleteBatch(const QString& nodeName, const QString& fileName) {
         if (find.IsEmpty()) throw StoreError(QStringLiteral("No entry in ZDV: ") + nodeName);
         number = int(find.FieldByName("DB_COUNT").AsInteger());
     }
-    // The batch follows the deleted node's numbering; the open node keeps its own.
-    struct KeepOpenNodeNumbering {
-        bool on = Program().IsSwitchSet(Switch::VirtualNumbering);
-        ~KeepOpenNodeNumbering() { Program().SetSwitch(Switch::VirtualNumbering, on); }
-    } keepNumbering;
     DeleteBatchWriter writer(NodeFolderPath(number));
     writer.Open();
     QString target = fileName;

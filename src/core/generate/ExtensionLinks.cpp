@@ -1,7 +1,6 @@
 // Extension links of a new board: their dial-plan entry, one command per link port and the extension-link
 // hunt group with its member lines.
 #include "core/base/MainSession.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
@@ -17,10 +16,6 @@ namespace {
 
 constexpr int kReadError = 100;
 
-bool VirtualNumbering() {
-    return Program().IsSwitchSet(Switch::VirtualNumbering);
-}
-
 QString BoardText(RecordSet& krmb, const QString& field) {
     return krmb.FieldByName(field).AsString().trimmed();
 }
@@ -28,7 +23,7 @@ QString BoardText(RecordSet& krmb, const QString& field) {
 // The first line of template k's file, expanded once ("" for a comment line). A file that cannot be read
 // raises TextFileError.
 QString ExpandedFirstLine(TGenerateParam& gen, int k) {
-    const QString path = GetTemplateFile(k);
+    const QString path = GetTemplateFile(k, gen.Res.VirtualNumbering);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw TextFileError(kReadError, path);
     QByteArray line = file.readLine();
@@ -68,14 +63,14 @@ bool CheckBoardValue(TSectionContext& ctx, const QString& field, bool mayBeEmpty
 // The values a hunt group's header and member lines are built from.
 bool HuntGroupValuesValid(TSectionContext& ctx, bool withCode) {
     bool ok = CheckBoardValue(ctx, "SPREFIX", false);
-    if (VirtualNumbering()) ok = CheckBoardValue(ctx, "WABE_VV", true) && ok;
+    if (ctx.Gen.Res.VirtualNumbering) ok = CheckBoardValue(ctx, "WABE_VV", true) && ok;
     if (withCode) ok = CheckBoardValue(ctx, "SAKENNZ", false) && ok;
     return ok;
 }
 
 QString HuntGroupHeader(TSectionContext& ctx, const QString& head) {
     const bool english = ctx.TableGlobal.FieldByName("AMO_LANG").AsInteger() == 1;
-    const QString wabe = VirtualNumbering() ? BoardText(ctx.TableKRMB, "WABE_VV") : QString();
+    const QString wabe = ctx.Gen.Res.VirtualNumbering ? BoardText(ctx.TableKRMB, "WABE_VV") : QString();
     return (english ? QStringLiteral("ADD-SA:STN,") : QStringLiteral("EINR-SA:TLN,")) + head + "," + wabe +
            ",," + (english ? QStringLiteral("VCE,") : QStringLiteral("SPR,"));
 }
@@ -116,7 +111,7 @@ QStringList HuntGroupMemberLines(const QString& header, const QString& memberPre
 
 void GenerateExtensionLinkBlock(TSectionContext& ctx, bool huntingCodeForm) {
     TGenerateParam& gen = ctx.Gen;
-    const bool virtualNumbering = VirtualNumbering();
+    const bool virtualNumbering = ctx.Gen.Res.VirtualNumbering;
     const bool newStations = virtualNumbering && AddLinkStations(ctx);
     if (huntingCodeForm) {
         if (!virtualNumbering) {
@@ -145,7 +140,7 @@ void GenerateExtensionLinkBlock(TSectionContext& ctx, bool huntingCodeForm) {
 void GenerateExtensionLinkWabe(TSectionContext& ctx, int from, int to) {
     ctx.Gen.Res.PortFrom = from;
     ctx.Gen.Res.PortTo = to;
-    if (VirtualNumbering()) {
+    if (ctx.Gen.Res.VirtualNumbering) {
         if (AddLinkStations(ctx)) ctx.Gen.ProcessTemplate(TplVvWABENUNWabe);
         ctx.Gen.ProcessTemplate(TplVvWABENUN);
     } else {
@@ -164,7 +159,7 @@ void WriteExtensionLinkPorts(TSectionContext& ctx, int from, int to) {
 
 void GenerateHuntGroupByPrefix(TSectionContext& ctx, int from, int to) {
     if (!HuntGroupValuesValid(ctx, false)) return;
-    const bool virtualNumbering = VirtualNumbering();
+    const bool virtualNumbering = ctx.Gen.Res.VirtualNumbering;
     WriteFirstLine(ctx.Gen, virtualNumbering ? TplSa1NUN : TplSa1);
     const QString prefix = BoardText(ctx.TableKRMB, "SPREFIX");
     const QString header = HuntGroupHeader(ctx, prefix + "24");
@@ -180,7 +175,7 @@ void GenerateHuntGroupByPrefix(TSectionContext& ctx, int from, int to) {
 
 void GenerateHuntGroupByCode(TSectionContext& ctx, int from, int to) {
     if (!HuntGroupValuesValid(ctx, true)) return;
-    const bool virtualNumbering = VirtualNumbering();
+    const bool virtualNumbering = ctx.Gen.Res.VirtualNumbering;
     const QString code = BoardText(ctx.TableKRMB, "SAKENNZ");
     const QString wabe = BoardText(ctx.TableKRMB, "WABE_VV");
     if (virtualNumbering) {

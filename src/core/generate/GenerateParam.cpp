@@ -323,6 +323,7 @@ bool TGenerateParam::OpenResources(const QString& dbDir, int context) {
         Res.QmxVersion = quint8(ownGlobal_->FieldByName("QMX_VERS").AsInteger());
         Res.AmoLanguage = quint8(ownGlobal_->FieldByName("AMO_LANG").AsInteger());
         Res.Context = quint8(context);
+        Res.VirtualNumbering = ownGlobal_->FieldByName("NUNP_ACTIVE").AsInteger() == 1;
         ownKrmb_->Open();
         ownUser_->Open();
         ownBs_->Open();
@@ -376,7 +377,7 @@ bool GenerateTemplateToFile(int k, const QString& outFile, const TGenResourcen& 
         }
         gen.Res.QmxVersion = quint8(qmxVersion);
         SetTemplateContext(pexonVersion, qmxVersion, amoLanguage, false);
-        gen.SetFiles(GetTemplateFile(k), scratch.fileName());
+        gen.SetFiles(GetTemplateFile(k, gen.Res.VirtualNumbering), scratch.fileName());
         if (!gen.OpenFile(0) || !gen.OpenFile(1)) return false;
         gen.ExpandTemplate();
         gen.CloseFile(0);

@@ -83,6 +83,8 @@ struct TGenResourcen {
     // A skipped master port is being filled: no subscriber row belongs to it, so the subscriber's number is
     // Number and its port is Port.
     bool FreeMasterPort = false;
+    // The node generated uses the overlapping (virtual) numbering plan.
+    bool VirtualNumbering = false;
 };
 
 // The object through which every command batch is written: fill Res, select the template set

@@ -177,6 +177,7 @@ void TGenerationDriver::OpenTables(bool withSubscribers) {
     res.Context = ContextGeneration;
     res.QmxVersion = quint8(TableGlobal.FieldByName("QMX_VERS").AsInteger());
     res.AmoLanguage = quint8(TableGlobal.FieldByName("AMO_LANG").AsInteger());
+    res.VirtualNumbering = session_.VirtualNumbering;
 }
 
 void TGenerationDriver::CloseTables() {
@@ -532,7 +533,8 @@ void TGenerationDriver::SetNodeTemplateContext() {
 bool TGenerationDriver::HasTemplateSet() {
     // Every template of a version without a set of its own resolves to the default file, which writes no
     // command: a batch made of it would look complete and do nothing.
-    if (GetTemplateFile(TplBase) != DefaultTemplatePath(int(TableGlobal.FieldByName("AMO_LANG").AsInteger())))
+    if (GetTemplateFile(TplBase, GenerateParam.Res.VirtualNumbering) !=
+        DefaultTemplatePath(int(TableGlobal.FieldByName("AMO_LANG").AsInteger())))
         return true;
     ShowMsg(
         TrNoop("Für die PBX-Version und Cordless-Version dieser Anlage wird kein Vorlagensatz mitgeliefert."),

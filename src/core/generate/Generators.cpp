@@ -26,10 +26,6 @@ namespace {
 
 constexpr int kDeleted = 16384;
 
-bool VirtualNumbering() {
-    return Program().IsSwitchSet(Switch::VirtualNumbering);
-}
-
 void ReportDatabaseError() {
     ShowMsg("Datenbankfehler", MessageKind::Error, BtnOk);
 }
@@ -77,7 +73,7 @@ QString TwoDigits(int i) {
 
 // The dial-plan step of a deleted number: with virtual numbering only when its station entry went away.
 void WabeDeleteStep(TGenerateParam& gen, const QString& folder, const QString& number, const QString& wabe) {
-    if (VirtualNumbering()) {
+    if (gen.Res.VirtualNumbering) {
         if (RemoveWabeStation(folder, StripVirtualNodePrefix(folder, number), wabe))
             gen.ProcessTemplate(TpltlnlwabeNUN);
     } else {
@@ -101,7 +97,7 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
         const QString prefix = board.FieldByName("PREFIX").AsString();
         const bool prefixSet = !prefix.isEmpty();
         if (!delta) {
-            if (VirtualNumbering()) {
+            if (gen.Res.VirtualNumbering) {
                 const QString folder = board.DatabaseName();
                 const QString wabe = board.FieldByName("WABE_VV").AsString();
                 bool created = false;
@@ -259,7 +255,7 @@ void GenerateBoardDeleteExtension(TGenerateParam& gen, bool withWabe, bool varia
     else
         gen.ProcessTemplate(variant2 ? TplKrmblExtendNull2 : TplKrmblExtendNull);
     if (!withWabe) return;
-    if (VirtualNumbering()) {
+    if (gen.Res.VirtualNumbering) {
         const QString folder = board.DatabaseName();
         const QString wabe = board.FieldByName("WABE_VV").AsString();
         bool deleted = false;
@@ -282,7 +278,7 @@ void GenerateSubscriberCreate(TGenerateParam& gen, bool withWabe) {
     if (!master) GetMasterCallNumber(gen, gen.Res.MasterNumber);
     const QString folder = gen.Res.TableUser->DatabaseName();
     if (withWabe) {
-        if (VirtualNumbering()) {
+        if (gen.Res.VirtualNumbering) {
             const QString wabe = gen.Res.TableUser->FieldByName("WABE").AsString();
             if (AddWabeStation(folder, StripVirtualNodePrefix(folder, number), wabe))
                 gen.ProcessTemplate(TpltlnwabeNUNWabe);

@@ -165,7 +165,7 @@ void WriteWabeRange(TSectionContext& ctx, const QString& range, const QString& t
     const qint64 x = ends.value(0).toLongLong();
     const qint64 y = ends.value(1).toLongLong();
     QString added = range;
-    if (Program().IsSwitchSet(Switch::VirtualNumbering)) {
+    if (ctx.Gen.Res.VirtualNumbering) {
         bool created = false;
         for (qint64 n = x; n <= y; ++n)
             if (AddWabeStation(ctx.NodeDir, StripVirtualNodePrefix(ctx.NodeDir, QString::number(n)), entry))
@@ -193,7 +193,7 @@ struct DialPlanWords {
 void WriteNumberRoute(TSectionContext& ctx, const DialPlanWords& words, RecordSet& wabeNet,
                       const QString& code, const QString& entry, const QString& end, const QString& cross,
                       int m) {
-    if (Program().IsSwitchSet(Switch::VirtualNumbering)) {
+    if (ctx.Gen.Res.VirtualNumbering) {
         const QString stripped = StripVirtualNodePrefix(ctx.NodeDir, code);
         if (AddWabeStation(ctx.NodeDir, stripped, entry))
             ctx.Gen.WriteLine(words.add + stripped + ",,," + end);

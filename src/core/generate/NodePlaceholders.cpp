@@ -15,7 +15,7 @@ namespace {
 // A number of the node without its virtual-node access code when virtual numbering is on.
 QString NodeNumber(const PlaceholderContext& c, const QString& field) {
     const QString number = c.GlobalField(field);
-    return VirtualNumbering() ? StripVirtualNodePrefix(TableFolder(c.Res().TableGlobal), number) : number;
+    return c.VirtualNumbering() ? StripVirtualNodePrefix(TableFolder(c.Res().TableGlobal), number) : number;
 }
 
 QString UpperHex(qint64 n, int digits) {
@@ -76,7 +76,7 @@ ValueFunction EmcValue(const char* field) {
 
 QString GetWABEGLOB(const PlaceholderContext& c) {
     const bool boardWabe = c.GlobalFieldInt(QStringLiteral("QMX_VERS")) > 4 &&
-                           c.GlobalFieldInt(QStringLiteral("PEXON_VERS")) > 8 && VirtualNumbering();
+                           c.GlobalFieldInt(QStringLiteral("PEXON_VERS")) > 8 && c.VirtualNumbering();
     return boardWabe ? c.BoardField(QStringLiteral("WABE_VV")) : c.GlobalField(QStringLiteral("VLV_WABE"));
 }
 

@@ -1,6 +1,5 @@
 #include "core/generate/ParamRules.h"
 
-#include "core/base/ProgramContext.h"
 #include "core/generate/PlaceholderSupport.h"
 #include "core/link/CardData.h"
 #include "platform/store/Query.h"
@@ -81,8 +80,8 @@ QString PlaceholderContext::YesNoWord(bool yes) const {
     return yes ? QStringLiteral("JA") : QStringLiteral("NEIN");
 }
 
-bool VirtualNumbering() {
-    return Program().IsSwitchSet(Switch::VirtualNumbering);
+bool PlaceholderContext::VirtualNumbering() const {
+    return Res().VirtualNumbering;
 }
 
 QString CommandSafeText(const QString& text) {

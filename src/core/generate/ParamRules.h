@@ -22,6 +22,8 @@ public:
 
     TGenerateParam& Gen() const { return gen_; }
     TGenResourcen& Res() const { return gen_.Res; }
+    // The node generated uses the overlapping (virtual) numbering plan.
+    bool VirtualNumbering() const;
     const TParam& Row() const { return row_; }
     // The Field column of the row being evaluated.
     const QString& RowField() const { return row_.Field; }
@@ -74,8 +76,6 @@ private:
 
 // "0" in front until the text has n characters (longer texts stay).
 QString ZeroFill(const QString& text, int n);
-// Virtual numbering: the node uses the overlapping numbering plan (switch bit 23).
-bool VirtualNumbering();
 
 // Free text (names, location texts) made safe for a command line: control characters (line breaks, NUL,
 // escape, line and paragraph separators), ";" and double quotes are dropped, since they would end or split

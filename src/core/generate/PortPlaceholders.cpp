@@ -29,7 +29,7 @@ QString BoardFolder(const PlaceholderContext& c) {
 // With virtual numbering on a newer node, the board's own dial-plan group.
 bool UsesBoardWabe(const PlaceholderContext& c) {
     return c.GlobalFieldInt(QStringLiteral("QMX_VERS")) > 4 &&
-           c.GlobalFieldInt(QStringLiteral("PEXON_VERS")) > 8 && VirtualNumbering();
+           c.GlobalFieldInt(QStringLiteral("PEXON_VERS")) > 8 && c.VirtualNumbering();
 }
 
 // The two lowest board numbers, looked up once per node folder and batch: boards added between two
@@ -86,7 +86,7 @@ ValueFunction BoardNumberWithoutNodePrefix(ValueFunction number) {
 
 ValueFunction BoardNumberWabe(ValueFunction number) {
     return [number = std::move(number)](const PlaceholderContext& c) {
-        return CompressWabeList(GetNumberWabe(BoardFolder(c), number(c)));
+        return CompressWabeList(GetNumberWabe(BoardFolder(c), number(c), c.VirtualNumbering()));
     };
 }
 
@@ -238,7 +238,7 @@ QString GetIC_DATA_CONN(const PlaceholderContext& c) {
 QString GetDEREGNR(const PlaceholderContext& c) {
     if (c.BoardNumber(QStringLiteral("Comm_Anz")) < 152) return FillBytes(7, QStringLiteral("FF"));
     QString number = c.BoardField(QStringLiteral("DEREG_NR"));
-    if (VirtualNumbering()) number = StripVirtualNodePrefix(BoardFolder(c), number);
+    if (c.VirtualNumbering()) number = StripVirtualNodePrefix(BoardFolder(c), number);
     return c.Dec(ZeroFill(number, 7), 7);
 }
 

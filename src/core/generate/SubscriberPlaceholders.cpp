@@ -54,7 +54,7 @@ ValueFunction SubscriberHex(const char* field) {
 
 ValueFunction SubscriberNumberWabe(ValueFunction number) {
     return [number = std::move(number)](const PlaceholderContext& c) {
-        return CompressWabeList(GetNumberWabe(UserFolder(c), number(c)));
+        return CompressWabeList(GetNumberWabe(UserFolder(c), number(c), c.VirtualNumbering()));
     };
 }
 
@@ -68,7 +68,7 @@ QString GetRUFNU(const PlaceholderContext& c) {
 
 QString GetRUFNU7(const PlaceholderContext& c) {
     QString number = WholeNodeContext(c) ? c.SubscriberField(c.RowField()) : c.Res().Number;
-    if (VirtualNumbering()) number = StripVirtualNodePrefix(UserFolder(c), number);
+    if (c.VirtualNumbering()) number = StripVirtualNodePrefix(UserFolder(c), number);
     return c.Dec(ZeroFill(number, 7), 7);
 }
 
@@ -86,12 +86,12 @@ QString GetEXTMSNNU(const PlaceholderContext& c) {
 
 QString GetEXTOLDRUFNU(const PlaceholderContext& c) {
     const QString old = c.Res().OldNumber;
-    return VirtualNumbering() ? StripVirtualNodePrefix(UserFolder(c), old) : old;
+    return c.VirtualNumbering() ? StripVirtualNodePrefix(UserFolder(c), old) : old;
 }
 
 QString GetPP_VNAC(const PlaceholderContext& c) {
     QString code;
-    if (VirtualNumbering()) GetVirtualNodePrefix(UserFolder(c), GetRUFNU(c), code);
+    if (c.VirtualNumbering()) GetVirtualNodePrefix(UserFolder(c), GetRUFNU(c), code);
     const QString bytes = code.isEmpty() ? QString() : c.Dec(code, int(code.size()));
     const int count = bytes.isEmpty() ? 0 : int(bytes.count(u'-')) + 1;
     QString value = bytes;

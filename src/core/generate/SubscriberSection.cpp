@@ -3,7 +3,6 @@
 // generated subscribers; each generated subscriber becomes Status 1.
 #include "core/base/MainSession.h"
 #include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/NodeSession.h"
@@ -106,7 +105,7 @@ void GenerateBoardlessSubscribers(TSectionContext& ctx, FolderDatabase& db, Quer
         ReportDatabaseError(ctx.NodeDir);
         return;
     }
-    const bool virtualNumbering = Program().IsSwitchSet(Switch::VirtualNumbering);
+    const bool virtualNumbering = ctx.Gen.Res.VirtualNumbering;
     for (; !query.Eof(); query.Next()) {
         const int status = Int(query, "Status");
         bool applied = false;
@@ -160,7 +159,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     } catch (const StoreError&) {
         ReportDatabaseError(ctx.NodeDir);
     }
-    const bool virtualNumbering = Program().IsSwitchSet(Switch::VirtualNumbering);
+    const bool virtualNumbering = ctx.Gen.Res.VirtualNumbering;
 
     QSet<int> written;
     RecordSet boards(db, "KRMB");

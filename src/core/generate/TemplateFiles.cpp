@@ -311,13 +311,13 @@ void SetTemplateContextB(int pbxVersionCode, int cordlessVersion, int amoLanguag
     c.contextBActive = true;
 }
 
-QString GetTemplateFile(int k) {
+QString GetTemplateFile(int k, bool virtualNumbering) {
     Catalogue& c = catalogue();
     if (!c.built) InitTemplatePathTable();
     const TemplateContext& context = c.networkActive ? c.network : c.contextBActive ? c.contextB : c.standard;
     int variant = context.variant;
     // A node with the overlapping numbering plan always takes the newest _NUN templates.
-    if (Program().IsSwitchSet(Switch::VirtualNumbering) && context.row >= 7) variant = 8;
+    if (virtualNumbering && context.row >= 7) variant = 8;
     // Values no node holds select the default template instead of reading outside the table.
     const int language = context.language == 1 ? 1 : 0;
     if (variant < 0 || variant >= kTemplateVariants) variant = 0;

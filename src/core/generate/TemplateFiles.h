@@ -209,7 +209,7 @@ void SetTemplateContextB(int pbxVersionCode, int cordlessVersion, int amoLanguag
 // The path of template k for the active context (network, else B, else standard). With switch bit 23 a row of
 // 7 or higher takes variant 8. The file may not exist; whoever opens it reports that. A k outside 0..174
 // gives the default template of the language.
-QString GetTemplateFile(int k);
+QString GetTemplateFile(int k, bool virtualNumbering);
 
 // The layout of the shipped set: whether the folder of a (row, variant) pair holds template k, and the folder
 // names (empty for rows and variants without a folder of their own).

@@ -129,7 +129,7 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     mode_ = BoardEditorMode();
     mode_.nodeIdentification = Program().IsSwitchSet(Switch::ShelfNodes);
     mode_.jt6100 = session.JT6100Enabled;
-    mode_.virtualNumbering = Program().IsSwitchSet(Switch::VirtualNumbering);
+    mode_.virtualNumbering = session.VirtualNumbering;
     mode_.portsAbove151 = Program().IsSwitchSet(Switch::PortsAbove151);
     mode_.readOnly = session.ReadOnly();
     try {

@@ -78,9 +78,8 @@ const QHash<QString, QString>& allowed() {
 
 // Names of globals that moved into the context or the session; no source may use them any more.
 const QStringList kGone = {
-    "ProgramRequests",
-    "programFolderOverride",
-    "ProgramTitle",
+    "ProgramRequests", "programFolderOverride", "ProgramTitle",
+    "Switch::VirtualNumbering", // the node session's flag
 };
 
 QStringList sourceFiles(const QStringList& roots) {

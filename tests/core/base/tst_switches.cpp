@@ -98,19 +98,19 @@ void TestSwitches::unusedBits() {
     TestEnvironment env;
     ScriptedUserInterface ui;
     ParseSwitches(args("/DEV /TRACE /NOINFO /QUER /TLN"));
-    // 16, 17 and everything above 23 are never set.
-    QCOMPARE(Program().SwitchWord() & (bit(16) | bit(17) | 0xFF000000u), 0u);
+    // 16, 17 and everything above 22 are never set.
+    QCOMPARE(Program().SwitchWord() & (bit(16) | bit(17) | 0xFF800000u), 0u);
 }
 
 void TestSwitches::runTimeBits() {
     TestEnvironment env;
     ScriptedUserInterface ui;
     ParseSwitches({});
-    Program().AddSwitch(Switch::VirtualNumbering);
-    QVERIFY(Program().IsSwitchSet(Switch::VirtualNumbering));
-    QCOMPARE(Program().SwitchWord(), kNone | bit(23));
-    Program().SetSwitch(Switch::VirtualNumbering, false);
-    QVERIFY(!Program().IsSwitchSet(Switch::VirtualNumbering));
+    Program().AddSwitch(Switch::NetUpgradeRun);
+    QVERIFY(Program().IsSwitchSet(Switch::NetUpgradeRun));
+    QCOMPARE(Program().SwitchWord(), kNone | bit(21));
+    Program().SetSwitch(Switch::NetUpgradeRun, false);
+    QVERIFY(!Program().IsSwitchSet(Switch::NetUpgradeRun));
     QCOMPARE(Program().SwitchWord(), kNone);
 }
 

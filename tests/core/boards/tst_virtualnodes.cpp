@@ -157,7 +157,7 @@ void TestVirtualNodes::prefixLookups() {
 
 void TestVirtualNodes::lookupsWithoutTheTableFindNothing() {
     QCOMPARE(StripVirtualNodePrefix(node_, "123"), QStringLiteral("123"));
-    QCOMPARE(GetNumberWabe(node_, "123"), QString());
+    QCOMPARE(GetNumberWabe(node_, "123", true), QString());
     QVERIFY(!HasDefaultVirtualNode(node_));
     QVERIFY(!FolderDatabase(node_).TableExists("VirtualNodes"));
 }
@@ -166,16 +166,15 @@ void TestVirtualNodes::numberWabeFallsBackToStationTable() {
     AddVirtualNodes({{"1", "12", "1&2", 0}, {"2", "7", "", 0}});
     QVERIFY(AddWabeStation(node_, "7001", "4"));
     QVERIFY(AddWabeStation(node_, "5000", "6"));
-    QCOMPARE(GetNumberWabe(node_, "1234"), QStringLiteral("1&2"));
+    QCOMPARE(GetNumberWabe(node_, "1234", false), QStringLiteral("1&2"));
     // Without virtual numbering the station table is never read.
-    QCOMPARE(GetNumberWabe(node_, "7001"), QString());
-    QCOMPARE(GetNumberWabe(node_, "5000"), QString());
-    Program().AddSwitch(Switch::VirtualNumbering);
-    QCOMPARE(GetNumberWabe(node_, "1234"), QStringLiteral("1&2"));
+    QCOMPARE(GetNumberWabe(node_, "7001", false), QString());
+    QCOMPARE(GetNumberWabe(node_, "5000", false), QString());
+    QCOMPARE(GetNumberWabe(node_, "1234", true), QStringLiteral("1&2"));
     // The matching node has no list: the whole number (code included) is looked up.
-    QCOMPARE(GetNumberWabe(node_, "7001"), QStringLiteral("4"));
-    QCOMPARE(GetNumberWabe(node_, "5000"), QStringLiteral("6"));
-    QCOMPARE(GetNumberWabe(node_, "500"), QString());
+    QCOMPARE(GetNumberWabe(node_, "7001", true), QStringLiteral("4"));
+    QCOMPARE(GetNumberWabe(node_, "5000", true), QStringLiteral("6"));
+    QCOMPARE(GetNumberWabe(node_, "500", true), QString());
 }
 
 void TestVirtualNodes::vnacWabeAndDefault() {

@@ -233,12 +233,11 @@ void TestDbRoutines::numberChecks() {
     QVERIFY(IsInteger("-12"));
     QVERIFY(!IsInteger("1-2"));
     QVERIFY(!IsInteger(""));
-    QVERIFY(IsValidCallNumber("123456"));
-    QVERIFY(!IsValidCallNumber("1234567"));
-    Program().AddSwitch(Switch::VirtualNumbering);
-    QVERIFY(IsValidCallNumber("1234567"));
-    QVERIFY(!IsValidCallNumber("1234567890123"));
-    Program().RemoveSwitch(Switch::VirtualNumbering);
+    QVERIFY(IsValidCallNumber("123456", false));
+    QVERIFY(!IsValidCallNumber("1234567", false));
+    QVERIFY(IsValidCallNumber("1234567", true));
+    QVERIFY(IsValidCallNumber("123456789012", true));
+    QVERIFY(!IsValidCallNumber("1234567890123", true));
     QVERIFY(IsHex("$1aF"));
     QVERIFY(!IsHex("1G"));
     QVERIFY(!IsHex("1$"));

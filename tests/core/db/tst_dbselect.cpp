@@ -89,8 +89,8 @@ class TestDbSelect : public QObject {
 private slots:
     void cleanup();
     void openMakesTheNodeCurrentAndLocksIt();
-    void nunpActiveSetsAndClearsSwitch23_data();
-    void nunpActiveSetsAndClearsSwitch23();
+    void nunpActiveSetsTheSessionNumbering_data();
+    void nunpActiveSetsTheSessionNumbering();
     void commAnzCappedInEveryDatabase_data();
     void commAnzCappedInEveryDatabase();
     void listShowsTheRunningGenerationOnly();
@@ -134,7 +134,7 @@ void TestDbSelect::openMakesTheNodeCurrentAndLocksIt() {
     QVERIFY(ui.Messages().isEmpty());
 }
 
-void TestDbSelect::nunpActiveSetsAndClearsSwitch23_data() {
+void TestDbSelect::nunpActiveSetsTheSessionNumbering_data() {
     QTest::addColumn<QVariant>("nunp");
     QTest::addColumn<bool>("bit");
     QTest::newRow("1") << QVariant(1) << true;
@@ -143,7 +143,7 @@ void TestDbSelect::nunpActiveSetsAndClearsSwitch23_data() {
     QTest::newRow("2") << QVariant(2) << false;
 }
 
-void TestDbSelect::nunpActiveSetsAndClearsSwitch23() {
+void TestDbSelect::nunpActiveSetsTheSessionNumbering() {
     QFETCH(QVariant, nunp);
     QFETCH(bool, bit);
     NodeStoreFixture fx;
@@ -151,9 +151,9 @@ void TestDbSelect::nunpActiveSetsAndClearsSwitch23() {
     fx.AddNode(1, "Mit", {{"QMX_VERS", 7}, {"NUNP_ACTIVE", 1}});
     fx.AddNode(2, "Test", {{"QMX_VERS", 7}, {"NUNP_ACTIVE", nunp}});
     QVERIFY(OpenNodeDatabase("Mit"));
-    QVERIFY(Program().IsSwitchSet(Switch::VirtualNumbering));
+    QVERIFY(CurrentNode()->VirtualNumbering);
     QVERIFY(OpenNodeDatabase("Test"));
-    QCOMPARE(Program().IsSwitchSet(Switch::VirtualNumbering), bit);
+    QCOMPARE(CurrentNode()->VirtualNumbering, bit);
 }
 
 void TestDbSelect::commAnzCappedInEveryDatabase_data() {

@@ -40,10 +40,10 @@ class TestBaseStationBatches : public QObject {
             InitTemplatePathTable();
             // The German set is the node's; another window selected the English one last.
             SetTemplateContext(9, 5, 0, false);
-            TestEnvironment::WriteFile(GetTemplateFile(TplBSName), "AENDERN-BSSU:NAME;\r\n");
-            TestEnvironment::WriteFile(GetTemplateFile(TplBS), "/* new station\r\nEINR-BS;\r\n");
-            TestEnvironment::WriteFile(GetTemplateFile(TplLBS), "LOESCHEN-BS;\r\n");
-            TestEnvironment::WriteFile(GetTemplateFile(TplLinkoraPrompt), "PROMPT;\r\n");
+            TestEnvironment::WriteFile(GetTemplateFile(TplBSName, false), "AENDERN-BSSU:NAME;\r\n");
+            TestEnvironment::WriteFile(GetTemplateFile(TplBS, false), "/* new station\r\nEINR-BS;\r\n");
+            TestEnvironment::WriteFile(GetTemplateFile(TplLBS, false), "LOESCHEN-BS;\r\n");
+            TestEnvironment::WriteFile(GetTemplateFile(TplLinkoraPrompt, false), "PROMPT;\r\n");
             SetTemplateContext(9, 5, 1, false);
             driver.OutputToPbx = true;
             driver.ExecuteTempBatch = [this](const QString& temp) {
@@ -104,8 +104,8 @@ private slots:
     void missingTemplateKeepsTheRecords() {
         World w("1\t3\t4711\t1\n");
         SetTemplateContext(9, 5, 0, false);
-        QVERIFY(QFile::remove(GetTemplateFile(TplLBS)));
-        QVERIFY(QFile::remove(GetTemplateFile(TplBSName)));
+        QVERIFY(QFile::remove(GetTemplateFile(TplLBS, false)));
+        QVERIFY(QFile::remove(GetTemplateFile(TplBSName, false)));
         QVERIFY(!GenerateDirectBatch(w.driver, false));
         QCOMPARE(w.PortStates(), QString("321"));
         QVERIFY(!GenerateBSStandortDelta(w.driver));

@@ -108,9 +108,11 @@ void TestDeleteBatch::openNodeKeepsItsNumbering() {
     fx.WriteStubTemplates();
     fx.Exec("UPDATE GLOBAL SET NUNP_ACTIVE = ?", {deletedNodeVirtual});
     addToCatalogue("Knoten2");
-    Program().SetSwitch(Switch::VirtualNumbering, openNodeVirtual);
+    fx.Session().VirtualNumbering = openNodeVirtual;
+    const quint32 switches = Program().SwitchWord();
     QCOMPARE(WriteDeleteBatch("Knoten2", fx.Env().Root() + "/del.amo"), kDeleteBatchWritten);
-    QCOMPARE(Program().IsSwitchSet(Switch::VirtualNumbering), openNodeVirtual);
+    QCOMPARE(fx.Session().VirtualNumbering, openNodeVirtual);
+    QCOMPARE(Program().SwitchWord(), switches);
 }
 
 QTEST_GUILESS_MAIN(TestDeleteBatch)

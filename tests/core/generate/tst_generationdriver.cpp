@@ -202,13 +202,11 @@ void TestGenerationDriver::newBoardInDelta() {
     if (config == 1) node.AddBoard(1, "30", {1}, 1);
     node.AddBoard(2, "31", {1, 1}, 0);
     node.Exec("UPDATE GLOBAL SET BRQ_CONFIG = ?", {config});
-    const quint32 switches = Program().SwitchWord();
-    if (virtualNumbering) Program().AddSwitch(Switch::VirtualNumbering);
+    node.Session().VirtualNumbering = virtualNumbering;
     node.WriteStubTemplates();
     Run run(node.Session());
     run.driver.Sections = NodeGenerationSections();
     const bool done = run.driver.StartDeltaGeneration();
-    Program().SetSwitchWord(switches);
     QVERIFY2(done, qPrintable(ui.Texts().join("|")));
     const QStringList lines = StubNodeFixture::Lines(node.NodeFile("delta.amo"));
     const QStringList block = virtualNumbering ? QStringList{"T168", "T160", "T159", "T18", "T18"}

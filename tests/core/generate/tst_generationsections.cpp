@@ -102,8 +102,8 @@ private:
     // Opens the tables and the output; Run() closes the output and returns its lines.
     TSectionContext& Start(Node& node);
     QStringList Finish();
-    void WriteStubTemplates();
-    void WriteTemplate(int k, const QString& text);
+    void WriteStubTemplates(bool virtualNumbering = false);
+    void WriteTemplate(int k, const QString& text, bool virtualNumbering = false);
 
     std::unique_ptr<test::TestEnvironment> env_;
     std::unique_ptr<Node> node_;
@@ -111,6 +111,7 @@ private:
     std::unique_ptr<RecordSet> global_, krmb_, krmb2_;
     std::unique_ptr<TSectionContext> ctx_;
     QString out_;
+    bool virtualStubs_ = false; // the test wrote the overlapping-numbering set
 };
 
 // One working directory and stub template set for all tests; every test gets fresh node folders.
@@ -144,19 +145,20 @@ void TestGenerationSections::cleanup() {
     global_.reset();
     gen_.reset();
     node_.reset();
-    if (Program().SwitchWord() != 0) {
+    if (Program().SwitchWord() != 0 || virtualStubs_) {
         Program().SetSwitchWord(0);
         WriteStubTemplates();
+        virtualStubs_ = false;
     }
     Program().GenerateForUpgrade = false;
 }
 
-void TestGenerationSections::WriteStubTemplates() {
+void TestGenerationSections::WriteStubTemplates(bool virtualNumbering) {
     // One template set whose files are all distinct, whatever the node's versions say.
     InitTemplatePathTable();
     SetTemplateContext(12, 7, 0, false);
     for (int k = kTemplateCount - 1; k >= 0; --k)
-        WriteTemplate(k, QString("T%1").arg(k));
+        WriteTemplate(k, QString("T%1").arg(k), virtualNumbering);
 }
 
 // Template k holds text for one test.
@@ -164,14 +166,14 @@ struct TemplateOverride {
     int k;
     QString saved;
     TemplateOverride(int k, const QString& text)
-        : k(k), saved(QString::fromUtf8(test::TestEnvironment::ReadFile(GetTemplateFile(k)))) {
-        test::TestEnvironment::WriteFile(GetTemplateFile(k), (text + "\r\n").toUtf8());
+        : k(k), saved(QString::fromUtf8(test::TestEnvironment::ReadFile(GetTemplateFile(k, false)))) {
+        test::TestEnvironment::WriteFile(GetTemplateFile(k, false), (text + "\r\n").toUtf8());
     }
-    ~TemplateOverride() { test::TestEnvironment::WriteFile(GetTemplateFile(k), saved.toUtf8()); }
+    ~TemplateOverride() { test::TestEnvironment::WriteFile(GetTemplateFile(k, false), saved.toUtf8()); }
 };
 
-void TestGenerationSections::WriteTemplate(int k, const QString& text) {
-    QVERIFY(test::TestEnvironment::WriteFile(GetTemplateFile(k), (text + "\r\n").toUtf8()));
+void TestGenerationSections::WriteTemplate(int k, const QString& text, bool virtualNumbering) {
+    QVERIFY(test::TestEnvironment::WriteFile(GetTemplateFile(k, virtualNumbering), (text + "\r\n").toUtf8()));
 }
 
 TSectionContext& TestGenerationSections::Start(Node& node) {
@@ -253,12 +255,15 @@ void TestGenerationSections::huntGroups() {
     QFETCH(QString, sakennz);
     QFETCH(bool, virtualNumbering);
     QFETCH(QStringList, lines);
-    if (virtualNumbering) Program().AddSwitch(Switch::VirtualNumbering);
     node_->Exec("UPDATE GLOBAL SET QMX_VERS = ?, AMO_LANG = ?", {qmx, lang});
-    if (virtualNumbering) WriteStubTemplates();
+    if (virtualNumbering) {
+        virtualStubs_ = true;
+        WriteStubTemplates(true);
+    }
     node_->AddBoard(1, "7", 0, 5, sakennz);
     node_->Exec("UPDATE KRMB SET WABE_VV = '5'");
     TSectionContext& ctx = Start(*node_);
+    ctx.Gen.Res.VirtualNumbering = virtualNumbering;
     const int to = (links == 0 ? 64 : links) + 23;
     if (sakennz.isEmpty())
         GenerateHuntGroupByPrefix(ctx, 24, to);
@@ -443,11 +448,11 @@ void TestGenerationSections::networkTablesOnceForTheUpgrade() {
 
 // The add line names the stripped block only when the block created station entries.
 void TestGenerationSections::wabeRangeWithVirtualNumbering() {
-    Program().AddSwitch(Switch::VirtualNumbering);
     EnsureVirtualNumberingTable(*node_->db, "VirtualNodes.DB");
     node_->Exec("INSERT INTO VirtualNodes (VNID, VNAC, WABE, \"DEFAULT\") VALUES ('1', '71', '3', 0)");
     node_->Exec("UPDATE GLOBAL SET AMO_LANG = 1");
     TSectionContext& ctx = Start(*node_);
+    ctx.Gen.Res.VirtualNumbering = true;
     WriteWabeRange(ctx, "7124&&7187", "88", "3");
     WriteWabeRange(ctx, "7124&&7187", "88", "3");
     QCOMPARE(Finish(), (QStringList{"ADD-WABE:24&&87,,,STN;", "CHANGE-WABE:7124&&7187,88;",

@@ -219,6 +219,8 @@ void TestPlaceholders::Setup(const QString& setup) {
             gen_->Delta = n != 0;
         else if (key == "sw")
             Program().AddSwitch(Switch(n));
+        else if (key == "virtual")
+            res.VirtualNumbering = n != 0;
         else if (key == "board")
             res.TableKRMB->FindKey({n});
         else if (key == "row3")
@@ -322,14 +324,14 @@ void TestPlaceholders::portPlaceholders_data() {
     Row("IC_DATA_CONN", "IC_DATA_CONN", none, "", "05");
     Row("DEREGNR", "DEREGNR", none, "", "00-00-00-01-02-03-04");
     Row("DEREGNR small board", "DEREGNR", {"UPDATE KRMB SET Comm_Anz = 88"}, "", Bytes(7, "FF"));
-    Row("DEREGNR virtual", "DEREGNR", {"UPDATE KRMB SET DEREG_NR = '471234'"}, "sw=23",
+    Row("DEREGNR virtual", "DEREGNR", {"UPDATE KRMB SET DEREG_NR = '471234'"}, "virtual=1",
         "00-00-00-01-02-03-04");
     Row("SW10 empty", "SW10", none, "", "00");
     Row("SW10 12", "SW10", {"UPDATE KRMB SET Hidden_Errors = '12'"}, "", "0C");
     Row("MAC_ADDR mask", "MAC_ADDR", none, "", "");
     Row("MAC_ADDR set", "MAC_ADDR", {"UPDATE KRMB SET MAC = '00-11-22-33-44-55'"}, "", "00-11-22-33-44-55");
-    Row("VNR_DPLN off", "VNR_DPLN", none, "sw=23", "");
-    Row("VNR_DPLN on", "VNR_DPLN", {"UPDATE GLOBAL SET QMX_VERS = 5"}, "sw=23", "3");
+    Row("VNR_DPLN off", "VNR_DPLN", none, "virtual=1", "");
+    Row("VNR_DPLN on", "VNR_DPLN", {"UPDATE GLOBAL SET QMX_VERS = 5"}, "virtual=1", "3");
     Row("DisconnCalls_OutputMode", "DisconnCalls_OutputMode", none, "", "00");
     Row("DisconnCalls_TimeInterval", "DisconnCalls_TimeInterval", none, "", "FF");
     Row("BS_Overload_OutputMode", "BS_Overload_OutputMode", none, "", "00");
@@ -368,18 +370,18 @@ void TestPlaceholders::subscriberPlaceholders_data() {
     Row("BASENO", "BASENO", none, "base=50", "50");
     Row("RUFNU7 editing", "RUFNU7", none, "ctx=2;nr=3456", "00-00-00-03-04-05-06");
     Row("RUFNU7 generation", "RUFNU7", none, "nr=3456", "00-00-00-09-09-09-09");
-    Row("RUFNU7 virtual", "RUFNU7", none, "ctx=2;nr=473456;sw=23", "00-00-00-03-04-05-06");
+    Row("RUFNU7 virtual", "RUFNU7", none, "ctx=2;nr=473456;virtual=1", "00-00-00-03-04-05-06");
     Row("RUFNU7S", "RUFNU7S", none, "nr=3456", "0003456");
     Row("EXTRUFNU", "EXTRUFNU", none, "ctx=2;nr=471234", "1234");
     Row("EXTMSNNU", "EXTMSNNU", {"UPDATE USER SET MSN = '4712'"}, "", "12");
     Row("EXTOLDRUFNU plain", "EXTOLDRUFNU", none, "old=4777", "4777");
-    Row("EXTOLDRUFNU virtual", "EXTOLDRUFNU", none, "old=4777;sw=23", "77");
+    Row("EXTOLDRUFNU virtual", "EXTOLDRUFNU", none, "old=4777;virtual=1", "77");
     Row("WABERUFNU", "WABERUFNU", none, "ctx=2;nr=4712", "1&2");
     Row("WABEMSNNU from the station table", "WABEMSNNU",
-        {"INSERT INTO WabeNUN (WABENo, WABE, STNCount) VALUES ('9999', '5', 1)"}, "sw=23", "5");
+        {"INSERT INTO WabeNUN (WABENo, WABE, STNCount) VALUES ('9999', '5', 1)"}, "virtual=1", "5");
     Row("WABEOLDRUFNU", "WABEOLDRUFNU", none, "old=4712", "1&2");
     Row("PP_VNAC plain", "PP_VNAC", none, "ctx=2;nr=4712", Bytes(6, "FF"));
-    Row("PP_VNAC virtual", "PP_VNAC", none, "ctx=2;nr=4712;sw=23", "FF-FF-FF-FF-04-07");
+    Row("PP_VNAC virtual", "PP_VNAC", none, "ctx=2;nr=4712;virtual=1", "FF-FF-FF-FF-04-07");
     Row("NAME without command characters", "NAME", none, "", "Meier A");
     Row("PORT", "PORT", none, "", "88");
     Row("MSNNU", "MSNNU", none, "", "9998");
@@ -443,7 +445,7 @@ void TestPlaceholders::nodePlaceholders_data() {
     Row("VBZGLOB", "VBZGLOB", none, "", "8");
     Row("SA_ITR", "SA_ITR", none, "", "8");
     Row("WABEGLOB", "WABEGLOB", none, "", "9");
-    Row("WABEGLOB board", "WABEGLOB", {"UPDATE GLOBAL SET QMX_VERS = 5"}, "sw=23", "3");
+    Row("WABEGLOB board", "WABEGLOB", {"UPDATE GLOBAL SET QMX_VERS = 5"}, "virtual=1", "3");
     Row("WABEVV", "WABEVV", none, "", "9");
     Row("GSNU", "GSNU", none, "", "3");
     Row("PINART", "PINART", none, "", "PIN1");
@@ -453,9 +455,10 @@ void TestPlaceholders::nodePlaceholders_data() {
     Row("EMC2 empty", "EMC2", none, "", "00-00");
     Row("EXT1", "EXT1", none, "", "01-02-" + Bytes(20, "FF"));
     Row("EXT1 empty", "EXT1", {"UPDATE GLOBAL SET EXT_NR = NULL"}, "", "0B");
-    Row("EXT1 virtual", "EXT1", {"UPDATE GLOBAL SET EXT_NR = '4712'"}, "sw=23", "01-02-" + Bytes(20, "FF"));
+    Row("EXT1 virtual", "EXT1", {"UPDATE GLOBAL SET EXT_NR = '4712'"}, "virtual=1",
+        "01-02-" + Bytes(20, "FF"));
     Row("REGNR", "REGNR", none, "", "00-00-00-04-07-01-01");
-    Row("REGNR virtual", "REGNR", none, "sw=23", "00-00-00-00-00-01-01");
+    Row("REGNR virtual", "REGNR", none, "virtual=1", "00-00-00-00-00-01-01");
     Row("MAX_CARD", "MAX_CARD", none, "", "00-7F");
     Row("LWVAR", "LWVAR", none, "", "4");
     Row("LWVAR large", "LWVAR", {"UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = 200"}, "", "6");
@@ -698,7 +701,7 @@ void TestPlaceholders::everyPlaceholderEvaluates() {
     gen_->Res.Number = "4712";
     gen_->Res.Port = 5;
     gen_->Res.NextFreePort = 100;
-    Program().AddSwitch(Switch::VirtualNumbering);
+    gen_->Res.VirtualNumbering = true;
     int evaluated = 0;
     for (const TParam& row : ParamTableRows()) {
         try {

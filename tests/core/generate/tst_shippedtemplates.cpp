@@ -164,10 +164,10 @@ void TestShippedTemplates::layoutIsTheCatalogues() {
     Program().SetProgramFolder(CORDAVO_PROGRAM_DIR);
     InitTemplatePathTable();
     SetTemplateContext(12, 8, 1, false);
-    QCOMPARE(GetTemplateFile(TplVvSakzNUN), kStapel + "UV70/V70_NUN/Englisch/VvSakzNUN.zdv");
-    QVERIFY(QFile::exists(GetTemplateFile(TplBRQULWChange)));
+    QCOMPARE(GetTemplateFile(TplVvSakzNUN, false), kStapel + "UV70/V70_NUN/Englisch/VvSakzNUN.zdv");
+    QVERIFY(QFile::exists(GetTemplateFile(TplBRQULWChange, false)));
     SetTemplateContext(9, 7, 0, false);
-    QCOMPARE(GetTemplateFile(TplBRQULWChange), DefaultTemplatePath(0));
+    QCOMPARE(GetTemplateFile(TplBRQULWChange, false), DefaultTemplatePath(0));
 }
 
 void TestShippedTemplates::defaultTemplateWritesNothing() {

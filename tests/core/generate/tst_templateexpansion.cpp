@@ -264,7 +264,7 @@ void TestTemplateExpansion::processTemplateMissingRaises() {
     gen.WriteLine("BEFORE;");
     QVERIFY_THROWS_EXCEPTION(TextFileError, gen.ProcessTemplate(TplKrmb));
     QCOMPARE(ui.Messages().size(), 1); // one box, then one silent retry
-    QVERIFY(ui.Messages()[0].text.endsWith("\r\n" + GetTemplateFile(TplKrmb)));
+    QVERIFY(ui.Messages()[0].text.endsWith("\r\n" + GetTemplateFile(TplKrmb, false)));
     gen.CloseFile(1);
     QCOMPARE(test::TestEnvironment::ReadFile(out), QByteArray("BEFORE;\r\n"));
 }
@@ -273,7 +273,7 @@ void TestTemplateExpansion::processTemplateMissingRaises() {
 // time or a file put in its place) is read again, and the next batch reads every template afresh.
 void TestTemplateExpansion::processTemplateReadsAnEditedTemplate() {
     SetTemplateContext(12, 7, 0, false);
-    const QString tpl = GetTemplateFile(TplBase);
+    const QString tpl = GetTemplateFile(TplBase, false);
     QVERIFY(test::TestEnvironment::WriteFile(tpl, "X=$LTU$;\r\n"));
     const QString out = env->Root() + "/first.amo";
     TGenerateParam gen;
@@ -309,7 +309,7 @@ void TestTemplateExpansion::processTemplateReadsAnEditedTemplate() {
 // hold (the next generation) must not keep the old text, even without a new batch in between.
 void TestTemplateExpansion::heldTemplatesAreCheckedAgainWhenHeldAgain() {
     SetTemplateContext(12, 7, 0, false);
-    const QString tpl = GetTemplateFile(TplBase);
+    const QString tpl = GetTemplateFile(TplBase, false);
     QVERIFY(test::TestEnvironment::WriteFile(tpl, "X=$LTU$;\r\n"));
     const QString out = env->Root() + "/first.amo";
     TGenerateParam gen;

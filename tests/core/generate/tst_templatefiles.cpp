@@ -35,7 +35,6 @@ void TestTemplateFiles::init() {
 }
 
 void TestTemplateFiles::cleanup() {
-    Program().RemoveSwitch(Switch::VirtualNumbering);
     SetTemplateContext(0, 0, 0, false);
     env.reset();
 }
@@ -111,9 +110,8 @@ void TestTemplateFiles::resolves() {
     QFETCH(bool, bit23);
     QFETCH(int, k);
     QFETCH(QString, expected);
-    if (bit23) Program().AddSwitch(Switch::VirtualNumbering);
     SetTemplateContext(code, cordless, language, false);
-    QCOMPARE(GetTemplateFile(k), stapel() + expected);
+    QCOMPARE(GetTemplateFile(k, bit23), stapel() + expected);
 }
 
 // Every explicit path, counted through the public look-up: rows 5..11 are codes 7..13, variants 5..8 are the
@@ -126,7 +124,7 @@ void TestTemplateFiles::explicitPathsPerLanguage() {
             for (int cordless = 5; cordless <= 8; ++cordless) {
                 SetTemplateContext(code, cordless, language, false);
                 for (int k = 0; k < kTemplateCount; ++k) {
-                    const QString p = GetTemplateFile(k);
+                    const QString p = GetTemplateFile(k, false);
                     if (p == DefaultTemplatePath(language)) continue;
                     ++count;
                     seen.insert(p);
@@ -151,7 +149,7 @@ void TestTemplateFiles::setsByPair() {
         SetTemplateContext(p.code, p.cordless, 0, false);
         int count = 0;
         for (int k = 0; k < kTemplateCount; ++k)
-            if (GetTemplateFile(k) != DefaultTemplatePath(0)) ++count;
+            if (GetTemplateFile(k, false) != DefaultTemplatePath(0)) ++count;
         QVERIFY2(count == p.count,
                  qPrintable(QString("code %1 cordless %2: %3").arg(p.code).arg(p.cordless).arg(count)));
     }
@@ -159,26 +157,26 @@ void TestTemplateFiles::setsByPair() {
 
 void TestTemplateFiles::contexts() {
     SetTemplateContext(9, 7, 0, false);
-    QCOMPARE(GetTemplateFile(0), path("UV40/V70/Deutsch/Base.zdv"));
+    QCOMPARE(GetTemplateFile(0, false), path("UV40/V70/Deutsch/Base.zdv"));
     SetTemplateContext(12, 5, 1, true); // a network node
-    QCOMPARE(GetTemplateFile(0), path("UV70/V30/Englisch/Base.zdv"));
-    QCOMPARE(GetTemplateFile(0), path("UV70/V30/Englisch/Base.zdv")); // stays until the next call
+    QCOMPARE(GetTemplateFile(0, false), path("UV70/V30/Englisch/Base.zdv"));
+    QCOMPARE(GetTemplateFile(0, false), path("UV70/V30/Englisch/Base.zdv")); // stays until the next call
     SetTemplateContext(10, 8, 0, false); // back to the standard context, with its own new values
-    QCOMPARE(GetTemplateFile(0), path("UV50/V70_NUN/Deutsch/Base.zdv"));
+    QCOMPARE(GetTemplateFile(0, false), path("UV50/V70_NUN/Deutsch/Base.zdv"));
     SetTemplateContext(12, 5, 1, true);
     SetTemplateContext(9, 7, 0, false); // the network values never leak into the standard context
-    QCOMPARE(GetTemplateFile(11), path("UV40/V70/Deutsch/Krmb.zdv"));
+    QCOMPARE(GetTemplateFile(11, false), path("UV40/V70/Deutsch/Krmb.zdv"));
 
     SetTemplateContextB(13, 7, 1);
-    QCOMPARE(GetTemplateFile(0), path("UV80/V70/Englisch/Base.zdv"));
+    QCOMPARE(GetTemplateFile(0, false), path("UV80/V70/Englisch/Base.zdv"));
     SetTemplateContext(9, 7, 0, false); // ends context B
-    QCOMPARE(GetTemplateFile(0), path("UV40/V70/Deutsch/Base.zdv"));
+    QCOMPARE(GetTemplateFile(0, false), path("UV40/V70/Deutsch/Base.zdv"));
 
     SetTemplateContext(12, 5, 1, true);
     SetTemplateContextB(13, 7, 0); // the network context wins over B
-    QCOMPARE(GetTemplateFile(0), path("UV70/V30/Englisch/Base.zdv"));
+    QCOMPARE(GetTemplateFile(0, false), path("UV70/V30/Englisch/Base.zdv"));
     InitTemplatePathTable(); // clears both flags
-    QCOMPARE(GetTemplateFile(0), path("UV40/V70/Deutsch/Base.zdv"));
+    QCOMPARE(GetTemplateFile(0, false), path("UV40/V70/Deutsch/Base.zdv"));
 }
 
 void TestTemplateFiles::fileNamesKeepTheirCase() {
@@ -191,17 +189,17 @@ void TestTemplateFiles::fileNamesKeepTheirCase() {
     QCOMPARE(int(TplLinkoraPrompt), 156);
     QCOMPARE(TemplateFileName(175), QString());
     SetTemplateContext(12, 8, 0, false);
-    QCOMPARE(GetTemplateFile(TplMSNLDEENUNFIRST), path("UV70/V70_NUN/Deutsch/MSNLDEENUNFIRST.zdv"));
+    QCOMPARE(GetTemplateFile(TplMSNLDEENUNFIRST, false), path("UV70/V70_NUN/Deutsch/MSNLDEENUNFIRST.zdv"));
 }
 
 void TestTemplateFiles::outOfRangeValuesGiveTheDefault() {
     SetTemplateContext(12, 200, 0, false);
-    QCOMPARE(GetTemplateFile(0), DefaultTemplatePath(0));
+    QCOMPARE(GetTemplateFile(0, false), DefaultTemplatePath(0));
     SetTemplateContext(12, 7, 7, false);
-    QCOMPARE(GetTemplateFile(0), path("UV70/V70/Deutsch/Base.zdv"));
+    QCOMPARE(GetTemplateFile(0, false), path("UV70/V70/Deutsch/Base.zdv"));
     SetTemplateContext(12, 7, 1, false);
-    QCOMPARE(GetTemplateFile(175), DefaultTemplatePath(1));
-    QCOMPARE(GetTemplateFile(-1), DefaultTemplatePath(1));
+    QCOMPARE(GetTemplateFile(175, false), DefaultTemplatePath(1));
+    QCOMPARE(GetTemplateFile(-1, false), DefaultTemplatePath(1));
 }
 
 QTEST_GUILESS_MAIN(TestTemplateFiles)

@@ -625,7 +625,7 @@ private slots:
             "(1, 4, '4712', 1)");
         InitTemplatePathTable();
         SetTemplateContext(9, 5, 0, false);
-        TestEnvironment::WriteFile(GetTemplateFile(TplBSName), "EINR-WABE:4711,,,TLN;\r\n");
+        TestEnvironment::WriteFile(GetTemplateFile(TplBSName, false), "EINR-WABE:4711,,,TLN;\r\n");
         TFormAMO amo(nullptr, w.link);
         amo.show();
         w.link->SetConnectionName("PBX");
