@@ -2,7 +2,7 @@
 
 #include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
-#include "core/boards/SpecialSubscribers.h"
+#include "core/boards/DeregSubscriber.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/NodeStore.h"
 #include "platform/store/FolderDatabase.h"

@@ -1,4 +1,4 @@
-#include "core/boards/SpecialSubscribers.h"
+#include "core/boards/DeregSubscriber.h"
 
 #include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
