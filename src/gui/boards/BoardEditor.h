@@ -125,6 +125,7 @@ private:
     BoardEditorChecks* checks_ = nullptr; // owned as a child
     NodeSession* session_ = nullptr;
     TFormNewModule* newModule_ = nullptr; // owned as a child, made on first use
+    int rangeMoveAnswer_ = -1;            // the range's top row's answer to moving its boards
     BoardSnapshot snapshot_;
     BoardEditorMode mode_;
     bool inputErrorPending_ = false;
