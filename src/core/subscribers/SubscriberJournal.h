@@ -1,19 +1,15 @@
 #pragma once
-#include "core/base/CommandResult.h"
-
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <memory>
 
 namespace cordavo {
 
-class FolderDatabase;
 class TGenerateParam;
 
 // Expands templates with a generator's resources into lines instead of a file, so the lines can go into the
-// journal together with the table change they belong to. The template set is the one of the generator's
-// GLOBAL table (PEXON_VERS, QMX_VERS, AMO_LANG).
+// journal together with the table change they belong to (ApplyWithJournal). The template set is the one of
+// the generator's GLOBAL table (PEXON_VERS, QMX_VERS, AMO_LANG).
 //
 //   JournalLines lines(gen);
 //   gen.Res.Number = number;
@@ -38,11 +34,5 @@ private:
     std::unique_ptr<Scratch> scratch_;
     QString outputName_;
 };
-
-// Runs change in one transaction of db and appends the journal lines it returns to DELTA.ZDV of the node
-// folder: when the journal cannot be written the table change is undone, and when the change fails the
-// journal stays as it was. A refused or failed change gives its message.
-CommandResult ChangeWithJournal(FolderDatabase& db, const QString& nodeFolder,
-                                const std::function<QStringList()>& change);
 
 } // namespace cordavo

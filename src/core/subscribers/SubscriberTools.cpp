@@ -2,6 +2,7 @@
 
 #include "core/boards/DummyPool.h"
 #include "core/boards/VirtualNodes.h"
+#include "core/db/DbAdmin.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/subscribers/SubscriberJournal.h"
@@ -50,7 +51,7 @@ CommandResult WriteSubscriberDeleteCommands(const QString& nodeFolder, bool read
                                             int port, TGenerateParam& gen) {
     FolderDatabase db(nodeFolder,
                       readOnly ? FolderDatabase::Mode::ReadOnly : FolderDatabase::Mode::ReadWrite);
-    return ChangeWithJournal(db, nodeFolder, [&] {
+    return ApplyWithJournal(db, [&] {
         JournalLines lines(gen);
         SubscriberDeleteCommands(lines, gen, nodeFolder, board, master, port);
         return lines.Take();
@@ -79,7 +80,7 @@ Result<QString> DeleteUserByNumber(const QString& nodeFolder, bool readOnly, con
                 return Result<QString>::Failure(nodeFolder + ": USER, GLOBAL, KRMB, BS");
             gen = &own;
         }
-        const CommandResult done = ChangeWithJournal(db, nodeFolder, [&] {
+        const CommandResult done = ApplyWithJournal(db, [&] {
             QStringList lines;
             if (!board.isEmpty())
                 db.Exec(QStringLiteral("UPDATE KRMB SET Status = 8 WHERE KRMB = ? AND Status = 1"), {board});
