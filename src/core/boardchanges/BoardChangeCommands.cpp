@@ -16,6 +16,7 @@
 #include "core/link/CardData.h"
 #include "core/link/CommandValues.h"
 #include "core/link/LiteralCommands.h"
+#include "core/subscribers/SpecialSubscribers.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
@@ -75,6 +76,7 @@ public:
         BoardStoreOptions store;
         store.range = options_.range;
         store.quietPortsHint = options_.quietPortsHint;
+        store.createDeregSubscriber = AddDeregSubscriber;
         if (!StoreBoard(s_, krmb_, e_, mode_, store)) Reported();
         w_.Reload(krmb_);
     }
