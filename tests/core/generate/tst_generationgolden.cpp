@@ -5,6 +5,7 @@
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/files/Paths.h"
+#include "support/GoldenFile.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 
@@ -26,32 +27,6 @@ namespace {
 
 QString GoldenFile(const QString& name) {
     return QStringLiteral(CORDAVO_SOURCE_DIR "/tests/core/generate/golden/") + name;
-}
-
-// Compares with the expected file, or writes it when asked to.
-void CompareWithGolden(const QString& batch, const QString& name) {
-    QFile produced(batch);
-    QVERIFY2(produced.open(QIODevice::ReadOnly), qPrintable(batch));
-    const QByteArray bytes = produced.readAll();
-    if (qEnvironmentVariableIsSet("CORDAVO_WRITE_GOLDEN")) {
-        QFile out(GoldenFile(name));
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(bytes);
-        return;
-    }
-    QFile expected(GoldenFile(name));
-    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(GoldenFile(name)));
-    const QByteArray want = expected.readAll();
-    if (bytes == want) return;
-    // Name the first line that differs.
-    const QList<QByteArray> a = bytes.split('\n'), b = want.split('\n');
-    int i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    QFAIL(qPrintable(QString("%1 differs at line %2:\n  got  %3\n  want %4")
-                         .arg(name)
-                         .arg(i + 1)
-                         .arg(QString::fromUtf8(a.value(i)), QString::fromUtf8(b.value(i)))));
 }
 
 // The small node of the golden batches: three boards with base stations (and data links when asked), masters
@@ -116,12 +91,12 @@ void TestGenerationGolden::batchesAsBefore() {
     driver.Sections = NodeGenerationSections();
     driver.ExecuteTempBatch = [](const QString&) { return true; };
     QVERIFY(driver.StartFirstGeneration());
-    CompareWithGolden(node.NodeFile("first.amo"), QString("first_%1.amo").arg(language));
+    CompareWithGolden(node.NodeFile("first.amo"), GoldenFile(QString("first_%1.amo").arg(language)));
     QCOMPARE(node.Value("SELECT BRQ_MAX_CARD_NUM FROM GLOBAL").toInt(), 3);
 
     ChangeNode(node, dataSubscribers);
     QVERIFY(driver.StartDeltaGeneration());
-    CompareWithGolden(node.NodeFile("delta.amo"), QString("delta_%1.amo").arg(language));
+    CompareWithGolden(node.NodeFile("delta.amo"), GoldenFile(QString("delta_%1.amo").arg(language)));
 }
 
 // Two nodes open side by side, each session with its own driver: the second node's first generation runs
@@ -149,8 +124,8 @@ void TestGenerationGolden::twoNodesInOneProcess() {
 
     QVERIFY(first.StartFirstGeneration());
     QVERIFY(second.StartFirstGeneration());
-    CompareWithGolden(german.NodeFile("first.amo"), "first_0.amo");
-    CompareWithGolden(english.NodeFile("first.amo"), "first_1.amo");
+    CompareWithGolden(german.NodeFile("first.amo"), GoldenFile("first_0.amo"));
+    CompareWithGolden(english.NodeFile("first.amo"), GoldenFile("first_1.amo"));
     QVERIFY(first.BatchFile.startsWith(german.NodeDir()));
     QVERIFY(second.BatchFile.startsWith(english.NodeDir()));
 
@@ -158,8 +133,8 @@ void TestGenerationGolden::twoNodesInOneProcess() {
     ChangeNode(english, false);
     QVERIFY(second.StartDeltaGeneration());
     QVERIFY(first.StartDeltaGeneration());
-    CompareWithGolden(german.NodeFile("delta.amo"), "delta_0.amo");
-    CompareWithGolden(english.NodeFile("delta.amo"), "delta_1.amo");
+    CompareWithGolden(german.NodeFile("delta.amo"), GoldenFile("delta_0.amo"));
+    CompareWithGolden(english.NodeFile("delta.amo"), GoldenFile("delta_1.amo"));
 }
 
 QTEST_GUILESS_MAIN(TestGenerationGolden)
