@@ -7,6 +7,7 @@
 #include "core/generate/MultiBoardConfig.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/RecordSet.h"
+#include "simulator/PbxSimulator.h"
 #include "support/GoldenFile.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
@@ -23,6 +24,8 @@ class TestMultiBoardConfig : public QObject {
 private Q_SLOTS:
     void journalOfGeneratedBoard_data();
     void journalOfGeneratedBoard();
+    void journalIsTakenByThePbx_data();
+    void journalIsTakenByThePbx();
     void huntGroupLines_data();
     void huntGroupLines();
     void linkLinesFollowTheTemplate();
@@ -121,6 +124,34 @@ void TestMultiBoardConfig::journalOfGeneratedBoard() {
     QVERIFY(!QFile::exists(node.NodeFile("MonoFlag.zdv")));
     // BRQ_CONFIG is the global settings' to store.
     QCOMPARE(node.Value("SELECT BRQ_CONFIG FROM GLOBAL").toInt(), 0);
+}
+
+void TestMultiBoardConfig::journalIsTakenByThePbx_data() {
+    QTest::addColumn<QString>("golden");
+    QTest::addColumn<int>("language");
+    for (const char* name : {"extblock_40", "extblock_64", "extblock_777"}) {
+        QTest::addRow("%s German", name) << QString(name) + "_de.zdv" << 0;
+        QTest::addRow("%s English", name) << QString(name) + "_en.zdv" << 1;
+    }
+}
+
+// The next delta generation sends the journal first: every line of it is one command the PBX carries out.
+void TestMultiBoardConfig::journalIsTakenByThePbx() {
+    QFETCH(QString, golden);
+    QFETCH(int, language);
+    TestEnvironment env;
+    PbxSimulator pbx;
+    pbx.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
+    PbxSimulator::SessionState session;
+    session.language = language == 0 ? "Deutsch" : "English";
+    const QStringList lines = StubNode::Lines(GoldenFile(golden));
+    QVERIFY(!lines.isEmpty());
+    for (const QString& line : lines) {
+        const QString answer = pbx.Process(line, session).text.trimmed();
+        QVERIFY2(answer.endsWith(language == 0 ? " DURCHGEFUEHRT;" : " COMPLETED;") &&
+                     !answer.contains("NICHT") && !answer.contains("NOT"),
+                 qPrintable(line + " -> " + answer));
+    }
 }
 
 void TestMultiBoardConfig::huntGroupLines_data() {
