@@ -68,7 +68,7 @@ int QmxVers(TSectionContext& ctx) {
 } // namespace
 
 QString ExpandedFirstLine(TGenerateParam& gen, int k) {
-    const QString path = GetTemplateFile(k, gen.Res.VirtualNumbering);
+    const QString path = gen.Templates.File(k, gen.Res.VirtualNumbering);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw TextFileError(kReadError, path);
     QByteArray line = file.readLine();

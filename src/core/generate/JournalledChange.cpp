@@ -3,7 +3,6 @@
 #include "core/base/Translation.h"
 #include "core/db/DbAdmin.h"
 #include "core/generate/GenerateParam.h"
-#include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
@@ -40,9 +39,7 @@ QStringList RunOnce(const QString& nodeDir, FolderDatabase& db, const Work& work
         throw StoreError(Translate("Die Datenbank der Anlage konnte nicht geöffnet werden") + ": " + nodeDir);
     RecordSet& global = *gen.Res.TableGlobal;
     global.First();
-    SetTemplateContext(int(global.FieldByName("PEXON_VERS").AsInteger()),
-                       int(global.FieldByName("QMX_VERS").AsInteger()),
-                       int(global.FieldByName("AMO_LANG").AsInteger()), false);
+    gen.Templates = NodeTemplateSet(global);
     if (setup) setup(gen);
     const QString output = scratch.filePath(QStringLiteral("journal.zdv"));
     gen.SetOutputFile(output);

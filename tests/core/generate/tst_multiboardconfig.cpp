@@ -58,7 +58,6 @@ void SingleBoardNode(StubNode& node, int links, const QString& code, int languag
 
 void UseShippedTemplates() {
     Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
-    InitTemplatePathTable();
 }
 
 // The hunt-group generators on their own, onto a file; the board is the node's board 1.
@@ -69,8 +68,7 @@ QStringList HuntGroupOf(StubNode& node, int first, int last, bool mayExtend, boo
     RecordSet& board = *gen.Res.TableKRMB;
     global.First();
     board.FindKey({1});
-    SetTemplateContext(int(global.FieldByName("PEXON_VERS").AsInteger()),
-                       int(global.FieldByName("QMX_VERS").AsInteger()), 0, false);
+    gen.Templates = NodeTemplateSet(global);
     const QString out = node.NodeFile("group.txt");
     gen.SetOutputFile(out);
     if (!gen.OpenFile(1)) return {QStringLiteral("no output")};
@@ -204,8 +202,8 @@ void TestMultiBoardConfig::linkLinesFollowTheTemplate() {
     ScriptedUserInterface ui;
     SingleBoardNode(node, 60, QString());
     // The link template's first line is a comment: the links come from elsewhere, none is written here.
-    SetTemplateContext(12, 7, 0, false);
-    TestEnvironment::WriteFile(GetTemplateFile(TplVv1, false), "/* no links\r\nEINR-QVV:PORT=VVPORT;\r\n");
+    TestEnvironment::WriteFile(node.Templates().File(TplVv1, false),
+                               "/* no links\r\nEINR-QVV:PORT=VVPORT;\r\n");
     int item = 1;
     QVERIFY(ChangeToMultiBoardConfig(node.Session(), item, kNoDialog));
     const QStringList lines = StubNode::Lines(node.NodeFile("DELTA.ZDV"));
