@@ -83,6 +83,9 @@ TFormBasestations::TFormBasestations(QWidget* parent)
     connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
     connect(ui->btnAccept, &QPushButton::clicked, this, [this] { btnAcceptClick(); });
+    connect(ui->BtnNewBRQ, &QPushButton::clicked, this, [this] { BtnNewBRQClick(); });
+    connect(ui->BtnDelBRQ, &QPushButton::clicked, this, [this] { BtnDelBRQClick(); });
+    connect(ui->BtnUpdateBRQNr, &QPushButton::clicked, this, [this] { BtnUpdateBRQNrClick(); });
     connect(ui->CmbSortierung, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!Loading) CmbSortierungChange(i);
     });
@@ -112,9 +115,7 @@ TFormBasestations::TFormBasestations(QWidget* parent)
     ui->GridBRQ->installEventFilter(this);
     ui->GridBRQ->verticalHeader()->hide();
     // Commands of other windows that are not there yet.
-    for (QWidget* w : {static_cast<QWidget*>(ui->BtnNewBRQ), static_cast<QWidget*>(ui->BtnDelBRQ),
-                       static_cast<QWidget*>(ui->BtnUpdateBRQNr), static_cast<QWidget*>(ui->BtnFrameType)})
-        w->setEnabled(false);
+    ui->BtnFrameType->setEnabled(false);
     checks_ = new BoardEditorChecks(*this);
     transPower_ = new TfrmTransPower(this);
     connect(ui->BtnBSPorts, &QPushButton::clicked, this, [this] { BtnBSPortsClick(); });
@@ -135,6 +136,7 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     mode_.virtualNumbering = session.VirtualNumbering;
     mode_.portsAbove151 = Program().IsSwitchSet(Switch::PortsAbove151);
     mode_.readOnly = session.ReadOnly();
+    session_ = &session;
     try {
         snapshot_ = LoadBoardSnapshot(session.Path());
     } catch (const StoreError& e) {
@@ -249,6 +251,7 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     const bool mac = typeText == QLatin1String("KLX BRQ") || typeText == QLatin1String("KLX BRQ-M");
     ui->EditMACaddr->setEnabled(mac);
     ui->Label5->setEnabled(mac);
+    UpdateBoardSetButtons();
     return true;
 }
 
@@ -463,6 +466,7 @@ void TFormBasestations::SelectionDone() {
         ui->btnAccept->setEnabled(false);
         ApplyVirtualBoardLock();
     }
+    UpdateBoardSetButtons();
 }
 
 bool TFormBasestations::ConfirmLeavingBoard() {

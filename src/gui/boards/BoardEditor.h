@@ -17,6 +17,7 @@ namespace cordavo {
 
 class BoardEditorChecks;
 class NodeSession;
+class TFormNewModule;
 class TfrmTransPower;
 
 // The board editor: the boards of the open node in a grid, one board (or a range of boards) in the
@@ -71,6 +72,12 @@ public:
     void ChkBSOverloadEnableClick();
     void ChkDisconnCallsEnableClick();
     void OutputEditExit(QLineEdit* edit, int max);
+    // The board buttons (BoardEditorBoards.cpp).
+    void BtnNewBRQClick();
+    void BtnDelBRQClick();
+    void BtnUpdateBRQNrClick();
+    void UpdateBoardSetButtons();
+    TFormNewModule& NewModuleDialog();
 
     // --- Base-station ports, transmit powers and signal delays (BoardEditorBaseStations.cpp) ---
     void BtnBSPortsClick();
@@ -127,9 +134,14 @@ private:
     bool FocusGoesToCancel() const;
     void ShowNode(const QString& nodeId);
     void UpdateDuplicatePositionLabel();
+    // Reads the node again after a board was added, deleted or renumbered and shows krmb (0: the board now
+    // at row).
+    void ShowBoardAfterSetChange(int krmb, int row);
 
     std::unique_ptr<Ui::TFormBasestations> ui;
-    BoardEditorChecks* checks_ = nullptr;  // owned as a child
+    BoardEditorChecks* checks_ = nullptr; // owned as a child
+    NodeSession* session_ = nullptr;
+    TFormNewModule* newModule_ = nullptr;  // owned as a child, made on first use
     TfrmTransPower* transPower_ = nullptr; // owned as a child
     BoardSnapshot snapshot_;
     BoardEditorMode mode_;

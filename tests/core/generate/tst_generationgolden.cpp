@@ -5,7 +5,7 @@
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/files/Paths.h"
-#include "support/GoldenFile.h"
+#include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 
@@ -27,6 +27,13 @@ namespace {
 
 QString GoldenFile(const QString& name) {
     return QStringLiteral(CORDAVO_SOURCE_DIR "/tests/core/generate/golden/") + name;
+}
+
+// Compares with the expected file, or writes it when asked to.
+void CompareWithGolden(const QString& batch, const QString& name) {
+    QFile produced(batch);
+    QVERIFY2(produced.open(QIODevice::ReadOnly), qPrintable(batch));
+    CompareWithGoldenFile(produced.readAll(), GoldenFile(name));
 }
 
 // The small node of the golden batches: three boards with base stations (and data links when asked), masters
@@ -90,12 +97,12 @@ void TestGenerationGolden::batchesAsBefore() {
     driver.Sections = NodeGenerationSections();
     driver.ExecuteTempBatch = [](const QString&) { return true; };
     QVERIFY(driver.StartFirstGeneration());
-    CompareWithGolden(node.NodeFile("first.amo"), GoldenFile(QString("first_%1.amo").arg(language)));
+    CompareWithGolden(node.NodeFile("first.amo"), QString("first_%1.amo").arg(language));
     QCOMPARE(node.Value("SELECT BRQ_MAX_CARD_NUM FROM GLOBAL").toInt(), 3);
 
     ChangeNode(node, dataSubscribers);
     QVERIFY(driver.StartDeltaGeneration());
-    CompareWithGolden(node.NodeFile("delta.amo"), GoldenFile(QString("delta_%1.amo").arg(language)));
+    CompareWithGolden(node.NodeFile("delta.amo"), QString("delta_%1.amo").arg(language));
 }
 
 // Two nodes open side by side, each session with its own driver: the second node's first generation runs
@@ -122,8 +129,8 @@ void TestGenerationGolden::twoNodesInOneProcess() {
 
     QVERIFY(first.StartFirstGeneration());
     QVERIFY(second.StartFirstGeneration());
-    CompareWithGolden(german.NodeFile("first.amo"), GoldenFile("first_0.amo"));
-    CompareWithGolden(english.NodeFile("first.amo"), GoldenFile("first_1.amo"));
+    CompareWithGolden(german.NodeFile("first.amo"), "first_0.amo");
+    CompareWithGolden(english.NodeFile("first.amo"), "first_1.amo");
     QVERIFY(first.BatchFile.startsWith(german.NodeDir()));
     QVERIFY(second.BatchFile.startsWith(english.NodeDir()));
 
@@ -131,8 +138,8 @@ void TestGenerationGolden::twoNodesInOneProcess() {
     ChangeNode(english, false);
     QVERIFY(second.StartDeltaGeneration());
     QVERIFY(first.StartDeltaGeneration());
-    CompareWithGolden(german.NodeFile("delta.amo"), GoldenFile("delta_0.amo"));
-    CompareWithGolden(english.NodeFile("delta.amo"), GoldenFile("delta_1.amo"));
+    CompareWithGolden(german.NodeFile("delta.amo"), "delta_0.amo");
+    CompareWithGolden(english.NodeFile("delta.amo"), "delta_1.amo");
 }
 
 QTEST_GUILESS_MAIN(TestGenerationGolden)

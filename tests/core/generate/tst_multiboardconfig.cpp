@@ -8,7 +8,7 @@
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/RecordSet.h"
 #include "simulator/PbxSimulator.h"
-#include "support/GoldenFile.h"
+#include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 
@@ -116,7 +116,7 @@ void TestMultiBoardConfig::journalOfGeneratedBoard() {
     QVERIFY(ChangeToMultiBoardConfig(node.Session(), item, kNoDialog));
     QCOMPARE(item, 1);
     QVERIFY2(ui.Messages().isEmpty(), qPrintable(ui.Texts().join('\n')));
-    CompareWithGolden(node.NodeFile("DELTA.ZDV"), GoldenFile(golden));
+    CompareWithGoldenFile(TestEnvironment::ReadFile(node.NodeFile("DELTA.ZDV")), GoldenFile(golden));
     QCOMPARE(node.Value("SELECT VV_Anz FROM KRMB WHERE KRMB = 1").toInt(), 64);
     QCOMPARE(node.Value("SELECT Status FROM KRMB WHERE KRMB = 1").toInt(), 2);
     QVERIFY(!QFile::exists(node.NodeFile("MonoFlag.zdv")));
