@@ -15,6 +15,7 @@
 #include "platform/store/StoreError.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace cordavo {
 
@@ -133,21 +134,35 @@ struct FreePortScope {
 };
 
 // The subscribers a section leaves out because their board or port lies outside what it writes.
-void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta, const QSet<int>& written) {
+void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta,
+                            const QSet<int>& writtenBoards) {
     Query q(db);
     const QString pending = delta ? QStringLiteral(" AND (Status IS NULL OR Status <> 1)") : QString();
+    // The rows on a written board within its ports stay in the database: on a large node they are nearly
+    // all. Only whole numbers are left there, so the test below decides the same for every row it gets.
+    QString written;
+    if (!writtenBoards.isEmpty()) {
+        QList<int> boards = writtenBoards.values();
+        std::sort(boards.begin(), boards.end());
+        QStringList numbers;
+        for (const int b : std::as_const(boards))
+            numbers << QString::number(b);
+        written = " AND NOT (U.KRMB IN (" + numbers.join(u',') +
+                  ") AND typeof(U.Port) = 'integer' AND typeof(K.Comm_Anz) IN ('integer', 'null') AND "
+                  "U.Port > 87 AND U.Port < CASE WHEN K.Comm_Anz >= 152 THEN 216 ELSE 152 END)";
+    }
     if (!OpenQuery(
             q,
             "SELECT U.Rufnummer, U.KRMB, U.Port, K.Comm_Anz FROM USER U LEFT JOIN KRMB K ON K.KRMB = U.KRMB "
             "WHERE U.KRMB IS NOT NULL AND U.KRMB <> 0 AND (U.Status < 16384 OR U.Status IS NULL)" +
-                QString(pending).replace("Status", "U.Status") + " ORDER BY U.KRMB, U.Port",
+                QString(pending).replace("Status", "U.Status") + written + " ORDER BY U.KRMB, U.Port",
             {}))
         return;
     for (; !q.Eof(); q.Next()) {
         const int board = Int(q, "KRMB");
         const int port = Int(q, "Port");
         const int upper = Int(q, "Comm_Anz") >= 152 ? 216 : 152;
-        const bool boardWritten = written.contains(board);
+        const bool boardWritten = writtenBoards.contains(board);
         if (boardWritten && port > 87 && port < upper) continue;
         ctx.Skipped << Translate("Teilnehmer") + " " + Text(q, "Rufnummer") + " (" + Translate("Baugruppe") +
                            " " + QString::number(board) + ", Port " + QString::number(port) + "): " +
