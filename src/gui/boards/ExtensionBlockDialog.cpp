@@ -2,7 +2,6 @@
 
 #include "core/base/MessageBox.h"
 #include "gui/base/TranslateControls.h"
-#include "platform/ui/UserInterface.h"
 #include "ui_ExtensionBlockDialog.h"
 
 #include <QEvent>
@@ -12,11 +11,7 @@ namespace cordavo {
 namespace {
 
 void Inform(const QString& text) {
-    MessageRequest request;
-    request.kind = MessageKind::Information;
-    request.text = text;
-    request.buttons = BtnOk;
-    Ui().ShowMessage(request);
+    ShowMsg(text, MessageKind::Information, BtnOk, false);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
+#include "gui/app/GenerationCommands.h"
 #include "gui/app/MainWindowLaunchRun.h"
 #include "gui/boards/BoardEditor.h"
 #include "gui/boards/ExtensionBlockDialog.h"
@@ -62,6 +63,7 @@ private slots:
     void selectedPortsChangeTogether();
     void okStoresTheDistribution();
     void directBatchSettlesThePorts();
+    void directBatchByTheMainWindowsOutput();
     void transmitPowersOfTheShownBoard();
     void blockDialogKeepsRefusedValues();
     void launchFileOpensTheBoardEditor();
@@ -192,6 +194,28 @@ void TestBoardPorts::directBatchSettlesThePorts() {
     QTest::mouseClick(Child<QPushButton>(&again, "BtnLoeschen"), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(&again, "btnDeltaPorts"), Qt::LeftButton);
     QCOMPARE(d.State(0, 2), 2);
+}
+
+// The main window writes the node's direct batch and hands it on by its output mode: into a file here. The
+// ports keep their new states only when it was handed on.
+void TestBoardPorts::directBatchByTheMainWindowsOutput() {
+    TFormInfo info;
+    TFormStart start;
+    TFormMain main;
+    main.Windows().Use(&info);
+    main.Windows().Use(&start);
+    main.SetDatabaseState(true);
+    main.SetOutputMode(true);
+    ui_->AnswerText(QString(), false); // the user cancels the file choice
+    QVERIFY(!RunDirectBatchCommand(&main, &node_->Session()));
+    QCOMPARE(Value("SELECT SD3 FROM KRMB WHERE KRMB = 12").toInt(), 3);
+
+    const QString target = node_->Env().Root() + "/direct_Knoten1.amo";
+    ui_->AnswerText(target);
+    QVERIFY(RunDirectBatchCommand(&main, &node_->Session()));
+    QVERIFY(StubNode::Lines(target).contains("T18")); // the new base station's set-up
+    QCOMPARE(Value("SELECT SD3 FROM KRMB WHERE KRMB = 12").toInt(), 1);
+    QCOMPARE(ui_->Texts().last(), "Die Daten wurden in die Datei geschrieben: " + target);
 }
 
 void TestBoardPorts::transmitPowersOfTheShownBoard() {
