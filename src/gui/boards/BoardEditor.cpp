@@ -12,6 +12,7 @@
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/BoardEditorChecks.h"
+#include "gui/boards/FrameTable.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_BoardEditor.h"
@@ -113,9 +114,9 @@ TFormBasestations::TFormBasestations(QWidget* parent)
     // Commands of other windows that are not there yet.
     for (QWidget* w : {static_cast<QWidget*>(ui->BtnNewBRQ), static_cast<QWidget*>(ui->BtnDelBRQ),
                        static_cast<QWidget*>(ui->BtnUpdateBRQNr), static_cast<QWidget*>(ui->BtnBSPorts),
-                       static_cast<QWidget*>(ui->BtnTransPower), static_cast<QWidget*>(ui->BtnFrameType),
-                       static_cast<QWidget*>(ui->BtnUpdate)})
+                       static_cast<QWidget*>(ui->BtnTransPower), static_cast<QWidget*>(ui->BtnUpdate)})
         w->setEnabled(false);
+    connect(ui->BtnFrameType, &QPushButton::clicked, this, [this] { BtnFrameTypeClick(); });
     checks_ = new BoardEditorChecks(*this);
 }
 
@@ -126,6 +127,7 @@ TFormBasestations::~TFormBasestations() = default;
 
 bool TFormBasestations::OpenNode(NodeSession& session) {
     Loading = true;
+    session_ = &session;
     mode_ = BoardEditorMode();
     mode_.nodeIdentification = Program().IsSwitchSet(Switch::ShelfNodes);
     mode_.jt6100 = session.JT6100Enabled;
@@ -833,6 +835,14 @@ void TFormBasestations::BtnOKClick() {
     }
     QApplication::restoreOverrideCursor();
     if (result) accept();
+}
+
+void TFormBasestations::BtnFrameTypeClick() {
+    if (!session_) return;
+    ShowFrameTable(this, *session_);
+    const QString ltu = ui->EditPos2->text().trimmed();
+    if (!ltu.isEmpty())
+        ui->LblFrameType->setText(Translate("Frametyp") + ": " + GetFrameType(snapshot_.folder, ltu.toInt()));
 }
 
 void TFormBasestations::BtnHelpClick() {

@@ -59,6 +59,7 @@ public:
     void BtnOKClick();
     void btnAcceptClick();
     void BtnHelpClick();
+    void BtnFrameTypeClick();
     void CmbSortierungChange(int index);
     void CmbBRQTypeChange();
     void CmbNodeNrChange();
@@ -113,6 +114,7 @@ private:
 
     std::unique_ptr<Ui::TFormBasestations> ui;
     BoardEditorChecks* checks_ = nullptr; // owned as a child
+    NodeSession* session_ = nullptr;      // the node opened on
     BoardSnapshot snapshot_;
     BoardEditorMode mode_;
     bool inputErrorPending_ = false;
