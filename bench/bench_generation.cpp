@@ -51,7 +51,6 @@ struct Environment {
         qputenv("HOME", dir.filePath("home").toUtf8());
         Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
         GetWorkingDir();
-        InitTemplatePathTable();
         ui.target = dir.filePath("batch.amo");
         InstallUserInterface(&ui);
     }

@@ -54,16 +54,18 @@ void StubNode::AddSubscriber(const QString& number, int krmb, int port, int mast
          {number, krmb, port, master, status});
 }
 
+TemplateSet StubNode::Templates() {
+    return TemplateSet(Value("SELECT PEXON_VERS FROM GLOBAL").toInt(),
+                       Value("SELECT QMX_VERS FROM GLOBAL").toInt(),
+                       Value("SELECT AMO_LANG FROM GLOBAL").toInt());
+}
+
 void StubNode::WriteStubTemplates() {
-    const int pexon = Value("SELECT PEXON_VERS FROM GLOBAL").toInt();
-    const int qmx = Value("SELECT QMX_VERS FROM GLOBAL").toInt();
-    const int language = Value("SELECT AMO_LANG FROM GLOBAL").toInt();
-    InitTemplatePathTable();
-    SetTemplateContext(pexon, qmx, language, false);
+    const TemplateSet templates = Templates();
     QHash<QString, int> owner;
     shared_.clear();
     for (int k = 0; k < kTemplateCount; ++k) {
-        const QString path = GetTemplateFile(k, session_->VirtualNumbering);
+        const QString path = templates.File(k, session_->VirtualNumbering);
         if (owner.contains(path)) {
             shared_ << QString("%1=%2").arg(k).arg(owner[path]);
             continue;

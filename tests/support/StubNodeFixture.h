@@ -1,5 +1,6 @@
 #pragma once
 #include "core/db/NodeSession.h"
+#include "core/generate/TemplateFiles.h"
 #include "support/TestEnvironment.h"
 
 #include <QString>
@@ -36,6 +37,8 @@ public:
     // A board with its position and prefix; SD states as given (SD1, SD2, ...).
     void AddBoard(int krmb, const QString& prefix, const QList<int>& states = {}, int status = 0);
     void AddSubscriber(const QString& number, int krmb, int port, int master = 1, int status = 0);
+    // The template set of the node's current GLOBAL versions.
+    TemplateSet Templates();
     // (Re)writes the stub set for the node's current GLOBAL versions and the session's numbering plan;
     // templates sharing one file are listed.
     void WriteStubTemplates();

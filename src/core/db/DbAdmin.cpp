@@ -11,6 +11,7 @@
 #include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "core/db/StoreTools.h"
+#include "core/link/CommandValues.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -360,6 +361,71 @@ DeleteOutcome DeleteNodeDatabase(const QString& entry, const std::function<void(
 
 bool AppendToJournal(const QString& nodeFolder, const QStringList& lines) {
     return appendToJournal(nodeFolder, lines);
+}
+
+namespace {
+
+// What DELTA.ZDV was before lines were added, to put it back when the rows could not follow.
+class JournalMark {
+public:
+    explicit JournalMark(const QString& nodeFolder)
+        : path_(ResolvePath(JoinPath(nodeFolder, QStringLiteral("DELTA.ZDV")))) {
+        const QFileInfo info(path_);
+        existed_ = info.exists();
+        size_ = existed_ ? info.size() : 0;
+    }
+    bool Restore() const { return existed_ ? QFile::resize(path_, size_) : QFile::remove(path_); }
+
+private:
+    QString path_;
+    bool existed_ = false;
+    qint64 size_ = 0;
+};
+
+bool lockedSession(const FolderDatabase& db) {
+    const NodeSession* current = CurrentNode();
+    return current && current->ReadOnly() &&
+           QDir::cleanPath(current->Path()).compare(QDir::cleanPath(db.Folder()), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+CommandResult ApplyWithJournal(FolderDatabase& db, const std::function<QStringList()>& change) {
+    if (db.IsReadOnly() || lockedSession(db))
+        return CommandResult::Failure(Translate("Die Datenbank ist schreibgeschützt.") + "\n" + db.Folder());
+    // Inside another transaction the caller's commit would decide the rows after the journal is written.
+    if (db.InTransaction())
+        return CommandResult::Failure(QStringLiteral("ApplyWithJournal: a transaction is already open"));
+    const QString folder = db.Folder();
+    const JournalMark mark(folder);
+    bool appended = false;
+    const CommandResult result = Attempt([&] {
+        Transaction transaction(db);
+        const QStringList lines = change ? change() : QStringList();
+        for (const QString& line : lines) {
+            const QString fault = CommandLineFault(line);
+            if (!fault.isEmpty())
+                throw StoreError(Translate("Die Zeile ist kein einzelnes AMO-Kommando:") + " \"" + line +
+                                 "\"\n" + fault);
+        }
+        if (!lines.isEmpty()) {
+            if (!appendToJournal(folder, lines))
+                throw StoreError(Translate("DELTA.ZDV kann nicht geschrieben werden.") + "\n" + folder);
+            appended = true;
+        }
+        transaction.Commit();
+    });
+    if (result || !appended || mark.Restore()) return result;
+    return CommandResult::Failure(result.Error() + "\n" +
+                                  Translate("DELTA.ZDV konnte nicht zurückgesetzt werden.") + "\n" + folder);
+}
+
+CommandResult ApplyWithJournal(FolderDatabase& db, const QStringList& lines,
+                               const std::function<void()>& change) {
+    return ApplyWithJournal(db, [&] {
+        if (change) change();
+        return lines;
+    });
 }
 
 QStringList RenameCommandLines(const QString& nodeFolder, const QString& oldName, const QString& newName,

@@ -1,10 +1,13 @@
 #pragma once
+#include "core/base/CommandResult.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace cordavo {
 
+class FolderDatabase;
 class SaveStateDisplay;
 
 // The work behind the database administration dialog: creating, copying, renaming, deleting and backing up
@@ -51,6 +54,18 @@ QStringList RenameCommandLines(const QString& nodeFolder, const QString& oldName
 
 // Appends the lines to the node's DELTA.ZDV in one piece (CR LF after each); false when it cannot be written.
 bool AppendToJournal(const QString& nodeFolder, const QStringList& lines);
+
+// One accepted change of a node: its rows and its DELTA.ZDV lines are written both or neither. change runs in
+// one transaction of db (the node's database; every handle of the folder in this thread shares it, so the
+// generator's tables are covered too), writes the rows and gives the lines; they are appended to the
+// node's DELTA.ZDV before the transaction commits. When change raises, a line is not exactly one command or
+// the journal cannot be written, the rows roll back; when the commit fails, DELTA.ZDV is cut back to what it
+// was (removed when it was new). Refused with nothing written on a read-only database (also one whose session
+// could not take the lock) and inside a transaction already open. No lines: only the rows.
+CommandResult ApplyWithJournal(FolderDatabase& db, const std::function<QStringList()>& change);
+// The same with the lines known beforehand.
+CommandResult ApplyWithJournal(FolderDatabase& db, const QStringList& lines,
+                               const std::function<void()>& change);
 
 struct BackupResult {
     bool cancelled = false;

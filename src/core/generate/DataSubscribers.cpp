@@ -81,7 +81,7 @@ bool GenerateDataLinks(RecordSet& boardTable, TGenerateParam& gen, bool delta, b
     // One data link per port: the template's lines, a line holding "/*" giving way to the line after it.
     for (int port = generated + 24; port <= configured + 23; ++port) {
         gen.Res.DataLinkNumber = port;
-        gen.SetInputFile(GetTemplateFile(TplVlvDee, gen.Res.VirtualNumbering));
+        gen.SetInputFile(gen.Templates.File(TplVlvDee, gen.Res.VirtualNumbering));
         if (!gen.OpenFile(0)) throw TextFileError(2, gen.InputName);
         QString line;
         while (!gen.InputEof) {

@@ -68,7 +68,7 @@ public:
         res.TableBRQNode = brqNode_.get();
         res.QmxVersion = quint8(qmx_);
         res.AmoLanguage = quint8(language_);
-        SetTemplateContext(int(global_->FieldByName("PEXON_VERS").AsInteger()), qmx_, language_, false);
+        gen_.Templates = NodeTemplateSet(*global_);
     }
 
     // Writes the whole batch into file.

@@ -23,7 +23,7 @@ QString BoardText(RecordSet& krmb, const QString& field) {
 // The first line of template k's file, expanded once ("" for a comment line). A file that cannot be read
 // raises TextFileError.
 QString ExpandedFirstLine(TGenerateParam& gen, int k) {
-    const QString path = GetTemplateFile(k, gen.Res.VirtualNumbering);
+    const QString path = gen.Templates.File(k, gen.Res.VirtualNumbering);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw TextFileError(kReadError, path);
     QByteArray line = file.readLine();

@@ -353,6 +353,12 @@ qint64 TGenerateParam::GetSubscriberFieldAsInteger(const QString& fieldName) {
     return Res.TableUser->FieldByName(fieldName).AsInteger();
 }
 
+TemplateSet NodeTemplateSet(RecordSet& global) {
+    return TemplateSet(int(global.FieldByName("PEXON_VERS").AsInteger()),
+                       int(global.FieldByName("QMX_VERS").AsInteger()),
+                       int(global.FieldByName("AMO_LANG").AsInteger()));
+}
+
 // --- One template into a file ---------------------------------------------------------------------------
 
 bool GenerateTemplateToFile(int k, const QString& outFile, const TGenResourcen& resources) {
@@ -369,15 +375,13 @@ bool GenerateTemplateToFile(int k, const QString& outFile, const TGenResourcen& 
     TGenerateParam gen;
     gen.Res = resources;
     try {
-        int pexonVersion = 0, qmxVersion = 0, amoLanguage = 0;
         if (RecordSet* global = gen.Res.TableGlobal) {
-            pexonVersion = int(global->FieldByName("PEXON_VERS").AsInteger());
-            qmxVersion = int(global->FieldByName("QMX_VERS").AsInteger());
-            amoLanguage = int(global->FieldByName("AMO_LANG").AsInteger());
+            gen.Templates = NodeTemplateSet(*global);
+            gen.Res.QmxVersion = quint8(global->FieldByName("QMX_VERS").AsInteger());
+        } else {
+            gen.Res.QmxVersion = 0;
         }
-        gen.Res.QmxVersion = quint8(qmxVersion);
-        SetTemplateContext(pexonVersion, qmxVersion, amoLanguage, false);
-        gen.SetFiles(GetTemplateFile(k, gen.Res.VirtualNumbering), scratch.fileName());
+        gen.SetFiles(gen.Templates.File(k, gen.Res.VirtualNumbering), scratch.fileName());
         if (!gen.OpenFile(0) || !gen.OpenFile(1)) return false;
         gen.ExpandTemplate();
         gen.CloseFile(0);

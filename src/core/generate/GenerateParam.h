@@ -1,6 +1,7 @@
 #pragma once
 #include "core/generate/EnterVarPrompt.h"
 #include "core/generate/ParamTable.h"
+#include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
 
 #include <QFile>
@@ -87,12 +88,12 @@ struct TGenResourcen {
     bool VirtualNumbering = false;
 };
 
-// The object through which every command batch is written: fill Res, select the template set
-// (SetTemplateContext), open the output, then expand templates and write lines, close the output.
+// The object through which every command batch is written: fill Res, select the node's template set
+// (Templates), open the output, then expand templates and write lines, close the output.
 //
 //   TGenerateParam gen;
 //   gen.Res.TableGlobal = &global; ...; gen.Res.Context = ContextGeneration;
-//   SetTemplateContext(pexonVers, qmxVers, amoLang, false);
+//   gen.Templates = NodeTemplateSet(global);
 //   gen.SetOutputFile(dir + "first.amo");
 //   if (!gen.OpenFile(1)) return;
 //   gen.ProcessTemplate(TplBase);
@@ -115,6 +116,8 @@ public:
     bool InputEof = true;
     bool OutputEof = true;
     TGenResourcen Res;
+    // The node's template set: ProcessTemplate reads template k from Templates.File(k, Res.VirtualNumbering).
+    TemplateSet Templates;
     bool Delta = true;       // a delta generation; a first generation sets it false
     bool NetworkRun = false; // set by the network generation
     // The two lowest board numbers per node folder, found once per batch (emptied when an output is opened).
@@ -160,7 +163,7 @@ public:
     // again). Writes nothing.
     void ExpandLine(const QString& line, QString& result);
     QString ExpandLine(const QString& line);
-    // Template k of the active set as input, expanded onto the open output. A template that cannot be opened
+    // Template k of Templates as input, expanded onto the open output. A template that cannot be opened
     // is reported and raises TextFileError; nothing of it is written. The lines of a template are read once
     // per batch (until the output is opened again) and kept while the file stays as it was (same file, size
     // and modification time): an edited or replaced template is read again.
@@ -233,6 +236,10 @@ private:
     std::unique_ptr<RecordSet> ownUser_, ownGlobal_, ownKrmb_, ownBs_;
     std::unique_ptr<Query> ownQueryUser_;
 };
+
+// The standard template set of a node: PEXON_VERS, QMX_VERS and AMO_LANG of the current row of its GLOBAL
+// table.
+TemplateSet NodeTemplateSet(RecordSet& global);
 
 // Appends template k, expanded with a copy of resources, to outFile (created when missing). The template set
 // is the standard one of resources.TableGlobal (PEXON_VERS, QMX_VERS, AMO_LANG). False when the template or

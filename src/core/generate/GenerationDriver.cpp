@@ -525,17 +525,14 @@ bool TGenerationDriver::CheckSubscribers(bool delta) {
 
 void TGenerationDriver::SetNodeTemplateContext() {
     TableGlobal.First();
-    SetTemplateContext(int(TableGlobal.FieldByName("PEXON_VERS").AsInteger()),
-                       int(TableGlobal.FieldByName("QMX_VERS").AsInteger()),
-                       int(TableGlobal.FieldByName("AMO_LANG").AsInteger()), false);
+    GenerateParam.Templates = NodeTemplateSet(TableGlobal);
 }
 
 bool TGenerationDriver::HasTemplateSet() {
     // Every template of a version without a set of its own resolves to the default file, which writes no
     // command: a batch made of it would look complete and do nothing.
-    if (GetTemplateFile(TplBase, GenerateParam.Res.VirtualNumbering) !=
-        DefaultTemplatePath(int(TableGlobal.FieldByName("AMO_LANG").AsInteger())))
-        return true;
+    const TemplateSet& templates = GenerateParam.Templates;
+    if (templates.File(TplBase, GenerateParam.Res.VirtualNumbering) != templates.DefaultFile()) return true;
     ShowMsg(
         TrNoop("Für die PBX-Version und Cordless-Version dieser Anlage wird kein Vorlagensatz mitgeliefert."),
         MessageKind::Error);

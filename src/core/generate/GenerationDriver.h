@@ -85,6 +85,7 @@ public:
     bool CheckGlobalSettings();
     bool CheckBoards(bool delta);
     bool CheckSubscribers(bool delta);
+    // The generator's template set := the node's (first row of its GLOBAL table, which must be open).
     void SetNodeTemplateContext();
     // False, with a message, when the node's versions have no shipped template set.
     bool HasTemplateSet();

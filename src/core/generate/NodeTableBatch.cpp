@@ -34,10 +34,11 @@ bool GenerateNodeTableBatch(TGenerationDriver& driver) {
     try {
         gen.SetOutputFile(work);
         if (gen.OpenFile(1)) {
-            GenerateMacroPrompt(gen);
             driver.BindTables();
             driver.OpenTables();
+            // The prompt is a template too: it comes from this node's set.
             driver.SetNodeTemplateContext();
+            GenerateMacroPrompt(gen);
             TSectionContext ctx(gen, driver.TableGlobal, driver.TableKRMB, driver.TableKRMB2,
                                 driver.NodeDir());
             ctx.Node = &driver.Session();

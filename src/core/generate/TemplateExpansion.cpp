@@ -113,7 +113,7 @@ void TGenerateParam::ExpandCompiled(const CompiledLine& line, QString& result) {
 void TGenerateParam::ProcessTemplate(int k) {
     // A generation on a worker thread stops between templates when asked to.
     ThrowIfWorkStopped();
-    SetInputFile(GetTemplateFile(k, Res.VirtualNumbering));
+    SetInputFile(Templates.File(k, Res.VirtualNumbering));
     // A copy (shared, not copied): a value function may expand another template meanwhile.
     QList<CompiledLine> lines;
     if (!templateLines(InputName, lines)) {

@@ -1,11 +1,8 @@
 #include "core/generate/TemplateFiles.h"
 
 #include "core/base/ProgramContext.h"
-#include "platform/files/Paths.h"
 
-#include <QStringList>
 #include <array>
-#include <vector>
 
 namespace cordavo {
 
@@ -205,33 +202,6 @@ const char* const kVariantFolders[kTemplateVariants] = {nullptr, nullptr,   null
                                                         "V30",   "V30_NUN", "V70",   "V70_NUN"};
 const char* const kLanguageFolders[2] = {"Deutsch", "Englisch"};
 
-struct TemplateContext {
-    int row = 0;
-    int variant = 0;
-    int language = 0;
-};
-
-struct Catalogue {
-    bool built = false;
-    QString defaultPath[2];
-    // [row][variant][language][template]
-    std::vector<QString> cells;
-    TemplateContext standard;
-    TemplateContext network;
-    bool networkActive = false;
-    TemplateContext contextB;
-    bool contextBActive = false;
-
-    static int Index(int row, int variant, int language, int k) {
-        return ((row * kTemplateVariants + variant) * 2 + language) * kTemplateCount + k;
-    }
-};
-
-Catalogue& catalogue() {
-    static Catalogue c;
-    return c;
-}
-
 bool contains(const auto& set, int k) {
     for (int v : set)
         if (v == k) return true;
@@ -248,12 +218,25 @@ bool hasExplicitEntry(int row, int variant, int k) {
     return true;
 }
 
-TemplateContext makeContext(int pbxVersionCode, int cordlessVersion, int amoLanguage) {
-    TemplateContext c;
-    c.row = TemplateRow(pbxVersionCode);
-    c.variant = cordlessVersion == 4 ? 2 : cordlessVersion; // "V2.3" shares the standard variant
-    c.language = amoLanguage;
-    return c;
+QString stapelFolder() {
+    return Program().ProgramFolder() + "STAPEL/";
+}
+
+QString defaultPath(const QString& stapelDir, int language) {
+    // The language folder is set as a path component, never by replacing text in the whole path, so a program
+    // folder whose name holds "Deutsch" stays intact.
+    return stapelDir + "V34/" + kLanguageFolders[language] + "/Default.zdv";
+}
+
+// A (row, variant) pair without a file of its own for template k takes that of the row below, and row 0 the
+// default.
+QString resolve(const QString& stapelDir, int row, int variant, int language, int k,
+                const QString& fallback) {
+    for (int r = row; r >= 0; --r)
+        if (hasExplicitEntry(r, variant, k))
+            return stapelDir + kRowFolders[r] + "/" + kVariantFolders[variant] + "/" +
+                   kLanguageFolders[language] + "/" + kTemplateNames[k] + ".zdv";
+    return fallback;
 }
 
 } // namespace
@@ -262,67 +245,45 @@ QString TemplateFileName(int k) {
     return k >= 0 && k < kTemplateCount ? QString::fromLatin1(kTemplateNames[k]) : QString();
 }
 
-void InitTemplatePathTable() {
-    Catalogue& c = catalogue();
-    c.networkActive = false;
-    c.contextBActive = false;
-    const QString stapelDir = Program().ProgramFolder() + "STAPEL/";
-    c.cells.assign(size_t(kTemplateRows) * kTemplateVariants * 2 * kTemplateCount, QString());
-    for (int language = 0; language < 2; ++language) {
-        // The language folder is set as a path component, never by replacing text in the whole path, so a
-        // program folder whose name holds "Deutsch" stays intact.
-        const QString languageFolder = QString::fromLatin1(kLanguageFolders[language]);
-        c.defaultPath[language] = stapelDir + "V34/" + languageFolder + "/Default.zdv";
-        // Rows are visited upwards: a cell without a file of its own takes the resolved cell of the row
-        // below.
-        for (int row = 0; row < kTemplateRows; ++row) {
-            for (int variant = 0; variant < kTemplateVariants; ++variant) {
-                for (int k = 0; k < kTemplateCount; ++k) {
-                    QString& cell = c.cells[Catalogue::Index(row, variant, language, k)];
-                    if (hasExplicitEntry(row, variant, k))
-                        cell = stapelDir + kRowFolders[row] + "/" + kVariantFolders[variant] + "/" +
-                               languageFolder + "/" + kTemplateNames[k] + ".zdv";
-                    else if (row == 0)
-                        cell = c.defaultPath[language];
-                    else
-                        cell = c.cells[Catalogue::Index(row - 1, variant, language, k)];
-                }
-            }
-        }
-    }
-    c.built = true;
-}
-
 int TemplateRow(int pbxVersionCode) {
     static constexpr int rows[16] = {0, 1, 1, 2, 3, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
     return pbxVersionCode >= 0 && pbxVersionCode < 16 ? rows[pbxVersionCode] : 0;
 }
 
-void SetTemplateContext(int pbxVersionCode, int cordlessVersion, int amoLanguage, bool network) {
-    Catalogue& c = catalogue();
-    c.contextBActive = false;
-    c.networkActive = network;
-    (network ? c.network : c.standard) = makeContext(pbxVersionCode, cordlessVersion, amoLanguage);
+struct TemplateSet::Paths {
+    QString defaultFile;
+    std::array<QString, kTemplateCount> own;              // the set's own variant
+    std::array<QString, kTemplateCount> virtualNumbering; // variant 8 from row 7 on, else the own
+};
+
+TemplateSet::TemplateSet() : TemplateSet(0, 0, 0) {}
+
+TemplateSet::TemplateSet(int pbxVersionCode, int cordlessVersion, int amoLanguage)
+    : row_(TemplateRow(pbxVersionCode)),
+      variant_(cordlessVersion == 4 ? 2 : cordlessVersion), // "V2.3" shares the standard variant
+      language_(amoLanguage) {
+    // Values no node holds select the default templates instead of reading outside the table.
+    const int language = language_ == 1 ? 1 : 0;
+    const int variant = variant_ >= 0 && variant_ < kTemplateVariants ? variant_ : 0;
+    const QString stapelDir = stapelFolder();
+    auto paths = std::make_shared<Paths>();
+    paths->defaultFile = defaultPath(stapelDir, language);
+    for (int k = 0; k < kTemplateCount; ++k) {
+        paths->own[k] = resolve(stapelDir, row_, variant, language, k, paths->defaultFile);
+        // A node with the overlapping numbering plan always takes the newest _NUN templates.
+        paths->virtualNumbering[k] =
+            row_ >= 7 ? resolve(stapelDir, row_, 8, language, k, paths->defaultFile) : paths->own[k];
+    }
+    paths_ = std::move(paths);
 }
 
-void SetTemplateContextB(int pbxVersionCode, int cordlessVersion, int amoLanguage) {
-    Catalogue& c = catalogue();
-    c.contextB = makeContext(pbxVersionCode, cordlessVersion, amoLanguage);
-    c.contextBActive = true;
+QString TemplateSet::File(int k, bool virtualNumbering) const {
+    if (k < 0 || k >= kTemplateCount) return paths_->defaultFile;
+    return virtualNumbering ? paths_->virtualNumbering[k] : paths_->own[k];
 }
 
-QString GetTemplateFile(int k, bool virtualNumbering) {
-    Catalogue& c = catalogue();
-    if (!c.built) InitTemplatePathTable();
-    const TemplateContext& context = c.networkActive ? c.network : c.contextBActive ? c.contextB : c.standard;
-    int variant = context.variant;
-    // A node with the overlapping numbering plan always takes the newest _NUN templates.
-    if (virtualNumbering && context.row >= 7) variant = 8;
-    // Values no node holds select the default template instead of reading outside the table.
-    const int language = context.language == 1 ? 1 : 0;
-    if (variant < 0 || variant >= kTemplateVariants) variant = 0;
-    if (k < 0 || k >= kTemplateCount) return c.defaultPath[language];
-    return c.cells[Catalogue::Index(context.row, variant, language, k)];
+QString TemplateSet::DefaultFile() const {
+    return paths_->defaultFile;
 }
 
 bool HasTemplateFile(int row, int variant, int k) {
@@ -344,9 +305,7 @@ QString TemplateLanguageFolder(int language) {
 }
 
 QString DefaultTemplatePath(int amoLanguage) {
-    Catalogue& c = catalogue();
-    if (!c.built) InitTemplatePathTable();
-    return c.defaultPath[amoLanguage == 1 ? 1 : 0];
+    return defaultPath(stapelFolder(), amoLanguage == 1 ? 1 : 0);
 }
 
 } // namespace cordavo

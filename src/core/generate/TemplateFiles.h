@@ -1,11 +1,12 @@
 #pragma once
 #include <QString>
 
+#include <memory>
+
 namespace cordavo {
 
-// The template catalogue: a template number (0..174) and the current version context give the path of one
-// template file under STAPEL/ of the program folder, by PBX version row, cordless variant and command
-// language.
+// The template catalogue: a template number (0..174) and a node's template set give the path of one template
+// file under STAPEL/ of the program folder, by PBX version row, cordless variant and command language.
 
 inline constexpr int kTemplateCount = 175;
 inline constexpr int kTemplateRows = 14;
@@ -193,23 +194,36 @@ enum TemplateNumber : int {
 // The file name (without ".zdv") of template k, spelled as shipped; empty outside 0..174.
 QString TemplateFileName(int k);
 
-// Builds the path table from the program folder (Program().ProgramFolder()) and clears the network context
-// and context B. Runs once at start; GetTemplateFile builds it on first use when nobody did.
-void InitTemplatePathTable();
-
 // The PBX version row of a PEXON_VERS code: 0..15 as listed, anything else 0.
 int TemplateRow(int pbxVersionCode);
 
-// Selects the standard context, or with network the network context (which then stays active until the next
-// call without it). Callers pass PEXON_VERS, QMX_VERS and AMO_LANG of the node's GLOBAL.DB. Ends context B.
-void SetTemplateContext(int pbxVersionCode, int cordlessVersion, int amoLanguage, bool network);
-// Fills context B and makes it active.
-void SetTemplateContextB(int pbxVersionCode, int cordlessVersion, int amoLanguage);
+// The template set of one node: the shipped folder its templates come from, by PBX version row, cordless
+// variant and command language, resolved against the program folder when the set is made. Each generator
+// holds its own set (TGenerateParam::Templates), so generations of nodes of different versions in one process
+// never read each other's templates. Copies are cheap and share the resolved paths.
+class TemplateSet {
+public:
+    // The set of no node: every template is the German default.
+    TemplateSet();
+    // Callers pass PEXON_VERS, QMX_VERS and AMO_LANG of the node's GLOBAL.DB.
+    TemplateSet(int pbxVersionCode, int cordlessVersion, int amoLanguage);
 
-// The path of template k for the active context (network, else B, else standard). With switch bit 23 a row of
-// 7 or higher takes variant 8. The file may not exist; whoever opens it reports that. A k outside 0..174
-// gives the default template of the language.
-QString GetTemplateFile(int k, bool virtualNumbering);
+    // The path of template k. With virtual numbering a row of 7 or higher takes variant 8. The file may not
+    // exist; whoever opens it reports that. A k outside 0..174 gives the default template of the language.
+    QString File(int k, bool virtualNumbering) const;
+    // The file every template without one of its own resolves to (no command in it).
+    QString DefaultFile() const;
+    int Row() const { return row_; }
+    int Variant() const { return variant_; }
+    int Language() const { return language_; }
+
+private:
+    struct Paths;
+    int row_ = 0;
+    int variant_ = 0;
+    int language_ = 0;
+    std::shared_ptr<const Paths> paths_;
+};
 
 // The layout of the shipped set: whether the folder of a (row, variant) pair holds template k, and the folder
 // names (empty for rows and variants without a folder of their own).

@@ -3,6 +3,7 @@
 #include "core/base/Switches.h"
 #include "core/db/DbAdmin.h"
 #include "core/db/DbSelect.h"
+#include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/NodeStoreFixture.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -90,6 +92,8 @@ private Q_SLOTS:
     void backupTwiceGivesTwoFolders();
     void backupReportsFilesThatCouldNotBeCopied();
     void backupStoppedByTheUser();
+    void journalAndRowsChangeTogether_data();
+    void journalAndRowsChangeTogether();
 };
 
 void TestDbAdmin::newDatabaseIsCurrentOfTheRunningGeneration_data() {
@@ -356,6 +360,101 @@ void TestDbAdmin::backupStoppedByTheUser() {
     QCOMPARE(ui.Texts().last(), QString("Datenbanksicherung abgebrochen."));
     for (const QString& dir : QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         QVERIFY2(result.destinations.contains(target + "/" + dir), qPrintable(dir));
+}
+
+enum class JournalCase {
+    Fine,
+    JournalUnwritable,
+    RowsFail,
+    CommitFails,
+    ReadOnlyHandle,
+    LockedSession,
+    NotOneCommand
+};
+
+void TestDbAdmin::journalAndRowsChangeTogether_data() {
+    QTest::addColumn<int>("what");
+    QTest::addColumn<bool>("journalExisted");
+    QTest::addColumn<bool>("linesFromChange");
+    QTest::addColumn<bool>("ok");
+    const QList<std::tuple<const char*, JournalCase, bool>> cases{
+        {"both written", JournalCase::Fine, true},
+        {"journal cannot be written", JournalCase::JournalUnwritable, false},
+        {"rows fail", JournalCase::RowsFail, false},
+        {"commit fails", JournalCase::CommitFails, false},
+        {"read-only handle", JournalCase::ReadOnlyHandle, false},
+        {"another copy holds the node", JournalCase::LockedSession, false},
+        {"line is two commands", JournalCase::NotOneCommand, false},
+    };
+    for (const auto& [name, what, ok] : cases)
+        for (const bool fromChange : {false, true}) {
+            const char* how = fromChange ? "lines from the change" : "lines given";
+            QTest::addRow("%s, new journal, %s", name, how) << int(what) << false << fromChange << ok;
+            if (what != JournalCase::JournalUnwritable)
+                QTest::addRow("%s, older journal, %s", name, how) << int(what) << true << fromChange << ok;
+        }
+}
+
+// The rows of one accepted change and its journal lines are written both or neither.
+void TestDbAdmin::journalAndRowsChangeTogether() {
+    QFETCH(int, what);
+    QFETCH(bool, journalExisted);
+    QFETCH(bool, linesFromChange);
+    QFETCH(bool, ok);
+    const auto kind = JournalCase(what);
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    Session session;
+    fx.AddNode(1, "Knoten");
+    fx.ExecIn(1, "INSERT INTO KRMB (KRMB, PREFIX, Status) VALUES (1, '71', 1)");
+    const QString path = fx.NodeDir(1) + "/DELTA.ZDV";
+    const QByteArray before = "AENDERN-BRQ:BRQ=1;"; // an older line without its line break, kept as it is
+    if (journalExisted) QVERIFY(TestEnvironment::WriteFile(path, before));
+    if (kind == JournalCase::JournalUnwritable) QVERIFY(QDir().mkpath(path));
+    if (kind == JournalCase::LockedSession) {
+        SetCurrentNode(std::make_unique<NodeSession>(1, "Knoten", fx.NodeDir(1)));
+        CurrentNode()->SetReadOnly(true);
+    }
+
+    FolderDatabase db(fx.NodeDir(1), kind == JournalCase::ReadOnlyHandle ? FolderDatabase::Mode::ReadOnly
+                                                                         : FolderDatabase::Mode::ReadWrite);
+    QStringList lines{"EINRICHTEN-BRQ:BRQ=2;", "AENDERN-BRQ:BRQ=1,PREFIX=72;"};
+    if (kind == JournalCase::NotOneCommand) lines << "LOESCHEN-BRQ:BRQ=1;LOESCHEN-BRQ:BRQ=2;";
+    const auto writeRows = [&] {
+        db.Exec("INSERT INTO KRMB (KRMB, PREFIX, Status) VALUES (2, '73', 0)");
+        db.Exec("UPDATE KRMB SET PREFIX = '72' WHERE KRMB = 1");
+        if (kind == JournalCase::RowsFail) db.Exec("INSERT INTO KRMB (KRMB) VALUES (1)"); // key taken
+        // A deferred key is checked only by the commit.
+        if (kind == JournalCase::CommitFails) {
+            db.Exec("CREATE TABLE Owner (Id INTEGER PRIMARY KEY)");
+            db.Exec(
+                "CREATE TABLE Owned (OwnerId INTEGER REFERENCES Owner (Id) DEFERRABLE INITIALLY DEFERRED)");
+            db.Exec("INSERT INTO Owned VALUES (5)");
+        }
+    };
+    if (kind == JournalCase::CommitFails) db.Exec("PRAGMA foreign_keys = ON");
+    const CommandResult result = linesFromChange ? ApplyWithJournal(db,
+                                                                    [&] {
+                                                                        writeRows();
+                                                                        return lines;
+                                                                    })
+                                                 : ApplyWithJournal(db, lines, writeRows);
+    QCOMPARE(result.Ok(), ok);
+    QCOMPARE(result.Error().isEmpty(), ok);
+    const QString rows =
+        fx.ValueIn(1,
+                   "SELECT group_concat(KRMB || '=' || PREFIX, ',') FROM (SELECT * FROM KRMB ORDER BY KRMB)")
+            .toString();
+    QCOMPARE(rows, ok ? QString("1=72,2=73") : QString("1=71"));
+    if (kind == JournalCase::JournalUnwritable) return;
+    if (ok)
+        QCOMPARE(TestEnvironment::ReadFile(path),
+                 QByteArray(journalExisted ? before + "\r\n" : "") +
+                     "EINRICHTEN-BRQ:BRQ=2;\r\nAENDERN-BRQ:BRQ=1,PREFIX=72;\r\n");
+    else if (journalExisted)
+        QCOMPARE(TestEnvironment::ReadFile(path), before);
+    else
+        QVERIFY(!QFileInfo::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TestDbAdmin)

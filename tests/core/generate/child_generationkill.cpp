@@ -24,7 +24,6 @@ int main(int argc, char** argv) {
     Program().SetProgramFolder(args[2]);
     Program().SetSwitchWord(ProgramContext::kStartSwitches); // as the parent's test environment
     GetWorkingDir();
-    InitTemplatePathTable();
     NodeSession node(1, QStringLiteral("Knoten1"), Program().WorkDir + "Data/User1.DB");
     RuleUserInterface ui;
     InstallUserInterface(&ui);

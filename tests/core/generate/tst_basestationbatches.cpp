@@ -37,14 +37,13 @@ class TestBaseStationBatches : public QObject {
             const Schema schema = Schema::LoadFolder(QStringLiteral(CORDAVO_SOURCE_DIR) + "/data/schema");
             BuildFolderDatabase(schema, {FolderKind::Node}, rows, node);
             GetWorkingDir();
-            InitTemplatePathTable();
-            // The German set is the node's; another window selected the English one last.
-            SetTemplateContext(9, 5, 0, false);
-            TestEnvironment::WriteFile(GetTemplateFile(TplBSName, false), "AENDERN-BSSU:NAME;\r\n");
-            TestEnvironment::WriteFile(GetTemplateFile(TplBS, false), "/* new station\r\nEINR-BS;\r\n");
-            TestEnvironment::WriteFile(GetTemplateFile(TplLBS, false), "LOESCHEN-BS;\r\n");
-            TestEnvironment::WriteFile(GetTemplateFile(TplLinkoraPrompt, false), "PROMPT;\r\n");
-            SetTemplateContext(9, 5, 1, false);
+            // The German set is the node's; the driver's generator last wrote for an English node.
+            const TemplateSet german(9, 5, 0);
+            TestEnvironment::WriteFile(german.File(TplBSName, false), "AENDERN-BSSU:NAME;\r\n");
+            TestEnvironment::WriteFile(german.File(TplBS, false), "/* new station\r\nEINR-BS;\r\n");
+            TestEnvironment::WriteFile(german.File(TplLBS, false), "LOESCHEN-BS;\r\n");
+            TestEnvironment::WriteFile(german.File(TplLinkoraPrompt, false), "PROMPT;\r\n");
+            driver.GenerateParam.Templates = TemplateSet(9, 5, 1);
             driver.OutputToPbx = true;
             driver.ExecuteTempBatch = [this](const QString& temp) {
                 sent << QString::fromUtf8(TestEnvironment::ReadFile(temp));
@@ -103,9 +102,9 @@ private slots:
     // A batch that cannot be written whole keeps every record as it was and hands nothing on.
     void missingTemplateKeepsTheRecords() {
         World w("1\t3\t4711\t1\n");
-        SetTemplateContext(9, 5, 0, false);
-        QVERIFY(QFile::remove(GetTemplateFile(TplLBS, false)));
-        QVERIFY(QFile::remove(GetTemplateFile(TplBSName, false)));
+        const TemplateSet german(9, 5, 0);
+        QVERIFY(QFile::remove(german.File(TplLBS, false)));
+        QVERIFY(QFile::remove(german.File(TplBSName, false)));
         QVERIFY(!GenerateDirectBatch(w.driver, false));
         QCOMPARE(w.PortStates(), QString("321"));
         QVERIFY(!GenerateBSStandortDelta(w.driver));

@@ -53,7 +53,6 @@ private:
 void TestGenerateParam::init() {
     env = std::make_unique<test::TestEnvironment>();
     ui = std::make_unique<test::ScriptedUserInterface>();
-    InitTemplatePathTable();
 }
 
 void TestGenerateParam::cleanup() {

@@ -110,7 +110,6 @@ void TestGenerationGolden::batchesAsBefore() {
         ui.AnswerButton(BtnOk);
     FillNode(node, language, dataSubscribers);
     Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
-    InitTemplatePathTable();
 
     TGenerationDriver driver(node.Session());
     driver.Sections = NodeGenerationSections();
@@ -138,7 +137,6 @@ void TestGenerationGolden::twoNodesInOneProcess() {
     QVERIFY(german.Session().OpenLock());
     QVERIFY(english.Session().OpenLock());
     Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
-    InitTemplatePathTable();
 
     TGenerationDriver& first = NodeGenerationDriver(german.Session());
     TGenerationDriver& second = NodeGenerationDriver(english.Session());

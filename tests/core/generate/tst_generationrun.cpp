@@ -5,6 +5,7 @@
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "core/generate/NodeTableBatch.h"
+#include "core/generate/TemplateFiles.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 
@@ -36,6 +37,7 @@ class TestGenerationRun : public QObject {
 private Q_SLOTS:
     void firstThenDelta();
     void nodeTableBatch();
+    void nodeTableBatchPromptOfItsNode();
     void upgradeFlagEndsWithItsGeneration();
 };
 
@@ -118,6 +120,27 @@ void TestGenerationRun::nodeTableBatch() {
     ui.AnswerText(QString(), false);
     QVERIFY(!GenerateNodeTableBatch(driver));
     QCOMPARE(ui.Messages().size(), 1);
+}
+
+// The macro prompt is a template of the node's own set, whatever set the generator wrote with before.
+void TestGenerationRun::nodeTableBatchPromptOfItsNode() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1}, 1);
+    node.Exec("UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = 1, BRQ_CONFIG = 0");
+    Program().BatchesRunAsLinkMacro = true;
+    TGenerationDriver driver(node.Session());
+    const TemplateSet english(12, 7, 1); // an English node's, not this German one's
+    QVERIFY(TestEnvironment::WriteFile(english.File(TplLinkoraPrompt, false), "ENGLISH-PROMPT;\r\n"));
+    driver.GenerateParam.Templates = english;
+    const QString chosen = node.Env().Root() + "/out/NodeTable.amo";
+    QDir().mkpath(node.Env().Root() + "/out");
+    ui.AnswerText(chosen);
+    QVERIFY(GenerateNodeTableBatch(driver));
+    const QStringList lines = StubNodeFixture::Lines(chosen);
+    QCOMPARE(lines.size(), 9);
+    QCOMPARE(lines.first(), QString("T156"));
+    QCOMPARE(lines.last(), QString("EXEC-BRQB:CTYP=GAC,POS=22,LAENGE=56;"));
 }
 
 // A generation that stops at its checks still ends the upgrade's flag.

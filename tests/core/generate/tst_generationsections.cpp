@@ -66,6 +66,11 @@ struct Node {
     }
 };
 
+// The set the stub templates are written into and every section here reads.
+TemplateSet StubSet() {
+    return TemplateSet(12, 7, 0);
+}
+
 } // namespace
 
 class TestGenerationSections : public QObject {
@@ -155,8 +160,6 @@ void TestGenerationSections::cleanup() {
 
 void TestGenerationSections::WriteStubTemplates(bool virtualNumbering) {
     // One template set whose files are all distinct, whatever the node's versions say.
-    InitTemplatePathTable();
-    SetTemplateContext(12, 7, 0, false);
     for (int k = kTemplateCount - 1; k >= 0; --k)
         WriteTemplate(k, QString("T%1").arg(k), virtualNumbering);
 }
@@ -166,18 +169,19 @@ struct TemplateOverride {
     int k;
     QString saved;
     TemplateOverride(int k, const QString& text)
-        : k(k), saved(QString::fromUtf8(test::TestEnvironment::ReadFile(GetTemplateFile(k, false)))) {
-        test::TestEnvironment::WriteFile(GetTemplateFile(k, false), (text + "\r\n").toUtf8());
+        : k(k), saved(QString::fromUtf8(test::TestEnvironment::ReadFile(StubSet().File(k, false)))) {
+        test::TestEnvironment::WriteFile(StubSet().File(k, false), (text + "\r\n").toUtf8());
     }
-    ~TemplateOverride() { test::TestEnvironment::WriteFile(GetTemplateFile(k, false), saved.toUtf8()); }
+    ~TemplateOverride() { test::TestEnvironment::WriteFile(StubSet().File(k, false), saved.toUtf8()); }
 };
 
 void TestGenerationSections::WriteTemplate(int k, const QString& text, bool virtualNumbering) {
-    QVERIFY(test::TestEnvironment::WriteFile(GetTemplateFile(k, virtualNumbering), (text + "\r\n").toUtf8()));
+    QVERIFY(test::TestEnvironment::WriteFile(StubSet().File(k, virtualNumbering), (text + "\r\n").toUtf8()));
 }
 
 TSectionContext& TestGenerationSections::Start(Node& node) {
     gen_ = std::make_unique<TGenerateParam>();
+    gen_->Templates = StubSet();
     global_ = std::make_unique<RecordSet>(*node.db, "GLOBAL");
     krmb_ = std::make_unique<RecordSet>(*node.db, "KRMB");
     krmb2_ = std::make_unique<RecordSet>(*node.db, "KRMB");

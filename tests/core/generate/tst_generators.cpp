@@ -245,7 +245,7 @@ void TestGenerators::dataLinkTemplateComments() {
     ScriptedUserInterface ui;
     node.AddBoard(1, "20", {}, 0);
     node.Exec("UPDATE KRMB SET SPREFIX = '30', Daten_VLV_Anz = 1");
-    TestEnvironment::WriteFile(GetTemplateFile(TplVlvDee, false), "A /* note\r\nB\r\nC /* x\r\nD\r\n");
+    TestEnvironment::WriteFile(node.Templates().File(TplVlvDee, false), "A /* note\r\nB\r\nC /* x\r\nD\r\n");
     Gen gen(node, false);
     GenerateDataLinks(gen.d.TableKRMB, gen.g, false, false);
     QCOMPARE(gen.Lines(), QStringList({"B", "D", "T137"}));

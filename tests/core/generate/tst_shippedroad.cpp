@@ -93,7 +93,6 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
     node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (1, 0, 'Flur', '3000', 1)");
     // The shipped set instead of the fixture's stub set.
     Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
-    InitTemplatePathTable();
 
     TGenerationDriver driver(node.Session());
     driver.Sections = NodeGenerationSections();
@@ -154,7 +153,6 @@ struct ShippedNode {
         node.Exec("UPDATE USER SET QMX_PIN = 12345678, Name = 'Meier' WHERE Rufnummer = '3001'");
         node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (1, 0, 'Flur', '3000', 1)");
         Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
-        InitTemplatePathTable();
         driver.Sections = NodeGenerationSections();
         driver.OutputToPbx = true;
         driver.ExecuteTempBatch = [this](const QString& file) {
@@ -273,7 +271,6 @@ void TestShippedRoad::versionWithoutTemplateSetWritesNoBatch() {
     node.Exec("UPDATE GLOBAL SET PEXON_VERS = 6");
     node.AddBoard(1, "30", {1});
     Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
-    InitTemplatePathTable();
     TGenerationDriver driver(node.Session());
     driver.Sections = NodeGenerationSections();
     bool sent = false;

@@ -162,12 +162,10 @@ void TestShippedTemplates::layoutIsTheCatalogues() {
     // The catalogue finds them: a V70_NUN node of PBX version code 12 gets its own files.
     TestEnvironment env;
     Program().SetProgramFolder(CORDAVO_PROGRAM_DIR);
-    InitTemplatePathTable();
-    SetTemplateContext(12, 8, 1, false);
-    QCOMPARE(GetTemplateFile(TplVvSakzNUN, false), kStapel + "UV70/V70_NUN/Englisch/VvSakzNUN.zdv");
-    QVERIFY(QFile::exists(GetTemplateFile(TplBRQULWChange, false)));
-    SetTemplateContext(9, 7, 0, false);
-    QCOMPARE(GetTemplateFile(TplBRQULWChange, false), DefaultTemplatePath(0));
+    const TemplateSet english(12, 8, 1);
+    QCOMPARE(english.File(TplVvSakzNUN, false), kStapel + "UV70/V70_NUN/Englisch/VvSakzNUN.zdv");
+    QVERIFY(QFile::exists(english.File(TplBRQULWChange, false)));
+    QCOMPARE(TemplateSet(9, 7, 0).File(TplBRQULWChange, false), DefaultTemplatePath(0));
 }
 
 void TestShippedTemplates::defaultTemplateWritesNothing() {

@@ -60,7 +60,6 @@ private:
 
 void TestTemplateExpansion::init() {
     env = std::make_unique<test::TestEnvironment>();
-    InitTemplatePathTable();
     g_values.clear();
 }
 
@@ -240,11 +239,12 @@ void TestTemplateExpansion::expandTemplateKeepsLines() {
 }
 
 void TestTemplateExpansion::processTemplateFindsFilesWithoutCase() {
-    SetTemplateContext(12, 7, 0, false);
+    const TemplateSet set(12, 7, 0);
     QVERIFY(test::TestEnvironment::WriteFile(env->ProgramDir() + "stapel/uv70/v70/DEUTSCH/base.ZDV",
                                              "X=$LTU$;\r\n"));
     const QString out = env->Root() + "/first.amo";
     TGenerateParam gen;
+    gen.Templates = set;
     fake(gen, {{"LTU", "3"}});
     gen.SetOutputFile(out);
     QVERIFY(gen.OpenFile(1));
@@ -256,15 +256,16 @@ void TestTemplateExpansion::processTemplateFindsFilesWithoutCase() {
 
 void TestTemplateExpansion::processTemplateMissingRaises() {
     test::ScriptedUserInterface ui;
-    SetTemplateContext(12, 7, 0, false);
+    const TemplateSet set(12, 7, 0);
     const QString out = env->Root() + "/first.amo";
     TGenerateParam gen;
+    gen.Templates = set;
     gen.SetOutputFile(out);
     QVERIFY(gen.OpenFile(1));
     gen.WriteLine("BEFORE;");
     QVERIFY_THROWS_EXCEPTION(TextFileError, gen.ProcessTemplate(TplKrmb));
     QCOMPARE(ui.Messages().size(), 1); // one box, then one silent retry
-    QVERIFY(ui.Messages()[0].text.endsWith("\r\n" + GetTemplateFile(TplKrmb, false)));
+    QVERIFY(ui.Messages()[0].text.endsWith("\r\n" + set.File(TplKrmb, false)));
     gen.CloseFile(1);
     QCOMPARE(test::TestEnvironment::ReadFile(out), QByteArray("BEFORE;\r\n"));
 }
@@ -272,11 +273,12 @@ void TestTemplateExpansion::processTemplateMissingRaises() {
 // Templates are read once per batch, but an edit is never missed: within a batch a changed file (size,
 // time or a file put in its place) is read again, and the next batch reads every template afresh.
 void TestTemplateExpansion::processTemplateReadsAnEditedTemplate() {
-    SetTemplateContext(12, 7, 0, false);
-    const QString tpl = GetTemplateFile(TplBase, false);
+    const TemplateSet set(12, 7, 0);
+    const QString tpl = set.File(TplBase, false);
     QVERIFY(test::TestEnvironment::WriteFile(tpl, "X=$LTU$;\r\n"));
     const QString out = env->Root() + "/first.amo";
     TGenerateParam gen;
+    gen.Templates = set;
     fake(gen, {{"LTU", "3"}});
     gen.SetOutputFile(out);
     QVERIFY(gen.OpenFile(1));
@@ -308,11 +310,12 @@ void TestTemplateExpansion::processTemplateReadsAnEditedTemplate() {
 // A running generation holds its templates: read once, then used without looking at the file. The next
 // hold (the next generation) must not keep the old text, even without a new batch in between.
 void TestTemplateExpansion::heldTemplatesAreCheckedAgainWhenHeldAgain() {
-    SetTemplateContext(12, 7, 0, false);
-    const QString tpl = GetTemplateFile(TplBase, false);
+    const TemplateSet set(12, 7, 0);
+    const QString tpl = set.File(TplBase, false);
     QVERIFY(test::TestEnvironment::WriteFile(tpl, "X=$LTU$;\r\n"));
     const QString out = env->Root() + "/first.amo";
     TGenerateParam gen;
+    gen.Templates = set;
     fake(gen, {{"LTU", "3"}});
     gen.SetOutputFile(out);
     gen.HoldTemplates(true);

@@ -19,7 +19,7 @@ private Q_SLOTS:
     void resolves();
     void explicitPathsPerLanguage();
     void setsByPair();
-    void contexts();
+    void setsAreIndependent();
     void fileNamesKeepTheirCase();
     void outOfRangeValuesGiveTheDefault();
 
@@ -31,11 +31,9 @@ private:
 
 void TestTemplateFiles::init() {
     env = std::make_unique<test::TestEnvironment>();
-    InitTemplatePathTable();
 }
 
 void TestTemplateFiles::cleanup() {
-    SetTemplateContext(0, 0, 0, false);
     env.reset();
 }
 
@@ -110,8 +108,7 @@ void TestTemplateFiles::resolves() {
     QFETCH(bool, bit23);
     QFETCH(int, k);
     QFETCH(QString, expected);
-    SetTemplateContext(code, cordless, language, false);
-    QCOMPARE(GetTemplateFile(k, bit23), stapel() + expected);
+    QCOMPARE(TemplateSet(code, cordless, language).File(k, bit23), stapel() + expected);
 }
 
 // Every explicit path, counted through the public look-up: rows 5..11 are codes 7..13, variants 5..8 are the
@@ -122,9 +119,9 @@ void TestTemplateFiles::explicitPathsPerLanguage() {
         int count = 0;
         for (int code = 7; code <= 13; ++code)
             for (int cordless = 5; cordless <= 8; ++cordless) {
-                SetTemplateContext(code, cordless, language, false);
+                const TemplateSet set(code, cordless, language);
                 for (int k = 0; k < kTemplateCount; ++k) {
-                    const QString p = GetTemplateFile(k, false);
+                    const QString p = set.File(k, false);
                     if (p == DefaultTemplatePath(language)) continue;
                     ++count;
                     seen.insert(p);
@@ -146,37 +143,37 @@ void TestTemplateFiles::setsByPair() {
                           {9, 8, 170},  {10, 7, 125}, {11, 7, 125}, {10, 8, 174}, {11, 8, 174},
                           {12, 7, 126}, {13, 7, 126}, {12, 8, 175}, {13, 8, 175}, {13, 6, 170}};
     for (const Pair& p : pairs) {
-        SetTemplateContext(p.code, p.cordless, 0, false);
+        const TemplateSet set(p.code, p.cordless, 0);
+        QCOMPARE(set.DefaultFile(), DefaultTemplatePath(0));
         int count = 0;
         for (int k = 0; k < kTemplateCount; ++k)
-            if (GetTemplateFile(k, false) != DefaultTemplatePath(0)) ++count;
+            if (set.File(k, false) != set.DefaultFile()) ++count;
         QVERIFY2(count == p.count,
                  qPrintable(QString("code %1 cordless %2: %3").arg(p.code).arg(p.cordless).arg(count)));
     }
 }
 
-void TestTemplateFiles::contexts() {
-    SetTemplateContext(9, 7, 0, false);
-    QCOMPARE(GetTemplateFile(0, false), path("UV40/V70/Deutsch/Base.zdv"));
-    SetTemplateContext(12, 5, 1, true); // a network node
-    QCOMPARE(GetTemplateFile(0, false), path("UV70/V30/Englisch/Base.zdv"));
-    QCOMPARE(GetTemplateFile(0, false), path("UV70/V30/Englisch/Base.zdv")); // stays until the next call
-    SetTemplateContext(10, 8, 0, false); // back to the standard context, with its own new values
-    QCOMPARE(GetTemplateFile(0, false), path("UV50/V70_NUN/Deutsch/Base.zdv"));
-    SetTemplateContext(12, 5, 1, true);
-    SetTemplateContext(9, 7, 0, false); // the network values never leak into the standard context
-    QCOMPARE(GetTemplateFile(11, false), path("UV40/V70/Deutsch/Krmb.zdv"));
+// Each generator holds its own set: a set made, used or replaced for one node changes nothing of another's.
+void TestTemplateFiles::setsAreIndependent() {
+    const TemplateSet standard(9, 7, 0);
+    TemplateSet network(12, 5, 1);
+    QCOMPARE(standard.File(0, false), path("UV40/V70/Deutsch/Base.zdv"));
+    QCOMPARE(network.File(0, false), path("UV70/V30/Englisch/Base.zdv"));
+    QCOMPARE(standard.File(11, false), path("UV40/V70/Deutsch/Krmb.zdv"));
+    const TemplateSet copy = network;
+    network = TemplateSet(10, 8, 0);
+    QCOMPARE(network.File(0, false), path("UV50/V70_NUN/Deutsch/Base.zdv"));
+    QCOMPARE(copy.File(0, false), path("UV70/V30/Englisch/Base.zdv"));
+    QCOMPARE(standard.File(0, false), path("UV40/V70/Deutsch/Base.zdv"));
+    // The set of no node: every template is the default.
+    QCOMPARE(TemplateSet().File(TplKrmb, true), DefaultTemplatePath(0));
 
-    SetTemplateContextB(13, 7, 1);
-    QCOMPARE(GetTemplateFile(0, false), path("UV80/V70/Englisch/Base.zdv"));
-    SetTemplateContext(9, 7, 0, false); // ends context B
-    QCOMPARE(GetTemplateFile(0, false), path("UV40/V70/Deutsch/Base.zdv"));
-
-    SetTemplateContext(12, 5, 1, true);
-    SetTemplateContextB(13, 7, 0); // the network context wins over B
-    QCOMPARE(GetTemplateFile(0, false), path("UV70/V30/Englisch/Base.zdv"));
-    InitTemplatePathTable(); // clears both flags
-    QCOMPARE(GetTemplateFile(0, false), path("UV40/V70/Deutsch/Base.zdv"));
+    // A set keeps the program folder it was made in.
+    const QString before = standard.File(0, false);
+    Program().SetProgramFolder(env->Root() + "/elsewhere");
+    QCOMPARE(standard.File(0, false), before);
+    QCOMPARE(TemplateSet(9, 7, 0).File(0, false),
+             env->Root() + "/elsewhere/STAPEL/UV40/V70/Deutsch/Base.zdv");
 }
 
 void TestTemplateFiles::fileNamesKeepTheirCase() {
@@ -188,18 +185,17 @@ void TestTemplateFiles::fileNamesKeepTheirCase() {
     QCOMPARE(int(TplBRQTracerPort), 174);
     QCOMPARE(int(TplLinkoraPrompt), 156);
     QCOMPARE(TemplateFileName(175), QString());
-    SetTemplateContext(12, 8, 0, false);
-    QCOMPARE(GetTemplateFile(TplMSNLDEENUNFIRST, false), path("UV70/V70_NUN/Deutsch/MSNLDEENUNFIRST.zdv"));
+    QCOMPARE(TemplateSet(12, 8, 0).File(TplMSNLDEENUNFIRST, false),
+             path("UV70/V70_NUN/Deutsch/MSNLDEENUNFIRST.zdv"));
 }
 
 void TestTemplateFiles::outOfRangeValuesGiveTheDefault() {
-    SetTemplateContext(12, 200, 0, false);
-    QCOMPARE(GetTemplateFile(0, false), DefaultTemplatePath(0));
-    SetTemplateContext(12, 7, 7, false);
-    QCOMPARE(GetTemplateFile(0, false), path("UV70/V70/Deutsch/Base.zdv"));
-    SetTemplateContext(12, 7, 1, false);
-    QCOMPARE(GetTemplateFile(175, false), DefaultTemplatePath(1));
-    QCOMPARE(GetTemplateFile(-1, false), DefaultTemplatePath(1));
+    QCOMPARE(TemplateSet(12, 200, 0).File(0, false), DefaultTemplatePath(0));
+    QCOMPARE(TemplateSet(12, 200, 0).File(0, true), path("UV70/V70_NUN/Deutsch/Base.zdv"));
+    QCOMPARE(TemplateSet(12, 7, 7).File(0, false), path("UV70/V70/Deutsch/Base.zdv"));
+    const TemplateSet english(12, 7, 1);
+    QCOMPARE(english.File(175, false), DefaultTemplatePath(1));
+    QCOMPARE(english.File(-1, false), DefaultTemplatePath(1));
 }
 
 QTEST_GUILESS_MAIN(TestTemplateFiles)

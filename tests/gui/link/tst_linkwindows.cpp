@@ -623,9 +623,7 @@ private slots:
         FolderDatabase(w.node).Exec(
             "INSERT INTO BS (KRMB, Port, Rufnummer, CHANGED) VALUES (1, 3, '4711', 1), "
             "(1, 4, '4712', 1)");
-        InitTemplatePathTable();
-        SetTemplateContext(9, 5, 0, false);
-        TestEnvironment::WriteFile(GetTemplateFile(TplBSName, false), "EINR-WABE:4711,,,TLN;\r\n");
+        TestEnvironment::WriteFile(TemplateSet(9, 5, 0).File(TplBSName, false), "EINR-WABE:4711,,,TLN;\r\n");
         TFormAMO amo(nullptr, w.link);
         amo.show();
         w.link->SetConnectionName("PBX");
