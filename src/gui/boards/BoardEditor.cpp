@@ -83,6 +83,9 @@ TFormBasestations::TFormBasestations(QWidget* parent)
     connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
     connect(ui->btnAccept, &QPushButton::clicked, this, [this] { btnAcceptClick(); });
+    connect(ui->BtnNewBRQ, &QPushButton::clicked, this, [this] { BtnNewBRQClick(); });
+    connect(ui->BtnDelBRQ, &QPushButton::clicked, this, [this] { BtnDelBRQClick(); });
+    connect(ui->BtnUpdateBRQNr, &QPushButton::clicked, this, [this] { BtnUpdateBRQNrClick(); });
     connect(ui->CmbSortierung, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!Loading) CmbSortierungChange(i);
     });
@@ -112,9 +115,8 @@ TFormBasestations::TFormBasestations(QWidget* parent)
     ui->GridBRQ->installEventFilter(this);
     ui->GridBRQ->verticalHeader()->hide();
     // Commands of other windows that are not there yet.
-    for (QWidget* w : {static_cast<QWidget*>(ui->BtnNewBRQ), static_cast<QWidget*>(ui->BtnDelBRQ),
-                       static_cast<QWidget*>(ui->BtnUpdateBRQNr), static_cast<QWidget*>(ui->BtnBSPorts),
-                       static_cast<QWidget*>(ui->BtnTransPower), static_cast<QWidget*>(ui->BtnUpdate)})
+    for (QWidget* w : {static_cast<QWidget*>(ui->BtnBSPorts), static_cast<QWidget*>(ui->BtnTransPower),
+                       static_cast<QWidget*>(ui->BtnUpdate)})
         w->setEnabled(false);
     connect(ui->BtnFrameType, &QPushButton::clicked, this, [this] { BtnFrameTypeClick(); });
     checks_ = new BoardEditorChecks(*this);
@@ -127,13 +129,13 @@ TFormBasestations::~TFormBasestations() = default;
 
 bool TFormBasestations::OpenNode(NodeSession& session) {
     Loading = true;
-    session_ = &session;
     mode_ = BoardEditorMode();
     mode_.nodeIdentification = Program().IsSwitchSet(Switch::ShelfNodes);
     mode_.jt6100 = session.JT6100Enabled;
     mode_.virtualNumbering = session.VirtualNumbering;
     mode_.portsAbove151 = Program().IsSwitchSet(Switch::PortsAbove151);
     mode_.readOnly = session.ReadOnly();
+    session_ = &session;
     try {
         snapshot_ = LoadBoardSnapshot(session.Path());
     } catch (const StoreError& e) {
@@ -243,6 +245,7 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     const bool mac = typeText == QLatin1String("KLX BRQ") || typeText == QLatin1String("KLX BRQ-M");
     ui->EditMACaddr->setEnabled(mac);
     ui->Label5->setEnabled(mac);
+    UpdateBoardSetButtons();
     return true;
 }
 
@@ -457,6 +460,7 @@ void TFormBasestations::SelectionDone() {
         ui->btnAccept->setEnabled(false);
         ApplyVirtualBoardLock();
     }
+    UpdateBoardSetButtons();
 }
 
 bool TFormBasestations::ConfirmLeavingBoard() {
