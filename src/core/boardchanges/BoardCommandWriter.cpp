@@ -15,8 +15,7 @@ BoardCommandWriter::BoardCommandWriter(const QString& nodeFolder)
         throw StoreError(QStringLiteral("The node's tables cannot be opened: ") + folder_);
     RecordSet& global = Global();
     global.First();
-    SetTemplateContext(int(global.FieldByName("PEXON_VERS").AsInteger()),
-                       int(global.FieldByName("QMX_VERS").AsInteger()), gen_.Res.AmoLanguage, false);
+    gen_.Templates = NodeTemplateSet(global);
     gen_.Delta = true;
     if (!scratch_.open()) throw StoreError(QStringLiteral("No scratch file in ") + folder_);
     scratch_.close();

@@ -36,7 +36,6 @@ struct BoardSetNode {
         node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer) VALUES (5, 0, 'Flur', '3000'), "
                   "(9, 0, 'Hof', '4000')");
         Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
-        InitTemplatePathTable();
     }
     QString Journal() const { return node.NodeFile("DELTA.ZDV"); }
     QByteArray JournalBytes() const { return TestEnvironment::ReadFile(Journal()); }
