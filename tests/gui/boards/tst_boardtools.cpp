@@ -1,6 +1,6 @@
 // The board tool dialogs driven by control name: the frame table (grid keys, picker, accept, flagging at
 // close, a node held elsewhere) and its button in the board editor, the virtual nodes and the access-code
-// assignment, and the overload analysis with its main-window command.
+// assignment, the dummy administration, and the overload analysis with its main-window command.
 #include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
 #include "core/boards/VirtualNodeGrid.h"
@@ -9,6 +9,7 @@
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
 #include "gui/boards/BoardEditor.h"
+#include "gui/boards/FormAdminDT.h"
 #include "gui/boards/FormBSOverload.h"
 #include "gui/boards/FormVirtualNodes.h"
 #include "gui/boards/FrameTable.h"
@@ -78,6 +79,7 @@ private slots:
     void virtualNodesEditSaveAndReload();
     void virtualNodesInvalidGridIsNotStored();
     void vnrAssignReportsEveryRefusedBoard();
+    void dummyAdministration();
     void overloadDialogListsTheEpisodes();
 
 private:
@@ -324,6 +326,46 @@ void TestBoardTools::vnrAssignReportsEveryRefusedBoard() {
     dialog.BtnSaveClick();
     QVERIFY(ui_->Messages().isEmpty());
     QVERIFY(!dialog.isVisible());
+}
+
+void TestBoardTools::dummyAdministration() {
+    TfrmAdminDT dialog(nullptr, node_->Session());
+    Show(dialog);
+    auto* grid = Child<QTableWidget>(&dialog, "grdDummy");
+    QCOMPARE(Headers(grid),
+             (QStringList{"Ersetzte Rufnummer", "Dummy Rufnummer", "Aktuelle KRMB", "Dummy Status"}));
+    QCOMPARE(grid->rowCount(), 0);
+    // Letters and overlong numbers empty the edits.
+    auto* number = Child<QLineEdit>(&dialog, "edtDuRufnummer");
+    for (const char* typed : {"12a", "1234567"}) {
+        number->clear();
+        QTest::keyClicks(number, typed);
+        QVERIFY2(number->text().size() < int(strlen(typed)), typed);
+    }
+    number->clear();
+    QTest::mouseClick(Child<QPushButton>(&dialog, "btnNewDummy"), Qt::LeftButton);
+    QCOMPARE(ui_->Texts(), QStringList{"Sie müssen zuerst die gewüntschte Dummyrufnummer angeben"});
+    ui_->Clear();
+    Child<QLineEdit>(&dialog, "edtDuVon")->setText("7100");
+    QTest::mouseClick(Child<QPushButton>(&dialog, "btnNewDummyBlock"), Qt::LeftButton);
+    QCOMPARE(ui_->Texts(), QStringList{"Sie müssen zuerst die Blockgrenzen angeben"});
+    ui_->Clear();
+    Child<QLineEdit>(&dialog, "edtDuBis")->setText("7101");
+    QTest::mouseClick(Child<QPushButton>(&dialog, "btnNewDummyBlock"), Qt::LeftButton);
+    QVERIFY(ui_->Messages().isEmpty());
+    QCOMPARE(Rows(grid), (QStringList{"|7100||0", "|7101||0"}));
+    QVERIFY(QFile::exists(node_->NodeFile("DELTA.ZDV")));
+    grid->selectRow(1);
+    QTest::mouseClick(Child<QPushButton>(&dialog, "btnDelDummy"), Qt::LeftButton);
+    QCOMPARE(Rows(grid), QStringList{"|7100||0"});
+
+    // On a node held elsewhere it only shows the pool.
+    node_->Session().SetReadOnly(true);
+    TfrmAdminDT held(nullptr, node_->Session());
+    Show(held);
+    QCOMPARE(Rows(Child<QTableWidget>(&held, "grdDummy")), QStringList{"|7100||0"});
+    for (const char* name : {"btnNewDummy", "btnNewDummyBlock", "btnDelDummy"})
+        QVERIFY2(!Child<QPushButton>(&held, name)->isEnabled(), name);
 }
 
 void TestBoardTools::overloadDialogListsTheEpisodes() {
