@@ -37,6 +37,10 @@ bool IniWriteInteger(const QString& section, const QString& key, int value);
 bool IniWriteBool(const QString& section, const QString& key, bool value);
 bool IniWriteString(const QString& section, const QString& key, const QString& value);
 
+// The static registration PIN new subscriber rows start with (User/RegistrationPin, 7315 by default); a
+// stored value that is not one to eight digits reads as the default.
+QString DefaultRegistrationPin();
+
 // What the main window reads at every show and writes at shutdown. Window sizes are as stored: -1 (or any
 // value below 1) means missing; PlaceMainWindow and FitWindowSize turn them into usable geometry.
 struct MainSettings {

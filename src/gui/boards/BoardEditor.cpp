@@ -9,6 +9,7 @@
 #include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "core/generate/GenerationSections.h"
+#include "core/subscribers/SpecialSubscribers.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/BoardEditorChecks.h"
@@ -767,6 +768,7 @@ bool TFormBasestations::ApplyBoardChanges(int krmb) {
     BoardStoreOptions options;
     options.range = MultiSelect;
     options.quietPortsHint = focusWidget() == ui->BtnBSPorts;
+    options.createDeregSubscriber = AddDeregSubscriber;
     if (changed ? !StoreBoard(snapshot_, krmb, edits, mode_, options)
                 : !StoreShowDefaults(snapshot_, krmb, mode_))
         return false;

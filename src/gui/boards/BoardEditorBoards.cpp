@@ -4,6 +4,7 @@
 #include "core/base/Translation.h"
 #include "core/boardchanges/BoardSetCommands.h"
 #include "core/boards/BoardStore.h"
+#include "core/subscribers/SpecialSubscribers.h"
 #include "gui/boards/BoardEditor.h"
 #include "gui/boards/NewModuleDialog.h"
 #include "platform/store/StoreError.h"
@@ -104,7 +105,9 @@ void TFormBasestations::BtnUpdateBRQNrClick() {
         request.text = Translate("Die BRQ-Daten wurden geändert. Wollen Sie die Änderung übernehmen?");
         request.buttons = BtnYes | BtnNo;
         // Yes stores the controls as they are: the regeneration marks of the renumbering cover the PBX.
-        if (Ui().ShowMessage(request) == BtnYes && !StoreBoard(snapshot_, krmb, CollectEdits(), mode_))
+        BoardStoreOptions options;
+        options.createDeregSubscriber = AddDeregSubscriber;
+        if (Ui().ShowMessage(request) == BtnYes && !StoreBoard(snapshot_, krmb, CollectEdits(), mode_, options))
             return;
     }
     TFormNewModule& dialog = NewModuleDialog();
