@@ -2,7 +2,8 @@
 
 #include "core/base/Translation.h"
 #include "core/boardchanges/BoardCommandWriter.h"
-#include "core/boards/DummyTable.h"
+#include "core/boards/DummyList.h"
+#include "core/boards/DummyPool.h"
 #include "core/db/DbAdmin.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"

@@ -3,7 +3,7 @@
 #include "core/app/DummyAdmin.h"
 #include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
-#include "core/boards/DummyTable.h"
+#include "core/boards/DummyList.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/NodeSession.h"
 #include "gui/base/TranslateControls.h"

@@ -1,7 +1,7 @@
 // The hand administration of dummy subscribers: its refusals, blocks, deletion, and the journal lines that go
 // with every dummy row, both or neither.
 #include "core/app/DummyAdmin.h"
-#include "core/boards/DummyTable.h"
+#include "core/boards/DummyList.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/ScriptedUserInterface.h"

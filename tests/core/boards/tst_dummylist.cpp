@@ -1,5 +1,6 @@
 // The dummy pool's table: its definition, made only when missing, and which numbers count as taken.
-#include "core/boards/DummyTable.h"
+#include "core/boards/DummyList.h"
+#include "core/boards/DummyPool.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Schema.h"
 #include "support/ScriptedUserInterface.h"
@@ -11,7 +12,7 @@
 using namespace cordavo;
 using namespace cordavo::test;
 
-class TestDummyTable : public QObject {
+class TestDummyList : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -26,17 +27,17 @@ private:
     std::unique_ptr<ScriptedUserInterface> ui_;
 };
 
-void TestDummyTable::init() {
+void TestDummyList::init() {
     ui_ = std::make_unique<ScriptedUserInterface>();
     node_ = std::make_unique<StubNodeFixture>();
 }
 
-void TestDummyTable::cleanup() {
+void TestDummyList::cleanup() {
     node_.reset();
     ui_.reset();
 }
 
-void TestDummyTable::definitionMatchesTheSchema() {
+void TestDummyList::definitionMatchesTheSchema() {
     const Schema schema = Schema::LoadFolder(QStringLiteral(CORDAVO_SOURCE_DIR "/data/schema"));
     const SchemaTable* shipped = schema.Find("Dummy");
     QVERIFY(shipped);
@@ -44,7 +45,7 @@ void TestDummyTable::definitionMatchesTheSchema() {
     QCOMPARE(DummyTableDef().primaryKey, shipped->def.primaryKey);
 }
 
-void TestDummyTable::tableIsMadeOnlyWhenMissing() {
+void TestDummyList::tableIsMadeOnlyWhenMissing() {
     QVERIFY(LoadDummyRows(node_->NodeDir()).isEmpty());
     FolderDatabase db(node_->NodeDir());
     QVERIFY(EnsureDummyTable(db));
@@ -56,7 +57,7 @@ void TestDummyTable::tableIsMadeOnlyWhenMissing() {
              (QStringList{"3001", "900", "4", "1"}));
 }
 
-void TestDummyTable::numberInUse_data() {
+void TestDummyList::numberInUse_data() {
     QTest::addColumn<bool>("withPool");
     QTest::addColumn<QString>("number");
     QTest::addColumn<bool>("used");
@@ -67,7 +68,7 @@ void TestDummyTable::numberInUse_data() {
     QTest::newRow("free, no pool") << false << "900" << false;
 }
 
-void TestDummyTable::numberInUse() {
+void TestDummyList::numberInUse() {
     QFETCH(bool, withPool);
     QFETCH(QString, number);
     QFETCH(bool, used);
@@ -82,5 +83,5 @@ void TestDummyTable::numberInUse() {
     QCOMPARE(IsNumberInUse(node_->NodeDir(), number), used);
 }
 
-QTEST_GUILESS_MAIN(TestDummyTable)
-#include "tst_dummytable.moc"
+QTEST_GUILESS_MAIN(TestDummyList)
+#include "tst_dummylist.moc"

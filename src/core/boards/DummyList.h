@@ -4,16 +4,8 @@
 
 namespace cordavo {
 
-class FolderDatabase;
-struct TableDef;
-
-// The node's pool of dummy subscribers (Dummy: no key, rows found by RUFNU). Status here is not a record
-// status: 0 the dummy is free, 1 it holds a port.
-
-const TableDef& DummyTableDef();
-// Creates the table in the node's database when it is missing; true only when this call created it (so a
-// caller that gives up may drop it again, never a table that held earlier dummies). Raises StoreError.
-bool EnsureDummyTable(FolderDatabase& db);
+// The node's pool of dummy subscribers (DummyPool.h) as its administration lists it, and which numbers are
+// taken by a subscriber or a dummy.
 
 struct DummyRow {
     QString lastNumber; // last_RUFNU: the subscriber the dummy replaced

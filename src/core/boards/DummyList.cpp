@@ -1,40 +1,16 @@
-#include "core/boards/DummyTable.h"
+#include "core/boards/DummyList.h"
 
-#include "platform/store/FieldDef.h"
+#include "core/boards/DummyPool.h"
+
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 
 namespace cordavo {
 
-namespace {
-
-TableDef MakeDummyDef() {
-    TableDef def;
-    def.name = QStringLiteral("Dummy");
-    def.fields = {{QStringLiteral("last_RUFNU"), FieldType::Alpha, 14},
-                  {QStringLiteral("RUFNU"), FieldType::Alpha, 14},
-                  {QStringLiteral("Status"), FieldType::Short, 0},
-                  {QStringLiteral("KRMB"), FieldType::Short, 0}};
-    return def;
-}
-
-} // namespace
-
-const TableDef& DummyTableDef() {
-    static const TableDef def = MakeDummyDef();
-    return def;
-}
-
-bool EnsureDummyTable(FolderDatabase& db) {
-    if (db.TableExists(QStringLiteral("Dummy"))) return false;
-    db.CreateTable(DummyTableDef());
-    return true;
-}
-
 QList<DummyRow> LoadDummyRows(const QString& dbDir) {
     QList<DummyRow> rows;
     FolderDatabase db(dbDir, FolderDatabase::Mode::ReadOnly);
-    if (!db.TableExists(QStringLiteral("Dummy"))) return rows;
+    if (!DummyTableExists(db)) return rows;
     RecordSet dummies(db, QStringLiteral("Dummy"));
     dummies.Open();
     for (; !dummies.Eof(); dummies.Next())
@@ -47,7 +23,7 @@ bool IsNumberInUse(const QString& dbDir, const QString& number) {
     FolderDatabase db(dbDir, FolderDatabase::Mode::ReadOnly);
     if (db.QueryValue(QStringLiteral("SELECT 1 FROM USER WHERE Rufnummer = ? LIMIT 1"), {number}).isValid())
         return true;
-    return db.TableExists(QStringLiteral("Dummy")) &&
+    return DummyTableExists(db) &&
            db.QueryValue(QStringLiteral("SELECT 1 FROM Dummy WHERE RUFNU = ? LIMIT 1"), {number}).isValid();
 }
 
