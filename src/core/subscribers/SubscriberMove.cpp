@@ -333,7 +333,8 @@ int ClassifyMoveCase(FolderDatabase& db, int port, const QString& number, int bo
 }
 
 bool DeleteDummySubscriber(JournalLines& lines, TGenerateParam& gen, FolderDatabase& db,
-                           const QString& nodeFolder, int board, int port) {
+                           [[maybe_unused]] const QString& nodeFolder, int board, int port) {
+    // The node is db's folder; the folder stays in the signature for the callers that hold only it.
     try {
         if (!DummyTableExists(db)) return true;
         const QVariant held = db.QueryValue(
@@ -361,7 +362,6 @@ bool DeleteDummySubscriber(JournalLines& lines, TGenerateParam& gen, FolderDatab
     } catch (const StoreError&) {
         return false;
     }
-    (void)nodeFolder;
 }
 
 bool EnsureDummyBlock(const MoveNode& node,
