@@ -88,8 +88,9 @@ void CreateDeregSubscriber(FolderDatabase& db, int krmb, const QString& number) 
     const bool onPort152 = Program().IsSwitchSet(Switch::PortsAbove151) || ports >= 152;
 
     const UsedPins used = LoadUsedPins(db, pinLength);
-    const bool randomCordless = IniReadBool(QStringLiteral("PinRandom"), QStringLiteral("CPIN"));
-    const bool randomPbx = IniReadBool(QStringLiteral("PinRandom"), QStringLiteral("XPIN"));
+    const bool randomCordless =
+        Program().Settings().ReadBool(QStringLiteral("PinRandom"), QStringLiteral("CPIN"));
+    const bool randomPbx = Program().Settings().ReadBool(QStringLiteral("PinRandom"), QStringLiteral("XPIN"));
 
     RecordSet users(db, QStringLiteral("USER"));
     users.Open();
