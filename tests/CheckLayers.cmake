@@ -36,7 +36,7 @@ set(bench_forbidden ${gui_paths})
 set(area_order
   platform/files platform/os platform/ui platform/automation platform/ipc platform/store
   core/base core/trace core/network core/link core/db core/upload core/boards core/generate core/subscribers
-  core/app
+  core/boardchanges core/app
   linkserver
   gui/base gui/link gui/db gui/boards gui/generate gui/app)
 

@@ -33,6 +33,7 @@ const IniKeyDef IniKeys[] = {
     {"PinRandom", "CPIN", IniType::Boolean, "1"},
     {"PinRandom", "XPIN", IniType::Boolean, "1"},
     {"User", "MaxAnz", IniType::Integer, "127"},
+    {"User", "RegistrationPin", IniType::String, "7315"},
     // Stapel falls back to the default batch folder, else the working directory (GetWorkingDir keeps that).
     {"SavePath", "Stapel", IniType::String, ""},
     {"SavePath", "ZdvDBFiles", IniType::String, ""},
@@ -107,9 +108,13 @@ int ProgramSettings::ReadInteger(const QString& section, const QString& key) con
 }
 
 bool ProgramSettings::ReadBool(const QString& section, const QString& key) const {
+    return ReadBool(section, key, defaultInteger(section, key) != 0);
+}
+
+bool ProgramSettings::ReadBool(const QString& section, const QString& key, bool def) const {
     const QString file = FileName();
     QMutexLocker lock(&mutex_);
-    return IniFile(file).ReadBool(section, key, defaultInteger(section, key) != 0);
+    return IniFile(file).ReadBool(section, key, def);
 }
 
 QString ProgramSettings::ReadString(const QString& section, const QString& key) const {
@@ -237,6 +242,14 @@ MainWindowPlacement PlaceMainWindow(const MainSettings& s, const QRect& screen, 
 QSize FitWindowSize(int width, int height, const QSize& defaults, const QRect& screen) {
     return QSize(missingSize(width, screen.width()) ? defaults.width() : width,
                  missingSize(height, screen.height()) ? defaults.height() : height);
+}
+
+QString DefaultRegistrationPin() {
+    const QString pin =
+        Program().Settings().ReadString(QStringLiteral("User"), QStringLiteral("RegistrationPin")).trimmed();
+    const bool digits = !pin.isEmpty() && pin.size() <= 8 &&
+                        std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= '0' && c <= '9'; });
+    return digits ? pin : QStringLiteral("7315");
 }
 
 } // namespace cordavo

@@ -33,6 +33,10 @@ extern const int IniKeyCount;
 // The definition of a key (sections and keys without regard to case); nullptr when unknown.
 const IniKeyDef* FindIniKey(const QString& section, const QString& key);
 
+// The static registration PIN new subscriber rows start with (User/RegistrationPin, 7315 by default); a
+// stored value that is not one to eight digits reads as the default.
+QString DefaultRegistrationPin();
+
 // What the main window reads at every show and writes at shutdown. Window sizes are as stored: -1 (or any
 // value below 1) means missing; PlaceMainWindow and FitWindowSize turn them into usable geometry.
 struct MainSettings {
@@ -63,6 +67,8 @@ public:
     int ReadInteger(const QString& section, const QString& key) const;
     bool ReadBool(const QString& section, const QString& key) const;
     QString ReadString(const QString& section, const QString& key) const;
+    // A key whose default depends on how the program was started: def when it is missing.
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
     // Writes one key; false (and reported) when the file cannot be written.
     bool WriteInteger(const QString& section, const QString& key, int value);
     bool WriteBool(const QString& section, const QString& key, bool value);

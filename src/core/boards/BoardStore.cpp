@@ -164,10 +164,11 @@ void WriteBoardRow(FolderDatabase& db, const BoardSnapshot& snapshot, const Boar
 
     if (createDereg) {
         try {
-            CreateDeregSubscriber(db, stored.krmb, dereg);
+            if (!options.createDeregSubscriber) throw StoreError(QString());
+            options.createDeregSubscriber(db, stored.krmb);
         } catch (const StoreError& e) {
-            throw StoreError(Translate("Der Deregistrier-Teilnehmer konnte nicht eingerichtet werden.") +
-                             "\n" + e.Message());
+            const QString text = Translate("Der Deregistrier-Teilnehmer konnte nicht eingerichtet werden.");
+            throw StoreError(e.Message().isEmpty() || e.Message() == text ? text : text + "\n" + e.Message());
         }
     }
     if (single && mode.PerBoardWabe(g)) SetDeregSubscriberWabe(db, stored.krmb, edits.eachWabe.trimmed());

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/boards/BoardTable.h"
+#include "core/boards/DeregSubscriber.h"
 
 #include <QString>
 
@@ -39,6 +40,8 @@ BoardEdits EditsOfBoard(const BoardSnapshot& snapshot, const BoardRecord& board,
 struct BoardStoreOptions {
     bool range = false;          // part of a range selection: only node, type, port count and data links
     bool quietPortsHint = false; // the focus is on the port-distribution button: no hint on extra ports
+    // Makes the deregistration subscriber when the port count reaches 152; without it such a store fails.
+    DeregSubscriberMaker createDeregSubscriber;
 };
 
 // Stores the edits into the board krmb (UpdateKRMB), together with what showing the boards implies for the

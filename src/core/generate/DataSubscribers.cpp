@@ -128,6 +128,54 @@ bool GenerateDataLinks(RecordSet& boardTable, TGenerateParam& gen, bool delta, b
     return false;
 }
 
+namespace {
+
+// Port 24 heads the data hunt group: its removal, with the dial-plan entry of the hunting code.
+void RemoveDataGroupHead(RecordSet& boardTable, TGenerateParam& gen) {
+    if (!gen.Res.VirtualNumbering) {
+        gen.ProcessTemplate(TplSakzldee);
+        return;
+    }
+    gen.ProcessTemplate(TplSakzldeeNUN);
+    const QString folder = boardTable.DatabaseName();
+    const QString code = boardTable.FieldByName("SAKENNZ").AsString();
+    if (RemoveWabeStation(folder, StripVirtualNodePrefix(folder, code),
+                          boardTable.FieldByName("WABE_VV").AsString()))
+        gen.ProcessTemplate(TplSakzldeeNUNWabe);
+}
+
+} // namespace
+
+bool GenerateDataLinkDecrease(RecordSet& boardTable, TGenerateParam& gen) {
+    gen.Res.TableKRMB = &boardTable;
+    if (boardTable.FieldByName("Status").AsInteger() == 0) return true;
+    const Field count = boardTable.FieldByName("Daten_VLV_Anz");
+    const int generated = int(count.AsInteger() / 100);
+    const int configured = int(count.AsInteger() % 100);
+    for (int port = generated + 23; port >= configured + 24; --port) {
+        gen.Res.DataLinkNumber = port;
+        if (port != 24)
+            gen.ProcessTemplate(TplVlVlSaDee);
+        else
+            RemoveDataGroupHead(boardTable, gen);
+        gen.ProcessTemplate(TplVlVlDee);
+    }
+    gen.ProcessTemplate(DatabaseFormatAtLeast3(boardTable.DatabaseName()) ? TplKrmbSwitchesQMXDBV3
+                                                                          : TplKrmbSwitches);
+    boardTable.Edit();
+    count.SetAsInteger(configured * 101);
+    boardTable.Post();
+    return true;
+}
+
+bool GenerateDataHuntGroupDelete(RecordSet& boardTable, TGenerateParam& gen) {
+    if (!boardTable.FieldByName("SAKENNZ").AsString().isEmpty())
+        RemoveDataGroupHead(boardTable, gen);
+    else
+        gen.ProcessTemplate(gen.Res.VirtualNumbering ? TplSalDeeNUN : TplSalDee);
+    return true;
+}
+
 bool GenerateDataSubscriber(RecordSet& userTable, TGenerateParam& gen, bool delta, int mdcSwitch,
                             int mdcConfig, const QString& msn, int cos1, int cos2) {
     if (mdcSwitch == 0) return true;

@@ -23,6 +23,13 @@ bool MdcNodeCheck(RecordSet& boardTable, RecordSet& userTable, RecordSet& global
 // becomes boardTable); stores Daten_VLV_Anz := configured × 101. Always false.
 bool GenerateDataLinks(RecordSet& boardTable, TGenerateParam& gen, bool delta, bool keepGroup);
 
+// The surplus data links of the board table's current row (configured below generated) removed through gen,
+// then the board's switch template; stores Daten_VLV_Anz := configured × 101. Nothing for a board never
+// generated. True.
+bool GenerateDataLinkDecrease(RecordSet& boardTable, TGenerateParam& gen);
+// The data hunt group of gen's current board removed. True.
+bool GenerateDataHuntGroupDelete(RecordSet& boardTable, TGenerateParam& gen);
+
 // The data part of a new subscriber at userTable's current row. False only when the table is not open
 // (reported). A generated subscriber in a delta run gets no creation commands here: its changes are
 // journalled by the subscriber editor.

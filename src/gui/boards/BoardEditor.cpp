@@ -9,6 +9,7 @@
 #include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "core/generate/GenerationSections.h"
+#include "core/subscribers/SpecialSubscribers.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/BoardEditorChecks.h"
@@ -82,6 +83,9 @@ TFormBasestations::TFormBasestations(QWidget* parent)
     connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
     connect(ui->btnAccept, &QPushButton::clicked, this, [this] { btnAcceptClick(); });
+    connect(ui->BtnNewBRQ, &QPushButton::clicked, this, [this] { BtnNewBRQClick(); });
+    connect(ui->BtnDelBRQ, &QPushButton::clicked, this, [this] { BtnDelBRQClick(); });
+    connect(ui->BtnUpdateBRQNr, &QPushButton::clicked, this, [this] { BtnUpdateBRQNrClick(); });
     connect(ui->CmbSortierung, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!Loading) CmbSortierungChange(i);
     });
@@ -111,10 +115,8 @@ TFormBasestations::TFormBasestations(QWidget* parent)
     ui->GridBRQ->installEventFilter(this);
     ui->GridBRQ->verticalHeader()->hide();
     // Commands of other windows that are not there yet.
-    for (QWidget* w : {static_cast<QWidget*>(ui->BtnNewBRQ), static_cast<QWidget*>(ui->BtnDelBRQ),
-                       static_cast<QWidget*>(ui->BtnUpdateBRQNr), static_cast<QWidget*>(ui->BtnBSPorts),
-                       static_cast<QWidget*>(ui->BtnTransPower), static_cast<QWidget*>(ui->BtnFrameType),
-                       static_cast<QWidget*>(ui->BtnUpdate)})
+    for (QWidget* w : {static_cast<QWidget*>(ui->BtnBSPorts), static_cast<QWidget*>(ui->BtnTransPower),
+                       static_cast<QWidget*>(ui->BtnFrameType), static_cast<QWidget*>(ui->BtnUpdate)})
         w->setEnabled(false);
     checks_ = new BoardEditorChecks(*this);
 }
@@ -132,6 +134,7 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     mode_.virtualNumbering = session.VirtualNumbering;
     mode_.portsAbove151 = Program().IsSwitchSet(Switch::PortsAbove151);
     mode_.readOnly = session.ReadOnly();
+    session_ = &session;
     try {
         snapshot_ = LoadBoardSnapshot(session.Path());
     } catch (const StoreError& e) {
@@ -241,6 +244,7 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     const bool mac = typeText == QLatin1String("KLX BRQ") || typeText == QLatin1String("KLX BRQ-M");
     ui->EditMACaddr->setEnabled(mac);
     ui->Label5->setEnabled(mac);
+    UpdateBoardSetButtons();
     return true;
 }
 
@@ -455,6 +459,7 @@ void TFormBasestations::SelectionDone() {
         ui->btnAccept->setEnabled(false);
         ApplyVirtualBoardLock();
     }
+    UpdateBoardSetButtons();
 }
 
 bool TFormBasestations::ConfirmLeavingBoard() {
@@ -761,6 +766,7 @@ bool TFormBasestations::ApplyBoardChanges(int krmb) {
     BoardStoreOptions options;
     options.range = MultiSelect;
     options.quietPortsHint = focusWidget() == ui->BtnBSPorts;
+    options.createDeregSubscriber = AddDeregSubscriber;
     if (changed ? !StoreBoard(snapshot_, krmb, edits, mode_, options)
                 : !StoreShowDefaults(snapshot_, krmb, mode_))
         return false;

@@ -16,6 +16,7 @@ namespace cordavo {
 
 class BoardEditorChecks;
 class NodeSession;
+class TFormNewModule;
 
 // The board editor: the boards of the open node in a grid, one board (or a range of boards) in the
 // controls, stored on accept or OK. Reading and showing never write; what showing implies for the tables is
@@ -69,6 +70,12 @@ public:
     void ChkBSOverloadEnableClick();
     void ChkDisconnCallsEnableClick();
     void OutputEditExit(QLineEdit* edit, int max);
+    // The board buttons (BoardEditorBoards.cpp).
+    void BtnNewBRQClick();
+    void BtnDelBRQClick();
+    void BtnUpdateBRQNrClick();
+    void UpdateBoardSetButtons();
+    TFormNewModule& NewModuleDialog();
 
     // Editor state.
     QString CurrentBoardKey;
@@ -110,9 +117,14 @@ private:
     bool FocusGoesToCancel() const;
     void ShowNode(const QString& nodeId);
     void UpdateDuplicatePositionLabel();
+    // Reads the node again after a board was added, deleted or renumbered and shows krmb (0: the board now
+    // at row).
+    void ShowBoardAfterSetChange(int krmb, int row);
 
     std::unique_ptr<Ui::TFormBasestations> ui;
     BoardEditorChecks* checks_ = nullptr; // owned as a child
+    NodeSession* session_ = nullptr;
+    TFormNewModule* newModule_ = nullptr; // owned as a child, made on first use
     BoardSnapshot snapshot_;
     BoardEditorMode mode_;
     bool inputErrorPending_ = false;

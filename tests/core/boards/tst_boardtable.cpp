@@ -6,6 +6,7 @@
 #include "core/boards/BoardRange.h"
 #include "core/boards/BoardStore.h"
 #include "core/boards/BoardValidation.h"
+#include "core/subscribers/SpecialSubscribers.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/BoardNodeFixture.h"
 #include "support/ScriptedUserInterface.h"
@@ -50,6 +51,11 @@ private:
         ui_->Clear(); // the first-install note of the fresh working directory
     }
     BoardSnapshot Shown() const;
+    static BoardStoreOptions WithDeregSubscriber() {
+        BoardStoreOptions options;
+        options.createDeregSubscriber = AddDeregSubscriber;
+        return options;
+    }
     QVariant Value(const QString& sql, const QVariantList& params = {}) { return node_->Value(sql, params); }
 
     std::unique_ptr<BoardNodeFixture> node_;
@@ -132,7 +138,7 @@ void TestBoardTable::portCountUpTo152CreatesTheDeregSubscriber() {
     QCOMPARE(edits.deregNr, QString()); // below 152 ports none is shown
     edits.ports = "152";
     edits.deregNr = "3994";
-    QVERIFY(StoreBoard(s, 5, edits, mode_));
+    QVERIFY(StoreBoard(s, 5, edits, mode_, WithDeregSubscriber()));
     QCOMPARE(Value("SELECT Comm_Anz FROM KRMB WHERE KRMB = 5").toInt(), 152);
     QCOMPARE(Value("SELECT DEREG_NR FROM KRMB WHERE KRMB = 5").toString(), QString("3994"));
     QCOMPARE(Value("SELECT KRMB || '/' || Port || '/' || Master || '/' || Status || '/' || Name FROM USER "
@@ -190,7 +196,7 @@ void TestBoardTable::aFailedDeregSubscriberWritesNothing() {
     edits.deregNr = "3001"; // a subscriber of the board already has it
     edits.prefix = "26";
     const QByteArray before = node_->DatabaseBytes();
-    QVERIFY(!StoreBoard(s, 5, edits, mode_));
+    QVERIFY(!StoreBoard(s, 5, edits, mode_, WithDeregSubscriber()));
     QCOMPARE(ui_->Messages().size(), 1);
     QVERIFY(ui_->Messages().first().text.startsWith("Der Deregistrier-Teilnehmer konnte nicht eingerichtet"));
     QCOMPARE(node_->DatabaseBytes(), before);
@@ -204,7 +210,7 @@ void TestBoardTable::readOnlyNodeIsNeverWritten() {
     edits.ports = "152";
     edits.deregNr = "3994";
     const QByteArray before = node_->DatabaseBytes();
-    QVERIFY(!StoreBoard(s, 5, edits, mode_));
+    QVERIFY(!StoreBoard(s, 5, edits, mode_, WithDeregSubscriber()));
     QVERIFY(!StoreServiceValues(s, 5, edits, mode_));
     QVERIFY(!ClassifyBoardChange(s, *s.Find(5), edits, mode_, false).Any());
     QCOMPARE(node_->DatabaseBytes(), before);

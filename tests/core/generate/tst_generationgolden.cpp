@@ -5,6 +5,7 @@
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/files/Paths.h"
+#include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 
@@ -32,26 +33,7 @@ QString GoldenFile(const QString& name) {
 void CompareWithGolden(const QString& batch, const QString& name) {
     QFile produced(batch);
     QVERIFY2(produced.open(QIODevice::ReadOnly), qPrintable(batch));
-    const QByteArray bytes = produced.readAll();
-    if (qEnvironmentVariableIsSet("CORDAVO_WRITE_GOLDEN")) {
-        QFile out(GoldenFile(name));
-        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(bytes);
-        return;
-    }
-    QFile expected(GoldenFile(name));
-    QVERIFY2(expected.open(QIODevice::ReadOnly), qPrintable(GoldenFile(name)));
-    const QByteArray want = expected.readAll();
-    if (bytes == want) return;
-    // Name the first line that differs.
-    const QList<QByteArray> a = bytes.split('\n'), b = want.split('\n');
-    int i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    QFAIL(qPrintable(QString("%1 differs at line %2:\n  got  %3\n  want %4")
-                         .arg(name)
-                         .arg(i + 1)
-                         .arg(QString::fromUtf8(a.value(i)), QString::fromUtf8(b.value(i)))));
+    CompareWithGoldenFile(produced.readAll(), GoldenFile(name));
 }
 
 // The small node of the golden batches: three boards with base stations (and data links when asked), masters
