@@ -443,7 +443,7 @@ EINR-QVV:LTU=$LTU$,EBT=$SLOT$,PORT=24&&$VV_END$,SAKZ=$SAKENNZ$,SA=JA;
 
 @@ VvWABE
 /* VvWABE.zdv: Waehlplan: Nummern der Verbindungsleitungen.
-EINR-WABE:$KRMB1$24&&$KRMB1$$VV_END$,,,TLN;
+EINR-WABE:$KRMB1$$PORTVON$&&$KRMB1$$PORTBIS$,,,TLN;
 
 @@ VVSAUPGR
 /* VVSAUPGR.zdv: Sammelanschluss der Verbindungsleitungen nach einem Versionswechsel.

@@ -443,7 +443,7 @@ ADD-QVV:LTU=$LTU$,SLOT=$SLOT$,PORT=24&&$VV_END$,SAKZ=$SAKENNZ$,SA=YES;
 
 @@ VvWABE
 /* VvWABE.zdv: Dial plan: numbers of the extension links.
-ADD-WABE:$KRMB1$24&&$KRMB1$$VV_END$,,,STN;
+ADD-WABE:$KRMB1$$PORTVON$&&$KRMB1$$PORTBIS$,,,STN;
 
 @@ VVSAUPGR
 /* VVSAUPGR.zdv: Hunt group of the extension links after a version upgrade.

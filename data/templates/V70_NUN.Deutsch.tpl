@@ -133,11 +133,11 @@ EINR-WABE:$WABESAKENNZ$,$WABEVV$,,TLN;
 
 @@ VvWABENUN
 /* VvWABENUN.zdv: Waehlplan der Verbindungsleitungen, Virtuelle Knoten.
-AE-WABE:$EXTKRMB1$24&&$EXTKRMB1$$VV_END$,$WABEVV$;
+AE-WABE:$EXTKRMB1$$PORTVON$&&$EXTKRMB1$$PORTBIS$,$WABEVV$;
 
 @@ VvWABENUNWabe
 /* VvWABENUNWabe.zdv: Waehlplan: neue Eintraege der Verbindungsleitungen, Virtuelle Knoten.
-EINR-WABE:$EXTKRMB1$24&&$EXTKRMB1$$VV_END$,$WABEVV$,,TLN;
+EINR-WABE:$EXTKRMB1$$PORTVON$&&$EXTKRMB1$$PORTBIS$,$WABEVV$,,TLN;
 
 @@ SakzldeeNUN
 /* SakzldeeNUN.zdv: Loescht den Daten-Sammelanschluss mit Kennzahl, Virtuelle Knoten.

@@ -133,11 +133,11 @@ ADD-WABE:$WABESAKENNZ$,$WABEVV$,,STN;
 
 @@ VvWABENUN
 /* VvWABENUN.zdv: Dial plan of the extension links, virtual nodes.
-CHA-WABE:$EXTKRMB1$24&&$EXTKRMB1$$VV_END$,$WABEVV$;
+CHA-WABE:$EXTKRMB1$$PORTVON$&&$EXTKRMB1$$PORTBIS$,$WABEVV$;
 
 @@ VvWABENUNWabe
 /* VvWABENUNWabe.zdv: Dial plan: new entries of the extension links, virtual nodes.
-ADD-WABE:$EXTKRMB1$24&&$EXTKRMB1$$VV_END$,$WABEVV$,,STN;
+ADD-WABE:$EXTKRMB1$$PORTVON$&&$EXTKRMB1$$PORTBIS$,$WABEVV$,,STN;
 
 @@ SakzldeeNUN
 /* SakzldeeNUN.zdv: Deletes the data hunt group with code, virtual nodes.

@@ -44,7 +44,8 @@ void WriteLocations(TGenerationDriver& driver) {
 }
 
 // Tables and generator of the driver on its node, the node's template set, the output file in the
-// node folder; body writes; the database changes are kept only when the batch was written whole.
+// node folder; body writes; the database changes are kept only when the batch was written whole and handed
+// on.
 bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const std::function<void()>& body) {
     TGenerateParam& gen = driver.GenerateParam;
     const QString batchFile = driver.NodeDir() + "/" + fileName;
@@ -61,6 +62,13 @@ bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const st
         body();
         outputOpen = false;
         gen.CloseFile(1);
+        // The records say what the PBX holds: they keep their new states only once the batch went out (or
+        // into the chosen file). A send that failed leaves them pending for the next delta generation.
+        if (!driver.OutputBatch(batchFile)) {
+            tx.reset();
+            driver.CloseTables();
+            return false;
+        }
         tx->Commit();
     } catch (const std::exception& e) {
         // File errors of the generator were reported where they happened; database errors are shown here.
@@ -78,7 +86,6 @@ bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const st
         driver.CloseTables();
         return false;
     }
-    driver.OutputBatch(batchFile);
     driver.CloseTables();
     return true;
 }

@@ -10,8 +10,8 @@ inline constexpr const char* kBSNameBatchFile = "BSName.amo";
 
 // Two small batches of the current node that send base-station changes without a delta generation. Both
 // select the node's own template set first, write their batch in the node folder on the driver's tables and
-// generator, keep the records' new states only when the batch was written whole, and hand the batch to the
-// driver's OutputBatch. False when anything failed; nothing is handed on then.
+// generator and hand the batch to the driver's OutputBatch; the records keep their new states only when the
+// batch was written whole and handed on (sent, or saved into a file). False when anything failed.
 
 // The base-station port commands of all boards after a redistribution (withPrompt: the link's macro prompt
 // first, whatever the batch mode).

@@ -20,18 +20,6 @@ QString BoardText(RecordSet& krmb, const QString& field) {
     return krmb.FieldByName(field).AsString().trimmed();
 }
 
-// The first line of template k's file, expanded once ("" for a comment line). A file that cannot be read
-// raises TextFileError.
-QString ExpandedFirstLine(TGenerateParam& gen, int k) {
-    const QString path = gen.Templates.File(k, gen.Res.VirtualNumbering);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw TextFileError(kReadError, path);
-    QByteArray line = file.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return gen.ExpandLine(QString::fromUtf8(line));
-}
-
 void WriteFirstLine(TGenerateParam& gen, int k) {
     gen.WriteLine(ExpandedFirstLine(gen, k));
 }
@@ -68,13 +56,6 @@ bool HuntGroupValuesValid(TSectionContext& ctx, bool withCode) {
     return ok;
 }
 
-QString HuntGroupHeader(TSectionContext& ctx, const QString& head) {
-    const bool english = ctx.TableGlobal.FieldByName("AMO_LANG").AsInteger() == 1;
-    const QString wabe = ctx.Gen.Res.VirtualNumbering ? BoardText(ctx.TableKRMB, "WABE_VV") : QString();
-    return (english ? QStringLiteral("ADD-SA:STN,") : QStringLiteral("EINR-SA:TLN,")) + head + "," + wabe +
-           ",," + (english ? QStringLiteral("VCE,") : QStringLiteral("SPR,"));
-}
-
 void WriteLines(TGenerateParam& gen, const QStringList& lines) {
     for (const QString& line : lines)
         gen.WriteLine(line);
@@ -85,6 +66,23 @@ int QmxVers(TSectionContext& ctx) {
 }
 
 } // namespace
+
+QString ExpandedFirstLine(TGenerateParam& gen, int k) {
+    const QString path = gen.Templates.File(k, gen.Res.VirtualNumbering);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw TextFileError(kReadError, path);
+    QByteArray line = file.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return gen.ExpandLine(QString::fromUtf8(line));
+}
+
+QString HuntGroupHeader(TSectionContext& ctx, const QString& head) {
+    const bool english = ctx.TableGlobal.FieldByName("AMO_LANG").AsInteger() == 1;
+    const QString wabe = ctx.Gen.Res.VirtualNumbering ? BoardText(ctx.TableKRMB, "WABE_VV") : QString();
+    return (english ? QStringLiteral("ADD-SA:STN,") : QStringLiteral("EINR-SA:TLN,")) + head + "," + wabe +
+           ",," + (english ? QStringLiteral("VCE,") : QStringLiteral("SPR,"));
+}
 
 bool IsDigitString(const QString& text) {
     if (text.isEmpty()) return false;

@@ -253,6 +253,30 @@ bool TGenerateParam::ReadOutputLine(QString& line) {
 }
 
 void TGenerateParam::WriteLine(const QString& line) {
+    // Printable ASCII with at most a final ";" is one command as it stands (nearly every line): its bytes are
+    // made in the same pass.
+    const QChar* chars = line.constData();
+    const qsizetype n = line.size();
+    lineBytes_.resize(n + 2);
+    char* out = lineBytes_.data();
+    qsizetype plain = 0;
+    for (; plain < n; ++plain) {
+        const char16_t c = chars[plain].unicode();
+        if (c < 0x20 || c >= 0x7F || (c == u';' && plain + 1 < n)) break;
+        out[plain] = char(c);
+    }
+    if (plain < n) {
+        writeCheckedLine(line);
+        return;
+    }
+    if (!output_.file.isOpen()) throw TextFileError(kFileNotOpen, OutputName);
+    if (!output_.writing) throw TextFileError(kNotOpenForOutput, OutputName);
+    out[n] = '\r';
+    out[n + 1] = '\n';
+    if (output_.file.write(lineBytes_) != lineBytes_.size()) throw TextFileError(kWriteError, OutputName);
+}
+
+void TGenerateParam::writeCheckedLine(const QString& line) {
     const QString fault = CommandLineFault(line);
     if (!fault.isEmpty()) {
         const QString where = writingTemplate_.isEmpty()

@@ -195,6 +195,8 @@ private:
     bool openWithRetry(int which, bool append);
     bool tryOpen(int which, bool append, int& errorCode);
     bool readLine(TextFile& f, const QString& name, QString& line, bool& eof);
+    // WriteLine for a line that is not plain printable ASCII: refused or encoded as UTF-8.
+    void writeCheckedLine(const QString& line);
     void closeQuietly(TextFile& f, const QString& name);
     // A line of the template language taken apart once: literal runs and placeholders.
     struct LinePiece {

@@ -26,7 +26,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QTextStream>
+#include <cerrno>
+#include <cstring>
 #include <optional>
+#include <unistd.h>
 
 namespace cordavo {
 
@@ -53,6 +56,62 @@ void ErrorBox(const char* germanText) {
     ShowMsg(germanText, MessageKind::Error, BtnOk);
 }
 
+// Read in pieces of this size into one buffer: the whole file in fresh memory costs more than the copy.
+constexpr qint64 kCopyPiece = 256 * 1024;
+
+// Does every line of the file end in exactly one CR LF (the last one too)? A batch this program wrote does.
+bool EveryLineEndsInCrLf(QFile& in) {
+    QByteArray buffer(kCopyPiece, Qt::Uninitialized);
+    // The two bytes before the piece: a CR LF may straddle two pieces.
+    char before1 = '\n', before2 = '\n';
+    const int fd = in.handle();
+    for (qint64 offset = 0;;) {
+        const ssize_t got = ::pread(fd, buffer.data(), size_t(kCopyPiece), offset);
+        if (got < 0) return false;
+        if (got == 0) return before1 == '\n';
+        const char* const data = buffer.constData();
+        const auto at = [&](qint64 i) { return i >= 0 ? data[i] : (i == -1 ? before1 : before2); };
+        for (const char* lf = static_cast<const char*>(std::memchr(data, '\n', size_t(got))); lf;
+             lf = static_cast<const char*>(std::memchr(lf + 1, '\n', size_t(data + got - lf - 1)))) {
+            const qint64 i = lf - data;
+            if (at(i - 1) != '\r' || at(i - 2) == '\r') return false;
+        }
+        before2 = got >= 2 ? data[got - 2] : before1;
+        before1 = data[got - 1];
+        offset += got;
+    }
+}
+
+// Copies the file's bytes as they are, in the kernel where it can.
+bool CopyBytes(QFile& in, QSaveFile& out) {
+    const int from = in.handle(), to = out.handle();
+    if (from < 0 || to < 0) return false;
+    loff_t inOffset = 0;
+    bool kernel = true;
+    for (;;) {
+        const ssize_t n =
+            kernel ? ::copy_file_range(from, &inOffset, to, nullptr, size_t(1) << 30, 0) : ssize_t(-1);
+        if (n == 0) return true;
+        if (n > 0) continue;
+        // Not offered between these files: the same through a buffer, from where the kernel stopped.
+        if (kernel && inOffset == 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM))
+            break;
+        if (errno != EINTR) return false;
+    }
+    QByteArray buffer(kCopyPiece, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t got = ::pread(from, buffer.data(), size_t(kCopyPiece), inOffset);
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (out.write(buffer.constData(), got) != got) return false;
+        inOffset += got;
+    }
+}
+
 } // namespace
 
 bool CopyBatchFile(const QString& source, const QString& target, bool dropComments) {
@@ -61,6 +120,14 @@ bool CopyBatchFile(const QString& source, const QString& target, bool dropCommen
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return false;
     out.setPermissions(kOwnerOnly);
+    // A file already in its written form (every batch this program wrote) is copied as it is.
+    if (!dropComments && EveryLineEndsInCrLf(in)) {
+        if (!CopyBytes(in, out)) {
+            out.cancelWriting();
+            return false;
+        }
+        return out.commit();
+    }
     // Read and written whole: a batch is a few megabytes at most, and line by line costs as much again. The
     // file is mapped where it can be: reading it into fresh memory costs more than the copy itself.
     const qint64 size = in.size();

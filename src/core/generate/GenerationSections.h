@@ -62,6 +62,12 @@ struct HuntGroupLayout {
 };
 QStringList HuntGroupMemberLines(const QString& header, const QString& memberPrefix, int from, int to,
                                  const HuntGroupLayout& layout);
+// The first line of template k's file, expanded once ("" for a comment line). A file that cannot be read
+// raises TextFileError.
+QString ExpandedFirstLine(TGenerateParam& gen, int k);
+// The head of a hunt group's member lines in the command language of GLOBAL AMO_LANG: the pilot head, and
+// the board's WABE_VV under virtual numbering.
+QString HuntGroupHeader(TSectionContext& ctx, const QString& head);
 
 // --- Node tables ---
 // mode 0 first generation, 1 delta, 2 node-table batch.

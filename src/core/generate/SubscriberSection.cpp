@@ -15,6 +15,7 @@
 #include "platform/store/StoreError.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace cordavo {
 
@@ -64,6 +65,64 @@ void SetGenerated(FolderDatabase& db, const QString& number) {
     Exec(db, "UPDATE USER SET Status = 1 WHERE Rufnummer = ? AND " + kLive, {number});
 }
 
+// The subscribers generated on the boards, marked Status 1 a hundred at a time: one statement per
+// subscriber costs as much as the rest of its part of the section. Unused places stay NULL, which matches no
+// number, so every group runs the same prepared statement.
+class GeneratedMarks {
+public:
+    explicit GeneratedMarks(FolderDatabase& db) : db_(db) { numbers_.reserve(kGroup); }
+    GeneratedMarks(const GeneratedMarks&) = delete;
+    GeneratedMarks& operator=(const GeneratedMarks&) = delete;
+
+    void Add(const QString& number) {
+        numbers_.append(number);
+        if (numbers_.size() == kGroup) Flush();
+    }
+    // Before anything reads the Status of the rows again.
+    void Flush() {
+        if (numbers_.isEmpty()) return;
+        while (numbers_.size() < kGroup)
+            numbers_.append(QVariant());
+        Exec(db_, Sql(), numbers_);
+        numbers_.clear();
+    }
+
+private:
+    static constexpr int kGroup = 100;
+    static const QString& Sql() {
+        static const QString sql = [] {
+            QString places = QStringLiteral("?");
+            for (int i = 1; i < kGroup; ++i)
+                places += QStringLiteral(", ?");
+            return "UPDATE USER SET Status = 1 WHERE Rufnummer IN (" + places + ") AND " + kLive;
+        }();
+        return sql;
+    }
+    FolderDatabase& db_;
+    QVariantList numbers_;
+};
+
+// The rows with Master 1 on one port of a board, seen while walking the board's subscribers by port.
+class PortMasters {
+public:
+    void Visit(int port, bool master, Query& row) {
+        if (port != port_) {
+            port_ = port;
+            count_ = 0;
+            number_.clear();
+        }
+        if (master && count_++ == 0) number_ = row.FieldByName("Rufnummer").AsString();
+    }
+    int Count() const { return count_; }
+    // The number of the only master, "" when there is none.
+    const QString& Number() const { return number_; }
+
+private:
+    int port_ = -1;
+    int count_ = 0;
+    QString number_;
+};
+
 // While skipped master ports are filled the placeholders take number and port from the resources, also when
 // a template raises.
 struct FreePortScope {
@@ -75,21 +134,35 @@ struct FreePortScope {
 };
 
 // The subscribers a section leaves out because their board or port lies outside what it writes.
-void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta, const QSet<int>& written) {
+void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta,
+                            const QSet<int>& writtenBoards) {
     Query q(db);
     const QString pending = delta ? QStringLiteral(" AND (Status IS NULL OR Status <> 1)") : QString();
+    // The rows on a written board within its ports stay in the database: on a large node they are nearly
+    // all. Only whole numbers are left there, so the test below decides the same for every row it gets.
+    QString written;
+    if (!writtenBoards.isEmpty()) {
+        QList<int> boards = writtenBoards.values();
+        std::sort(boards.begin(), boards.end());
+        QStringList numbers;
+        for (const int b : std::as_const(boards))
+            numbers << QString::number(b);
+        written = " AND NOT (U.KRMB IN (" + numbers.join(u',') +
+                  ") AND typeof(U.Port) = 'integer' AND typeof(K.Comm_Anz) IN ('integer', 'null') AND "
+                  "U.Port > 87 AND U.Port < CASE WHEN K.Comm_Anz >= 152 THEN 216 ELSE 152 END)";
+    }
     if (!OpenQuery(
             q,
             "SELECT U.Rufnummer, U.KRMB, U.Port, K.Comm_Anz FROM USER U LEFT JOIN KRMB K ON K.KRMB = U.KRMB "
             "WHERE U.KRMB IS NOT NULL AND U.KRMB <> 0 AND (U.Status < 16384 OR U.Status IS NULL)" +
-                QString(pending).replace("Status", "U.Status") + " ORDER BY U.KRMB, U.Port",
+                QString(pending).replace("Status", "U.Status") + written + " ORDER BY U.KRMB, U.Port",
             {}))
         return;
     for (; !q.Eof(); q.Next()) {
         const int board = Int(q, "KRMB");
         const int port = Int(q, "Port");
         const int upper = Int(q, "Comm_Anz") >= 152 ? 216 : 152;
-        const bool boardWritten = written.contains(board);
+        const bool boardWritten = writtenBoards.contains(board);
         if (boardWritten && port > 87 && port < upper) continue;
         ctx.Skipped << Translate("Teilnehmer") + " " + Text(q, "Rufnummer") + " (" + Translate("Baugruppe") +
                            " " + QString::number(board) + ", Port " + QString::number(port) + "): " +
@@ -162,6 +235,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     const bool virtualNumbering = ctx.Gen.Res.VirtualNumbering;
 
     QSet<int> written;
+    GeneratedMarks marks(db);
     RecordSet boards(db, "KRMB");
     boards.Open();
     for (boards.First(); !boards.Eof(); boards.Next()) {
@@ -193,16 +267,21 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
         int lastMaster = 87;
         bool anyNew = false;
         int dataSubscribers = 0;
+        // The masters of the current port: the rows come by port with the masters first, so a slave's master
+        // is known from the rows before it when there is exactly one.
+        PortMasters masters;
         for (; !query.Eof(); query.Next()) {
             const int port = Int(query, "Port");
             const int status = Int(query, "Status");
-            const bool master = Int(query, "Master") != 0;
+            const int masterField = Int(query, "Master");
+            const bool master = masterField != 0;
             const QString number = Text(query, "Rufnummer");
+            masters.Visit(port, masterField == 1, query);
             gen.Res.Port = port;
             gen.Res.NextFreePort = freePort;
             if (!delta || status == 0) {
                 anyNew = true;
-                if (Int(query, "Master") == 1 && port < freePort) {
+                if (masterField == 1 && port < freePort) {
                     const FreePortScope freePort(gen.Res);
                     for (int q = lastMaster + 1; q < port; ++q) {
                         gen.Res.Number.clear();
@@ -227,11 +306,13 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
                         gen.ProcessTemplate(format3 ? TplTlnmQMXDBV3 : TplTlnm);
                 } else {
                     gen.Res.MasterNumber =
-                        db.QueryValue(
-                              "SELECT Rufnummer FROM USER WHERE KRMB = ? AND Port = ? AND Master = 1 AND " +
-                                  kLive,
-                              {b, port})
-                            .toString();
+                        masters.Count() <= 1
+                            ? masters.Number()
+                            : db.QueryValue("SELECT Rufnummer FROM USER WHERE KRMB = ? AND Port = ? AND "
+                                            "Master = 1 AND " +
+                                                kLive,
+                                            {b, port})
+                                  .toString();
                     gen.ProcessTemplate(format3 ? TplTlnsQMXDBV3 : TplTlns);
                 }
                 const int mdcConfig = Int(query, "User_MDC_Config");
@@ -258,7 +339,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
                                                    first ? Int(query, "COS1") : 0,
                                                    first ? Int(query, "COS2") : 0);
                 }
-                SetGenerated(db, number);
+                marks.Add(number);
             } else {
                 if (master) lastMaster = port;
                 if (status & 2) {
@@ -269,13 +350,14 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
                     else
                         gen.ProcessTemplate(named ? TplTLNSCHANGE : TplTLNSOPChange);
                 }
-                if (status > 1 && status < 16384) SetGenerated(db, number);
+                if (status > 1 && status < 16384) marks.Add(number);
             }
             if (ctx.StepProgress) ctx.StepProgress();
         }
         if (!delta || anyNew || regen) gen.ProcessTemplate(TplSETLPORT);
         query.Close();
     }
+    marks.Flush();
     gen.Res.QueryUser = previousQuery;
     NameSkippedSubscribers(ctx, db, delta, written);
 }

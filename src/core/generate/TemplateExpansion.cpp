@@ -12,20 +12,22 @@ namespace cordavo {
 
 namespace {
 
-// A single-board node gives its subscribers' own classes of service instead of the node-wide defaults.
-int cosRemap(int index) {
-    static const std::array<std::pair<int, int>, 8> remap = [] {
+// A single-board node gives its subscribers' own classes of service instead of the node-wide defaults: the
+// row that takes the place of each row, -1 for none.
+const std::array<int, kParamCount>& CosRemap() {
+    static const std::array<int, kParamCount> remap = [] {
         const char* pairs[8][2] = {{"COS1", "TCOS1"},     {"COS2", "TCOS2"},     {"LCOSD1", "TLCOSD1"},
                                    {"LCOSD2", "TLCOSD2"}, {"LCOSS1", "TLCOSS1"}, {"LCOSS2", "TLCOSS2"},
                                    {"WABEGLOB", "WABE"},  {"VBZGLOB", "VBZ"}};
-        std::array<std::pair<int, int>, 8> r;
-        for (int i = 0; i < 8; ++i)
-            r[i] = {ParamIndex(pairs[i][0]), ParamIndex(pairs[i][1])};
+        std::array<int, kParamCount> r;
+        r.fill(-1);
+        for (const auto& pair : pairs) {
+            const int from = ParamIndex(pair[0]);
+            if (from >= 0 && r[from] < 0) r[from] = ParamIndex(pair[1]);
+        }
         return r;
     }();
-    for (const auto& [from, to] : remap)
-        if (from == index) return to;
-    return -1;
+    return remap;
 }
 
 } // namespace
@@ -162,7 +164,7 @@ void TGenerateParam::ResolveVariable(const QString& name, QString& value) {
 void TGenerateParam::EvaluateParam(int index, QString& value) {
     value.clear();
     if (index < 0 || index >= kParamCount) return;
-    const int remapped = cosRemap(index);
+    const int remapped = CosRemap()[index];
     if (remapped >= 0 && Res.CosRemapOverride == 0) {
         RecordSet* global = Res.TableGlobal;
         if (global && global->IsOpen() && !global->IsEmpty() &&

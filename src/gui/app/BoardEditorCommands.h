@@ -8,4 +8,7 @@ class TFormMain;
 // the open node, modally, and frees it afterwards.
 void WireBoardEditorCommands(TFormMain* main);
 
+// ShowBoardEditor of the main window: the editor on the open node, modally; false when no node is open.
+bool OpenBoardEditor(TFormMain* main);
+
 } // namespace cordavo

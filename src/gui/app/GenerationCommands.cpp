@@ -4,6 +4,7 @@
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
+#include "core/generate/BaseStationBatches.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
 #include "core/link/AnswerClassifiers.h"
@@ -66,12 +67,9 @@ void OnMainWindow(const QPointer<TFormMain>& main, const std::function<void(TFor
     });
 }
 
-// A launch file already asked for the run, so an unattended run sends without the person's confirmation.
-bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBeforeFirstSend) {
-    if (!session || main->LongWorkRunning()) return false;
-    TGenerationDriver& driver = NodeGenerationDriver(*session);
+// The main window's output and batch mode, progress display and batch runner for the driver's next batch.
+void PrepareDriver(TFormMain* main, TGenerationDriver& driver) {
     driver.OutputToPbx = main->Form().mnuPexon->isChecked();
-    if (!delta && driver.OutputToPbx && askBeforeFirstSend && !ConfirmFirstSend(*session)) return false;
     Program().BatchesRunAsLinkMacro = main->Form().mnuVonLinkora->isChecked();
     // The generation runs beside the window's thread: what it shows and sends is handed over to it.
     const QPointer<TFormMain> window(main);
@@ -95,6 +93,16 @@ bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBe
         driver.SendReport = outcome->report;
         return outcome->sent;
     };
+}
+
+// A launch file already asked for the run, so an unattended run sends without the person's confirmation.
+bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBeforeFirstSend) {
+    if (!session || main->LongWorkRunning()) return false;
+    TGenerationDriver& driver = NodeGenerationDriver(*session);
+    driver.OutputToPbx = main->Form().mnuPexon->isChecked();
+    if (!delta && driver.OutputToPbx && askBeforeFirstSend && !ConfirmFirstSend(*session)) return false;
+    PrepareDriver(main, driver);
+    const QPointer<TFormMain> window(main);
     // A stop during the send stops the batch run; the generation then asks what to keep, as after any
     // incomplete send.
     main->OnStopLongWork = [window] {
@@ -115,6 +123,18 @@ bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBe
 
 bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta) {
     return RunGeneration(main, session, delta, false);
+}
+
+bool RunDirectBatchCommand(TFormMain* main, NodeSession* session) {
+    if (!session || main->LongWorkRunning()) return false;
+    TGenerationDriver& driver = NodeGenerationDriver(*session);
+    PrepareDriver(main, driver);
+    // A small batch of one node: written and handed on here, the runner showing every line of the send.
+    bool done = false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RunCommand([&] { done = GenerateDirectBatch(driver, true); });
+    QApplication::restoreOverrideCursor();
+    return done;
 }
 
 void WireGenerationCommands(TFormMain* main) {

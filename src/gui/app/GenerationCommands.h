@@ -14,4 +14,8 @@ void WireGenerationCommands(TFormMain* main);
 // true when the batch was written and handed on (false without a session).
 bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta);
 
+// Writes the direct batch of session's node (the base-station port commands of all boards) and sends it or
+// saves it by the main window's output mode; true when it was written and handed on.
+bool RunDirectBatchCommand(TFormMain* main, NodeSession* session);
+
 } // namespace cordavo

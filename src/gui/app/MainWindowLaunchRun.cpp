@@ -4,6 +4,7 @@
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
+#include "gui/app/BoardEditorCommands.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/GenerationCommands.h"
 
@@ -20,6 +21,10 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
     hooks.Generate = [form](bool first, bool v3ToV7) {
         if (v3ToV7) Program().V3ToV7Requested = true;
         return RunGenerationCommand(form, CurrentNode(), !first);
+    };
+    hooks.OpenDialog = [form](const QString& name) {
+        if (name == QLatin1String("MODULES")) return OpenBoardEditor(form);
+        return false;
     };
     return hooks;
 }

@@ -13,6 +13,7 @@
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/BoardEditorChecks.h"
+#include "gui/boards/TransPowerDialog.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_BoardEditor.h"
@@ -115,10 +116,12 @@ TFormBasestations::TFormBasestations(QWidget* parent)
     ui->GridBRQ->installEventFilter(this);
     ui->GridBRQ->verticalHeader()->hide();
     // Commands of other windows that are not there yet.
-    for (QWidget* w : {static_cast<QWidget*>(ui->BtnBSPorts), static_cast<QWidget*>(ui->BtnTransPower),
-                       static_cast<QWidget*>(ui->BtnFrameType), static_cast<QWidget*>(ui->BtnUpdate)})
-        w->setEnabled(false);
+    ui->BtnFrameType->setEnabled(false);
     checks_ = new BoardEditorChecks(*this);
+    transPower_ = new TfrmTransPower(this);
+    connect(ui->BtnBSPorts, &QPushButton::clicked, this, [this] { BtnBSPortsClick(); });
+    connect(ui->BtnTransPower, &QPushButton::clicked, this, [this] { BtnTransPowerClick(); });
+    connect(ui->BtnUpdate, &QPushButton::clicked, this, [this] { BtnUpdateClick(); });
 }
 
 TFormBasestations::~TFormBasestations() = default;
@@ -179,6 +182,11 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     ui->LabelBSPorts->setVisible(g.qmxVersion > 0);
     ui->BtnBSPorts->setVisible(g.qmxVersion > 0);
     ui->GroupBox2->setVisible(g.qmxVersion == 0);
+    if (g.qmxVersion > 0) FillTransmitPowerChoices();
+    // Ports and powers are stored with the board: nothing to do on a node that cannot be stored.
+    ui->BtnUpdate->setEnabled(!mode_.readOnly);
+    ui->BtnBSPorts->setEnabled(!mode_.readOnly);
+    ui->BtnTransPower->setEnabled(!mode_.readOnly && !snapshot_.boards.isEmpty());
     ui->LblPhone1->setText(QStringLiteral("00..23"));
 
     ui->CmbNodeNr->clear();
@@ -608,6 +616,7 @@ void TFormBasestations::ShowKRMB() {
     // The deregistration number: none below 152 ports; a generated board's only while it is empty.
     const bool notGenerated = board->status < 1 || board->status >= kStatusDeleted;
     SetEditEnabled(ui->EditDereg, board->HasDeregSubscriber() && (notGenerated || e.deregNr.isEmpty()));
+    ShowTransmitPower();
     UpdateDuplicatePositionLabel();
     Loading = wasLoading;
     shownBoards_ = {krmb};
@@ -734,8 +743,8 @@ bool TFormBasestations::HasUnsavedChanges() const {
         const BoardRecord* board = snapshot_.Find(krmb);
         if (!board) continue;
         if (ClassifyBoardChange(snapshot_, *board, edits, mode_, MultiSelect).Any()) return true;
-        if (!MultiSelect &&
-            (MacAddressChanged(*board, edits) || LineDelaysChanged(snapshot_.global, *board, edits)))
+        if (!MultiSelect && (MacAddressChanged(*board, edits) ||
+                             LineDelaysChanged(snapshot_.global, *board, edits) || BaseStationDataChanged()))
             return true;
     }
     return false;
@@ -770,6 +779,7 @@ bool TFormBasestations::ApplyBoardChanges(int krmb) {
     if (changed ? !StoreBoard(snapshot_, krmb, edits, mode_, options)
                 : !StoreShowDefaults(snapshot_, krmb, mode_))
         return false;
+    if (!MultiSelect && BaseStationDataChanged() && !StoreBaseStationSettings(true)) return false;
     if (edits.serviceGroupVisible && ServiceValuesChanged(snapshot_.global, edits))
         return StoreServiceValues(snapshot_, krmb, edits, mode_);
     return true;
@@ -980,8 +990,9 @@ void TFormBasestations::ChkDisconnCallsEnableClick() {
 // ---------------------------------------------------------------------------------------------------------
 // Opening
 
-bool ShowBoardEditor(QWidget* owner, NodeSession& session) {
+bool ShowBoardEditor(QWidget* owner, NodeSession& session, const std::function<bool()>& runDirectBatch) {
     TFormBasestations editor(owner);
+    editor.RunDirectBatch = runDirectBatch;
     if (!editor.OpenNode(session)) return false;
     editor.exec();
     return true;

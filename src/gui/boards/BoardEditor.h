@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -17,6 +18,7 @@ namespace cordavo {
 class BoardEditorChecks;
 class NodeSession;
 class TFormNewModule;
+class TfrmTransPower;
 
 // The board editor: the boards of the open node in a grid, one board (or a range of boards) in the
 // controls, stored on accept or OK. Reading and showing never write; what showing implies for the tables is
@@ -77,6 +79,21 @@ public:
     void UpdateBoardSetButtons();
     TFormNewModule& NewModuleDialog();
 
+    // --- Base-station ports, transmit powers and signal delays (BoardEditorBaseStations.cpp) ---
+    void BtnBSPortsClick();
+    void BtnTransPowerClick();
+    void BtnUpdateClick();
+    void FillTransmitPowerChoices();
+    void ShowTransmitPower();
+    // The transmit powers (QMX_VERS above 0) or the signal delays (QMX_VERS 0) shown differ from the board's.
+    bool BaseStationDataChanged() const;
+    // Stores the shown delays and powers of the current board; false (reported) when that failed.
+    bool StoreBaseStationSettings(bool journal);
+    TfrmTransPower& TransPowerDialog() const { return *transPower_; }
+    // Writes and hands on the node's direct batch; set by the opener. Unset: the port distribution sends
+    // nothing.
+    std::function<bool()> RunDirectBatch;
+
     // Editor state.
     QString CurrentBoardKey;
     int CurrentRow = 0; // 1-based grid row of the board shown, 0 = none
@@ -124,7 +141,8 @@ private:
     std::unique_ptr<Ui::TFormBasestations> ui;
     BoardEditorChecks* checks_ = nullptr; // owned as a child
     NodeSession* session_ = nullptr;
-    TFormNewModule* newModule_ = nullptr; // owned as a child, made on first use
+    TFormNewModule* newModule_ = nullptr;  // owned as a child, made on first use
+    TfrmTransPower* transPower_ = nullptr; // owned as a child
     BoardSnapshot snapshot_;
     BoardEditorMode mode_;
     bool inputErrorPending_ = false;
@@ -133,6 +151,7 @@ private:
 };
 
 // Opens the editor on the session's node modally (ShowBoardEditor); false when it could not open.
-bool ShowBoardEditor(QWidget* owner, NodeSession& session);
+// runDirectBatch writes and hands on the node's direct batch (the port distribution's batch button).
+bool ShowBoardEditor(QWidget* owner, NodeSession& session, const std::function<bool()>& runDirectBatch = {});
 
 } // namespace cordavo

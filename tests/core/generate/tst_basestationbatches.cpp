@@ -99,6 +99,17 @@ private slots:
         QCOMPARE(w.sent, QStringList({"LOESCHEN-BS;\r\nLOESCHEN-BS;\r\n"}));
     }
 
+    // A batch the PBX did not take leaves the ports and locations pending for the next delta generation.
+    void unsentBatchKeepsTheRecordsPending() {
+        World w("1\t3\t4711\t1\n");
+        w.driver.ExecuteTempBatch = [](const QString&) { return false; };
+        QVERIFY(!GenerateDirectBatch(w.driver, true));
+        QCOMPARE(w.PortStates(), QString("321"));
+        QVERIFY(!GenerateBSStandortDelta(w.driver));
+        QCOMPARE(w.Changed(), QString("1"));
+        QVERIFY(!w.ui.Messages().isEmpty()); // the user was told the batch did not go out
+    }
+
     // A batch that cannot be written whole keeps every record as it was and hands nothing on.
     void missingTemplateKeepsTheRecords() {
         World w("1\t3\t4711\t1\n");

@@ -1,6 +1,7 @@
 // The engine object: its files, its resources and the one-call template writer.
 #include "core/generate/GenerateParam.h"
 #include "core/generate/TemplateFiles.h"
+#include "core/link/CommandValues.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
@@ -34,6 +35,8 @@ private Q_SLOTS:
     void cleanup();
     void newObject();
     void outputIsWrittenWithCrLfAndOwnerOnly();
+    void writeLineTakesOneCommandOnly_data();
+    void writeLineTakesOneCommandOnly();
     void appendCreatesOrAppends();
     void failedOpenIsReportedRetriedAndReturned();
     void readBackAndCopy();
@@ -89,6 +92,43 @@ void TestGenerateParam::outputIsWrittenWithCrLfAndOwnerOnly() {
     gen.WriteLine("X;");
     gen.CloseFile(1);
     QCOMPARE(test::TestEnvironment::ReadFile(out), QByteArray("X;\r\n"));
+}
+
+void TestGenerateParam::writeLineTakesOneCommandOnly_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("command") << "EINR-X:A=1,B=\"x y\";" << true;
+    QTest::newRow("semicolon alone") << ";" << true;
+    QTest::newRow("no semicolon") << "A=1" << true;
+    QTest::newRow("Latin-1 letter") << QString::fromUtf8("NAME=\"Jürgen\";") << true;
+    QTest::newRow("two commands") << "A;B;" << false;
+    QTest::newRow("semicolon inside") << "A;B" << false;
+    QTest::newRow("carriage return") << "A\rB;" << false;
+    QTest::newRow("line feed at the end") << "A;\n" << false;
+    QTest::newRow("tab") << "A\tB;" << false;
+    QTest::newRow("delete") << "A\x7f;" << false;
+    QTest::newRow("outside Latin-1") << QString::fromUtf8("A€;") << false;
+    QTest::newRow("line separator") << QString(QChar(0x2028)) + ";" << false;
+}
+
+void TestGenerateParam::writeLineTakesOneCommandOnly() {
+    QFETCH(QString, line);
+    QFETCH(bool, written);
+    const QString out = file("first.amo");
+    TGenerateParam gen;
+    gen.SetOutputFile(out);
+    QVERIFY(gen.OpenFile(1));
+    gen.WriteLine("HEAD;");
+    bool refused = false;
+    try {
+        gen.WriteLine(line);
+    } catch (const CommandValueError&) {
+        refused = true;
+    }
+    gen.CloseFile(1);
+    QCOMPARE(refused, !written);
+    QCOMPARE(test::TestEnvironment::ReadFile(out),
+             "HEAD;\r\n" + (written ? line.toUtf8() + "\r\n" : QByteArray()));
 }
 
 void TestGenerateParam::appendCreatesOrAppends() {

@@ -540,6 +540,14 @@ void TestGenerationDriver::copyBatchFile_data() {
     QTest::newRow("comment between kept lines")
         << QByteArray("A;\r\n/*x\r\nB;\r\nC;\r\n") << true << QByteArray("A;\r\nB;\r\nC;\r\n");
     QTest::newRow("empty") << QByteArray() << true << QByteArray();
+    QTest::newRow("CR LF copied as it is")
+        << QByteArray("A;\r\n\r\nB;\r\n") << false << QByteArray("A;\r\n\r\nB;\r\n");
+    QTest::newRow("bare LF first") << QByteArray("\nA;\r\n") << false << QByteArray("\r\nA;\r\n");
+    // Files are read in pieces of 256 KiB: line ends across the border between two pieces.
+    const QByteArray head(256 * 1024 - 1, 'A');
+    QTest::newRow("CR LF across pieces") << head + "\r\nB;\r\n" << false << head + "\r\nB;\r\n";
+    QTest::newRow("two CRs across pieces") << head + "\r\r\nB;\r\n" << false << head + "\r\nB;\r\n";
+    QTest::newRow("two CRs after the border") << head + "A\r\r\nB;\r\n" << false << head + "A\r\nB;\r\n";
 }
 
 void TestGenerationDriver::copyBatchFile() {

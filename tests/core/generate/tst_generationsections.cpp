@@ -560,6 +560,7 @@ void TestGenerationSections::subscriberSectionNamesSkipped() {
     node_->AddSubscriber("7050", 1, 70);
     node_->AddSubscriber("9001", 600, 88);
     node_->AddSubscriber("7001", 1, 88);
+    node_->AddSubscriber("7152", 1, 152); // the first port past a board without extended ports
     TSectionContext& ctx = Start(*node_);
     GenerateSubscribers(ctx, false);
     QCOMPARE(Finish(), (QStringList{"T65", "T52", "T64"}));
@@ -567,6 +568,8 @@ void TestGenerationSections::subscriberSectionNamesSkipped() {
     QVERIFY2(skipped.contains("Baugruppe 600"), qPrintable(skipped));
     QVERIFY2(skipped.contains("7050"), qPrintable(skipped));
     QVERIFY2(skipped.contains("9001"), qPrintable(skipped));
+    QVERIFY2(skipped.contains("7152"), qPrintable(skipped));
+    QVERIFY2(!skipped.contains("7001"), qPrintable(skipped));
 }
 
 void TestGenerationSections::subscriberSectionOwnBoardAndFreePorts_data() {
