@@ -2,9 +2,9 @@
 // 50,000 subscribers) through the program's own driver and sections on the shipped templates, into a file.
 // Beside it in the same run, a baseline that only reads the same rows and writes as many bytes. Each batch's
 // content is checked (line count, a few exact lines, no placeholder left). Limits, from repeated runs with
-// margin: the generation of 10,000 subscribers within 15x its baseline (9.1x to 10.5x measured on a busy
-// machine; the baseline gains most from the store's page cache), 50,000 within 8x the time of 10,000 (3.2x
-// to 6.3x measured; quadratic time gave 30x).
+// margin: the generation of 10,000 subscribers within 15x its baseline (7.1x to 9.3x measured on a busy
+// machine, once 11.6x; the baseline gains most from the store's page cache), 50,000 within 6x the time of
+// 10,000 (2.6x to 2.9x measured; quadratic time gave 30x).
 #include "BenchRatio.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
@@ -210,6 +210,6 @@ int main(int argc, char** argv) {
     reporter.Check("first generation, 10,000 subscribers, against reading and writing as much",
                    "BM_FirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 15.0);
     reporter.Check("first generation, 50,000 against 10,000 subscribers", "BM_FirstGeneration/50000",
-                   "BM_FirstGeneration/10000", 8.0);
+                   "BM_FirstGeneration/10000", 6.0);
     return reporter.failed ? 1 : 0;
 }

@@ -25,6 +25,7 @@
 #include "gui/app/LinkWindows.h"
 #include "gui/app/QmxUpgradeCommands.h"
 #include "gui/app/QtTranslations.h"
+#include "gui/app/SubscriberEditorCommands.h"
 #include "gui/app/ToolIcons.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
@@ -147,6 +148,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireLinkCommands(this);
     WireGenerationCommands(this);
     WireBoardEditorCommands(this);
+    WireSubscriberEditorCommands(this);
 
     // What opening a node database does to the main window.
     NodeDbWindow hooks;

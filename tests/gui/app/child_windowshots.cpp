@@ -32,12 +32,15 @@
 #include "gui/link/FormTerminal.h"
 #include "gui/link/LinkConnectionDialog.h"
 #include "gui/link/OptimizeBrqb.h"
+#include "gui/subscribers/KeyLayoutView.h"
+#include "gui/subscribers/SubscriberEditor.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/ui/RuleUserInterface.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -86,6 +89,42 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     NodeSession session(1, "Knoten1", folder);
     TFormBasestations editor;
     if (editor.OpenNode(session)) Shoot(&editor, "BoardEditor");
+}
+
+// The subscriber editor on a node of two boards with a comfort handset, a data subscriber and the
+// registration subscriber; shown on the data subscriber and on the handset.
+void ShootSubscriberEditor(const QString& programDir, const QString& home) {
+    const QString folder = home + "/Data/User2.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase db(folder);
+    db.Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12, NODE_NR = '1', BRQ_CONFIG = 1, "
+            "MDC_Global_Switch = 1, PIN_LAE = 4, BRQ_REGNR = '7999'");
+    db.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, Comm_Anz, PREFIX, DEREG_NR, Status) "
+            "VALUES (1, 1, 1, 3, 4, 216, '20', '3999', 1), (2, 1, 1, 9, 6, 151, '21', NULL, 1)");
+    const QString insert =
+        "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Name, QMX_PIN, Pexon_PIN, PP_ANMELDE_PIN, "
+        "PP_AC_UAK_SELECT, PP_AuthorityClass, COS1, COS2, LCOSS1, LCOSS2, LCOSD1, LCOSD2, WABE, VBZ, RNGI, "
+        "RNGZ1, "
+        "Handset, MCL_DTB, User_MDC_Config, MSN, PT_CAP, BRQ_CAP, Status) "
+        "VALUES (?, ?, ?, 1, ?, ?, ?, '7315', 0, 0, 5, 6, 7, 8, 9, 10, '3', '4', '10', 0, ?, ?, ?, ?, ?, ?, "
+        "1)";
+    db.Exec(insert, {"2001", 1, 88, "Empfang Erdgeschoss", 2001, "2001", 1, 6, 0, QVariant(), "3", "00016"});
+    db.Exec(insert, {"2002", 1, 89, "Datenterminal Lager", 2002, "2002", 0, 0, 2, "55", "000", "00000"});
+    db.Exec(insert,
+            {"3999", 1, 152, "DEREGISTRIERTEILNEHMER", 3999, "3999", 0, 0, 0, QVariant(), "000", "00000"});
+    db.Exec("INSERT INTO USER (Rufnummer, Master, Name, Pexon_PIN, Status) "
+            "VALUES ('7999', 1, 'REGISTRIERTEILNEHMER', '7999', 1)");
+    NodeSession session(2, "Knoten2", folder);
+    for (const char* number : {"2002", "2001"}) {
+        TFormUser editor;
+        if (!editor.OpenNode(session)) return;
+        auto* list = editor.findChild<QComboBox*>("CmbUser");
+        list->setCurrentIndex(list->findText(number));
+        emit list->activated(list->currentIndex());
+        Shoot(&editor, QString("SubscriberEditor%1").arg(number == QString("2002") ? "Data" : ""));
+    }
+    TfrmShowTapro keys("V7.0", g_language == "en" ? 1 : 0);
+    Shoot(&keys, "KeyLayoutView");
 }
 } // namespace
 
@@ -166,6 +205,7 @@ int main(int argc, char** argv) {
     Shoot(&runner, "FormAMO");
     ShootNew<THelpWindow>("HelpWindow");
     ShootBoardEditor(args[1], home.path());
+    ShootSubscriberEditor(args[1], home.path());
 
     // Qt's own dialogs follow the language too.
     QMessageBox box(QMessageBox::Question, "Cordavo", "?",

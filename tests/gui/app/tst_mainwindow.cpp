@@ -187,10 +187,10 @@ void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
                           "BtnLogoffClose"})
         QVERIFY2(names.contains(n), n);
     // A command whose window does not exist yet stays disabled in every state.
-    QVERIFY(!s.w.IsCommandWired("BtnUser"));
-    QVERIFY(!s.w.IsCommandEnabled("BtnUser"));
+    QVERIFY(!s.w.IsCommandWired("BtnShowUser"));
+    QVERIFY(!s.w.IsCommandEnabled("BtnShowUser"));
     s.w.SetDatabaseState(true);
-    QVERIFY(!s.w.IsCommandEnabled("BtnUser"));
+    QVERIFY(!s.w.IsCommandEnabled("BtnShowUser"));
     QVERIFY(s.w.IsCommandEnabled("mnuEnd"));
     QVERIFY(s.w.IsCommandEnabled("mnuInfo"));
 }

@@ -1,0 +1,681 @@
+#include "gui/subscribers/SubscriberEditor.h"
+
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
+#include "core/db/NodeSession.h"
+#include "core/subscribers/SubscriberAccept.h"
+#include "core/subscribers/SubscriberDisplay.h"
+#include "gui/base/HelpWindow.h"
+#include "gui/base/TranslateControls.h"
+#include "platform/store/StoreError.h"
+#include "platform/ui/UserInterface.h"
+#include "ui_SubscriberEditor.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QRegularExpressionValidator>
+
+namespace cordavo {
+
+namespace {
+
+constexpr const char* kAllBoards = TrNoop("Alle");
+constexpr const char* kNoTemplate = TrNoop("keine");
+constexpr const char* kChangedQuestion =
+    TrNoop("Die Daten wurden geändert. Wollen Sie die Änderung übernehmen?");
+
+QValidator* Digits(QObject* parent, int max) {
+    return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(max)),
+                                           parent);
+}
+
+QStringList Translated(const QStringList& germanTexts) {
+    QStringList texts;
+    for (const QString& t : germanTexts)
+        texts << Translate(t);
+    return texts;
+}
+
+void Fill(QComboBox* combo, const QStringList& germanTexts) {
+    combo->clear();
+    combo->addItems(Translated(germanTexts));
+}
+
+int IndexOf(const QString& text, int count) {
+    bool ok = false;
+    const int i = text.trimmed().toInt(&ok);
+    return ok && i >= 0 && i < count ? i : -1;
+}
+
+} // namespace
+
+TFormUser::TFormUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormUser>()) {
+    ui->setupUi(this);
+    // Values that go into commands take digits only.
+    ui->EditMsn->setValidator(Digits(this, 6));
+    ui->edtCPIN->setValidator(Digits(this, 8));
+    ui->StaticCordlessPIN->setValidator(Digits(this, 8));
+    ui->EditAuthClass->setValidator(Digits(this, 1));
+    for (QLineEdit* e :
+         {ui->EditCOS1, ui->EditCOS2, ui->EditLCOSS1, ui->EditLCOSS2, ui->EditLCOSD1, ui->EditLCOSD2})
+        e->setValidator(Digits(this, 4));
+    for (QLineEdit* e : {ui->EditRNGZ2, ui->EditWABE, ui->EditVBZ, ui->EditRNGI})
+        e->setValidator(Digits(this, 2));
+
+    connect(ui->CmbUser, &QComboBox::activated, this, [this] { CmbUserChange(); });
+    connect(ui->CmbBRQ, &QComboBox::activated, this, [this] { CmbBRQChange(); });
+    connect(ui->BtnUpdate, &QPushButton::clicked, this, [this] { BtnUpdateClick(); });
+    connect(ui->BtnCheckAllUsers, &QPushButton::clicked, this, [this] { BtnCheckAllUsersClick(); });
+    connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
+    connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->CmbStnoConfig, &QComboBox::activated, this,
+            [this] { CmbStnoConfigChange(ui->CmbStnoConfig); });
+    connect(ui->CmbHandset, &QComboBox::activated, this, [this] { CmbHandsetChange(); });
+    connect(ui->CmbMissedCalls, &QComboBox::activated, this, [this] { CmbMissedCallsChange(); });
+    connect(ui->CmbBKanal, &QComboBox::activated, this, [this] { CmbBKanalChange(); });
+    connect(ui->ChkBKanal, &QCheckBox::clicked, this, [this] { ChkBKanalClick(); });
+    connect(ui->CmbSchablone, &QComboBox::activated, this, [this] { ControlChange(); });
+    connect(ui->RegType, &QComboBox::activated, this, [this] { ControlChange(); });
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        connect(e, &QLineEdit::textEdited, this, [this] { ControlChange(); });
+    for (QRadioButton* r : {ui->RbRNGIJa, ui->RbRNGINein, ui->RbRNGZ1Ja, ui->RbRNGZ1Nein})
+        connect(r, &QRadioButton::clicked, this, [this] { ControlChange(); });
+    ui->CmbMissedCalls->installEventFilter(this);
+    ui->EditName->installEventFilter(this);
+
+    // Commands of windows that are not there yet.
+    for (QWidget* w :
+         {static_cast<QWidget*>(ui->btnEinrichten), static_cast<QWidget*>(ui->btnDelete),
+          static_cast<QWidget*>(ui->BtnDelUsers), static_cast<QWidget*>(ui->btnSchablone),
+          static_cast<QWidget*>(ui->btnCallNumChange), static_cast<QWidget*>(ui->BtnRegisterList),
+          static_cast<QWidget*>(ui->BtnPtCap), static_cast<QWidget*>(ui->btnDualMode),
+          static_cast<QWidget*>(ui->BtnCordPinChange), static_cast<QWidget*>(ui->BtnXPinChange),
+          static_cast<QWidget*>(ui->btnUmziehen), static_cast<QWidget*>(ui->btnAdminDummy)})
+        w->setEnabled(false);
+    ui->btnAdminDummy->hide();
+    ui->ChkBKanal->hide();
+}
+
+TFormUser::~TFormUser() = default;
+
+bool TFormUser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->CmbMissedCalls && event->type() == QEvent::FocusIn) CmbMissedCallsEnter();
+    if (watched == ui->EditName && event->type() == QEvent::FocusOut) EditNameExit();
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Opening
+
+bool TFormUser::OpenNode(NodeSession& session) {
+    loading_ = true;
+    session_ = &session;
+    readOnly_ = session.ReadOnly();
+    ui->btnUmziehen->hide(); // the move is not offered
+    SelectedNumber.clear();
+    BulkCreating = false;
+    try {
+        node_ = LoadSubscriberNode(session.Path());
+    } catch (const StoreError& e) {
+        Warn(TrNoop("Datenbankfehler"));
+        Q_UNUSED(e);
+        return false;
+    }
+    const SubscriberGlobals& g = node_.global;
+    const bool numberRngi = g.pexonVersion > 5;
+    ui->EditRNGI->setVisible(numberRngi);
+    ui->LabelRNGI->setVisible(numberRngi);
+    ui->RadioGroupRNGI->setVisible(!numberRngi);
+    ui->ChkOffline->setVisible(Program().IsSwitchSet(Switch::Developer));
+
+    TranslateControls(this);
+    GroupCaption = ui->GroupBoxTln->title() + "  "; // the caption ends in two blanks
+    Fill(ui->CmbMissedCalls, MissedCallsItems());
+    Fill(ui->CmbHandset, HandsetItems());
+    Fill(ui->CmbStnoConfig, DataServiceItems());
+    Fill(ui->CmbBKanal, DiagnosisItems());
+    Fill(ui->RegType, RegistrationItems());
+    ui->StaticMTTypDaten->setText(Translate("Daten"));
+
+    if (readOnly_)
+        for (QWidget* w :
+             {static_cast<QWidget*>(ui->BtnUpdate), static_cast<QWidget*>(ui->btnEinrichten),
+              static_cast<QWidget*>(ui->btnDelete), static_cast<QWidget*>(ui->BtnDelUsers),
+              static_cast<QWidget*>(ui->btnAdminDummy), static_cast<QWidget*>(ui->BtnPtCap),
+              static_cast<QWidget*>(ui->btnSchablone), static_cast<QWidget*>(ui->btnCallNumChange),
+              static_cast<QWidget*>(ui->BtnCordPinChange), static_cast<QWidget*>(ui->BtnXPinChange)})
+            w->setEnabled(false);
+
+    const bool v23 = g.QmxV23OrHigher();
+    for (QWidget* w : {static_cast<QWidget*>(ui->CmbMissedCalls), static_cast<QWidget*>(ui->lblMissedCalls),
+                       static_cast<QWidget*>(ui->StaticPtCap), static_cast<QWidget*>(ui->LabelPtCap),
+                       static_cast<QWidget*>(ui->StaticPtCapXplain), static_cast<QWidget*>(ui->BtnPtCap),
+                       static_cast<QWidget*>(ui->btnDualMode), static_cast<QWidget*>(ui->StaticDPSCap),
+                       static_cast<QWidget*>(ui->LabelDPSCap)})
+        w->setVisible(v23);
+    const bool dataControls = g.mdcSwitch == 1 && v23;
+    for (QWidget* w : {static_cast<QWidget*>(ui->EditMsn), static_cast<QWidget*>(ui->LabelMsn),
+                       static_cast<QWidget*>(ui->CmbStnoConfig), static_cast<QWidget*>(ui->LabelStnoConfig)})
+        w->setVisible(dataControls);
+    ui->edtXPin->setMaxLength(g.pinLength > 0 ? g.pinLength : 32767);
+    ui->edtXPin->setValidator(Digits(this, g.pinLength > 0 ? g.pinLength : 50));
+
+    ui->CmbBRQ->clear();
+    ui->CmbBRQ->addItem(Translate(kAllBoards));
+    ui->CmbBRQ->addItems(BoardChoices(node_));
+    ui->CmbBRQ->setCurrentIndex(0);
+    try {
+        FillTemplateCombo();
+        FillSubscriberList();
+        ShowUser();
+    } catch (const StoreError&) {
+        Warn(TrNoop("Datenbankfehler"));
+    }
+    PreviousStnoConfig = ui->CmbStnoConfig->currentIndex();
+    ui->BtnUpdate->setEnabled(false);
+    loading_ = false;
+    return true;
+}
+
+void TFormUser::FillTemplateCombo() {
+    ui->CmbSchablone->clear();
+    templateIds_.clear();
+    for (const EditorTemplate& t : node_.templates) {
+        ui->CmbSchablone->addItem(t.name);
+        templateIds_ << t.id;
+    }
+    ui->CmbSchablone->addItem("---" + Translate(kNoTemplate) + "---");
+}
+
+void TFormUser::FillSubscriberList() {
+    const bool all = ui->CmbBRQ->currentIndex() <= 0;
+    const QStringList numbers = SubscriberNumbers(node_.folder, all ? -1 : ui->CmbBRQ->currentText().toInt());
+    ui->CmbUser->clear();
+    ui->CmbUser->addItems(numbers);
+    if (!numbers.isEmpty()) {
+        ui->CmbUser->setCurrentIndex(0);
+        SelectedNumber = numbers.first();
+        ShowSubscriberBoard();
+    } else {
+        ui->CmbUser->setCurrentIndex(-1);
+    }
+    ui->StaticOnKrmb->setVisible(!all);
+    ui->LabelOnKrmb->setVisible(!all);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Showing
+
+void TFormUser::ShowUser() {
+    const bool wasLoading = loading_;
+    loading_ = true;
+    if (NoSubscribers(node_.folder)) {
+        UpdateDeleteButtons();
+        ui->StaticOnKrmb->clear();
+        ui->GroupBoxTln->setTitle(GroupCaption);
+        ClearUserControls();
+        ui->StaticMTTypDaten->hide();
+        ui->CmbBKanal->hide();
+        ui->LabelBKanal->hide();
+        ui->ChkBKanal->hide();
+        ui->BtnRegisterList->setEnabled(false);
+        loading_ = wasLoading;
+        return;
+    }
+    const QString number = ui->CmbUser->currentText();
+    ui->GroupBoxTln->setTitle(GroupCaption + "  " + number);
+    UpdateDeleteButtons();
+    ShowUserTable(number);
+    ShowSubscriberBoard();
+    LastBoardIndex = ui->CmbBRQ->currentIndex();
+    LastSubscriberIndex = ui->CmbUser->currentIndex();
+    ui->BtnUpdate->setEnabled(false);
+    UpdateDataPortLock();
+    loading_ = wasLoading;
+}
+
+void TFormUser::ShowUserTable(const QString& number) {
+    shown_ = ReadSubscriber(node_.folder, number);
+    if (!shown_) {
+        ClearUserControls();
+        return;
+    }
+    const SubscriberRecord& row = *shown_;
+    const SubscriberGlobals& g = node_.global;
+    ShowDiagnosisRole(row);
+
+    ui->StaticPort->setText(row.port);
+    ui->edtCPIN->setText(PaddedCordlessPin(row.qmxPin));
+    ui->edtXPin->setText(PbxPinTail(row.pexonPin, g.pinLength));
+    ui->EditName->setText(ShownName(row.name));
+    ui->StaticCordlessPIN->setText(row.regPin);
+    ui->EditAuthClass->setText(row.authClass);
+    SetCombo(ui->RegType, IndexOf(row.regSelect, 2));
+    if (row.registrationFieldsMissing)
+        ShowMsg(
+            QStringLiteral("The user database does not contain on of the following fields:PP_ANMELDE_PIN, "
+                           "PP_AC_UAK_SELECT, PP_REGISTER_STATUS"),
+            MessageKind::Confirmation, BtnOk, false);
+
+    SetCombo(ui->CmbStnoConfig, IndexOf(row.mdcConfig.isEmpty() ? "0" : row.mdcConfig, 4));
+    ui->EditMsn->setText(row.msn);
+    CmbStnoConfigChange(nullptr);
+    SetCombo(ui->CmbHandset, IndexOf(row.handset, 3));
+    ui->StaticPtCap->setText(ShownPtCap(row));
+    ShowCapabilityText();
+    ui->StaticDPSCap->setText(Translate(DpsCapText(row.brqCap)));
+
+    const bool registration = row.IsRegistrationSubscriber();
+    if (!registration) {
+        ShowPortRole(row.master.toInt() == 1 ? 1 : 0);
+    } else {
+        ui->StaticPortOpt->setText(Translate("ANATE"));
+        SetCombo(ui->CmbStnoConfig, 0);
+        ui->CmbStnoConfig->setEnabled(false);
+    }
+    for (QWidget* w : {static_cast<QWidget*>(ui->CmbHandset), static_cast<QWidget*>(ui->LabelHandset),
+                       static_cast<QWidget*>(ui->CmbMissedCalls), static_cast<QWidget*>(ui->lblMissedCalls),
+                       static_cast<QWidget*>(ui->CmbSchablone)})
+        w->setEnabled(!registration);
+    for (QLineEdit* e : {ui->EditName, ui->StaticCordlessPIN, ui->EditAuthClass})
+        SetEditable(e, !registration);
+    ui->RegType->setEnabled(!registration);
+
+    // Missed calls only for a comfort handset.
+    const bool comfort = ui->CmbHandset->currentIndex() == 1;
+    SetCombo(ui->CmbMissedCalls, comfort ? IndexOf(row.mclDtb.isEmpty() ? "0" : row.mclDtb, 7) : 0);
+    ui->CmbMissedCalls->setEnabled(comfort && !registration);
+
+    CurrentTemplateId =
+        node_.Template(row.templId.toInt()) && !row.templId.isEmpty() ? row.templId.toInt() : -1;
+    const int templateIndex = templateIds_.indexOf(CurrentTemplateId);
+    ui->CmbSchablone->setCurrentIndex(templateIndex >= 0 ? templateIndex : ui->CmbSchablone->count() - 1);
+    SetServiceValues(row);
+}
+
+void TFormUser::SetServiceValues(const SubscriberRecord& row) {
+    ui->EditCOS1->setText(row.cos1);
+    ui->EditCOS2->setText(row.cos2);
+    ui->EditLCOSS1->setText(row.lcoss1);
+    ui->EditLCOSS2->setText(row.lcoss2);
+    ui->EditLCOSD1->setText(row.lcosd1);
+    ui->EditLCOSD2->setText(row.lcosd2);
+    // A stored "0" means none: shown empty, stored empty with the next change.
+    ui->EditRNGZ2->setText(row.rngz2 == QLatin1String("0") ? QString() : row.rngz2);
+    ui->EditWABE->setText(row.wabe);
+    ui->EditVBZ->setText(row.vbz);
+    const int rngz1 = IndexOf(row.rngz1, 2);
+    ui->RbRNGZ1Ja->setChecked(rngz1 == 0);
+    ui->RbRNGZ1Nein->setChecked(rngz1 == 1);
+    if (node_.global.pexonVersion > 5) {
+        ui->EditRNGI->setText(row.rngi);
+    } else {
+        const int rngi = IndexOf(row.rngi, 2);
+        ui->RbRNGIJa->setChecked(rngi == 0);
+        ui->RbRNGINein->setChecked(rngi == 1);
+    }
+}
+
+void TFormUser::ShowDiagnosisRole(const SubscriberRecord& row) {
+    const SubscriberBoard* board = node_.Board(row.Board());
+    const int type = board ? board->type : 0;
+    if (node_.global.mdcSwitch == 1 && type > 3) {
+        ui->CmbBKanal->show();
+        ui->LabelBKanal->show();
+        ui->CmbBKanal->setEnabled(row.master.toInt() == 1);
+        ui->ChkBKanal->setChecked(board && !board->bKanalPort.isEmpty() && board->bKanalPort == row.port);
+        SetCombo(ui->CmbBKanal, DiagnosisRole(row, board));
+    } else {
+        if (node_.global.pexonVersion > 5 && type > 3) {
+            ui->CmbBKanal->setEnabled(false);
+        } else {
+            ui->CmbBKanal->hide();
+            ui->LabelBKanal->hide();
+        }
+        ui->ChkBKanal->hide();
+    }
+}
+
+void TFormUser::ClearUserControls() {
+    const bool wasLoading = loading_;
+    loading_ = true;
+    for (QLineEdit* e : {ui->EditName, ui->EditMsn, ui->StaticCordlessPIN, ui->edtCPIN, ui->edtXPin,
+                         ui->EditCOS1, ui->EditCOS2, ui->EditLCOSS1, ui->EditLCOSS2, ui->EditLCOSD1,
+                         ui->EditLCOSD2, ui->EditRNGZ2, ui->EditWABE, ui->EditVBZ})
+        e->clear();
+    for (QLabel* l :
+         {ui->StaticPort, ui->StaticPortOpt, ui->StaticPtCap, ui->StaticPtCapXplain, ui->StaticDPSCap})
+        l->clear();
+    ui->EditMsn->setEnabled(false);
+    ui->EditAuthClass->setText(QStringLiteral("0"));
+    SetCombo(ui->CmbStnoConfig, 0);
+    SetCombo(ui->CmbHandset, -1);
+    SetCombo(ui->RegType, -1);
+    ui->RbRNGZ1Ja->setChecked(true);
+    ui->EditRNGI->setText(QStringLiteral("10"));
+    ui->RbRNGIJa->setChecked(true);
+    if (node_.global.QmxV23OrHigher()) {
+        ui->CmbMissedCalls->show();
+        SetCombo(ui->CmbMissedCalls, -1);
+    }
+    ui->BtnUpdate->setEnabled(false);
+    ui->StaticMTTypDaten->hide();
+    ui->ChkBKanal->hide();
+    const SubscriberBoard* board = shown_ ? node_.Board(shown_->Board()) : nullptr;
+    const bool dataOnTypedBoard =
+        shown_ && shown_->mdcConfig.toInt() > 0 && board && board->type > 3 && node_.global.pexonVersion > 5;
+    ui->CmbBKanal->setVisible(dataOnTypedBoard);
+    ui->LabelBKanal->setVisible(dataOnTypedBoard);
+    ui->CmbBKanal->setEnabled(false);
+    shown_.reset();
+    loading_ = wasLoading;
+}
+
+void TFormUser::ClearAllControls() {
+    ui->CmbUser->clear();
+    SelectedNumber.clear();
+    ui->CmbBKanal->hide();
+    ui->LabelBKanal->hide();
+    ui->CmbHandset->show();
+    ClearUserControls();
+}
+
+void TFormUser::UpdateDeleteButtons() {
+    // The delete commands come with their own window; until then the buttons stay off.
+    const bool built = false;
+    const bool on = built && ui->CmbUser->count() > 0 && !readOnly_;
+    ui->btnDelete->setEnabled(on);
+    ui->BtnDelUsers->setEnabled(on);
+}
+
+void TFormUser::ShowSubscriberBoard() {
+    const int board = BoardOfSubscriber(node_.folder, ui->CmbUser->currentText());
+    ui->StaticOnKrmb->setText(board == 0 ? QString() : QString::number(board));
+}
+
+void TFormUser::ShowPortRole(int isMaster) {
+    const bool master = isMaster == 1;
+    ui->StaticPortOpt->setText(master ? Translate("Master") : Translate("Slave"));
+    ui->CmbStnoConfig->setEnabled(master);
+    ui->LabelStnoConfig->setEnabled(master);
+    if (!master) SetCombo(ui->CmbStnoConfig, 0);
+}
+
+void TFormUser::ShowCapabilityText() {
+    const QString text = CapabilityText(ui->StaticPtCap->text());
+    ui->StaticPtCapXplain->setText(text.isEmpty() ? QStringLiteral(" ") : Translate(text));
+}
+
+void TFormUser::UpdateDataPortLock() {
+    const bool locked = ui->CmbStnoConfig->currentIndex() == 2 && ui->CmbBKanal->currentIndex() == 1;
+    ui->PanelSchablone->setEnabled(!locked);
+    ui->GroupBoxSchablonendaten->setEnabled(!locked);
+    ui->GroupBoxTln->setEnabled(!locked);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Handlers
+
+void TFormUser::ControlChange() {
+    // Storing comes with the subscriber checks; until then the editor only shows.
+    constexpr bool storeBuilt = false;
+    if (!storeBuilt || loading_ || readOnly_ || BulkCreating || !shown_) return;
+    ui->BtnUpdate->setEnabled(true);
+}
+
+void TFormUser::CmbStnoConfigChange(QObject* sender) {
+    const int index = ui->CmbStnoConfig->currentIndex();
+    if (DataServiceNotRealised(index)) {
+        Warn(ui->CmbStnoConfig->currentText() + " " + Translate("ist nicht realisiert."));
+        SetCombo(ui->CmbStnoConfig, PreviousStnoConfig);
+        return;
+    }
+    const SubscriberBoard* board = BoardOfShown();
+    const int type = board ? board->type : 0;
+    const bool slave = ui->StaticPortOpt->text() == Translate("Slave");
+    if (index <= 0) {
+        ui->LabelMsn->setEnabled(false);
+        ui->EditMsn->setEnabled(false);
+        ui->EditMsn->clear();
+        if (node_.global.QmxV23OrHigher()) {
+            ui->CmbMissedCalls->show();
+            ui->lblMissedCalls->show();
+        }
+        ui->CmbHandset->show();
+        ui->StaticMTTypDaten->hide();
+        ui->ChkBKanal->hide();
+        const bool hideDiagnosis = node_.global.mdcSwitch < 1 || node_.global.pexonVersion < 6 || type < 4;
+        ui->CmbBKanal->setVisible(!hideDiagnosis);
+        ui->LabelBKanal->setVisible(!hideDiagnosis);
+        if (!hideDiagnosis) ui->CmbBKanal->setEnabled(!slave);
+    } else {
+        ui->LabelMsn->setEnabled(true);
+        ui->EditMsn->setEnabled(true);
+        SetCombo(ui->CmbMissedCalls, 0);
+        ui->CmbMissedCalls->hide();
+        ui->lblMissedCalls->hide();
+        ui->CmbHandset->hide();
+        ui->StaticMTTypDaten->setText(Translate("Daten"));
+        ui->StaticMTTypDaten->show();
+        if (type > 3) {
+            ui->CmbBKanal->show();
+            ui->LabelBKanal->show();
+            ui->CmbBKanal->setEnabled(!slave);
+        }
+    }
+    if (index != PreviousStnoConfig) ControlChange();
+    PreviousStnoConfig = index;
+    Q_UNUSED(sender);
+}
+
+void TFormUser::CmbHandsetChange() {
+    if (!shown_) return;
+    ControlChange();
+    // The capability follows the handset type; it is stored with the subscriber.
+    const int handset = ui->CmbHandset->currentIndex();
+    ui->StaticPtCap->setText(PtCapForHandset(handset, ui->StaticPtCap->text()));
+    ShowCapabilityText();
+    const bool comfort = handset == 1;
+    if (!comfort) SetCombo(ui->CmbMissedCalls, 0);
+    ui->CmbMissedCalls->setEnabled(comfort);
+    ui->lblMissedCalls->setEnabled(comfort);
+}
+
+void TFormUser::CmbMissedCallsEnter() {
+    MissedCallsAtEnter = ui->CmbMissedCalls->currentIndex();
+}
+
+void TFormUser::CmbMissedCallsChange() {
+    if (!shown_) return;
+    ControlChange();
+    const int index = ui->CmbMissedCalls->currentIndex();
+    if ((MissedCallsAtEnter == 6) != (index == 6))
+        ShowBilingualMsg(
+            "Nachdem die Änderungen durchgeführt wurden (Generate DELTA ubd AMO Befehle ausgeführt),\n"
+            "müssen Sie entweder in das Menü <Capability Update> gehen, \n"
+            "die <Rufnummer> auswählen, bei der der Parameter <Missed Calls> geändert wurde, \n"
+            "und <Single Capability Update> ausführen, oder Sie registrieren wieder das DECT-Telefon.\n\n"
+            "Beachten Sie, dass <Single Capability Update> nur erfolgreich ist, wenn das DECT-Telefon "
+            "erreichbar ist und sich im Ruhezustand befindet.\n"
+            "Bei Bedarf können Sie diesen Schritt jederzeit wiederholen, bis die DECT-Telefone den richtigen "
+            "Zustand erreicht haben.",
+            "After the changes are implemented (Generate DELTA and AMO commands executed),\n"
+            "you must either go to the menu <Capability Update>,\n"
+            "select the <Call number> where <Missed calls> parameter was changed and execute <Single "
+            "Capability Update>,\n"
+            "or register again the DECT phone.\n\n"
+            "Be aware <Single Capability Update> is successful only if the DECT phone is reachable and is in "
+            "idle state.\n"
+            "If needed, you can repeat this step any time until the DECT phones reaches the correct state.",
+            MessageKind::Warning);
+    MissedCallsAtEnter = index;
+}
+
+void TFormUser::CmbBKanalChange() {
+    ControlChange();
+}
+
+void TFormUser::ChkBKanalClick() {
+    ui->EditName->setText(ui->ChkBKanal->isChecked() ? QStringLiteral("MAINTENANCE B-Kanal") : QString());
+    ControlChange();
+}
+
+void TFormUser::EditNameExit() {
+    if (loading_ || !shown_ || FocusGoesToCancel()) return;
+    const QString fault = NameInputFault(ui->EditName->text());
+    if (!fault.isEmpty()) Warn(fault, ui->EditName);
+}
+
+void TFormUser::CmbUserChange() {
+    if (ui->BtnUpdate->isEnabled() && !readOnly_) {
+        const int chosen = ui->CmbUser->currentIndex();
+        if (!ConfirmPendingChanges([this] { ui->CmbUser->setCurrentIndex(LastSubscriberIndex); })) return;
+        ui->CmbUser->setCurrentIndex(chosen);
+    }
+    ShowUser();
+    SelectedNumber = ui->CmbUser->currentText();
+    ui->BtnUpdate->setEnabled(false);
+    LastBoardIndex = ui->CmbBRQ->currentIndex();
+    LastSubscriberIndex = ui->CmbUser->currentIndex();
+}
+
+void TFormUser::CmbBRQChange() {
+    if (ui->BtnUpdate->isEnabled() && !readOnly_) {
+        const int chosen = ui->CmbBRQ->currentIndex();
+        if (!ConfirmPendingChanges([this] { ui->CmbBRQ->setCurrentIndex(LastBoardIndex); })) return;
+        ui->CmbBRQ->setCurrentIndex(chosen);
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        FillSubscriberList();
+        LastBoardIndex = ui->CmbBRQ->currentIndex();
+        LastSubscriberIndex = ui->CmbUser->currentIndex();
+        const bool all = ui->CmbBRQ->currentIndex() <= 0;
+        const QString current = ui->CmbUser->currentText();
+        const int board = all ? 0 : ui->CmbBRQ->currentText().toInt();
+        const bool onBoard = !current.isEmpty() && !all && BoardOfSubscriber(node_.folder, current) == board;
+        if (onBoard) {
+            ShowUser();
+        } else {
+            const QString first = FirstSubscriberOfBoard(node_.folder, board);
+            if (!first.isEmpty()) {
+                SelectNumber(first);
+                SelectedNumber = first;
+            }
+            if (NoSubscribers(node_.folder)) {
+                ui->btnDelete->setEnabled(false);
+                ui->BtnDelUsers->setEnabled(false);
+                ui->btnUmziehen->setEnabled(false);
+                ClearUserControls();
+                ui->CmbUser->setCurrentIndex(-1);
+                SelectedNumber.clear();
+            } else {
+                ShowUser();
+            }
+        }
+    } catch (const StoreError&) {
+        Warn(TrNoop("Datenbankfehler"));
+    }
+    ui->BtnUpdate->setEnabled(false);
+    QApplication::restoreOverrideCursor();
+}
+
+void TFormUser::BtnUpdateClick() {
+    AcceptChanges();
+}
+
+bool TFormUser::AcceptChanges() {
+    return false;
+}
+
+SubscriberEdits TFormUser::CollectEdits() const {
+    SubscriberEdits e;
+    return e;
+}
+
+void TFormUser::BtnCheckAllUsersClick() {}
+
+void TFormUser::BtnHelpClick() {
+    auto* help = new THelpWindow(this);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->ShowContents();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Helpers
+
+const SubscriberBoard* TFormUser::BoardOfShown() const {
+    return node_.Board(ShownBoardNumber());
+}
+
+int TFormUser::ShownBoardNumber() const {
+    bool ok = false;
+    int board = ui->StaticOnKrmb->text().trimmed().toInt(&ok);
+    if (ok) return board;
+    board = ui->CmbBRQ->currentText().trimmed().toInt(&ok);
+    if (ok) return board;
+    return shown_ ? shown_->Board() : 0;
+}
+
+void TFormUser::SetCombo(QComboBox* combo, int index) {
+    const bool wasLoading = loading_;
+    loading_ = true;
+    combo->setCurrentIndex(index);
+    loading_ = wasLoading;
+}
+
+void TFormUser::SetEditable(QLineEdit* edit, bool on) {
+    edit->setReadOnly(!on);
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, on ? QApplication::palette(edit).color(QPalette::Base)
+                                        : QApplication::palette(edit).color(QPalette::Button));
+    edit->setPalette(palette);
+}
+
+bool TFormUser::FocusGoesToCancel() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus->objectName().toLower() == QLatin1String("btncancel");
+}
+
+bool TFormUser::ConfirmPendingChanges(const std::function<void()>& beforeAccept) {
+    MessageRequest question;
+    question.kind = MessageKind::Confirmation;
+    question.caption = windowTitle();
+    question.text = Translate(kChangedQuestion);
+    question.buttons = BtnYes | BtnNo;
+    question.defaultButton = BtnYes;
+    if (Ui().ShowMessage(question) != BtnYes) return true; // the changes are dropped
+    if (beforeAccept) beforeAccept();
+    return AcceptChanges();
+}
+
+void TFormUser::SelectNumber(const QString& number) {
+    const int index = ui->CmbUser->findText(number);
+    if (index >= 0) ui->CmbUser->setCurrentIndex(index);
+}
+
+void TFormUser::Reload() {
+    node_ = LoadSubscriberNode(node_.folder);
+}
+
+void TFormUser::Warn(const QString& germanText, QWidget* focus) {
+    MessageRequest warning;
+    warning.kind = MessageKind::Warning;
+    warning.caption = windowTitle();
+    warning.text = Translate(germanText);
+    Ui().ShowMessage(warning);
+    if (focus) focus->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Opening from the main window
+
+bool ShowUserEditor(QWidget* owner, NodeSession& session) {
+    TFormUser editor(owner);
+    if (!editor.OpenNode(session)) return false;
+    editor.exec();
+    return true;
+}
+
+} // namespace cordavo

@@ -1,0 +1,115 @@
+#pragma once
+#include "core/subscribers/SubscriberRecords.h"
+
+#include <QDialog>
+#include <QList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace Ui {
+class TFormUser;
+}
+
+class QComboBox;
+class QLineEdit;
+
+namespace cordavo {
+
+class NodeSession;
+struct SubscriberEdits;
+
+// The subscriber editor: the subscribers of one board (or of all) in a list, one of them in the controls,
+// stored on "Übernehmen". Showing never writes; what showing implies for a row is written with its next
+// store. On a node another copy holds, nothing can be stored.
+class TFormUser : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormUser(QWidget* parent = nullptr);
+    ~TFormUser() override;
+
+    // FormShow: reads the node and fills the window. False (reported) when the editor cannot open on it.
+    bool OpenNode(NodeSession& session);
+    Ui::TFormUser& Form() const { return *ui; }
+    const SubscriberNode& Node() const { return node_; }
+    bool ReadOnly() const { return readOnly_; }
+
+    // --- The list and the subscriber shown ---
+    void FillSubscriberList();
+    void FillTemplateCombo();
+    void ShowUser();
+    void ShowUserTable(const QString& number);
+    void ClearUserControls();
+    void ClearAllControls();
+    void UpdateDeleteButtons();
+    void ShowSubscriberBoard();
+    void ShowPortRole(int isMaster);
+    void ShowCapabilityText();
+    void UpdateDataPortLock();
+
+    // --- Storing ---
+    // The controls as values.
+    SubscriberEdits CollectEdits() const;
+    // Stores the shown subscriber; false (reported, the focus on the field at fault) when it was not stored.
+    bool AcceptChanges();
+
+    // --- Handlers ---
+    void CmbUserChange();
+    void CmbBRQChange();
+    void BtnUpdateClick();
+    void BtnCheckAllUsersClick();
+    void BtnHelpClick();
+    // sender: the control whose change runs it (nullptr when the editor itself sets the configuration).
+    void CmbStnoConfigChange(QObject* sender);
+    void CmbHandsetChange();
+    void CmbMissedCallsEnter();
+    void CmbMissedCallsChange();
+    void CmbBKanalChange();
+    void ChkBKanalClick();
+    void EditNameExit();
+    // A value of the shown subscriber changed: "Übernehmen" becomes usable (never on a read-only node).
+    void ControlChange();
+
+    // Editor state.
+    QString SelectedNumber;
+    QString GroupCaption;
+    int LastBoardIndex = 0;
+    int LastSubscriberIndex = 0;
+    int PreviousStnoConfig = 0;
+    int MissedCallsAtEnter = 0;
+    int CurrentTemplateId = -1;
+    bool BulkCreating = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The row shown, as read when it was shown; none when nothing is shown.
+    const SubscriberRecord* Shown() const { return shown_ ? &*shown_ : nullptr; }
+    const SubscriberBoard* BoardOfShown() const;
+    // The row's board: the text of StaticOnKrmb, else of CmbBRQ, else the row's KRMB.
+    int ShownBoardNumber() const;
+    void SetCombo(QComboBox* combo, int index);
+    void SetEditable(QLineEdit* edit, bool on);
+    void SetServiceValues(const SubscriberRecord& row);
+    void ShowDiagnosisRole(const SubscriberRecord& row);
+    bool FocusGoesToCancel() const;
+    // Asks whether pending changes are to be stored; false when the action must stop.
+    bool ConfirmPendingChanges(const std::function<void()>& beforeAccept = {});
+    void SelectNumber(const QString& number);
+    void Reload();
+    void Warn(const QString& germanText, QWidget* focus = nullptr);
+
+    std::unique_ptr<Ui::TFormUser> ui;
+    NodeSession* session_ = nullptr;
+    SubscriberNode node_;
+    std::optional<SubscriberRecord> shown_;
+    QList<int> templateIds_; // LstUserTemplID: the IDs of CmbSchablone's entries
+    bool readOnly_ = true;
+    bool loading_ = true;
+};
+
+// Opens the editor on the session's node modally (ShowUserEditor); false when it could not open.
+bool ShowUserEditor(QWidget* owner, NodeSession& session);
+
+} // namespace cordavo
