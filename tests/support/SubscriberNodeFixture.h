@@ -7,13 +7,13 @@ namespace cordavo::test {
 // generated (Status 1); boards 1 and 5 generated, board 7 new.
 //
 //   number  board port  role    Status  what it shows
-//   3001    5     88    master  1       comfort handset without capability, name "Meier*", cordless PIN 1234,
+//   4101    5     88    master  1       comfort handset without capability, name "Meier*", cordless PIN 1234,
 //                                       PBX PIN 981234 (shown 1234), RNGZ2 "0", registration PIN 4711 static
-//   3002    5     89    master  0       GAP handset, cordless PIN 5555, PBX PIN 12 (shown 0012)
-//   3003    1     90    master  1       data subscriber (Static Transparent Data), MSN 55
-//   3005    1     91    slave   1       standard handset, capability 3, line-card capability 00016
-//   3050    5     100   master  1       a dummy holding its port: not listed
-//   -3060   5     101   master  16385   deleted, waiting for the generation: not listed
+//   4102    5     89    master  0       GAP handset, cordless PIN 5555, PBX PIN 12 (shown 0012)
+//   4103    1     90    master  1       data subscriber (Static Transparent Data), MSN 55
+//   4105    1     91    slave   1       standard handset, capability 3, line-card capability 00016
+//   4150    5     100   master  1       a dummy holding its port: not listed
+//   -4160   5     101   master  16385   deleted, waiting for the generation: not listed
 // plus the deregistration subscribers 3995 (board 5) and 3999 (board 1) and the registration subscriber
 // 7999 (no port, PBX PIN 7999).
 class SubscriberNodeFixture : public BoardNodeFixture {

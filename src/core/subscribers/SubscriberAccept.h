@@ -2,6 +2,7 @@
 #include "core/subscribers/SubscriberRecords.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace cordavo {
 
@@ -24,8 +25,36 @@ struct SubscriberEdits {
     QString cos1, cos2, lcoss1, lcoss2, lcosd1, lcosd2, rngz2, wabe, vbz;
     QString rngi; // the number edit's text, or the yes/no index as text
     int rngz1 = -1;
-    int templateId = -1; // the chosen template, -1 for "keine"
+    int templateId = -1; // the template the values match or that was chosen, -1 for none ("keine")
     QString ptCap;       // StaticPtCap
+    // The board's base-station data entry names a subscriber that does not exist: it is emptied.
+    bool dropStaleDataPort = false;
 };
+
+// How the editor runs on its node.
+struct SubscriberAcceptContext {
+    QString folder;
+    bool readOnly = false;
+    bool virtualNumbering = false;
+};
+
+// What storing gave. Not stored: message (translated) for a warning titled with the editor's caption and the
+// control to focus, or listLines for the error list; the row is as it was.
+struct AcceptOutcome {
+    bool stored = false;
+    QString message;
+    QString focus;         // objectName of the field at fault; empty when none
+    QStringList listLines; // findings of the whole-table checks, heading first
+    bool error = false;    // message is an error (a database or journal failure), not a refusal
+    // Stored: the PINs as they are now stored, for the edits.
+    QString cordlessPin, pbxPin;
+};
+
+// AcceptChanges: the checks for the shown subscriber (UserAccept), then, in one transaction with the node's
+// DELTA.ZDV lines, the data-subscriber change, the row (new rows stay new, a generated one gets Status 2 and
+// its board 8), the data-port roles of its board with their journal templates, the number-plan and PIN
+// checks over the table, and the node's GLOBAL flag 2. Any refusal or failure leaves rows and journal as they
+// were. Refused on a read-only node.
+AcceptOutcome AcceptSubscriber(const SubscriberAcceptContext& context, const SubscriberEdits& edits);
 
 } // namespace cordavo

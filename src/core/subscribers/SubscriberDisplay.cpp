@@ -1,7 +1,7 @@
 #include "core/subscribers/SubscriberDisplay.h"
 
 #include "core/base/Translation.h"
-#include "core/link/CommandValues.h"
+#include "core/subscribers/SubscriberPins.h"
 
 namespace cordavo {
 
@@ -38,12 +38,7 @@ bool DataServiceNotRealised(int index) {
 
 QString PaddedCordlessPin(const QString& pin) {
     const QString p = pin.trimmed();
-    return p.isEmpty() ? p : p.rightJustified(8, QLatin1Char('0'));
-}
-
-QString PbxPinTail(const QString& pin, int pinLength) {
-    if (pinLength <= 0) return pin.trimmed();
-    return pin.trimmed().right(pinLength).rightJustified(pinLength, QLatin1Char('0'));
+    return p.isEmpty() ? p : CordlessPinText(p.toLongLong());
 }
 
 QString ShownName(const QString& name) {
@@ -88,18 +83,6 @@ int DiagnosisRole(const SubscriberRecord& row, const SubscriberBoard* board) {
         return 2;
     if (!board->bsDataPort.isEmpty() && board->bsDataPort == row.port) return 1;
     return 0;
-}
-
-QString NameInputFault(const QString& name) {
-    bool bad = false;
-    for (QChar c : name)
-        if (IsCommandControl(c) || c == u';' || c == u'"') bad = true;
-    QString fault;
-    if (!bad) NameText(name, -1, fault);
-    if (!bad && fault.isEmpty()) return QString();
-    return TrNoop(
-        "Der Name enthält Zeichen, die in einem Befehl der Anlage nicht stehen dürfen (Steuerzeichen, "
-        "\";\", Anführungszeichen oder Zeichen außerhalb des Zeichensatzes der Anlage).");
 }
 
 } // namespace cordavo

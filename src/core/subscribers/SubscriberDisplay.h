@@ -19,10 +19,8 @@ QStringList RegistrationItems(); // RegType
 // Data services the editor refuses to store.
 bool DataServiceNotRealised(int index);
 
-// A cordless PIN as the editor shows and registers it: eight digits with leading zeros; empty stays empty.
+// A cordless PIN as the editor shows and registers it (CordlessPinText); empty stays empty.
 QString PaddedCordlessPin(const QString& pin);
-// A PBX PIN's effective value: its last pinLength characters, left-padded with "0" to pinLength.
-QString PbxPinTail(const QString& pin, int pinLength);
 // The name as the editor shows it: without one trailing "*".
 QString ShownName(const QString& name);
 
@@ -39,9 +37,5 @@ QString ShownPtCap(const SubscriberRecord& row);
 // The diagnosis role of a subscriber on its board: 2 the board's B-channel trace port, 1 its base-station
 // data port, else 0.
 int DiagnosisRole(const SubscriberRecord& row, const SubscriberBoard* board);
-
-// Why a name cannot go into a PBX command as it is ("" when it can): control characters, ";", double quotes
-// and characters outside the PBX's 8-bit character set would change or break the command.
-QString NameInputFault(const QString& name);
 
 } // namespace cordavo

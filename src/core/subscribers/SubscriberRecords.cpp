@@ -28,12 +28,6 @@ const SubscriberBoard* SubscriberNode::Board(int krmb) const {
     return nullptr;
 }
 
-const EditorTemplate* SubscriberNode::Template(int id) const {
-    for (const EditorTemplate& t : templates)
-        if (t.id == id) return &t;
-    return nullptr;
-}
-
 SubscriberNode LoadSubscriberNode(const QString& folder) {
     SubscriberNode node;
     node.folder = folder;
@@ -65,31 +59,6 @@ SubscriberNode LoadSubscriberNode(const QString& folder) {
             b.bKanalPort = Text(boards, "B_KANAL_PORT");
             b.status = Text(boards, "Status").toInt();
             node.boards.append(b);
-        }
-    }
-    if (db.TableExists(QStringLiteral("UserTempl"))) {
-        RecordSet templates(db, QStringLiteral("UserTempl"));
-        templates.Open();
-        for (templates.First(); !templates.Eof(); templates.Next()) {
-            EditorTemplate t;
-            t.id = Text(templates, "ID").toInt();
-            t.name = templates.FieldByName("TemplName").AsString();
-            t.mdcConfig = Text(templates, "User_MDC_Config");
-            t.handset = Text(templates, "HandSet");
-            t.rngi = Text(templates, "RNGI");
-            t.storeCall = Text(templates, "STORECALL");
-            t.cos1 = Text(templates, "COS1");
-            t.cos2 = Text(templates, "COS2");
-            t.lcoss1 = Text(templates, "LCOSS1");
-            t.lcoss2 = Text(templates, "LCOSS2");
-            t.lcosd1 = Text(templates, "LCOSD1");
-            t.lcosd2 = Text(templates, "LCOSD2");
-            t.wabe = Text(templates, "WABE");
-            t.vbz = Text(templates, "VBZ");
-            t.rngz1 = Text(templates, "RNGZ1");
-            t.rngz2 = Text(templates, "RNGZ2");
-            t.authClass = Text(templates, "PP_AuthorityClass");
-            node.templates.append(t);
         }
     }
     return node;

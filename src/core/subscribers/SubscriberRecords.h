@@ -42,25 +42,15 @@ struct SubscriberBoard {
     int status = 0;
 };
 
-// One UserTempl row.
-struct EditorTemplate {
-    int id = 0;
-    QString name;
-    QString mdcConfig, handset, rngi, storeCall, cos1, cos2, lcoss1, lcoss2, lcosd1, lcosd2, wabe, vbz, rngz1,
-        rngz2, authClass;
-};
-
 struct SubscriberNode {
     QString folder;
     SubscriberGlobals global;
-    QList<SubscriberBoard> boards;   // key order
-    QList<EditorTemplate> templates; // table order (by ID); empty when the node has no template table
+    QList<SubscriberBoard> boards; // key order
 
     const SubscriberBoard* Board(int krmb) const;
-    const EditorTemplate* Template(int id) const;
 };
 
-// Reads GLOBAL, KRMB and UserTempl of the node folder. Raises StoreError.
+// Reads GLOBAL and KRMB of the node folder. Raises StoreError.
 SubscriberNode LoadSubscriberNode(const QString& folder);
 
 // The boards the board combo offers after "Alle": every board but the visitor boards 192..255 and 448..511.

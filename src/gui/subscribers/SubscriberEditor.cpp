@@ -6,8 +6,12 @@
 #include "core/db/NodeSession.h"
 #include "core/subscribers/SubscriberAccept.h"
 #include "core/subscribers/SubscriberDisplay.h"
+#include "core/subscribers/SubscriberFieldRules.h"
+#include "core/subscribers/SubscriberNumberPlan.h"
+#include "core/subscribers/SubscriberPins.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
+#include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_SubscriberEditor.h"
@@ -81,8 +85,12 @@ TFormUser::TFormUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
         connect(e, &QLineEdit::textEdited, this, [this] { ControlChange(); });
     for (QRadioButton* r : {ui->RbRNGIJa, ui->RbRNGINein, ui->RbRNGZ1Ja, ui->RbRNGZ1Nein})
         connect(r, &QRadioButton::clicked, this, [this] { ControlChange(); });
+    connect(ui->BtnCordPinChange, &QPushButton::clicked, this, [this] { BtnCordPinChangeClick(); });
+    connect(ui->BtnXPinChange, &QPushButton::clicked, this, [this] { BtnXPinChangeClick(); });
     ui->CmbMissedCalls->installEventFilter(this);
-    ui->EditName->installEventFilter(this);
+    // The edits checked as the user leaves them.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (e == ui->EditMsn || SubscriberFieldRuleFor(e->objectName())) e->installEventFilter(this);
 
     // Commands of windows that are not there yet.
     for (QWidget* w :
@@ -101,7 +109,8 @@ TFormUser::~TFormUser() = default;
 
 bool TFormUser::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->CmbMissedCalls && event->type() == QEvent::FocusIn) CmbMissedCallsEnter();
-    if (watched == ui->EditName && event->type() == QEvent::FocusOut) EditNameExit();
+    if (event->type() == QEvent::FocusOut)
+        if (auto* edit = qobject_cast<QLineEdit*>(watched)) FieldExit(edit);
     return QDialog::eventFilter(watched, event);
 }
 
@@ -118,7 +127,7 @@ bool TFormUser::OpenNode(NodeSession& session) {
     try {
         node_ = LoadSubscriberNode(session.Path());
     } catch (const StoreError& e) {
-        Warn(TrNoop("Datenbankfehler"));
+        Warn(Translate("Datenbankfehler"));
         Q_UNUSED(e);
         return false;
     }
@@ -170,7 +179,7 @@ bool TFormUser::OpenNode(NodeSession& session) {
         FillSubscriberList();
         ShowUser();
     } catch (const StoreError&) {
-        Warn(TrNoop("Datenbankfehler"));
+        Warn(Translate("Datenbankfehler"));
     }
     PreviousStnoConfig = ui->CmbStnoConfig->currentIndex();
     ui->BtnUpdate->setEnabled(false);
@@ -181,7 +190,11 @@ bool TFormUser::OpenNode(NodeSession& session) {
 void TFormUser::FillTemplateCombo() {
     ui->CmbSchablone->clear();
     templateIds_.clear();
-    for (const EditorTemplate& t : node_.templates) {
+    {
+        FolderDatabase db(node_.folder, FolderDatabase::Mode::ReadOnly);
+        templates_ = LoadTemplates(db);
+    }
+    for (const SubscriberTemplate& t : templates_) {
         ui->CmbSchablone->addItem(t.name);
         templateIds_ << t.id;
     }
@@ -247,7 +260,7 @@ void TFormUser::ShowUserTable(const QString& number) {
 
     ui->StaticPort->setText(row.port);
     ui->edtCPIN->setText(PaddedCordlessPin(row.qmxPin));
-    ui->edtXPin->setText(PbxPinTail(row.pexonPin, g.pinLength));
+    ui->edtXPin->setText(PbxPinText(row.pexonPin, g.pinLength));
     ui->EditName->setText(ShownName(row.name));
     ui->StaticCordlessPIN->setText(row.regPin);
     ui->EditAuthClass->setText(row.authClass);
@@ -287,11 +300,10 @@ void TFormUser::ShowUserTable(const QString& number) {
     SetCombo(ui->CmbMissedCalls, comfort ? IndexOf(row.mclDtb.isEmpty() ? "0" : row.mclDtb, 7) : 0);
     ui->CmbMissedCalls->setEnabled(comfort && !registration);
 
-    CurrentTemplateId =
-        node_.Template(row.templId.toInt()) && !row.templId.isEmpty() ? row.templId.toInt() : -1;
-    const int templateIndex = templateIds_.indexOf(CurrentTemplateId);
+    const int templateIndex = row.templId.isEmpty() ? -1 : templateIds_.indexOf(row.templId.toInt());
     ui->CmbSchablone->setCurrentIndex(templateIndex >= 0 ? templateIndex : ui->CmbSchablone->count() - 1);
     SetServiceValues(row);
+    MatchTemplate();
 }
 
 void TFormUser::SetServiceValues(const SubscriberRecord& row) {
@@ -418,9 +430,7 @@ void TFormUser::UpdateDataPortLock() {
 // Handlers
 
 void TFormUser::ControlChange() {
-    // Storing comes with the subscriber checks; until then the editor only shows.
-    constexpr bool storeBuilt = false;
-    if (!storeBuilt || loading_ || readOnly_ || BulkCreating || !shown_) return;
+    if (loading_ || readOnly_ || BulkCreating || !shown_) return;
     ui->BtnUpdate->setEnabled(true);
 }
 
@@ -513,6 +523,50 @@ void TFormUser::CmbMissedCallsChange() {
 }
 
 void TFormUser::CmbBKanalChange() {
+    const int choice = ui->CmbBKanal->currentIndex();
+    if (choice < 0 || !shown_) return;
+    const QString dataPort = Translate(DiagnosisItems().value(1));
+    SubscriberBoard* board = nullptr;
+    for (SubscriberBoard& b : node_.boards)
+        if (b.krmb == ShownBoardNumber()) board = &b;
+    if (board) {
+        // A base-station data entry whose subscriber is gone is dropped when the subscriber is stored.
+        if (board->bsDataPort.size() > 1 && !board->bsDataNumber.isEmpty() &&
+            !ReadSubscriber(node_.folder, board->bsDataNumber)) {
+            board->bsDataPort.clear();
+            board->bsDataNumber.clear();
+            dropStaleDataPort_ = true;
+            ShowMsg(Translate("Im BRQ Datensatz wurde der Eintrag gelöscht betreffend") + " " + dataPort +
+                        "\n" + Translate("Es existiert kein zugehöriger Teilnehmer-Datensatz."),
+                    MessageKind::Information, BtnOk, false);
+        }
+        if (!board->bsDataPort.isEmpty() && board->bsDataPort == shown_->port && choice != 1) {
+            ShowMsg(dataPort + " " + Translate("kann nur komplett gelöscht werden."), MessageKind::Error,
+                    BtnOk, false);
+            SetCombo(ui->CmbBKanal, 1);
+            return;
+        }
+        if (choice == 1) {
+            if (board->bsDataPort.size() > 1 && !board->bsDataNumber.isEmpty() &&
+                board->bsDataPort != shown_->port) {
+                ShowMsg(Translate("Es existiert bereits ein") + " " + dataPort + " " +
+                            Translate("mit der Rufnummer:") + " " + board->bsDataNumber,
+                        MessageKind::Error, BtnOk, false);
+                SetCombo(ui->CmbBKanal, 0);
+                return;
+            }
+            ShowMsg(Translate("Nach dem Einrichten des Teilnehmers als") + " " + dataPort + " " +
+                        Translate("kann dieser nicht mehr geändert werden. Es ist nur Löschen möglich."),
+                    MessageKind::Information, BtnOk, false);
+        }
+    }
+    if (ui->CmbStnoConfig->currentIndex() != 2) {
+        SetCombo(ui->CmbStnoConfig, 2);
+        CmbStnoConfigChange(ui->CmbBKanal);
+    }
+    ui->EditName->setText(choice == 1   ? QStringLiteral("BS MAINTENANCE")
+                          : choice == 2 ? QStringLiteral("MAINTENANCE B-Kanal")
+                                        : QStringLiteral(" "));
     ControlChange();
 }
 
@@ -521,10 +575,25 @@ void TFormUser::ChkBKanalClick() {
     ControlChange();
 }
 
-void TFormUser::EditNameExit() {
-    if (loading_ || !shown_ || FocusGoesToCancel()) return;
-    const QString fault = NameInputFault(ui->EditName->text());
-    if (!fault.isEmpty()) Warn(fault, ui->EditName);
+void TFormUser::FieldExit(QLineEdit* edit) {
+    if (loading_ || !shown_ || FocusGoesToCancel() || edit->isReadOnly()) return;
+    const FieldVerdict verdict = edit == ui->EditMsn
+                                     ? CheckMsnField(edit->text(), ui->CmbStnoConfig->currentIndex())
+                                     : CheckSubscriberField(edit->objectName(), edit->text());
+    if (verdict.accepted) {
+        const SubscriberFieldRule* rule = SubscriberFieldRuleFor(edit->objectName());
+        if (rule && rule->rematchesTemplate) MatchTemplate();
+        return;
+    }
+    if (verdict.disableAccept) ui->BtnUpdate->setEnabled(false);
+    if (verdict.error)
+        ShowMsg(Translate(verdict.message), MessageKind::Error, BtnOk, false);
+    else
+        Warn(Translate(verdict.message));
+    if (verdict.refocus) {
+        edit->setFocus();
+        edit->selectAll();
+    }
 }
 
 void TFormUser::CmbUserChange() {
@@ -575,7 +644,7 @@ void TFormUser::CmbBRQChange() {
             }
         }
     } catch (const StoreError&) {
-        Warn(TrNoop("Datenbankfehler"));
+        Warn(Translate("Datenbankfehler"));
     }
     ui->BtnUpdate->setEnabled(false);
     QApplication::restoreOverrideCursor();
@@ -586,15 +655,180 @@ void TFormUser::BtnUpdateClick() {
 }
 
 bool TFormUser::AcceptChanges() {
-    return false;
+    if (readOnly_ || !shown_) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    MatchTemplate();
+    SubscriberAcceptContext context;
+    context.folder = node_.folder;
+    context.readOnly = readOnly_;
+    context.virtualNumbering = session_ && session_->VirtualNumbering;
+    AcceptOutcome outcome;
+    try {
+        outcome = AcceptSubscriber(context, CollectEdits());
+    } catch (const StoreError& e) {
+        outcome.error = true;
+        outcome.message = e.Message();
+    }
+    QApplication::restoreOverrideCursor();
+    if (!outcome.stored) {
+        if (!outcome.listLines.isEmpty())
+            ShowMsg(outcome.listLines.join('\n'), MessageKind::Error, BtnOk, false);
+        if (outcome.error)
+            ShowMsg(outcome.message, MessageKind::Error, BtnOk, false);
+        else if (!outcome.message.isEmpty())
+            Warn(outcome.message, outcome.focus.isEmpty() ? nullptr : findChild<QWidget*>(outcome.focus));
+        return false;
+    }
+    const bool wasLoading = loading_;
+    loading_ = true;
+    ui->edtCPIN->setText(outcome.cordlessPin);
+    ui->edtXPin->setText(outcome.pbxPin);
+    dropStaleDataPort_ = false;
+    try {
+        Reload();
+        shown_ = ReadSubscriber(node_.folder, SelectedNumber);
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+    }
+    UpdateDataPortLock();
+    ui->BtnUpdate->setEnabled(false);
+    loading_ = wasLoading;
+    return true;
 }
 
 SubscriberEdits TFormUser::CollectEdits() const {
     SubscriberEdits e;
+    e.number = SelectedNumber;
+    e.board = ui->StaticOnKrmb->text().trimmed();
+    if (e.board.isEmpty() && shown_ && !shown_->IsRegistrationSubscriber())
+        e.board = ui->CmbBRQ->currentText();
+    e.port = ui->StaticPort->text().trimmed();
+    e.master = ui->StaticPortOpt->text() == Translate("Master");
+    e.name = ui->EditName->text();
+    e.msn = ui->EditMsn->text();
+    e.cordlessPin = ui->edtCPIN->text();
+    e.pbxPin = ui->edtXPin->text();
+    e.regPin = ui->StaticCordlessPIN->text();
+    e.regType = ui->RegType->currentIndex();
+    e.authClass = ui->EditAuthClass->text();
+    e.dataService = ui->CmbStnoConfig->currentIndex();
+    e.handset = ui->CmbHandset->currentIndex();
+    e.missedCalls = qMax(0, ui->CmbMissedCalls->currentIndex());
+    e.diagnosis = qMax(0, ui->CmbBKanal->currentIndex());
+    e.cos1 = ui->EditCOS1->text();
+    e.cos2 = ui->EditCOS2->text();
+    e.lcoss1 = ui->EditLCOSS1->text();
+    e.lcoss2 = ui->EditLCOSS2->text();
+    e.lcosd1 = ui->EditLCOSD1->text();
+    e.lcosd2 = ui->EditLCOSD2->text();
+    e.rngz2 = ui->EditRNGZ2->text();
+    e.wabe = ui->EditWABE->text();
+    e.vbz = ui->EditVBZ->text();
+    if (node_.global.pexonVersion > 5)
+        e.rngi = ui->EditRNGI->text();
+    else if (ui->RbRNGIJa->isChecked() || ui->RbRNGINein->isChecked())
+        e.rngi = ui->RbRNGIJa->isChecked() ? QStringLiteral("0") : QStringLiteral("1");
+    e.rngz1 = ui->RbRNGZ1Ja->isChecked() ? 0 : ui->RbRNGZ1Nein->isChecked() ? 1 : -1;
+    const int templateIndex = ui->CmbSchablone->currentIndex();
+    e.templateId =
+        templateIndex >= 0 && templateIndex < templateIds_.size() ? templateIds_[templateIndex] : -1;
+    e.ptCap = ui->StaticPtCap->text();
+    e.dropStaleDataPort = dropStaleDataPort_;
     return e;
 }
 
-void TFormUser::BtnCheckAllUsersClick() {}
+void TFormUser::MatchTemplate() {
+    TemplateMatchValues v;
+    v.rngz1Index = ui->RbRNGZ1Ja->isChecked() ? 0 : ui->RbRNGZ1Nein->isChecked() ? 1 : -1;
+    v.serviceConfigVisible = ui->CmbStnoConfig->isVisible();
+    v.serviceConfigIndex = ui->CmbStnoConfig->currentIndex();
+    v.mdcSwitchOn = node_.global.mdcSwitch == 1;
+    v.handsetIndex = ui->CmbHandset->currentIndex();
+    v.missedCallsVisible = ui->CmbMissedCalls->isVisible();
+    v.missedCallsIndex = ui->CmbMissedCalls->currentIndex();
+    v.cos1 = ui->EditCOS1->text();
+    v.cos2 = ui->EditCOS2->text();
+    v.lcoss1 = ui->EditLCOSS1->text();
+    v.lcoss2 = ui->EditLCOSS2->text();
+    v.lcosd1 = ui->EditLCOSD1->text();
+    v.lcosd2 = ui->EditLCOSD2->text();
+    v.rngz2 = ui->EditRNGZ2->text();
+    v.wabe = ui->EditWABE->text();
+    v.vbz = ui->EditVBZ->text();
+    v.authorityClass = ui->EditAuthClass->text();
+    v.rngiAsNumber = node_.global.pexonVersion > 5;
+    v.rngiText = ui->EditRNGI->text();
+    v.rngiIndex = ui->RbRNGIJa->isChecked() ? 0 : ui->RbRNGINein->isChecked() ? 1 : -1;
+    CurrentTemplateId = cordavo::MatchTemplate(templates_, v);
+    const int index = templateIds_.indexOf(CurrentTemplateId);
+    ui->CmbSchablone->setCurrentIndex(index >= 0 ? index : ui->CmbSchablone->count() - 1);
+}
+
+void TFormUser::BtnCordPinChangeClick() {
+    try {
+        FolderDatabase db(node_.folder, FolderDatabase::Mode::ReadOnly);
+        const std::optional<QString> pin = NewCordlessPin(LoadUsedPins(db, node_.global.pinLength));
+        if (!pin) {
+            ShowMsg(NoFreeCordlessPinText(), MessageKind::Warning, BtnOk, false);
+            return;
+        }
+        ui->edtCPIN->setText(*pin);
+        ControlChange();
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+    }
+}
+
+void TFormUser::BtnXPinChangeClick() {
+    try {
+        FolderDatabase db(node_.folder, FolderDatabase::Mode::ReadOnly);
+        const std::optional<QString> pin = NewPbxPin(LoadUsedPins(db, node_.global.pinLength), SelectedNumber,
+                                                     node_.global.pinLength, RandomPbxPins());
+        if (!pin) {
+            ShowMsg(NoFreePbxPinText(), MessageKind::Warning, BtnOk, false);
+            return;
+        }
+        ui->edtXPin->setText(*pin);
+        ControlChange();
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+    }
+}
+
+void TFormUser::BtnCheckAllUsersClick() {
+    const QString folder = node_.folder;
+    const bool progress = SubscriberRowCount(folder) > 4000;
+    if (progress) Ui().BeginProgress(windowTitle(), ui->BtnCheckAllUsers->text(), 100);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QStringList findings;
+    QString message;
+    try {
+        findings = CheckNumberOverlaps(folder, QString(), SubscriberPlace());
+        if (findings.isEmpty() && session_ && session_->VirtualNumbering) {
+            const auto conflict = CheckAllNumbersVirtual(folder, [progress](int done, int total) {
+                if (progress && total > 0) Ui().UpdateProgress(done * 100 / total);
+            });
+            if (conflict) message = NumberConflictMessage(*conflict, Program().LanguageIndex);
+        }
+        FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
+        const SubscriberBoard* board = BoardOfShown();
+        for (int check = 0; check < 2 && findings.isEmpty() && message.isEmpty(); ++check) {
+            const PinCheckReport report =
+                check == 0 ? TestPexPIN(db, board ? board->deregNr : QString()) : TestQmxPIN(db);
+            if (report.ShowList()) findings = report.listLines;
+            message = report.lengthMessage;
+            if (!report.lengthNumber.isEmpty()) SelectNumber(report.lengthNumber);
+        }
+    } catch (const StoreError& e) {
+        message = e.Message();
+    }
+    QApplication::restoreOverrideCursor();
+    if (progress) Ui().EndProgress();
+    if (!findings.isEmpty()) ShowMsg(findings.join('\n'), MessageKind::Error, BtnOk, false);
+    if (!message.isEmpty()) Warn(message);
+    if (findings.isEmpty() && message.isEmpty())
+        ShowMsg(Translate("Keine Fehler festgestellt."), MessageKind::Information, BtnOk, false);
+}
 
 void TFormUser::BtnHelpClick() {
     auto* help = new THelpWindow(this);
@@ -659,11 +893,11 @@ void TFormUser::Reload() {
     node_ = LoadSubscriberNode(node_.folder);
 }
 
-void TFormUser::Warn(const QString& germanText, QWidget* focus) {
+void TFormUser::Warn(const QString& text, QWidget* focus) {
     MessageRequest warning;
     warning.kind = MessageKind::Warning;
     warning.caption = windowTitle();
-    warning.text = Translate(germanText);
+    warning.text = text;
     Ui().ShowMessage(warning);
     if (focus) focus->setFocus();
 }

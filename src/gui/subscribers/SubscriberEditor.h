@@ -1,5 +1,6 @@
 #pragma once
 #include "core/subscribers/SubscriberRecords.h"
+#include "core/subscribers/SubscriberTemplates.h"
 
 #include <QDialog>
 #include <QList>
@@ -66,7 +67,12 @@ public:
     void CmbMissedCallsChange();
     void CmbBKanalChange();
     void ChkBKanalClick();
-    void EditNameExit();
+    // The exit check of an edit of the rule table (and of the MSN).
+    void FieldExit(QLineEdit* edit);
+    void BtnCordPinChangeClick();
+    void BtnXPinChangeClick();
+    // Selects the template whose values the controls show ("keine" when none does).
+    void MatchTemplate();
     // A value of the shown subscriber changed: "Übernehmen" becomes usable (never on a read-only node).
     void ControlChange();
 
@@ -98,13 +104,17 @@ private:
     bool ConfirmPendingChanges(const std::function<void()>& beforeAccept = {});
     void SelectNumber(const QString& number);
     void Reload();
-    void Warn(const QString& germanText, QWidget* focus = nullptr);
+    // A warning titled with the editor's caption (text translated); the focus then goes to focus.
+    void Warn(const QString& text, QWidget* focus = nullptr);
 
     std::unique_ptr<Ui::TFormUser> ui;
     NodeSession* session_ = nullptr;
     SubscriberNode node_;
     std::optional<SubscriberRecord> shown_;
+    QList<SubscriberTemplate> templates_;
     QList<int> templateIds_; // LstUserTemplID: the IDs of CmbSchablone's entries
+    // The board's base-station data entry names no subscriber: dropped with the next store.
+    bool dropStaleDataPort_ = false;
     bool readOnly_ = true;
     bool loading_ = true;
 };

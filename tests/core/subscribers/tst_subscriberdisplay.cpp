@@ -1,5 +1,5 @@
-// How the subscriber editor shows a subscriber: PIN padding, capability texts, the handset's capability, the
-// name check before a name can reach a command, and the key-layout table.
+// How the subscriber editor shows a subscriber: PIN padding, capability texts, the handset's capability, and
+// the key-layout table.
 #include "core/subscribers/KeyLayout.h"
 #include "core/subscribers/SubscriberDisplay.h"
 
@@ -17,8 +17,6 @@ private slots:
     void capabilityTexts();
     void capabilityFollowsTheHandset_data();
     void capabilityFollowsTheHandset();
-    void namesThatWouldChangeACommandAreRefused_data();
-    void namesThatWouldChangeACommandAreRefused();
     void keyLayoutFromTheShippedTable_data();
     void keyLayoutFromTheShippedTable();
 };
@@ -26,31 +24,20 @@ private slots:
 void TestSubscriberDisplay::pins_data() {
     QTest::addColumn<QString>("cordless");
     QTest::addColumn<QString>("shownCordless");
-    QTest::addColumn<QString>("pbx");
-    QTest::addColumn<int>("pinLength");
-    QTest::addColumn<QString>("shownPbx");
     QTest::newRow("short PINs are padded") << "1234"
-                                           << "00001234"
-                                           << "12" << 4 << "0012";
-    QTest::newRow("a long PBX PIN keeps its last digits") << "12345678"
-                                                          << "12345678"
-                                                          << "981234" << 4 << "1234";
+                                           << "00001234";
+    QTest::newRow("eight digits stay") << "12345678"
+                                       << "12345678";
     QTest::newRow("no cordless PIN stays empty") << ""
-                                                 << ""
-                                                 << "7999" << 4 << "7999";
-    QTest::newRow("six-digit PBX PINs") << "7"
-                                        << "00000007"
-                                        << "4711" << 6 << "004711";
+                                                 << "";
+    QTest::newRow("one digit") << "7"
+                               << "00000007";
 }
 
 void TestSubscriberDisplay::pins() {
     QFETCH(QString, cordless);
     QFETCH(QString, shownCordless);
-    QFETCH(QString, pbx);
-    QFETCH(int, pinLength);
-    QFETCH(QString, shownPbx);
     QCOMPARE(PaddedCordlessPin(cordless), shownCordless);
-    QCOMPARE(PbxPinTail(pbx, pinLength), shownPbx);
 }
 
 void TestSubscriberDisplay::capabilityTexts_data() {
@@ -111,25 +98,6 @@ void TestSubscriberDisplay::capabilityFollowsTheHandset() {
     QCOMPARE(DpsCapText("00016"), QString("ja"));
     QCOMPARE(DpsCapText("00015"), QString("nein"));
     QCOMPARE(DpsCapText(""), QString("nein"));
-}
-
-void TestSubscriberDisplay::namesThatWouldChangeACommandAreRefused_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("plain") << "Meier" << false;
-    QTest::newRow("umlauts and marks") << "Müller-Lüdenscheidt (Büro) 2.OG" << false;
-    QTest::newRow("maintenance names") << "MAINTENANCE B-Kanal" << false;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("semicolon ends the command") << "Meier;DEL-SCSU:4711" << true;
-    QTest::newRow("quote ends the parameter") << "Mei\"er" << true;
-    QTest::newRow("line break") << "Meier\nDEL" << true;
-    QTest::newRow("outside the character set") << QString::fromUtf8("Meier \u20ac") << true;
-}
-
-void TestSubscriberDisplay::namesThatWouldChangeACommandAreRefused() {
-    QFETCH(QString, name);
-    QFETCH(bool, refused);
-    QCOMPARE(!NameInputFault(name).isEmpty(), refused);
 }
 
 void TestSubscriberDisplay::keyLayoutFromTheShippedTable_data() {
