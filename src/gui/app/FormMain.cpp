@@ -17,6 +17,7 @@
 #include "core/link/LinkMessages.h"
 #include "core/link/LinkoraDataModule.h"
 #include "gui/app/BoardEditorCommands.h"
+#include "gui/app/BoardToolCommands.h"
 #include "gui/app/DbSelectCommands.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
@@ -148,6 +149,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireLinkCommands(this);
     WireGenerationCommands(this);
     WireBoardEditorCommands(this);
+    WireBoardToolCommands(this);
     WireSubscriberEditorCommands(this);
 
     // What opening a node database does to the main window.

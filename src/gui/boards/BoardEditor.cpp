@@ -13,6 +13,7 @@
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/BoardEditorChecks.h"
+#include "gui/boards/FrameTable.h"
 #include "gui/boards/TransPowerDialog.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
@@ -115,8 +116,7 @@ TFormBasestations::TFormBasestations(QWidget* parent)
     ui->GridBRQ->viewport()->installEventFilter(this);
     ui->GridBRQ->installEventFilter(this);
     ui->GridBRQ->verticalHeader()->hide();
-    // Commands of other windows that are not there yet.
-    ui->BtnFrameType->setEnabled(false);
+    connect(ui->BtnFrameType, &QPushButton::clicked, this, [this] { BtnFrameTypeClick(); });
     checks_ = new BoardEditorChecks(*this);
     transPower_ = new TfrmTransPower(this);
     connect(ui->BtnBSPorts, &QPushButton::clicked, this, [this] { BtnBSPortsClick(); });
@@ -849,6 +849,14 @@ void TFormBasestations::BtnOKClick() {
     }
     QApplication::restoreOverrideCursor();
     if (result) accept();
+}
+
+void TFormBasestations::BtnFrameTypeClick() {
+    if (!session_) return;
+    ShowFrameTable(this, *session_);
+    const QString ltu = ui->EditPos2->text().trimmed();
+    if (!ltu.isEmpty())
+        ui->LblFrameType->setText(Translate("Frametyp") + ": " + GetFrameType(snapshot_.folder, ltu.toInt()));
 }
 
 void TFormBasestations::BtnHelpClick() {

@@ -62,6 +62,7 @@ public:
     void BtnOKClick();
     void btnAcceptClick();
     void BtnHelpClick();
+    void BtnFrameTypeClick();
     void CmbSortierungChange(int index);
     void CmbBRQTypeChange();
     void CmbNodeNrChange();
