@@ -3,13 +3,13 @@
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
+#include "core/boardchanges/BoardChangeCommands.h"
 #include "core/boards/BoardGridSort.h"
 #include "core/boards/BoardRange.h"
 #include "core/boards/BoardValidation.h"
 #include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "core/generate/GenerationSections.h"
-#include "core/subscribers/SpecialSubscribers.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/BoardEditorChecks.h"
@@ -766,23 +766,20 @@ bool TFormBasestations::ValidateBoardChanges(int krmb) {
 
 bool TFormBasestations::ApplyBoardChanges(int krmb) {
     if (mode_.readOnly) return false;
-    const BoardRecord* board = snapshot_.Find(krmb);
-    if (!board) return true;
-    const BoardEdits edits = CollectEdits();
-    const bool changed = ClassifyBoardChange(snapshot_, *board, edits, mode_, MultiSelect).Any() ||
-                         (!MultiSelect && (MacAddressChanged(*board, edits) ||
-                                           LineDelaysChanged(snapshot_.global, *board, edits)));
-    BoardStoreOptions options;
+    if (!snapshot_.Find(krmb)) return true;
+    BoardApplyOptions options;
     options.range = MultiSelect;
     options.quietPortsHint = focusWidget() == ui->BtnBSPorts;
-    options.createDeregSubscriber = AddDeregSubscriber;
-    if (changed ? !StoreBoard(snapshot_, krmb, edits, mode_, options)
-                : !StoreShowDefaults(snapshot_, krmb, mode_))
-        return false;
+    options.everyBoardDataLinks = ui->CbxAnzDatVLVforEveryBRQ->isChecked();
+    // A range asks about moving for its top row only; the other boards follow that answer.
+    if (!MultiSelect || krmb == shownBoards_.value(0)) rangeMoveAnswer_ = -1;
+    options.moveAnswer = rangeMoveAnswer_;
+    const BoardApplyOutcome outcome =
+        ApplyBoardChangeCommands(snapshot_, krmb, CollectEdits(), mode_, options);
+    if (outcome.moveAnswer >= 0) rangeMoveAnswer_ = outcome.moveAnswer;
+    // A follow-up step: runs also after a refused check.
     if (!MultiSelect && BaseStationDataChanged() && !StoreBaseStationSettings(true)) return false;
-    if (edits.serviceGroupVisible && ServiceValuesChanged(snapshot_.global, edits))
-        return StoreServiceValues(snapshot_, krmb, edits, mode_);
-    return true;
+    return outcome.result;
 }
 
 bool TFormBasestations::Reload() {

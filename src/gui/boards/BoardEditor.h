@@ -144,6 +144,7 @@ private:
     NodeSession* session_ = nullptr;
     TFormNewModule* newModule_ = nullptr;  // owned as a child, made on first use
     TfrmTransPower* transPower_ = nullptr; // owned as a child
+    int rangeMoveAnswer_ = -1;             // the range's top row's answer to moving its boards
     BoardSnapshot snapshot_;
     BoardEditorMode mode_;
     bool inputErrorPending_ = false;

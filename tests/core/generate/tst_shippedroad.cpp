@@ -13,6 +13,7 @@
 #include "platform/store/StoreError.h"
 #include "simulator/PbxSimulator.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/SimulatedPbx.h"
 #include "support/StubNodeFixture.h"
 #include "support/TestClock.h"
 
@@ -35,41 +36,7 @@ private Q_SLOTS:
 
 namespace {
 
-// The PBX simulator behind our link server, reached through the link component as a batch run does.
-struct Pbx {
-    TestClock clock; // the log-on pauses take no real time
-    PbxSimulator sim;
-    TLinkora link;
-    explicit Pbx(const QString& folder) {
-        sim.AddAccount("admin", "pw-4711");
-        sim.Start();
-        const QString hostFile = folder + "/LinkHosts.ini";
-        SaveLinkHost(hostFile, linkserver::LinkHost{"PBX", "127.0.0.1", sim.Port(), "admin", {}}, "pw-4711");
-        linkserver::RegisterLinkServer({hostFile, QString(CORDAVO_PROGRAM_DIR) + "/Data/LinkDialect.ini"});
-        link.SetActive(true);
-        link.SetConnectionName("PBX");
-    }
-    // Runs the batch with the strict classifier; empty when every line was sent and completed, else what
-    // stopped the run.
-    QStringList Send(const QStringList& batch) {
-        QString text = batch.join("\r\n") + "\r\n";
-        QTextStream input(&text, QIODevice::ReadOnly);
-        QString logText;
-        QTextStream log(&logText);
-        QStringList commands, answers;
-        quint8 result = 99;
-        int sync = 0;
-        link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, ClassifyReply, result, input, log, &commands,
-                          &answers, false, false, "130", sync);
-        QStringList refused;
-        // The strict classifier stops the run at the first answer that is not "completed".
-        if (result != 0 || commands.size() != batch.size())
-            refused
-                << QString("class %1 after %2 of %3 lines").arg(result).arg(commands.size()).arg(batch.size())
-                << logText.right(600);
-        return refused;
-    }
-};
+using Pbx = SimulatedPbx;
 
 } // namespace
 

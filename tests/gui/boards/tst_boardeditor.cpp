@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -180,8 +181,12 @@ void TestBoardEditor::storesAPortCountChangeWithItsDeregSubscriber() {
     Type("EditDereg", "3994");
     QPushButton* accept = Child<QPushButton>(editor_.get(), "btnAccept");
     QVERIFY(accept->isEnabled());
+    // A generated board with another port count is set up anew with its subscribers: asked first.
+    ui_->AnswerButton(BtnYes);
     QTest::mouseClick(accept, Qt::LeftButton);
-    QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join('|')));
+    QCOMPARE(ui_->PendingAnswers(), 0);
+    QCOMPARE(ui_->Messages().size(), 1);
+    QVERIFY(QFile::exists(node_->NodeFile("DELTA.ZDV")));
     QCOMPARE(Value("SELECT Comm_Anz || '/' || DEREG_NR FROM KRMB WHERE KRMB = 5").toString(),
              QString("152/3994"));
     QCOMPARE(
@@ -221,14 +226,18 @@ void TestBoardEditor::rangeStoresItsFourFieldsOnly() {
     Type("edtDatenVLV", "4");
     QPushButton* accept = Child<QPushButton>(editor_.get(), "btnAccept");
     QVERIFY(accept->isEnabled());
+    // Moving generated boards to another node is asked once, for the range's top row.
+    ui_->AnswerButton(BtnYes);
     QTest::mouseClick(accept, Qt::LeftButton);
-    QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join('|')));
+    QCOMPARE(ui_->PendingAnswers(), 0);
+    QCOMPARE(ui_->Messages().size(), 1);
     QCOMPARE(
         Value(
             "SELECT group_concat(KRMB || ':' || BRQ_OWN_NODE_ID || ':' || BRQ_TYPE || ':' || Comm_Anz || ':' "
             "|| Daten_VLV_Anz, ' ') FROM KRMB WHERE KRMB <> 200")
             .toString(),
-        QString("1:2:4:216:104 5:2:6:151:4 7:2:4:152:4 12:2:7:216:4"));
+        // The generated boards 1 and 5 were set up anew, their four data links with them.
+        QString("1:2:4:216:404 5:2:6:151:404 7:2:4:152:4 12:2:7:216:4"));
     // What a range does not show stays per board.
     QCOMPARE(
         Value(

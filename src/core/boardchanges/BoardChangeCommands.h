@@ -1,0 +1,44 @@
+#pragma once
+#include "core/boards/BoardChange.h"
+
+#include <QString>
+
+namespace cordavo {
+
+class BoardCommandWriter;
+
+// What the board editor's change step needs besides the board and its edits.
+struct BoardApplyOptions {
+    bool range = false;               // one board of a range selection
+    bool quietPortsHint = false;      // the focus is on the port-distribution button
+    bool everyBoardDataLinks = false; // "Für jede BRQ" ticked: the data-link count goes to every board
+    // A moved board asks first (-1); a range asks for its top row only and passes that answer (BtnYes or
+    // BtnNo) for the others.
+    int moveAnswer = -1;
+};
+
+struct BoardApplyOutcome {
+    bool result = true;          // false: a check refused (the follow-up steps still ran)
+    int moveAnswer = -1;         // the answer to the question of a moved board, -1 when none was asked
+    bool diagPortFailed = false; // the diagnostic port could not be set up: the editor clears its box
+};
+
+// ApplyBoardChanges: classifies the edits of board krmb against its record, checks them, stores them and,
+// for a board the PBX has (Status 1 or more), writes the commands of the change kind and of the follow-up
+// steps to DELTA.ZDV, all as one unit: a refused value or a failing step leaves rows and journal as they
+// were (reported). Never writes on a read-only node.
+BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits,
+                                           const BoardEditorMode& mode, const BoardApplyOptions& options);
+
+// NextFreeNumber: a call number near start that no subscriber and no dummy number of the node holds: from
+// start - 1 downward (down to 1, then upward from start + 1), or from start - 1 upward. "" when start is no
+// whole number.
+QString NextFreeNumber(const QString& nodeFolder, const QString& start, bool downward);
+
+// The MAC line of the writer's board ("" and refused when a stored value does not fit its command).
+QString MacLine(BoardCommandWriter& writer);
+
+// The two-byte card value of a clock output mode (1 board master, 2 central clock) for the PBX version.
+QString ClockOutputCardValue(int pexonVersion, int mode);
+
+} // namespace cordavo
