@@ -45,8 +45,8 @@ void MediaUserInterface::mount(int k) {
 }
 
 void MediaUserInterface::Use(qint64 capacity) const {
-    IniWriteString("SavePath", "MediumFolder", Mount());
-    IniWriteInteger("SavePath", "MediumCapacity", int(capacity));
+    Program().Settings().WriteString("SavePath", "MediumFolder", Mount());
+    Program().Settings().WriteInteger("SavePath", "MediumCapacity", int(capacity));
 }
 
 void PrepareMediumInUse(NodeStoreFixture& fx, const MediaUserInterface& ui) {

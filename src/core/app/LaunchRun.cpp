@@ -26,7 +26,7 @@ public:
     QString ChooseFile(const FileRequest& request) override {
         if (request.mode != FileRequest::Mode::Save) return RuleUserInterface::ChooseFile(request);
         const QString folder =
-            request.directory.isEmpty() ? Program().WorkDir : WithTrailingSlash(request.directory);
+            request.directory.isEmpty() ? GetWorkDir() : WithTrailingSlash(request.directory);
         QString path = folder + request.fileName;
         if (!SaveTarget.isEmpty()) {
             const QString target = QFileInfo(SaveTarget).isRelative() ? folder + SaveTarget : SaveTarget;

@@ -65,8 +65,7 @@ QString RegistrationCommand(const QString& dbPath, bool& noSubscriber, QString& 
 bool WriteRegistrationBatch(const QString& nodeFolder) {
     FileRequest request;
     request.mode = FileRequest::Mode::Save;
-    request.directory = IniReadString("SavePath", "Stapel");
-    if (request.directory.isEmpty()) request.directory = Program().BatchDir;
+    request.directory = GetBatchDir();
     request.filter = "AMO-Stapel (*.amo);;Alle Dateien (*)";
     QString fileName = Ui().ChooseFile(request);
     if (fileName.isEmpty()) return false;
@@ -81,7 +80,7 @@ bool WriteRegistrationBatch(const QString& nodeFolder) {
         ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return false;
     }
-    IniWriteString("SavePath", "Stapel", QFileInfo(fileName).absolutePath());
+    Program().Settings().WriteString("SavePath", "Stapel", QFileInfo(fileName).absolutePath());
     if (noSubscriber) {
         ShowMsg("Keine Teilnehmer vorhanden!", MessageKind::Error, BtnOk, true);
         return false;

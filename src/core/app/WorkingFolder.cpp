@@ -100,8 +100,7 @@ bool ChangeWorkingFolder(const std::function<void()>& leaveDatabase) {
     program.WorkDirCache = WithTrailingSlash(chosen);
     program.WorkDir = program.WorkDirCache;
     Registry::WriteString(kSettingsKey, kWorkDirValue, program.WorkDirCache);
-    if (!IniWriteString("SavePath", "Stapel", program.WorkDirCache)) return false;
-    program.BatchDir = program.WorkDirCache;
+    if (!Program().Settings().WriteString("SavePath", "Stapel", program.WorkDirCache)) return false;
     ShowMsg(Translate("Das neue Cordavo-Arbeitsverzeichnis ist") + ":\n" + chosen, MessageKind::Information,
             BtnOk, false);
     return true;

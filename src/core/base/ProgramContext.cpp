@@ -1,6 +1,8 @@
 #include "core/base/ProgramContext.h"
 
 #include "core/base/LanguageState.h"
+#include "core/base/Settings.h"
+#include "core/base/TracePointTable.h"
 #include "platform/files/Paths.h"
 
 #include <QCoreApplication>
@@ -15,7 +17,9 @@ ProgramContext*& installed() {
 }
 } // namespace
 
-ProgramContext::ProgramContext() : language_(std::make_unique<LanguageState>()) {}
+ProgramContext::ProgramContext()
+    : language_(std::make_unique<LanguageState>()), settings_(std::make_unique<ProgramSettings>()),
+      tracePoints_(std::make_unique<TracePointTable>()) {}
 
 ProgramContext::~ProgramContext() = default;
 

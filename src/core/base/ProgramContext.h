@@ -35,10 +35,17 @@ enum class Switch : quint8 {
 
 // The language table, the help file and the system language; held by the context, used by Translation.
 struct LanguageState;
+// The settings file of the working directory (Settings.h).
+class ProgramSettings;
+// The trace points of the program folder (TracePointTable.h).
+struct TracePointTable;
 
-// What the program keeps for its whole run: switches, command line, folders, UI language and a little run
-// state. Programs make one in main() (ProgramScope) before anything else; tests make a fresh one per case.
-// Everything is used from the GUI thread, except the help file (LanguageState guards it).
+// What the program keeps for its whole run: switches, command line, folders, UI language, settings, the trace
+// points and a little run state. Programs make one in main() (ProgramScope) before anything else; tests make
+// a fresh one per case. The windows' thread sets it up and changes it. Long work beside that thread
+// (WorkerRun: a generation, a load, a conversion) reads it while it runs and writes only what its own run
+// uses up (the generation requests, the last batch result), while the windows wait for it. The settings file
+// takes turns (ProgramSettings); LanguageState guards the help file.
 class ProgramContext {
 public:
     ProgramContext();
@@ -64,11 +71,18 @@ public:
     // folder), with a trailing '/'. Tests and tools point it elsewhere; an empty folder restores the default.
     QString ProgramFolder() const;
     void SetProgramFolder(const QString& folder);
+    // Readers take the working directory from GetWorkDir(), the default batch folder from GetBatchDir()
+    // (WorkingDir.h): they determine it when nobody did yet.
     QString WorkDirCache; // the working directory as last determined (GetWorkingDir)
     QString WorkDir;      // WorkDirCache with a trailing '/'; file names are built as WorkDir + name
     QString ProfileDir;   // expansion of "%USERPROFILE%/", taken once
-    QString BatchDir;     // default batch folder (SavePath/Stapel of ZDV.INI), re-read by GetWorkingDir
     QString TraceLogFile; // start-up trace log, assigned by the main window with /TRACE
+
+    // --- Settings: ZDV.INI of the working directory.
+    ProgramSettings& Settings() { return *settings_; }
+
+    // --- The trace points of the line card software, loaded from the program folder (LoadTracePoints).
+    TracePointTable& TracePoints() { return *tracePoints_; }
 
     // --- UI language: 0 German, 1 English; also the language table's column of the current text.
     int LanguageIndex = 0;
@@ -97,6 +111,8 @@ private:
     quint32 switches_ = kStartSwitches;
     QString programFolder_; // empty: the executable's
     std::unique_ptr<LanguageState> language_;
+    std::unique_ptr<ProgramSettings> settings_;
+    std::unique_ptr<TracePointTable> tracePoints_;
 };
 
 // The context of this run: the one the innermost ProgramScope installed. Code that runs before any scope

@@ -60,10 +60,9 @@ const int IniKeyCount = static_cast<int>(std::size(IniKeys));
 namespace {
 constexpr int kSplitMinimum = 23;
 
-bool saved(IniFile& ini) {
-    if (ini.UpdateFile()) return true;
-    ShowMsg(Translate("Die Einstellungen konnten nicht gespeichert werden:") + " " + ini.FileName(),
-            MessageKind::Error, BtnOk, false);
+bool reportUnsaved(const QString& file) {
+    ShowMsg(Translate("Die Einstellungen konnten nicht gespeichert werden:") + " " + file, MessageKind::Error,
+            BtnOk, false);
     return false;
 }
 
@@ -98,42 +97,48 @@ const IniKeyDef* FindIniKey(const QString& section, const QString& key) {
     return nullptr;
 }
 
-QString SettingsFileName() {
+QString ProgramSettings::FileName() const {
     return ResolvePath(WithTrailingSlash(GetWorkingDir()) + "ZDV.INI");
 }
 
-int IniReadInteger(const QString& section, const QString& key) {
-    return IniFile(SettingsFileName()).ReadInteger(section, key, defaultInteger(section, key));
+int ProgramSettings::ReadInteger(const QString& section, const QString& key) const {
+    const QString file = FileName();
+    QMutexLocker lock(&mutex_);
+    return IniFile(file).ReadInteger(section, key, defaultInteger(section, key));
 }
 
-bool IniReadBool(const QString& section, const QString& key) {
-    return IniFile(SettingsFileName()).ReadBool(section, key, defaultInteger(section, key) != 0);
+bool ProgramSettings::ReadBool(const QString& section, const QString& key) const {
+    return ReadBool(section, key, defaultInteger(section, key) != 0);
 }
 
-QString IniReadString(const QString& section, const QString& key) {
-    return IniFile(SettingsFileName()).ReadString(section, key, defaultString(section, key));
+bool ProgramSettings::ReadBool(const QString& section, const QString& key, bool def) const {
+    const QString file = FileName();
+    QMutexLocker lock(&mutex_);
+    return IniFile(file).ReadBool(section, key, def);
 }
 
-bool IniWriteInteger(const QString& section, const QString& key, int value) {
-    IniFile ini(SettingsFileName());
-    ini.WriteInteger(section, key, value);
-    return saved(ini);
+QString ProgramSettings::ReadString(const QString& section, const QString& key) const {
+    const QString file = FileName();
+    QMutexLocker lock(&mutex_);
+    return IniFile(file).ReadString(section, key, defaultString(section, key));
 }
 
-bool IniWriteBool(const QString& section, const QString& key, bool value) {
-    IniFile ini(SettingsFileName());
-    ini.WriteBool(section, key, value);
-    return saved(ini);
+bool ProgramSettings::WriteInteger(const QString& section, const QString& key, int value) {
+    return change([&](IniFile& ini) { ini.WriteInteger(section, key, value); }, false);
 }
 
-bool IniWriteString(const QString& section, const QString& key, const QString& value) {
-    IniFile ini(SettingsFileName());
-    ini.WriteString(section, key, value);
-    return saved(ini);
+bool ProgramSettings::WriteBool(const QString& section, const QString& key, bool value) {
+    return change([&](IniFile& ini) { ini.WriteBool(section, key, value); }, false);
 }
 
-MainSettings ReadMainSettings() {
-    const IniFile ini(SettingsFileName());
+bool ProgramSettings::WriteString(const QString& section, const QString& key, const QString& value) {
+    return change([&](IniFile& ini) { ini.WriteString(section, key, value); }, false);
+}
+
+MainSettings ProgramSettings::ReadMain() const {
+    const QString file = FileName();
+    QMutexLocker lock(&mutex_);
+    const IniFile ini(file);
     MainSettings s;
     s.OutputToPbx = readInt(ini, "Properties", "OUTPUT") == 0;
     s.SendDirect = readInt(ini, "Properties", "AMOSTAPEL") == 1;
@@ -156,47 +161,65 @@ MainSettings ReadMainSettings() {
     return s;
 }
 
-bool WriteMainSettings(const MainSettings& s) {
-    IniFile ini(SettingsFileName());
-    ini.WriteInteger("Properties", "LANGUAGE", s.Language == 1 ? 1 : 0);
-    ini.WriteInteger("Properties", "OUTPUT", s.OutputToPbx ? 0 : 1);
-    ini.WriteInteger("Properties", "AMOSTAPEL", s.SendDirect ? 1 : 0);
-    ini.WriteInteger("Desktop", "MW_W", s.MainWidth);
-    ini.WriteInteger("Desktop", "MW_H", s.MainHeight);
-    ini.WriteInteger("Desktop", "MW_L", s.MainLeft);
-    ini.WriteInteger("Desktop", "MW_T", s.MainTop);
-    ini.WriteInteger("Terminal", "TERM_W", s.TerminalWidth);
-    ini.WriteInteger("Terminal", "TERM_H", s.TerminalHeight);
-    ini.WriteInteger("Terminal", "SPLIT_H", s.TerminalSplit);
-    ini.WriteInteger("Pexon", "PEXON_W", s.BatchRunnerWidth);
-    ini.WriteInteger("Pexon", "PEXON_H", s.BatchRunnerHeight);
-    if (s.HasPolling) ini.WriteBool("Pexon", "Polling", s.Polling);
-    ini.WriteInteger("Editor", "EDIT_W", s.EditorWidth);
-    ini.WriteInteger("Editor", "EDIT_H", s.EditorHeight);
-    ini.WriteBool("Desktop", "Info", s.ShowInfo);
-    ini.WriteBool("Sync", "Resetstat", true);
-    return saved(ini);
+bool ProgramSettings::WriteMain(const MainSettings& s) {
+    return change(
+        [&s](IniFile& ini) {
+            ini.WriteInteger("Properties", "LANGUAGE", s.Language == 1 ? 1 : 0);
+            ini.WriteInteger("Properties", "OUTPUT", s.OutputToPbx ? 0 : 1);
+            ini.WriteInteger("Properties", "AMOSTAPEL", s.SendDirect ? 1 : 0);
+            ini.WriteInteger("Desktop", "MW_W", s.MainWidth);
+            ini.WriteInteger("Desktop", "MW_H", s.MainHeight);
+            ini.WriteInteger("Desktop", "MW_L", s.MainLeft);
+            ini.WriteInteger("Desktop", "MW_T", s.MainTop);
+            ini.WriteInteger("Terminal", "TERM_W", s.TerminalWidth);
+            ini.WriteInteger("Terminal", "TERM_H", s.TerminalHeight);
+            ini.WriteInteger("Terminal", "SPLIT_H", s.TerminalSplit);
+            ini.WriteInteger("Pexon", "PEXON_W", s.BatchRunnerWidth);
+            ini.WriteInteger("Pexon", "PEXON_H", s.BatchRunnerHeight);
+            if (s.HasPolling) ini.WriteBool("Pexon", "Polling", s.Polling);
+            ini.WriteInteger("Editor", "EDIT_W", s.EditorWidth);
+            ini.WriteInteger("Editor", "EDIT_H", s.EditorHeight);
+            ini.WriteBool("Desktop", "Info", s.ShowInfo);
+            ini.WriteBool("Sync", "Resetstat", true);
+        },
+        false);
 }
 
-int LanguageFromSettings() {
-    const int stored = IniReadInteger("Properties", "LANGUAGE");
+int ProgramSettings::LanguageSetting() const {
+    const int stored = ReadInteger("Properties", "LANGUAGE");
     if (stored == 0 || stored == 1) return stored;
     return Program().IsSwitchSet(Switch::English) ? 1 : 0;
 }
 
-void AddIniDefaults() {
-    IniFile ini(SettingsFileName());
-    if (!ini.SectionExists("PinRandom")) {
-        ini.WriteBool("PinRandom", "CPIN", true);
-        ini.WriteBool("PinRandom", "XPIN", true);
+void ProgramSettings::AddDefaults() {
+    change(
+        [](IniFile& ini) {
+            if (!ini.SectionExists("PinRandom")) {
+                ini.WriteBool("PinRandom", "CPIN", true);
+                ini.WriteBool("PinRandom", "XPIN", true);
+            }
+            if (!ini.SectionExists("User")) ini.WriteInteger("User", "MaxAnz", 127);
+        },
+        true);
+}
+
+bool ProgramSettings::change(const std::function<void(IniFile&)>& edit, bool onlyWhenChanged) {
+    const QString file = FileName();
+    QString written;
+    {
+        // The message below waits for the windows, which may want the settings meanwhile.
+        QMutexLocker lock(&mutex_);
+        IniFile ini(file);
+        edit(ini);
+        if ((onlyWhenChanged && !ini.IsDirty()) || ini.UpdateFile()) return true;
+        written = ini.FileName();
     }
-    if (!ini.SectionExists("User")) ini.WriteInteger("User", "MaxAnz", 127);
-    if (ini.IsDirty()) saved(ini);
+    return reportUnsaved(written);
 }
 
 void ReloadWorkingDir() {
     ResetWorkingDirCache();
-    Program().BatchDir = GetWorkingDir();
+    GetWorkingDir();
 }
 
 MainWindowPlacement PlaceMainWindow(const MainSettings& s, const QRect& screen, int bevelHeight,
@@ -222,7 +245,8 @@ QSize FitWindowSize(int width, int height, const QSize& defaults, const QRect& s
 }
 
 QString DefaultRegistrationPin() {
-    const QString pin = IniReadString(QStringLiteral("User"), QStringLiteral("RegistrationPin")).trimmed();
+    const QString pin =
+        Program().Settings().ReadString(QStringLiteral("User"), QStringLiteral("RegistrationPin")).trimmed();
     const bool digits = !pin.isEmpty() && pin.size() <= 8 &&
                         std::all_of(pin.begin(), pin.end(), [](QChar c) { return c >= '0' && c <= '9'; });
     return digits ? pin : QStringLiteral("7315");

@@ -1,13 +1,21 @@
 #pragma once
+#include "core/base/ProgramContext.h"
+
+#include <QMutex>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 namespace cordavo {
 
-// The per-user settings file ZDV.INI in the working directory. Every reader and writer opens it for one read
-// or write and lets it go at once (no cache), so several windows and running copies see each other's changes.
-// A missing file or key reads as its default; the file is created by the first write.
+class IniFile;
+
+// The per-user settings file ZDV.INI in the working directory, reached through the program context
+// (Program().Settings()). Every read and write opens the file for that one access and lets it go (no cache),
+// so several windows and running copies see each other's changes; within the process the accesses take turns,
+// so a write from a worker thread never loses one from the windows. A missing file or key reads as its
+// default; the file is created by the first write.
 
 enum class IniType { Integer, Boolean, String };
 
@@ -25,18 +33,6 @@ extern const int IniKeyCount;
 // The definition of a key (sections and keys without regard to case); nullptr when unknown.
 const IniKeyDef* FindIniKey(const QString& section, const QString& key);
 
-// The working directory's ZDV.INI (an existing file keeps its spelling, e.g. "zdv.ini").
-QString SettingsFileName();
-
-// Single keys, defaulting to the table above (0, false or "" for keys it does not hold).
-int IniReadInteger(const QString& section, const QString& key);
-bool IniReadBool(const QString& section, const QString& key);
-QString IniReadString(const QString& section, const QString& key);
-// Writes one key; false (and reported) when the file cannot be written.
-bool IniWriteInteger(const QString& section, const QString& key, int value);
-bool IniWriteBool(const QString& section, const QString& key, bool value);
-bool IniWriteString(const QString& section, const QString& key, const QString& value);
-
 // The static registration PIN new subscriber rows start with (User/RegistrationPin, 7315 by default); a
 // stored value that is not one to eight digits reads as the default.
 QString DefaultRegistrationPin();
@@ -46,7 +42,7 @@ QString DefaultRegistrationPin();
 struct MainSettings {
     bool OutputToPbx = false; // Properties/OUTPUT = 0: batches go to the PBX (mnuPexon), else to a file
     bool SendDirect = false;  // Properties/AMOSTAPEL = 1: sent by the program (mnuVonZDV), else link macro
-    int Language = 0; // written as Properties/LANGUAGE (1 English, else 0); read by LanguageFromSettings
+    int Language = 0;         // written as Properties/LANGUAGE (1 English, else 0); read by LanguageSetting
     bool PrinterPortrait = false; // Properties/PrinterOrientation = 1; anything else is landscape (read only)
     int MainWidth = -1, MainHeight = -1, MainLeft = -1, MainTop = -1; // Desktop/MW_W, MW_H, MW_L, MW_T
     bool ShowInfo = true;                                             // Desktop/Info
@@ -58,22 +54,46 @@ struct MainSettings {
     int EditorWidth = 400, EditorHeight = 330;     // Editor/EDIT_W, EDIT_H
 };
 
-// ReadIni's values (steps 1 to 11) from the file.
-MainSettings ReadMainSettings();
-// WriteIni: LANGUAGE, OUTPUT, AMOSTAPEL, the window sizes, Polling (when the runner has it), Info, and
-// Sync/Resetstat := true. False (and reported) when the file cannot be written; nothing is half-written.
-bool WriteMainSettings(const MainSettings& settings);
+class ProgramSettings {
+public:
+    ProgramSettings() = default;
+    ProgramSettings(const ProgramSettings&) = delete;
+    ProgramSettings& operator=(const ProgramSettings&) = delete;
 
-// LoadLanguageSetting: LANGUAGE 0 or 1 as stored; anything else 1 with /ENG, else 0. (With /ENG the switch
-// parser has already written 1.)
-int LanguageFromSettings();
+    // The working directory's ZDV.INI (an existing file keeps its spelling, e.g. "zdv.ini").
+    QString FileName() const;
 
-// The defaults of the first show: CPIN/XPIN true when section PinRandom is missing, MaxAnz 127 when section
-// User is missing. Existing sections are left alone.
-void AddIniDefaults();
+    // Single keys, defaulting to the key table above (0, false or "" for keys it does not hold).
+    int ReadInteger(const QString& section, const QString& key) const;
+    bool ReadBool(const QString& section, const QString& key) const;
+    QString ReadString(const QString& section, const QString& key) const;
+    // A key whose default depends on how the program was started: def when it is missing.
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    // Writes one key; false (and reported) when the file cannot be written.
+    bool WriteInteger(const QString& section, const QString& key, int value);
+    bool WriteBool(const QString& section, const QString& key, bool value);
+    bool WriteString(const QString& section, const QString& key, const QString& value);
 
-// ReadIni's last step: forgets the cached working directory, determines it again and makes it the default
-// batch folder.
+    // ReadIni's values (steps 1 to 11) from the file.
+    MainSettings ReadMain() const;
+    // WriteIni: LANGUAGE, OUTPUT, AMOSTAPEL, the window sizes, Polling (when the runner has it), Info, and
+    // Sync/Resetstat := true. False (and reported) when the file cannot be written; nothing is half-written.
+    bool WriteMain(const MainSettings& settings);
+    // LoadLanguageSetting: LANGUAGE 0 or 1 as stored; anything else 1 with /ENG, else 0. (With /ENG the
+    // switch parser has already written 1.)
+    int LanguageSetting() const;
+    // The defaults of the first show: CPIN/XPIN true when section PinRandom is missing, MaxAnz 127 when
+    // section User is missing. Existing sections are left alone.
+    void AddDefaults();
+
+private:
+    // Applies edit to the file under the lock and writes it (onlyWhenChanged: when edit changed anything);
+    // false, reported, when it could not be written.
+    bool change(const std::function<void(IniFile&)>& edit, bool onlyWhenChanged);
+    mutable QMutex mutex_;
+};
+
+// ReadIni's last step: forgets the cached working directory and determines it again.
 void ReloadWorkingDir();
 
 // The main window's place on a screen (screen: the available geometry of the screen):

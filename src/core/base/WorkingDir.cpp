@@ -1,6 +1,7 @@
 #include "core/base/WorkingDir.h"
 
 #include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
 #include "core/base/Switches.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Paths.h"
@@ -66,9 +67,9 @@ QString GetWorkingDir() {
         }
         program.WorkDirCache = folder;
     }
-    program.WorkDir = WithTrailingSlash(program.WorkDirCache);
-    const IniFile ini(program.WorkDir + "ZDV.INI");
-    program.BatchDir = ini.ReadString("SavePath", "Stapel", program.WorkDirCache);
+    // Written only when it changes: long work on another thread reads it meanwhile.
+    const QString withSlash = WithTrailingSlash(program.WorkDirCache);
+    if (program.WorkDir != withSlash) program.WorkDir = withSlash;
     return program.WorkDirCache;
 }
 
@@ -78,8 +79,9 @@ QString GetWorkDir() {
 }
 
 QString GetBatchDir() {
-    GetWorkingDir();
-    return Program().BatchDir;
+    const QString work = GetWorkingDir();
+    const QString stored = Program().Settings().ReadString("SavePath", "Stapel");
+    return stored.isEmpty() ? work : stored;
 }
 
 void ResetWorkingDirCache() {

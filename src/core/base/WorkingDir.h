@@ -10,11 +10,13 @@ namespace cordavo {
 inline constexpr const char* kSettingsKey = "SOFTWARE\\Velmora\\Cordavo\\Settings";
 inline constexpr const char* kWorkDirValue = "UserPath_AppData";
 
-// The working directory; fills WorkDirCache, WorkDir, ProfileDir and BatchDir of Program().
+// The working directory; determines it when it is not known yet (then fills WorkDirCache, WorkDir and
+// ProfileDir of Program()).
 QString GetWorkingDir();
 // The working directory with a trailing '/' (empty when none can be had), as file names are built on it.
 QString GetWorkDir();
-// The default batch folder, read again from ZDV.INI of the working directory.
+// The default batch folder: SavePath/Stapel of ZDV.INI, read again on every call; the working directory when
+// the key is missing or empty.
 QString GetBatchDir();
 // Makes sure the working directory exists; there is no engine session that needs a private folder.
 void SetupPrivateDir();

@@ -16,9 +16,11 @@
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/WorkerRun.h"
 
 #include <QDir>
 #include <QSet>
+#include <memory>
 
 namespace cordavo {
 
@@ -159,7 +161,26 @@ QString catalogueKey(const QString& listName) {
 } // namespace
 
 void InstallNodeDbWindow(const NodeDbWindow& w) {
-    window() = w;
+    // Each hook touches the main window: called from a worker thread (a conversion beside the windows) it
+    // runs on the windows' thread, and an abandoned run no longer waits for it.
+    NodeDbWindow installed;
+    if (w.SetDatabaseState)
+        installed.SetDatabaseState = [f = w.SetDatabaseState](bool selected) {
+            RunOnAppThread([f, selected] { f(selected); });
+        };
+    if (w.SetNoDatabaseState)
+        installed.SetNoDatabaseState = [f = w.SetNoDatabaseState] { RunOnAppThread(f); };
+    if (w.UpdateMdcMenu)
+        installed.UpdateMdcMenu = [f = w.UpdateMdcMenu](int cordless, int mdc, int config) {
+            RunOnAppThread([f, cordless, mdc, config] { f(cordless, mdc, config); });
+        };
+    if (w.LoadVersionLimits)
+        installed.LoadVersionLimits = [f = w.LoadVersionLimits] {
+            auto loaded = std::make_shared<bool>(false);
+            return RunOnAppThread([f, loaded] { *loaded = f(); }) && *loaded;
+        };
+    if (w.CloseLinkSession) installed.CloseLinkSession = [f = w.CloseLinkSession] { RunOnAppThread(f); };
+    window() = installed;
 }
 
 const NodeDbWindow& InstalledNodeDbWindow() {

@@ -1,5 +1,6 @@
 #include "core/db/DbUpdate.h"
 
+#include "core/base/LongWork.h"
 #include "core/base/MainSession.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
@@ -367,7 +368,7 @@ void vlvHint(const QString& nodeFolder) {
 
 TdtmDBUpdate::TdtmDBUpdate() {
     ProgramDir = WithTrailingSlash(Program().ProgramFolder());
-    DbUpdateDir = Program().WorkDir + QStringLiteral("DBUpd/");
+    DbUpdateDir = GetWorkDir() + QStringLiteral("DBUpd/");
     if (!QDir().mkpath(DbUpdateDir)) throw StoreError(QStringLiteral("Could not create ") + DbUpdateDir);
     // Two running copies share the working directory: one conversion at a time uses the staging area.
     if (!runLock_.TryAcquire(WithoutTrailingSlash(DbUpdateDir), QStringLiteral("Tmp")))
@@ -380,15 +381,20 @@ TdtmDBUpdate::TdtmDBUpdate() {
     DbUpdateStageDir = DbUpdateDir + QStringLiteral("Tmp/Data/");
     DbUpdateSourceDir = DbUpdateDir + QStringLiteral("Tmp/DataSrc/");
     CreateStagingArea();
-    metadata_.Open(DbUpdateDir);
-    withoutDiskWaits(metadata_);
-    loadMetadata();
-    if (metadata_.RowCount(QStringLiteral("UpdateFields")) > 0) ClearTable(QStringLiteral("UpdateFields"));
+    FolderDatabase metadata = Metadata();
+    loadMetadata(metadata);
+    if (metadata.RowCount(QStringLiteral("UpdateFields")) > 0)
+        metadata.EmptyTable(QStringLiteral("UpdateFields"));
 }
 
 TdtmDBUpdate::~TdtmDBUpdate() {
-    metadata_.Close();
     QDir(DbUpdateDir + QStringLiteral("Tmp")).removeRecursively();
+}
+
+FolderDatabase TdtmDBUpdate::Metadata() const {
+    FolderDatabase metadata(DbUpdateDir);
+    withoutDiskWaits(metadata);
+    return metadata;
 }
 
 void TdtmDBUpdate::CreateStagingArea() {
@@ -409,7 +415,7 @@ void TdtmDBUpdate::CreateStagingArea() {
 }
 
 void TdtmDBUpdate::ClearTable(const QString& table) {
-    metadata_.EmptyTable(table);
+    Metadata().EmptyTable(table);
 }
 
 bool TdtmDBUpdate::TableIsRebuilt(const QString& path) const {
@@ -419,11 +425,11 @@ bool TdtmDBUpdate::TableIsRebuilt(const QString& path) const {
     return false;
 }
 
-void TdtmDBUpdate::loadMetadata() {
-    Query tables(metadata_,
+void TdtmDBUpdate::loadMetadata(FolderDatabase& metadata) {
+    Query tables(metadata,
                  QStringLiteral("SELECT Tbl, Tbl_Name, \"Update\" FROM Tabels ORDER BY Tbl, Tbl_Name"));
     tables.Open();
-    Query fields(metadata_,
+    Query fields(metadata,
                  QStringLiteral("SELECT FieldName, DataType, Size, Required, \"Default\" FROM Fields "
                                 "WHERE tbl = ? ORDER BY rowid"));
     for (; !tables.Eof(); tables.Next()) {
@@ -449,7 +455,7 @@ void TdtmDBUpdate::loadMetadata() {
         }
         tables_ << t;
     }
-    Query types(metadata_,
+    Query types(metadata,
                 QStringLiteral("SELECT Tabelle, Feld, FieldLength, NewDataType FROM Types ORDER BY rowid"));
     types.Open();
     for (; !types.Eof(); types.Next()) {
@@ -478,10 +484,11 @@ void TdtmDBUpdate::NoteAddedField(const QString& node, const QString& table, con
 }
 
 void TdtmDBUpdate::LogAddedFields(const QString& node) {
-    Transaction tx(metadata_);
+    FolderDatabase metadata = Metadata();
+    Transaction tx(metadata);
     for (const auto& added : added_.value(node.toUpper()))
-        metadata_.Exec(QStringLiteral("INSERT INTO UpdateFields (Node, Tbl, Field) VALUES (?, ?, ?)"),
-                       {node.toUpper(), added.first, added.second});
+        metadata.Exec(QStringLiteral("INSERT INTO UpdateFields (Node, Tbl, Field) VALUES (?, ?, ?)"),
+                      {node.toUpper(), added.first, added.second});
     tx.Commit();
 }
 
@@ -610,7 +617,9 @@ QList<DbUpdateResult> ConvertStructure(TdtmDBUpdate& dtm) {
 
 // --- Entry points ---
 
-DbUpdateResult UpdateNodeDatabase(const QString& nodeFolder, int number, const QString& name) {
+namespace {
+
+DbUpdateResult updateNodeDatabase(const QString& nodeFolder, int number, const QString& name) {
     Ui().BeginProgress(Translate("Aktualisiere User Knoten -") + QLatin1Char(' ') + name,
                        Translate("Bereite den User Knoten vor"), 3);
     DbUpdateResult result;
@@ -627,7 +636,7 @@ DbUpdateResult UpdateNodeDatabase(const QString& nodeFolder, int number, const Q
     return result;
 }
 
-DbUpdateResult LoadNetNodes(const QString& netFolder, int number, const QString& netName) {
+DbUpdateResult loadNetNodes(const QString& netFolder, int number, const QString& netName) {
     Ui().BeginProgress(Translate("Aktualisiere Netz Knoten -") + QLatin1Char(' ') + netName,
                        Translate("Bereite den User Knoten vor"), 3);
     QStringList failures;
@@ -685,6 +694,20 @@ DbUpdateResult LoadNetNodes(const QString& netFolder, int number, const QString&
     if (failures.isEmpty()) return {};
     first.message = failures.join(QStringLiteral("\n\n"));
     return first;
+}
+
+} // namespace
+
+DbUpdateResult UpdateNodeDatabase(const QString& nodeFolder, int number, const QString& name) {
+    DbUpdateResult result;
+    RunBesideWindows([&] { result = updateNodeDatabase(nodeFolder, number, name); });
+    return result;
+}
+
+DbUpdateResult LoadNetNodes(const QString& netFolder, int number, const QString& netName) {
+    DbUpdateResult result;
+    RunBesideWindows([&] { result = loadNetNodes(netFolder, number, netName); });
+    return result;
 }
 
 DbUpdateResult ConvertStagedDatabase(TdtmDBUpdate& dtm, const QString& label, const QString& name,

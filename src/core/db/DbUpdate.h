@@ -44,7 +44,8 @@ struct ConversionTable {
 
 // The conversion data module: metadata, staging folders and the log of added fields. Exists only while one
 // conversion runs; its staging folders go with it. Raises StoreError when the folders cannot be made, the
-// metadata cannot be read or another running copy converts at the same time.
+// metadata cannot be read or another running copy converts at the same time. Its tables and folders may be
+// used from another thread than the one that made it, one thread at a time.
 class TdtmDBUpdate {
 public:
     TdtmDBUpdate();
@@ -62,7 +63,9 @@ public:
     // The table (a path or name, with or without ".db") is listed with Update false.
     bool TableIsRebuilt(const QString& path) const;
 
-    FolderDatabase& Metadata() { return metadata_; }
+    // A handle on the metadata for the calling thread: a conversion may run beside the thread that made this
+    // object, and a connection belongs to one thread.
+    FolderDatabase Metadata() const;
     const QList<ConversionTable>& Tables() const { return tables_; }
     // The type and size each field of a table must have (from Types), by table name in upper case.
     const QHash<QString, QList<FieldDef>>& TypeRules() const { return typeRules_; }
@@ -77,9 +80,8 @@ public:
     void LogAddedFields(const QString& node);
 
 private:
-    void loadMetadata();
+    void loadMetadata(FolderDatabase& metadata);
 
-    FolderDatabase metadata_;
     TableLock runLock_;
     QList<ConversionTable> tables_;
     QHash<QString, QList<FieldDef>> typeRules_;

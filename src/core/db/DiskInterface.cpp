@@ -166,7 +166,8 @@ std::unique_ptr<SaveStateDisplay> NewSaveStateDisplay(bool withLists) {
 
 bool IsMediumFolder(const QString& folder) {
     const QString clean = WithoutTrailingSlash(QDir::cleanPath(folder));
-    const QString named = IniReadString(QStringLiteral("SavePath"), QStringLiteral("MediumFolder"));
+    const QString named =
+        Program().Settings().ReadString(QStringLiteral("SavePath"), QStringLiteral("MediumFolder"));
     if (!named.isEmpty() && WithoutTrailingSlash(QDir::cleanPath(named)) == clean) return true;
     const QStorageInfo volume(clean);
     if (!volume.isValid() || WithoutTrailingSlash(volume.rootPath()) != QDir(clean).canonicalPath())
@@ -187,12 +188,13 @@ qint64 FreeBytesFor(const QString& folder) {
 }
 
 qint64 MediumCapacity() {
-    const int value = IniReadInteger(QStringLiteral("SavePath"), QStringLiteral("MediumCapacity"));
+    const int value =
+        Program().Settings().ReadInteger(QStringLiteral("SavePath"), QStringLiteral("MediumCapacity"));
     return value > 0 ? value : kDefaultMediumCapacity;
 }
 
 QString TempDir() {
-    const QString dir = Program().WorkDir + QStringLiteral("Temp/");
+    const QString dir = GetWorkDir() + QStringLiteral("Temp/");
     if (QDir().mkpath(dir))
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return dir;

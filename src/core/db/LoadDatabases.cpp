@@ -1,5 +1,6 @@
 #include "core/db/LoadDatabases.h"
 
+#include "core/base/LongWork.h"
 #include "core/base/MainSession.h"
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
@@ -18,6 +19,7 @@
 #include "platform/store/Query.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
+#include "platform/ui/WorkerRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,8 +135,19 @@ void SetNewNameAsker(NewNameAsker a) {
 }
 
 bool AskNewName(const QString& message, QString& name, const QStringList& taken) {
-    if (asker()) return asker()(message, name, taken);
-    return Ui().PromptText(Translate("Neuer Knotenname"), message, name);
+    if (!asker()) return Ui().PromptText(Translate("Neuer Knotenname"), message, name);
+    // The dialog is a window: it runs on the windows' thread, and an abandoned run no longer waits for it.
+    struct Answer {
+        QString name;
+        bool given = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    answer->name = name;
+    const NewNameAsker ask = asker();
+    if (!RunOnAppThread([ask, answer, message, taken] { answer->given = ask(message, answer->name, taken); }))
+        return false;
+    if (answer->given) name = answer->name;
+    return answer->given;
 }
 
 void SetLoadStepHook(LoadStepHook hook) {
@@ -367,7 +380,7 @@ void TSuchKnotenList::SetNetInfo(const QString& folder, TSuchKnoten& entry) {
             "Der Knoten wurde als Teil eines Netzes konfiguriert. Die Netz-DB existiert hier nicht.");
 }
 
-bool TSuchKnotenList::LoadMarked(TdtmDBUpdate& dtm) {
+bool TSuchKnotenList::loadMarked(TdtmDBUpdate& dtm) {
     FolderDatabase live(dtm.DbDataDir);
     FolderDatabase stage(dtm.DbUpdateStageDir);
     for (const auto& e : entries_) {
@@ -408,6 +421,12 @@ bool TSuchKnotenList::LoadMarked(TdtmDBUpdate& dtm) {
         }
     }
     return true;
+}
+
+bool TSuchKnotenList::LoadMarked(TdtmDBUpdate& dtm) {
+    bool loaded = false;
+    RunBesideWindows([&] { loaded = loadMarked(dtm); });
+    return loaded;
 }
 
 void RestoreMissingCatalogues(const QString& folder) {
@@ -653,7 +672,9 @@ void WriteNetNameFiles(const QString& dataDir) {
     }
 }
 
-LoadResult LoadStagedDatabases(TdtmDBUpdate& dtm, bool merged) {
+namespace {
+
+LoadResult loadStagedDatabases(TdtmDBUpdate& dtm, bool merged) {
     LoadResult result;
     QList<CatalogueEntry> nodes, nets;
     {
@@ -701,6 +722,14 @@ LoadResult LoadStagedDatabases(TdtmDBUpdate& dtm, bool merged) {
         r.text = result.failures.join(QStringLiteral("\n\n"));
         Ui().ShowMessage(r);
     }
+    return result;
+}
+
+} // namespace
+
+LoadResult LoadStagedDatabases(TdtmDBUpdate& dtm, bool merged) {
+    LoadResult result;
+    RunBesideWindows([&] { result = loadStagedDatabases(dtm, merged); });
     return result;
 }
 
@@ -832,7 +861,9 @@ void renumberNetwork(const QString& folder, const QString& netName, const QHash<
 
 } // namespace
 
-LoadResult MergeCompleteDb(TdtmDBUpdate& dtm, const QString& sourceFolder) {
+namespace {
+
+LoadResult mergeCompleteDb(TdtmDBUpdate& dtm, const QString& sourceFolder) {
     LoadResult result;
     const QString source = WithTrailingSlash(ResolvePath(WithoutTrailingSlash(sourceFolder)));
     try {
@@ -877,6 +908,14 @@ LoadResult MergeCompleteDb(TdtmDBUpdate& dtm, const QString& sourceFolder) {
     Ui().EndProgress();
     // Nothing of a failed merge may be registered later.
     if (!result.ok) dtm.CreateStagingArea();
+    return result;
+}
+
+} // namespace
+
+LoadResult MergeCompleteDb(TdtmDBUpdate& dtm, const QString& sourceFolder) {
+    LoadResult result;
+    RunBesideWindows([&] { result = mergeCompleteDb(dtm, sourceFolder); });
     return result;
 }
 

@@ -15,13 +15,16 @@ class TdtmDBUpdate;
 // removable media into the store. The load dialogs collect what a folder offers (TSuchKnotenList,
 // TNetNodeList), the chosen databases are copied into the live store (current structure) or into the
 // staging area of the conversion, converted there, and registered under names and numbers free in the store.
+// LoadMarked, LoadStagedDatabases, MergeCompleteDb and LoadNetwork run beside the windows (RunBesideWindows):
+// their questions and status windows are handed to the windows' thread.
 
 // --- Names from outside -----------------------------------------------------------------------------------
 // A name read from a loaded database (user.dat, a foreign catalogue) becomes a catalogue name and enters PBX
 // name commands: it must pass the name rules (not empty, at most 30 characters, CheckNameChars).
 bool IsAcceptableDbName(const QString& name);
 // Asks for another name: message, the name to edit, the names that are taken. False when cancelled. The GUI
-// installs the renaming dialog; without one the text prompt of the user interface asks.
+// installs the renaming dialog; without one the text prompt of the user interface asks. Asked from a worker
+// thread, the dialog runs on the windows' thread (cancelled when the run was abandoned).
 using NewNameAsker = std::function<bool(const QString& message, QString& name, const QStringList& taken)>;
 void SetNewNameAsker(NewNameAsker asker);
 bool AskNewName(const QString& message, QString& name, const QStringList& taken);
@@ -75,6 +78,7 @@ public:
     static void SetNetInfo(const QString& folder, TSuchKnoten& entry);
 
 private:
+    bool loadMarked(TdtmDBUpdate& dtm);
     bool searchSpreadNode(const QString& medium, QStringList& names, QStringList& dirs);
     bool searchNodes(const QString& folder, bool catalogueOnly, QStringList& names, QStringList& dirs);
     bool searchNets(const QString& folder, QStringList& names, QStringList& dirs);

@@ -1,5 +1,6 @@
 // Loading network databases with their member nodes: what a folder (or a spread's first medium) offers, and
 // the load of one chosen network.
+#include "core/base/LongWork.h"
 #include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
 #include "core/db/DbUpdate.h"
@@ -142,7 +143,9 @@ void StageNetwork(TdtmDBUpdate& dtm, const TNetNode& network) {
     CopyStoreFolder(network.Dir, s + QStringLiteral("net%1.db").arg(network.Number));
 }
 
-LoadResult LoadNetwork(TdtmDBUpdate& dtm, TNetNode network, const QString& medium) {
+namespace {
+
+LoadResult loadNetwork(TdtmDBUpdate& dtm, TNetNode network, const QString& medium) {
     LoadResult result;
     if (network.Fragmented) {
         removeReassembly();
@@ -187,6 +190,14 @@ LoadResult LoadNetwork(TdtmDBUpdate& dtm, TNetNode network, const QString& mediu
         return merged;
     }
     return LoadStagedDatabases(dtm, true);
+}
+
+} // namespace
+
+LoadResult LoadNetwork(TdtmDBUpdate& dtm, TNetNode network, const QString& medium) {
+    LoadResult result;
+    RunBesideWindows([&] { result = loadNetwork(dtm, std::move(network), medium); });
+    return result;
 }
 
 } // namespace cordavo

@@ -55,7 +55,7 @@ QStringList Framed(int language, const QList<UpgradeBoard>& boards, const QStrin
 }
 
 QString SavePathStapel() {
-    const QString folder = IniReadString("SavePath", "Stapel");
+    const QString folder = Program().Settings().ReadString("SavePath", "Stapel");
     if (!folder.isEmpty()) return folder;
     return GetBatchDir();
 }

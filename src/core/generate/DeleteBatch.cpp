@@ -219,9 +219,7 @@ QString chooseDeleteBatchFile(const QString& nodeName) {
     FileRequest request;
     request.mode = FileRequest::Mode::Save;
     request.caption = Translate("Amo-Stapel speichern");
-    QString folder = IniReadString(QStringLiteral("SavePath"), QStringLiteral("Stapel"));
-    if (folder.isEmpty()) folder = Program().BatchDir;
-    request.directory = folder;
+    request.directory = GetBatchDir();
     request.fileName = "DEL_" + safeName + ".amo";
     request.filter = Translate("Amo-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
     return Ui().ChooseFile(request);

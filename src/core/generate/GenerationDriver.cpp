@@ -43,8 +43,7 @@ QString FolderOf(const QString& file) {
 }
 
 QString SavePathStapel() {
-    const QString folder = IniReadString("SavePath", "Stapel");
-    return folder.isEmpty() ? Program().BatchDir : folder;
+    return GetBatchDir();
 }
 
 // Creates or empties a file.
@@ -620,7 +619,7 @@ bool TGenerationDriver::OpenGenerationOutput(bool delta) {
         if (chosen.isEmpty()) return false;
         if (QFileInfo(chosen).suffix().isEmpty()) chosen += ".amo";
         ChosenFile = chosen;
-        IniWriteString("SavePath", "Stapel", FolderOf(chosen));
+        Program().Settings().WriteString("SavePath", "Stapel", FolderOf(chosen));
     }
     // Written beside the batch and renamed onto it only when complete.
     GenerateParam.SetOutputFile(NodeFile(delta ? "delta.amo" : "first.amo") + ".part");
@@ -696,7 +695,7 @@ void TGenerationDriver::FinishGeneration(bool delta) {
 }
 
 bool TGenerationDriver::SendBatch(const QString& batchFile) {
-    const QString temp = Program().WorkDir + kTempBatchFile;
+    const QString temp = GetWorkDir() + kTempBatchFile;
     // Another running copy may share the working directory's zdv.tmp: hold it from writing to the end.
     BatchWorkLock lock;
     if (!lock.IsHeld()) {
@@ -716,8 +715,8 @@ QString TGenerationDriver::SendText(const QString& batchFile, bool sent) const {
     QString text = sent ? Translate("Der Stapel wurde an die Anlage gesendet.")
                         : Translate("Der Stapel wurde nicht oder nicht vollständig an die Anlage gesendet.");
     text += "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + where;
-    if (QFileInfo::exists(Program().WorkDir + kRunLogFile))
-        text += "\r\n" + Translate("Protokoll:") + " " + Program().WorkDir + kRunLogFile;
+    const QString runLog = GetWorkDir() + kRunLogFile;
+    if (QFileInfo::exists(runLog)) text += "\r\n" + Translate("Protokoll:") + " " + runLog;
     if (SendReport) text += "\r\n\r\n" + BatchRunSummary(*SendReport);
     return text;
 }
@@ -756,7 +755,7 @@ bool TGenerationDriver::OutputBatch(const QString& batchFile) {
     lastSaveName_ = chosen;
     ShowMsg(Translate("Die Daten wurden in die Datei geschrieben:") + " " + chosen, MessageKind::Information,
             BtnOk, false);
-    IniWriteString("SavePath", "Stapel", FolderOf(chosen));
+    Program().Settings().WriteString("SavePath", "Stapel", FolderOf(chosen));
     return true;
 }
 
@@ -768,7 +767,7 @@ void TGenerationDriver::WriteUpgradeBatch() {
     request.directory = SavePathStapel();
     const QString chosen = Ui().ChooseFile(request);
     if (chosen.isEmpty()) return;
-    IniWriteString("SavePath", "Stapel", FolderOf(chosen));
+    Program().Settings().WriteString("SavePath", "Stapel", FolderOf(chosen));
     TableGlobal.First();
     const qint64 language = TableGlobal.FieldByName("AMO_LANG").AsInteger();
     QSaveFile out(chosen);

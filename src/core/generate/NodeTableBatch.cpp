@@ -20,13 +20,12 @@ namespace cordavo {
 bool GenerateNodeTableBatch(TGenerationDriver& driver) {
     FileRequest request;
     request.mode = FileRequest::Mode::Save;
-    const QString folder = IniReadString("SavePath", "Stapel");
-    request.directory = folder.isEmpty() ? Program().BatchDir : folder;
+    request.directory = GetBatchDir();
     request.fileName = QStringLiteral("NodeTable.amo");
     request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
     const QString chosen = Ui().ChooseFile(request);
     if (chosen.isEmpty()) return false;
-    IniWriteString("SavePath", "Stapel", QFileInfo(chosen).absolutePath());
+    Program().Settings().WriteString("SavePath", "Stapel", QFileInfo(chosen).absolutePath());
 
     TGenerateParam& gen = driver.GenerateParam;
     const QString work = driver.NodeFile("NodeTable.amo.part");

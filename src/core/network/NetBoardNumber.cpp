@@ -23,7 +23,7 @@ namespace {
 QString DataFolder(const char* kind, const QString& number) {
     const int n = PositiveWholeNumber(number);
     if (n <= 0) return QString();
-    return ResolvePath(Program().WorkDir + "Data/" + kind + QString::number(n) + ".DB");
+    return ResolvePath(GetWorkDir() + "Data/" + kind + QString::number(n) + ".DB");
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
 #include "core/base/Translation.h"
-#include "platform/files/IniFile.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 
@@ -67,7 +66,7 @@ bool IsDigits(const QString& text) {
 
 bool RandomPinSetting(const char* key) {
     const bool byDefault = !Program().IsSwitchSet(Switch::FixedDefaultPins);
-    return IniFile(SettingsFileName()).ReadBool(QStringLiteral("PinRandom"), QLatin1String(key), byDefault);
+    return Program().Settings().ReadBool(QStringLiteral("PinRandom"), QLatin1String(key), byDefault);
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 #include "core/trace/TracePoints.h"
 
+#include "core/base/ProgramContext.h"
+
 #include <QFile>
 #include <QRegularExpression>
 
 namespace cordavo {
 
-std::array<TTracePoint, kMaxTracePoints> TracePoints;
-int TracePointCount = 0;
-
 namespace {
+
+TracePointTable& table() {
+    return Program().TracePoints();
+}
 
 const char* const kUserPoints[] = {
     "TP_DECT_IWU_TO_CP",      "TP_IWU_FEA_CP_TO_IWU",      "TP_IWU_DECT_CP_TO_IWU", "TP_IWU_IC_CP_TO_IWU",
@@ -38,8 +41,8 @@ QString TrimLine(const QString& line) {
 } // namespace
 
 bool LoadTracePoints(const QString& fileName, QString* errorText) {
-    TracePointCount = 0;
-    TracePoints.fill(TTracePoint{});
+    TracePointTable& points = table();
+    points = TracePointTable{};
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         if (errorText) *errorText = file.fileName() + QStringLiteral(": ") + file.errorString();
@@ -70,11 +73,11 @@ bool LoadTracePoints(const QString& fileName, QString* errorText) {
                                  .arg(numberPart);
             return false;
         }
-        if (TracePointCount >= kMaxTracePoints) {
+        if (points.Count >= kMaxTracePoints) {
             ++skipped;
             continue;
         }
-        TTracePoint& point = TracePoints[TracePointCount++];
+        TTracePoint& point = points.Points[points.Count++];
         point.Text = line.left(e).trimmed();
         point.Name = line.mid(3, e - 3).trimmed();
         point.Number = value;
@@ -90,9 +93,10 @@ bool LoadTracePoints(const QString& fileName, QString* errorText) {
 
 void TracePointNumber(const QString& name, QString& numberText) {
     numberText = QStringLiteral("0");
-    for (int i = 0; i < TracePointCount; ++i) {
-        if (TracePoints[i].Name == name) {
-            numberText = QString::number(TracePoints[i].Number);
+    const TracePointTable& points = table();
+    for (int i = 0; i < points.Count; ++i) {
+        if (points.Points[i].Name == name) {
+            numberText = QString::number(points.Points[i].Number);
             return;
         }
     }
@@ -105,8 +109,9 @@ QString TracePointNumber(const QString& name) {
 }
 
 QString TracePointName(qint32 number) {
-    for (int i = 0; i < TracePointCount; ++i)
-        if (TracePoints[i].Number == number) return TracePoints[i].Name;
+    const TracePointTable& points = table();
+    for (int i = 0; i < points.Count; ++i)
+        if (points.Points[i].Number == number) return points.Points[i].Name;
     return {};
 }
 
@@ -131,8 +136,9 @@ bool TracePointSupportsIdType(const QString& name, int idType) {
 }
 
 QString TracePointDisplayText(const QString& text) {
-    for (int i = 0; i < TracePointCount; ++i) {
-        const TTracePoint& point = TracePoints[i];
+    const TracePointTable& points = table();
+    for (int i = 0; i < points.Count; ++i) {
+        const TTracePoint& point = points.Points[i];
         if (point.Name.isEmpty() || !text.contains(point.Name, Qt::CaseInsensitive)) continue;
         const int group = TracePointGroup(point.Name);
         return group != 0 ? point.Text + QStringLiteral("   (") + QString::number(group) + QLatin1Char(')')

@@ -1,28 +1,16 @@
 #pragma once
+#include "core/base/TracePointTable.h"
+
 #include <QString>
-#include <array>
 
 namespace cordavo {
 
-// One trace point of the line card's software: identifier, display text, the PBX's number, the special
-// trace-ID group (1 USER, 2 BS, 3 ACCESS, 0 none).
-struct TTracePoint {
-    QString Name;
-    QString Text;
-    qint32 Number = 0;
-    int Group = 0;
-};
+// The trace points live in the program context's table (Program().TracePoints()), loaded once at start-up.
 
-inline constexpr int kMaxTracePoints = 501;
-
-// The process-wide table, filled from index 0 in file order; loaded once at start-up.
-extern std::array<TTracePoint, kMaxTracePoints> TracePoints;
-extern int TracePointCount;
-
-// Reads "TracePoints.txt" ("xxx NAME = number;" per line) into the table, which is emptied first. Returns
-// false with errorText set when the file cannot be read or a line's number is no integer; the lines before
-// that stay loaded. Definitions beyond the table's size are not stored and reported in errorText (the result
-// stays true).
+// Reads "TracePoints.txt" ("xxx NAME = number;" per line) into the context's table, which is emptied first.
+// Returns false with errorText set when the file cannot be read or a line's number is no integer; the lines
+// before that stay loaded. Definitions beyond the table's size are not stored and reported in errorText (the
+// result stays true).
 bool LoadTracePoints(const QString& fileName, QString* errorText = nullptr);
 
 // Decimal Number of the first entry named exactly name; "0" when none.

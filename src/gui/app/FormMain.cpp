@@ -297,7 +297,7 @@ void TFormMain::ZDVInit() {
     setCommandOn(ui->BtnExecZdvQmx3V0, !older);
     setCommandOn(ui->mnuExecZdvQmx3V0, !older);
 
-    AddIniDefaults();
+    Program().Settings().AddDefaults();
 }
 
 void TFormMain::SetNoDatabaseState() {
@@ -439,7 +439,7 @@ void TFormMain::SetOutputMode(bool toFile) {
         ui->mnuVonZDV->setChecked(true);
         return;
     }
-    const bool direct = IniReadInteger("Properties", "AMOSTAPEL") == 1;
+    const bool direct = Program().Settings().ReadInteger("Properties", "AMOSTAPEL") == 1;
     ui->mnuVonLinkora->setChecked(!direct);
     ui->mnuVonZDV->setChecked(direct);
 }
@@ -447,7 +447,7 @@ void TFormMain::SetOutputMode(bool toFile) {
 void TFormMain::ChangeSendAMO(bool direct) {
     ui->mnuVonLinkora->setChecked(!direct);
     ui->mnuVonZDV->setChecked(direct);
-    IniWriteInteger("Properties", "AMOSTAPEL", ui->mnuVonLinkora->isChecked() ? 0 : 1);
+    Program().Settings().WriteInteger("Properties", "AMOSTAPEL", ui->mnuVonLinkora->isChecked() ? 0 : 1);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -523,7 +523,7 @@ void TFormMain::HideGeneratedNode() {
 // Settings file
 
 void TFormMain::LoadLanguageSetting() {
-    SetLanguage(LanguageFromSettings());
+    SetLanguage(Program().Settings().LanguageSetting());
 }
 
 void TFormMain::SetLanguage(int language) {
@@ -543,7 +543,7 @@ void TFormMain::SetLanguage(int language) {
 
 void TFormMain::ReadIni() {
     TFormStart* start = windows_.Find<TFormStart>();
-    settings_ = ReadMainSettings();
+    settings_ = Program().Settings().ReadMain();
     ui->mnuPexon->setChecked(settings_.OutputToPbx);
     ui->mnuFile->setChecked(!settings_.OutputToPbx);
     ui->mnuVonLinkora->setChecked(!settings_.SendDirect);
@@ -577,7 +577,7 @@ void TFormMain::WriteIni() {
     s.MainTop = y();
     if (start) s.ShowInfo = start->CheckBoxStart()->isChecked();
     KeepLinkWindowSettings(s);
-    WriteMainSettings(s);
+    Program().Settings().WriteMain(s);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -101,7 +101,7 @@ void ShowBatchRunner(TFormMain* main) {
 
 void KeepLinkWindowSettings(MainSettings& settings) {
     // As stored by the windows when they closed, with the reader's rules for missing and odd values.
-    const MainSettings stored = ReadMainSettings();
+    const MainSettings stored = Program().Settings().ReadMain();
     settings.BatchRunnerWidth = stored.BatchRunnerWidth;
     settings.BatchRunnerHeight = stored.BatchRunnerHeight;
     settings.Polling = stored.Polling;

@@ -58,14 +58,14 @@ void TFormMain::mnuAnmeldClick() {
 
 void TFormMain::PrinterSetup() {
     QPrinter printer;
-    printer.setPageOrientation(IniReadInteger("Properties", "PrinterOrientation") == 1
+    printer.setPageOrientation(Program().Settings().ReadInteger("Properties", "PrinterOrientation") == 1
                                    ? QPageLayout::Portrait
                                    : QPageLayout::Landscape);
     QPageSetupDialog dialog(&printer, this);
     dialog.exec();
     // Stored whether confirmed or not: the printer's orientation as it now is.
-    IniWriteInteger("Properties", "PrinterOrientation",
-                    printer.pageLayout().orientation() == QPageLayout::Portrait ? 1 : 0);
+    Program().Settings().WriteInteger("Properties", "PrinterOrientation",
+                                      printer.pageLayout().orientation() == QPageLayout::Portrait ? 1 : 0);
 }
 
 void TFormMain::DebugLogClick() {

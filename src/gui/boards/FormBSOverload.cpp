@@ -34,14 +34,14 @@ TfrmBSOverload::TfrmBSOverload(QWidget* parent)
     ui->grdBS->verticalHeader()->setDefaultSectionSize(20);
     ui->grdBS->horizontalHeader()->setDefaultSectionSize(64);
     ui->grdBS->setColumnWidth(0, 82);
-    path_ = IniReadString("Histo", "Path");
-    file_ = IniReadString("Histo", "File");
+    path_ = Program().Settings().ReadString("Histo", "Path");
+    file_ = Program().Settings().ReadString("Histo", "File");
     SetChosenFile(path_ + "/" + file_);
 }
 
 TfrmBSOverload::~TfrmBSOverload() {
-    IniWriteString("Histo", "Path", path_);
-    IniWriteString("Histo", "File", file_);
+    Program().Settings().WriteString("Histo", "Path", path_);
+    Program().Settings().WriteString("Histo", "File", file_);
 }
 
 void TfrmBSOverload::showEvent(QShowEvent* event) {

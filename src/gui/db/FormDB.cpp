@@ -252,14 +252,15 @@ void TFormDB::btnDelWithAmoClick() {
 void TFormDB::BtnSaveToDiskClick() {
     const QStringList selected = SelectedNames();
     if (selected.isEmpty()) return;
-    QString stored = IniReadString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"));
+    QString stored =
+        Program().Settings().ReadString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"));
     if (stored.isEmpty()) stored = GetWorkingDir();
     const QString chosen = Ui().ChooseFolder(Translate("Datenbank sichern"), stored);
     if (chosen.isEmpty()) return;
     const QString target = WithoutTrailingSlash(chosen);
     WaitCursor wait;
     if (target.compare(WithoutTrailingSlash(stored), Qt::CaseInsensitive) != 0)
-        IniWriteString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"), target);
+        Program().Settings().WriteString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"), target);
     // The copies run beside the window's thread; the status window holds the input until they end.
     LoadTranslations(); // the copies translate from memory, never through this thread's connection
     WorkerRun backup;

@@ -32,7 +32,8 @@ TfrmLoadNet::TfrmLoadNet(QWidget* parent) : QDialog(parent), ui(std::make_unique
 
 TfrmLoadNet::~TfrmLoadNet() {
     if (!LoadNetFolder.isEmpty())
-        IniWriteString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"), LoadNetFolder);
+        Program().Settings().WriteString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"),
+                                         LoadNetFolder);
 }
 
 void TfrmLoadNet::showEvent(QShowEvent* event) {
@@ -49,7 +50,8 @@ void TfrmLoadNet::FormShow() {
     ui->cbxDrive->clear();
     ui->cbxDrive->addItems(roots);
     if (LoadNetFolder.isEmpty())
-        LoadNetFolder = IniReadString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"));
+        LoadNetFolder =
+            Program().Settings().ReadString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"));
     if (LoadNetFolder.isEmpty()) LoadNetFolder = GetWorkingDir();
     LoadNetDrive = RootOf(LoadNetFolder, roots);
     ui->cbxDrive->setCurrentIndex(int(roots.indexOf(LoadNetDrive)));

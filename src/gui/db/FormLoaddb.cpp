@@ -54,7 +54,8 @@ TfrmLoaddb::TfrmLoaddb(TdtmDBUpdate& dtm, QWidget* parent)
 TfrmLoaddb::~TfrmLoaddb() {
     SetNewNameAsker({});
     if (!FolderPath.isEmpty())
-        IniWriteString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"), FolderPath);
+        Program().Settings().WriteString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"),
+                                         FolderPath);
 }
 
 QTreeWidget* TfrmLoaddb::TreeViewDir() const {
@@ -79,7 +80,8 @@ void TfrmLoaddb::FormShow() {
     ui->cbxDBDrive->clear();
     ui->cbxDBDrive->addItems(roots);
     if (FolderPath.isEmpty())
-        FolderPath = IniReadString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"));
+        FolderPath =
+            Program().Settings().ReadString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"));
     if (FolderPath.isEmpty()) FolderPath = QDir::currentPath();
     DrivePath = RootOf(FolderPath, roots);
     ui->cbxDrive->setCurrentIndex(int(roots.indexOf(DrivePath)));
@@ -207,7 +209,25 @@ void TfrmLoaddb::pgeLoadChange(int index) {
     }
 }
 
+void TfrmLoaddb::reject() {
+    if (!loading_) QDialog::reject();
+}
+
 void TfrmLoaddb::btnLoadClick() {
+    // The copies run beside this window, which keeps painting meanwhile but takes no input and stays open.
+    if (loading_) return;
+    loading_ = true;
+    setEnabled(false);
+    const bool ok = loadChosen();
+    setEnabled(true);
+    loading_ = false;
+    if (ok)
+        accept();
+    else
+        reject();
+}
+
+bool TfrmLoaddb::loadChosen() {
     bool ok = true;
     if (ui->pgeLoad->currentIndex() == 0) {
         LoadSelectedNodes();
@@ -226,10 +246,7 @@ void TfrmLoaddb::btnLoadClick() {
             }
         }
     }
-    if (ok)
-        accept();
-    else
-        reject();
+    return ok;
 }
 
 void TfrmLoaddb::LoadSelectedNodes() {

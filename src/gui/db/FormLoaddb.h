@@ -34,6 +34,8 @@ public:
     void SelectFolder(const QString& path);
     QTreeWidget* TreeViewDir() const;
     bool MergedStore() const { return merged_; }
+    // Refused while a load runs.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -45,6 +47,7 @@ private:
     void TreeViewDirClick();
     void lstNodeClick();
     void btnLoadClick();
+    bool loadChosen();
     void ShowNodeInfo();
     void LoadSelectedNodes();
     void ShowCompleteStoreInfo();
@@ -55,6 +58,7 @@ private:
     QTreeWidget* tree_ = nullptr;
     std::unique_ptr<FolderTree> folders_;
     bool merged_ = false;
+    bool loading_ = false;
     bool shown_ = false;
 };
 

@@ -115,10 +115,11 @@ void TFormAMO::FormShow() {
     ui->BtnStart->setEnabled(false);
     ui->BtnStop->setEnabled(false);
     BtnStandardClick();
-    ui->CbxPolling->setChecked(IniReadBool("Pexon", "Polling"));
+    ui->CbxPolling->setChecked(Program().Settings().ReadBool("Pexon", "Polling"));
     QRect screen(0, 0, 1920, 1080);
     if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->availableGeometry();
-    resize(FitWindowSize(IniReadInteger("Pexon", "PEXON_W"), IniReadInteger("Pexon", "PEXON_H"),
+    resize(FitWindowSize(Program().Settings().ReadInteger("Pexon", "PEXON_W"),
+                         Program().Settings().ReadInteger("Pexon", "PEXON_H"),
                          QSize(kDefaultWidth, kDefaultHeight), screen));
     move(screen.center() - rect().center());
     const bool developer = Program().IsSwitchSet(Switch::Developer);
@@ -146,8 +147,7 @@ void TFormAMO::FormResize() {
 void TFormAMO::SetPositions() {}
 
 bool TFormAMO::chooseFile(bool load) {
-    QString folder = IniReadString("SavePath", "Stapel");
-    if (folder.isEmpty()) folder = Program().BatchDir;
+    const QString folder = GetBatchDir();
     FileRequest request;
     request.mode = FileRequest::Mode::Open;
     request.caption = Translate("AMO-Stapel selektieren");
@@ -155,7 +155,7 @@ bool TFormAMO::chooseFile(bool load) {
     request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*.*)";
     const QString chosen = Ui().ChooseFile(request);
     if (chosen.isEmpty()) return false;
-    IniWriteString("SavePath", "Stapel", QFileInfo(chosen).absolutePath() + "/");
+    Program().Settings().WriteString("SavePath", "Stapel", QFileInfo(chosen).absolutePath() + "/");
     batchFile_ = chosen;
     setWindowTitle("AMO     " + chosen);
     if (!load) return true;
@@ -537,9 +537,9 @@ void TFormAMO::FormClose() {
         closePending_ = true;
     else
         releaseLink();
-    IniWriteInteger("Pexon", "PEXON_W", width());
-    IniWriteInteger("Pexon", "PEXON_H", height());
-    IniWriteBool("Pexon", "Polling", ui->CbxPolling->isChecked());
+    Program().Settings().WriteInteger("Pexon", "PEXON_W", width());
+    Program().Settings().WriteInteger("Pexon", "PEXON_H", height());
+    Program().Settings().WriteBool("Pexon", "Polling", ui->CbxPolling->isChecked());
 }
 
 void TFormAMO::releaseLink() {

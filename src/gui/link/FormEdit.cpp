@@ -91,12 +91,11 @@ void TFormEdit::FormPaint() {
 }
 
 QString TFormEdit::startFolder() const {
-    const QString folder = IniReadString("SavePath", "Stapel");
-    return folder.isEmpty() ? Program().BatchDir : folder;
+    return GetBatchDir();
 }
 
 void TFormEdit::rememberFolder(const QString& fileName) {
-    IniWriteString("SavePath", "Stapel", QFileInfo(fileName).absolutePath() + "/");
+    Program().Settings().WriteString("SavePath", "Stapel", QFileInfo(fileName).absolutePath() + "/");
 }
 
 bool TFormEdit::askToSaveChanges() {

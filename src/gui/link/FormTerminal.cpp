@@ -84,19 +84,19 @@ void TFormTerminal::FormShow() {
     LogOpen = OpenPrivateTextFile(workDir + kLogFile, FileRewrite, LogFile);
     QRect screen(0, 0, 1920, 1080);
     if (const QScreen* s = QGuiApplication::primaryScreen()) screen = s->availableGeometry();
-    resize(FitWindowSize(IniReadInteger("Terminal", "TERM_W"), IniReadInteger("Terminal", "TERM_H"),
-                         QSize(409, 330), screen));
+    resize(FitWindowSize(Program().Settings().ReadInteger("Terminal", "TERM_W"),
+                         Program().Settings().ReadInteger("Terminal", "TERM_H"), QSize(409, 330), screen));
     move(screen.center() - rect().center());
-    const int split = IniReadInteger("Terminal", "SPLIT_H");
+    const int split = Program().Settings().ReadInteger("Terminal", "SPLIT_H");
     const int total = ui->Splitter->height();
     ui->Splitter->setSizes({qMax(1, total - split), split >= 23 ? split : 100});
 }
 
 void TFormTerminal::FormClose() {
     SetMainItemsEnabled(this, true);
-    IniWriteInteger("Terminal", "TERM_W", width());
-    IniWriteInteger("Terminal", "TERM_H", height());
-    IniWriteInteger("Terminal", "SPLIT_H", ui->PanelOut->height());
+    Program().Settings().WriteInteger("Terminal", "TERM_W", width());
+    Program().Settings().WriteInteger("Terminal", "TERM_H", height());
+    Program().Settings().WriteInteger("Terminal", "SPLIT_H", ui->PanelOut->height());
     if (ProtocolStarted) EndProtocol();
     if (LogOpen) {
         LogFile.close();

@@ -63,13 +63,6 @@ const QHash<QString, QString>& allowed() {
         {"src/core/base/Tools.cpp:g_abort", "the abort request, set from any thread"},
         {"src/core/link/LinkoraDataModule.cpp:dtmLinkora", "the link's data module while it exists"},
         {"src/gui/app/QtTranslations.cpp:translator", "Qt keeps the installed translator by pointer"},
-        // Caches of immutable data, filled on first use.
-        {"src/core/generate/TemplateFiles.cpp:c", "the template catalogue"},
-        // The trace point table of the line card software, loaded from the program folder.
-        {"src/core/trace/TracePoints.cpp:TracePoints", "trace point definitions of the program folder"},
-        {"src/core/trace/TracePoints.h:TracePoints", "trace point definitions of the program folder"},
-        {"src/core/trace/TracePoints.cpp:TracePointCount", "their number"},
-        {"src/core/trace/TracePoints.h:TracePointCount", "their number"},
         {"src/gui/app/FormMain.h:FormMain", "the main window; its last readers go through the window owner"},
         {"src/core/link/LinkoraDataModule.h:dtmLinkora", "the link's data module while it exists"},
     };
@@ -78,8 +71,30 @@ const QHash<QString, QString>& allowed() {
 
 // Names of globals that moved into the context or the session; no source may use them any more.
 const QStringList kGone = {
-    "ProgramRequests", "programFolderOverride", "ProgramTitle",
+    "ProgramRequests",
+    "programFolderOverride",
+    "ProgramTitle",
     "Switch::VirtualNumbering", // the node session's flag
+    // The template set is held by each generator.
+    "SetTemplateContext",
+    "SetTemplateContextB",
+    "GetTemplateFile",
+    "InitTemplatePathTable",
+    // The settings are reached through the context; the batch folder through GetBatchDir.
+    "IniReadInteger",
+    "IniReadBool",
+    "IniReadString",
+    "IniWriteInteger",
+    "IniWriteBool",
+    "IniWriteString",
+    "SettingsFileName",
+    "ReadMainSettings",
+    "WriteMainSettings",
+    "LanguageFromSettings",
+    "AddIniDefaults",
+    "BatchDir",
+    // The trace point table is the context's.
+    "TracePointCount",
 };
 
 QStringList sourceFiles(const QStringList& roots) {

@@ -79,7 +79,7 @@ void TestRegistrationBatch::batchFileHoldsTheOneLine() {
     QCOMPARE(TestEnvironment::ReadFile(file + ".amo"),
              QByteArray("CHA-BRQB:CTYPE=CDAC,TYPE=DATA,TRANSFER=YES,LTU=17,SLOT=103,POS=0,FORMAT=HEX,"
                         "CMDARY=00-5A;\r\n"));
-    QCOMPARE(IniReadString("SavePath", "Stapel"), store.Env().Root() + "/out");
+    QCOMPARE(Program().Settings().ReadString("SavePath", "Stapel"), store.Env().Root() + "/out");
     QCOMPARE(ui.Texts(), QStringList{"Die Daten wurden in die Datei geschrieben: " + file + ".amo"});
 }
 
@@ -95,7 +95,7 @@ void TestRegistrationBatch::noSubscriberLeavesTheFileAlone() {
     QCOMPARE(ui.Texts(), QStringList{"Keine Teilnehmer vorhanden!"});
     QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
     QCOMPARE(TestEnvironment::ReadFile(file), QByteArray("an older batch\r\n"));
-    QCOMPARE(IniReadString("SavePath", "Stapel"), store.Env().Root());
+    QCOMPARE(Program().Settings().ReadString("SavePath", "Stapel"), store.Env().Root());
 }
 
 void TestRegistrationBatch::missingBoardIsReported() {

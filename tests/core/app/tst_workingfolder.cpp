@@ -75,7 +75,7 @@ void TestWorkingFolder::newFolderIsSetUp() {
     QCOMPARE(Program().WorkDir, chosen + "/");
     QCOMPARE(Registry::ReadString(kSettingsKey, kWorkDirValue), chosen + "/");
     QCOMPARE(IniFile(chosen + "/ZDV.INI").ReadString("SavePath", "Stapel", ""), chosen + "/");
-    QCOMPARE(Program().BatchDir, chosen + "/");
+    QCOMPARE(GetBatchDir(), chosen + "/");
     QCOMPARE(f.ui.Texts().first(),
              "Soll ein neues Cordavo-Arbeitsverzeichnis eingerichtet werden?\n" + chosen);
     QCOMPARE(f.ui.Texts().last(), "Das neue Cordavo-Arbeitsverzeichnis ist:\n" + chosen);

@@ -2,11 +2,13 @@
 #include "core/base/Switches.h"
 #include "core/base/WorkingDir.h"
 #include "platform/files/IniFile.h"
+#include "platform/files/Paths.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QTest>
+#include <QThread>
 
 using namespace cordavo;
 using namespace cordavo::test;
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void otherSpellingOfTheFile();
     void writeFailureIsReported();
     void reloadWorkingDir();
+    void writesFromSeveralThreadsAreAllKept();
 
 private:
     QString iniPath() const { return Program().WorkDirCache + "ZDV.INI"; }
@@ -50,12 +53,12 @@ void TestSettings::cleanup() {
 }
 
 void TestSettings::freshWorkingDirectory() {
-    const MainSettings s = ReadMainSettings();
+    const MainSettings s = Program().Settings().ReadMain();
     QVERIFY(!s.OutputToPbx); // to a file
     QVERIFY(!s.SendDirect);  // as a link macro
     QVERIFY(!s.PrinterPortrait);
     QVERIFY(s.ShowInfo);
-    QCOMPARE(LanguageFromSettings(), 0);
+    QCOMPARE(Program().Settings().LanguageSetting(), 0);
     QCOMPARE(QSize(s.BatchRunnerWidth, s.BatchRunnerHeight), QSize(400, 330));
     QCOMPARE(QSize(s.TerminalWidth, s.TerminalHeight), QSize(409, 330));
     QCOMPARE(s.TerminalSplit, 100);
@@ -69,7 +72,7 @@ void TestSettings::freshWorkingDirectory() {
 }
 
 void TestSettings::firstShowDefaults() {
-    AddIniDefaults();
+    Program().Settings().AddDefaults();
     IniFile ini(iniPath());
     QVERIFY(ini.ReadBool("PinRandom", "CPIN"));
     QVERIFY(ini.ReadBool("PinRandom", "XPIN"));
@@ -77,7 +80,7 @@ void TestSettings::firstShowDefaults() {
 
     // Existing sections are left alone, even when they lack a key.
     TestEnvironment::WriteFile(iniPath(), "[PinRandom]\nCPIN=0\n[User]\nOther=1\n");
-    AddIniDefaults();
+    Program().Settings().AddDefaults();
     const IniFile again(iniPath());
     QVERIFY(!again.ReadBool("PinRandom", "CPIN", true));
     QVERIFY(!again.ValueExists("PinRandom", "XPIN"));
@@ -86,7 +89,7 @@ void TestSettings::firstShowDefaults() {
 
 void TestSettings::writeStoresEveryKey() {
     ScriptedUserInterface ui;
-    QVERIFY(WriteMainSettings(MainSettings{}));
+    QVERIFY(Program().Settings().WriteMain(MainSettings{}));
     const IniFile ini(iniPath());
     const char* const keys[][2] = {
         {"Properties", "LANGUAGE"}, {"Properties", "OUTPUT"}, {"Properties", "AMOSTAPEL"},
@@ -106,7 +109,7 @@ void TestSettings::writeStoresEveryKey() {
     MainSettings s;
     s.HasPolling = false;
     s.Polling = true;
-    QVERIFY(WriteMainSettings(s));
+    QVERIFY(Program().Settings().WriteMain(s));
     const IniFile again(iniPath());
     QCOMPARE(again.ReadString("Pexon", "Polling"), QString("0"));
     QCOMPARE(again.ReadString("Sync", "Resetstat"), QString("1"));
@@ -131,11 +134,11 @@ void TestSettings::roundTrip() {
     s.TerminalSplit = 150;
     s.EditorWidth = 700;
     s.EditorHeight = 555;
-    QVERIFY(WriteMainSettings(s));
-    const MainSettings r = ReadMainSettings();
+    QVERIFY(Program().Settings().WriteMain(s));
+    const MainSettings r = Program().Settings().ReadMain();
     QCOMPARE(r.OutputToPbx, true);
     QCOMPARE(r.SendDirect, true);
-    QCOMPARE(LanguageFromSettings(), 1);
+    QCOMPARE(Program().Settings().LanguageSetting(), 1);
     QCOMPARE(QRect(r.MainLeft, r.MainTop, r.MainWidth, r.MainHeight), QRect(12, 34, 800, 70));
     QCOMPARE(r.ShowInfo, false);
     QCOMPARE(QSize(r.BatchRunnerWidth, r.BatchRunnerHeight), QSize(500, 444));
@@ -167,7 +170,7 @@ void TestSettings::storedValuesRead() {
     QFETCH(QString, what);
     QFETCH(int, value);
     TestEnvironment::WriteFile(iniPath(), file);
-    const MainSettings s = ReadMainSettings();
+    const MainSettings s = Program().Settings().ReadMain();
     const QHash<QString, int> got = {{"pbx", s.OutputToPbx},
                                      {"direct", s.SendDirect},
                                      {"portrait", s.PrinterPortrait},
@@ -233,18 +236,18 @@ void TestSettings::languageSetting() {
     QFETCH(int, language);
     if (!file.isEmpty()) TestEnvironment::WriteFile(iniPath(), file);
     ParseSwitches(arguments);
-    QCOMPARE(LanguageFromSettings(), language);
+    QCOMPARE(Program().Settings().LanguageSetting(), language);
 }
 
 void TestSettings::keyTable() {
     QVERIFY(FindIniKey("pexon", "pexon_w"));
     QVERIFY(!FindIniKey("Pexon", "Unknown"));
-    QCOMPARE(IniReadInteger("Pexon", "PEXON_W"), 400);
-    QCOMPARE(IniReadInteger("User", "MaxAnz"), 127);
-    QCOMPARE(IniReadInteger("Upload", "Upload_L"), -1);
-    QVERIFY(IniReadBool("TRACER", "Offline"));
-    QCOMPARE(IniReadString("SavePath", "ZdvDBFiles"), QString());
-    QCOMPARE(IniReadInteger("Nowhere", "Nothing"), 0);
+    QCOMPARE(Program().Settings().ReadInteger("Pexon", "PEXON_W"), 400);
+    QCOMPARE(Program().Settings().ReadInteger("User", "MaxAnz"), 127);
+    QCOMPARE(Program().Settings().ReadInteger("Upload", "Upload_L"), -1);
+    QVERIFY(Program().Settings().ReadBool("TRACER", "Offline"));
+    QCOMPARE(Program().Settings().ReadString("SavePath", "ZdvDBFiles"), QString());
+    QCOMPARE(Program().Settings().ReadInteger("Nowhere", "Nothing"), 0);
     // Every key is defined once.
     QSet<QString> seen;
     for (int i = 0; i < IniKeyCount; ++i) {
@@ -252,14 +255,14 @@ void TestSettings::keyTable() {
         QVERIFY2(!seen.contains(id), qPrintable(id));
         seen.insert(id);
     }
-    QVERIFY(IniWriteString("SavePath", "ZdvDBFiles", "/tmp/x"));
-    QCOMPARE(IniReadString("SavePath", "ZdvDBFiles"), QString("/tmp/x"));
+    QVERIFY(Program().Settings().WriteString("SavePath", "ZdvDBFiles", "/tmp/x"));
+    QCOMPARE(Program().Settings().ReadString("SavePath", "ZdvDBFiles"), QString("/tmp/x"));
 }
 
 void TestSettings::otherSpellingOfTheFile() {
     TestEnvironment::WriteFile(Program().WorkDirCache + "zdv.ini", "[Pexon]\nPEXON_W=512\n");
-    QCOMPARE(ReadMainSettings().BatchRunnerWidth, 512);
-    QVERIFY(IniWriteInteger("Pexon", "PEXON_H", 300));
+    QCOMPARE(Program().Settings().ReadMain().BatchRunnerWidth, 512);
+    QVERIFY(Program().Settings().WriteInteger("Pexon", "PEXON_H", 300));
     QVERIFY(!QFile::exists(Program().WorkDirCache + "ZDV.INI"));
     QCOMPARE(IniFile(Program().WorkDirCache + "zdv.ini").ReadInteger("Pexon", "PEXON_H"), 300);
 }
@@ -267,18 +270,38 @@ void TestSettings::otherSpellingOfTheFile() {
 void TestSettings::writeFailureIsReported() {
     ScriptedUserInterface ui;
     QDir().mkpath(iniPath()); // a folder where the file should be
-    QVERIFY(!WriteMainSettings(MainSettings{}));
+    QVERIFY(!Program().Settings().WriteMain(MainSettings{}));
     QCOMPARE(ui.Messages().size(), 1);
     QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
     QVERIFY(ui.Messages().first().text.startsWith("Die Einstellungen konnten nicht gespeichert werden: "));
 }
 
 void TestSettings::reloadWorkingDir() {
-    TestEnvironment::WriteFile(iniPath(), "[SavePath]\nStapel=/somewhere/else\n");
-    GetWorkingDir();
-    QCOMPARE(Program().BatchDir, QString("/somewhere/else"));
-    ReloadWorkingDir(); // the stored folder is in the registry, the cache is gone
-    QCOMPARE(Program().BatchDir, Program().WorkDirCache);
+    const QString set = Program().WorkDirCache; // by init, not by the registry
+    ReloadWorkingDir();                         // the cache is gone: the registry names the folder
+    QVERIFY(!Program().WorkDirCache.isEmpty());
+    QVERIFY(Program().WorkDirCache != set);
+    QCOMPARE(Program().WorkDir, WithTrailingSlash(Program().WorkDirCache));
+}
+
+// Each write reads the file, changes one key and writes it whole: writers on several threads (a generation
+// beside the windows) take turns, so none overwrites what another just wrote.
+void TestSettings::writesFromSeveralThreadsAreAllKept() {
+    ProgramSettings& settings = Program().Settings();
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back(QThread::create([&settings, t] {
+            for (int k = 0; k < 20; ++k)
+                settings.WriteInteger(QString("Thread%1").arg(t), QString("Key%1").arg(k), k);
+        }));
+    for (auto& thread : threads)
+        thread->start();
+    for (auto& thread : threads)
+        QVERIFY(thread->wait(60000));
+    const IniFile ini(iniPath());
+    for (int t = 0; t < 4; ++t)
+        for (int k = 0; k < 20; ++k)
+            QCOMPARE(ini.ReadInteger(QString("Thread%1").arg(t), QString("Key%1").arg(k), -1), k);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)

@@ -116,16 +116,17 @@ void TestWorkingDir::batchDir() {
     TestEnvironment env;
     ScriptedUserInterface ui;
     setSwitches(false);
-    GetWorkingDir();
-    QCOMPARE(Program().BatchDir, env.ProgramDir());
-    GetWorkingDir();
-    QCOMPARE(Program().BatchDir, env.ProgramDir());
-    {
+    QCOMPARE(GetBatchDir(), env.ProgramDir());
+    QCOMPARE(GetBatchDir(), env.ProgramDir());
+    auto store = [](const QString& folder) {
         IniFile ini(Program().WorkDir + "ZDV.INI");
-        ini.WriteString("SavePath", "Stapel", "/srv/batches");
-    }
-    GetWorkingDir(); // re-read on every call
-    QCOMPARE(Program().BatchDir, QString("/srv/batches"));
+        ini.WriteString("SavePath", "Stapel", folder);
+        QVERIFY(ini.UpdateFile());
+    };
+    store("/srv/batches");
+    QCOMPARE(GetBatchDir(), QString("/srv/batches")); // re-read on every call
+    store(QString());
+    QCOMPARE(GetBatchDir(), env.ProgramDir()); // an empty key names no folder
 }
 
 void TestWorkingDir::cachedProgramFolderInTerminalServerMode() {

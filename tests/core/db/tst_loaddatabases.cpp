@@ -2,12 +2,14 @@
 // store, rename commands for a node that got a new name, conversion on the way in, names from outside checked
 // before they are used, and all or nothing where a whole store or network comes in.
 #include "core/base/MainSession.h"
+#include "core/db/DbSelect.h"
 #include "core/db/DbUpdate.h"
 #include "core/db/LoadDatabases.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/WorkerRun.h"
 #include "support/FolderSnapshot.h"
 #include "support/NodeStoreFixture.h"
 #include "support/OlderStructure.h"
@@ -16,6 +18,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
 #include <QtTest>
 
 using namespace cordavo;
@@ -145,6 +150,8 @@ private slots:
     void failureHalfWayLeavesTheLiveStore_data();
     void failureHalfWayLeavesTheLiveStore();
     void unmappedCrossDialNumberStopsTheMerge();
+    void windowsThreadKeepsRunningDuringALoad();
+    void windowHooksRunOnTheWindowsThread();
 };
 
 void TestLoadDatabases::cleanup() {
@@ -310,6 +317,66 @@ void TestLoadDatabases::unmappedCrossDialNumberStopsTheMerge() {
     QVERIFY(result.failures.join("\n").contains("QUER"));
     QCOMPARE(valueIn(dtm.DbUpdateStageDir, "SELECT count(*) FROM ZDV").toInt(), 0);
     QCOMPARE(FolderSnapshot(fx.DataDir()), before);
+}
+
+// The load runs beside the application's thread: a timer of that thread keeps firing while a conversion is
+// under way, and what comes in is what a load on one thread brought.
+void TestLoadDatabases::windowsThreadKeepsRunningDuringALoad() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    const QString backup = fx.Env().Root() + "/bk/";
+    olderNode(backup + "User9.DB", "Alt");
+    QSemaphore ticks;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, [&ticks] { ticks.release(); });
+    timer.start(1);
+    QThread* converting = nullptr;
+    SetConversionStepHook([&](const QString&, const QString& step) {
+        if (step != "types") return;
+        converting = QThread::currentThread();
+        // On the timer's own thread these ticks could never come: the load would fail here.
+        if (!ticks.tryAcquire(3, 60000)) throw StoreError("the application's thread stood still");
+    });
+
+    const LoadResult result = loadBackup(backup);
+    timer.stop();
+    QVERIFY2(result.ok, qPrintable(result.failures.join("\n")));
+    QVERIFY(converting && converting != QThread::currentThread());
+    QCOMPARE(fx.CatalogueRows(), QStringList{"Alt=1"});
+    QCOMPARE(fx.ValueIn(1, "SELECT dbVers FROM GLOBAL").toInt(), DbStructureVersion);
+    QVERIFY(ui.Messages().isEmpty());
+    QVERIFY(!QFileInfo::exists(fx.WorkDirectory() + "DBUpd/Tmp"));
+}
+
+// The hooks the windows install are called from a conversion's thread; they run on the windows' thread.
+void TestLoadDatabases::windowHooksRunOnTheWindowsThread() {
+    QThread* const windows = QThread::currentThread();
+    QList<QThread*> ran;
+    NodeDbWindow w;
+    w.SetDatabaseState = [&ran](bool) { ran << QThread::currentThread(); };
+    w.LoadVersionLimits = [&ran] {
+        ran << QThread::currentThread();
+        return true;
+    };
+    InstallNodeDbWindow(w);
+    SetNewNameAsker([&ran](const QString&, QString& name, const QStringList&) {
+        ran << QThread::currentThread();
+        name = "Neu";
+        return true;
+    });
+    QString name = "Alt";
+    bool limits = false, renamed = false;
+    WorkerRun run;
+    run.Run([&] {
+        InstalledNodeDbWindow().SetDatabaseState(true);
+        limits = InstalledNodeDbWindow().LoadVersionLimits();
+        renamed = AskNewName("taken", name, {"Alt"});
+    });
+    InstallNodeDbWindow({});
+    QCOMPARE(ran, QList<QThread*>({windows, windows, windows}));
+    QVERIFY(limits);
+    QVERIFY(renamed);
+    QCOMPARE(name, QString("Neu"));
 }
 
 QTEST_GUILESS_MAIN(TestLoadDatabases)

@@ -375,7 +375,7 @@ void TestGenerationDriver::outputToFile() {
     QCOMPARE(TestEnvironment::ReadFile(target), TestEnvironment::ReadFile(node.NodeFile("first.amo")));
     QVERIFY(run.sent.isEmpty());
     QCOMPARE(ui.Texts().last(), "Der Stapel wurde in die Datei geschrieben: " + target);
-    QCOMPARE(IniReadString("SavePath", "Stapel"), node.Env().Root() + "/batches");
+    QCOMPARE(Program().Settings().ReadString("SavePath", "Stapel"), node.Env().Root() + "/batches");
 }
 
 void TestGenerationDriver::outputToFileCancelled() {
@@ -522,7 +522,7 @@ void TestGenerationDriver::upgradeBatch() {
     QVERIFY(done);
     QCOMPARE(StubNodeFixture::Lines(target), QStringList({line}));
     QCOMPARE(ui.Texts().last(), "Batch file was generated succesfuly to " + target);
-    QCOMPARE(IniReadString("SavePath", "Stapel"), node.Env().Root());
+    QCOMPARE(Program().Settings().ReadString("SavePath", "Stapel"), node.Env().Root());
 }
 
 void TestGenerationDriver::copyBatchFile_data() {

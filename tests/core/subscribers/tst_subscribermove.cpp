@@ -67,8 +67,8 @@ void TestSubscriberMove::init() {
     ui_->Clear();
     // The shipped templates; derived PINs so the journals stay the same from run to run.
     Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
-    QVERIFY(IniWriteBool("PinRandom", "CPIN", false));
-    QVERIFY(IniWriteBool("PinRandom", "XPIN", false));
+    QVERIFY(Program().Settings().WriteBool("PinRandom", "CPIN", false));
+    QVERIFY(Program().Settings().WriteBool("PinRandom", "XPIN", false));
     FillNode(0);
 }
 

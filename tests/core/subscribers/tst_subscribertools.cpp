@@ -93,8 +93,8 @@ void TestSubscriberTools::deregSubscriberPlace() {
 }
 
 void TestSubscriberTools::derivedPinsOfASpecialSubscriber() {
-    QVERIFY(IniWriteBool("PinRandom", "CPIN", false));
-    QVERIFY(IniWriteBool("PinRandom", "XPIN", false));
+    QVERIFY(Program().Settings().WriteBool("PinRandom", "CPIN", false));
+    QVERIFY(Program().Settings().WriteBool("PinRandom", "XPIN", false));
     node_->Exec("DELETE FROM USER WHERE Rufnummer = '3999'");
     FolderDatabase db(node_->NodeDir());
     UsedPins registry;
@@ -121,7 +121,7 @@ void TestSubscriberTools::defaultRegistrationPinIsASetting_data() {
 void TestSubscriberTools::defaultRegistrationPinIsASetting() {
     QFETCH(QString, stored);
     QFETCH(QString, pin);
-    if (stored != "-") QVERIFY(IniWriteString("User", "RegistrationPin", stored));
+    if (stored != "-") QVERIFY(Program().Settings().WriteString("User", "RegistrationPin", stored));
     QCOMPARE(DefaultRegistrationPin(), pin);
     node_->Exec("DELETE FROM USER WHERE Rufnummer = '3999'");
     FolderDatabase db(node_->NodeDir());

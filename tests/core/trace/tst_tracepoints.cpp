@@ -1,4 +1,5 @@
 // Trace-point list: loading TracePoints.txt and the lookups by name, number, group and display text.
+#include "core/base/ProgramContext.h"
 #include "core/trace/TracePoints.h"
 
 #include <QTemporaryDir>
@@ -37,21 +38,21 @@ QString TestTracePoints::Write(const QByteArray& content) {
 
 void TestTracePoints::definitionLine() {
     QVERIFY(LoadTracePoints(Write("\r\n   \nabc TP_DLCH_TO_LLME = 17; comment\rxyz OTHER=  -4;\n")));
-    QCOMPARE(TracePointCount, 2);
-    QCOMPARE(TracePoints[0].Name, QStringLiteral("TP_DLCH_TO_LLME"));
-    QCOMPARE(TracePoints[0].Text, QStringLiteral("abc TP_DLCH_TO_LLME"));
-    QCOMPARE(TracePoints[0].Number, 17);
-    QCOMPARE(TracePoints[0].Group, 1);
-    QCOMPARE(TracePoints[1].Name, QStringLiteral("OTHER"));
-    QCOMPARE(TracePoints[1].Number, -4);
-    QCOMPARE(TracePoints[1].Group, 0);
+    QCOMPARE(Program().TracePoints().Count, 2);
+    QCOMPARE(Program().TracePoints().Points[0].Name, QStringLiteral("TP_DLCH_TO_LLME"));
+    QCOMPARE(Program().TracePoints().Points[0].Text, QStringLiteral("abc TP_DLCH_TO_LLME"));
+    QCOMPARE(Program().TracePoints().Points[0].Number, 17);
+    QCOMPARE(Program().TracePoints().Points[0].Group, 1);
+    QCOMPARE(Program().TracePoints().Points[1].Name, QStringLiteral("OTHER"));
+    QCOMPARE(Program().TracePoints().Points[1].Number, -4);
+    QCOMPARE(Program().TracePoints().Points[1].Group, 0);
 }
 
 void TestTracePoints::loadsTheShippedList() {
     QString error;
     QVERIFY2(LoadTracePoints(QStringLiteral(CORDAVO_PROGRAM_DIR "/TracePoints.txt"), &error),
              qPrintable(error));
-    QVERIFY(TracePointCount >= 20);
+    QVERIFY(Program().TracePoints().Count >= 20);
     QVERIFY(TracePointNumber("TP_TR_TRIGGER_REQ") != "0");
     QCOMPARE(TracePointGroup("TP_CTRL2_MESSAGE"), 3);
 }
@@ -70,9 +71,9 @@ void TestTracePoints::badFiles() {
     QString error;
     QVERIFY(!LoadTracePoints(Write(content), &error));
     QVERIFY(error.contains("not a valid integer"));
-    QTEST(TracePointCount, "loaded");
+    QTEST(Program().TracePoints().Count, "loaded");
     QVERIFY(!LoadTracePoints(dir_.filePath("missing.txt"), &error));
-    QCOMPARE(TracePointCount, 0);
+    QCOMPARE(Program().TracePoints().Count, 0);
     QCOMPARE(TracePointNumber("A"), QStringLiteral("0"));
 }
 
@@ -108,7 +109,7 @@ void TestTracePoints::definitionsBeyondTheTableAreNotStored() {
         content += "tp TP_" + QByteArray::number(i) + " = " + QByteArray::number(i) + ";\n";
     QString error;
     QVERIFY(LoadTracePoints(Write(content), &error));
-    QCOMPARE(TracePointCount, kMaxTracePoints);
+    QCOMPARE(Program().TracePoints().Count, kMaxTracePoints);
     QVERIFY(error.contains("3 trace points"));
     QCOMPARE(TracePointNumber("TP_501"), QStringLiteral("0"));
 }

@@ -594,7 +594,7 @@ void TestMainWindow::languageItems() {
     QCOMPARE(Program().LanguageIndex, 1);
     QVERIFY(english->isChecked() && !english->isEnabled() && !s.w.IsCommandEnabled("BtnEnglish"));
     QVERIFY(!german->isChecked() && german->isEnabled() && s.w.IsCommandEnabled("BtnGerman"));
-    QCOMPARE(IniReadInteger("Properties", "LANGUAGE"), 1);
+    QCOMPARE(Program().Settings().ReadInteger("Properties", "LANGUAGE"), 1);
     german->trigger();
     QCOMPARE(Program().LanguageIndex, 0);
     // The language is stored at shutdown as well.
@@ -624,15 +624,16 @@ void TestMainWindow::helpShowsThePagesOfTheLanguage() {
 void TestMainWindow::laterShowRereadsSettingsOnly() {
     Started s;
     QVERIFY(s.exposed());
-    IniWriteInteger("Properties", "OUTPUT", 0);
-    IniWriteInteger("Properties", "AMOSTAPEL", 1);
+    Program().Settings().WriteInteger("Properties", "OUTPUT", 0);
+    Program().Settings().WriteInteger("Properties", "AMOSTAPEL", 1);
     SetCurrentNode(std::make_unique<NodeSession>(1, "N", "/x"));
     s.w.hide();
     s.w.show();
     QVERIFY(s.w.findChild<QAction*>("mnuPexon")->isChecked());
     QVERIFY(s.w.findChild<QAction*>("mnuVonZDV")->isChecked());
-    QCOMPARE(IniReadInteger("Properties", "AMOSTAPEL"), 1); // no new start of the batch mode
-    QCOMPARE(OpenNodePath(), QString("/x"));                // no new start state
+    QCOMPARE(Program().Settings().ReadInteger("Properties", "AMOSTAPEL"),
+             1);                             // no new start of the batch mode
+    QCOMPARE(OpenNodePath(), QString("/x")); // no new start state
     SetCurrentNode(nullptr);
 }
 

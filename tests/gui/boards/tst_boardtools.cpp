@@ -401,8 +401,8 @@ void TestBoardTools::overloadDialogListsTheEpisodes() {
                                    "Dauer (hhh:mm:ss)"}));
     QCOMPARE(rows, (QStringList{"1-2-37|05|14.03.|09:15|??.??.|??:??|???:??:??", "||||||"}));
     // The file chosen is remembered for the next time.
-    QCOMPARE(IniReadString("Histo", "File"), QString("HISTO.TXT"));
-    QCOMPARE(IniReadString("Histo", "Path"), node_->Env().Root() + "/histo");
+    QCOMPARE(Program().Settings().ReadString("Histo", "File"), QString("HISTO.TXT"));
+    QCOMPARE(Program().Settings().ReadString("Histo", "Path"), node_->Env().Root() + "/histo");
 }
 
 QTEST_MAIN(TestBoardTools)

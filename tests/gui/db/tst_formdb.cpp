@@ -169,7 +169,7 @@ void TestFormDB::backupIntoTheChosenFolder() {
     }
     QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              (QStringList{"USER1.DB", "USER2.DB"}));
-    QCOMPARE(IniReadString("SavePath", "ZdvDBFiles"), WithoutTrailingSlash(target));
+    QCOMPARE(Program().Settings().ReadString("SavePath", "ZdvDBFiles"), WithoutTrailingSlash(target));
     dialog.close();
 }
 

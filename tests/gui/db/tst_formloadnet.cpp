@@ -32,14 +32,22 @@ QStringList items(QListWidget* list) {
 }
 
 // Closes the error window the load shows next and keeps its text.
-QString* catchErrorDump() {
-    auto* text = new QString;
-    QTimer::singleShot(0, [text] {
+// Waits for the dump: the load runs beside the windows, so the timer fires before the dump is shown.
+void readErrorDump(QString* text, int tries) {
+    QTimer::singleShot(10, [text, tries] {
         auto* dump = qobject_cast<TfrmLoaddbErrorDump*>(QApplication::activeModalWidget());
-        if (!dump) return;
+        if (!dump) {
+            if (tries > 0) readErrorDump(text, tries - 1);
+            return;
+        }
         *text = dump->windowTitle() + "\n" + dump->mmoError()->toPlainText();
         dump->reject();
     });
+}
+
+QString* catchErrorDump() {
+    auto* text = new QString;
+    readErrorDump(text, 3000);
     return text;
 }
 

@@ -757,12 +757,12 @@ private slots:
         term.resize(430, 340);
         term.close();
         main.WriteIni();
-        QCOMPARE(IniReadInteger("Pexon", "PEXON_W"), 520);
-        QCOMPARE(IniReadInteger("Pexon", "PEXON_H"), 300);
-        QVERIFY(!IniReadBool("Pexon", "Polling"));
-        QCOMPARE(IniReadInteger("Terminal", "TERM_W"), 430);
+        QCOMPARE(Program().Settings().ReadInteger("Pexon", "PEXON_W"), 520);
+        QCOMPARE(Program().Settings().ReadInteger("Pexon", "PEXON_H"), 300);
+        QVERIFY(!Program().Settings().ReadBool("Pexon", "Polling"));
+        QCOMPARE(Program().Settings().ReadInteger("Terminal", "TERM_W"), 430);
         // A stored width beyond the screen gives the default.
-        IniWriteInteger("Pexon", "PEXON_W", 50000);
+        Program().Settings().WriteInteger("Pexon", "PEXON_W", 50000);
         TFormAMO again(nullptr, w.link);
         again.show();
         QVERIFY(again.width() < 600);
