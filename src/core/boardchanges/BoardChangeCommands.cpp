@@ -16,7 +16,7 @@
 #include "core/link/CardData.h"
 #include "core/link/CommandValues.h"
 #include "core/link/LiteralCommands.h"
-#include "core/subscribers/SpecialSubscribers.h"
+#include "core/subscribers/ReservedSubscribers.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
@@ -30,13 +30,6 @@ namespace {
 
 QString TwoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
-// A stored board value that goes into a command or a dial-plan row: of its kind, else the whole change stops
-// with the refusal naming board and field.
-QString Checked(RecordSet& boards, const char* field, ValueKind kind) {
-    return CheckedValue(kind, BoardField(boards, field),
-                        {QStringLiteral("KRMB"), QString::fromLatin1(field), BoardField(boards, "KRMB")});
 }
 
 int IntOf(RecordSet& table, const char* field) {
@@ -117,7 +110,7 @@ void ChangeStep::ServiceValues() {
     RecordSet& boards = Board();
     TGenerateParam& gen = w_.Gen();
     for (boards.First(); !boards.Eof(); boards.Next()) {
-        const QString prefix = Checked(boards, "PREFIX", ValueKind::DialNumber);
+        const QString prefix = CheckedBoardValue(boards, "PREFIX", ValueKind::DialNumber);
         if (prefix.isEmpty()) continue;
         const int last = IntOf(boards, "BRQ_TYPE") <= 3 ? 15 : 23;
         for (int p = 0; p <= last; ++p) {
@@ -129,7 +122,7 @@ void ChangeStep::ServiceValues() {
         }
     }
     for (boards.First(); !boards.Eof(); boards.Next())
-        if (!Checked(boards, "SPREFIX", ValueKind::Digits).isEmpty()) w_.Template(TplVvCosChange);
+        if (!CheckedBoardValue(boards, "SPREFIX", ValueKind::Digits).isEmpty()) w_.Template(TplVvCosChange);
     w_.PositionBoard(krmb_);
 }
 
@@ -143,8 +136,8 @@ void ChangeStep::NumberFields(const BoardRecord& stored) {
     RecordSet& board = Board();
     TGenerateParam& gen = w_.Gen();
     const QString folder = w_.Folder();
-    const QString oldPrefix = Checked(board, "PREFIX", ValueKind::DialNumber);
-    const QString wabe = Checked(board, "WABE_VV", ValueKind::WabeList);
+    const QString oldPrefix = CheckedBoardValue(board, "PREFIX", ValueKind::DialNumber);
+    const QString wabe = CheckedBoardValue(board, "WABE_VV", ValueKind::WabeList);
     for (int p = 0; p <= 23; ++p) {
         const QString field = QStringLiteral("SD%1").arg(p + 1);
         const int state = int(board.FieldByName(field).AsInteger());
@@ -169,7 +162,7 @@ void ChangeStep::NumberFields(const BoardRecord& stored) {
         }
     }
     Store();
-    const QString newPrefix = Checked(Board(), "PREFIX", ValueKind::DialNumber);
+    const QString newPrefix = CheckedBoardValue(Board(), "PREFIX", ValueKind::DialNumber);
     if (newPrefix.isEmpty()) return;
     gen.Res.PortFrom = 0;
     gen.Res.PortTo = 23;
@@ -201,9 +194,9 @@ void ChangeStep::Type(const BoardRecord& stored) {
     if (stored.TypeCode() == 8 && newType == QLatin1String("KLX BRQ")) clockCase = 1;
     Store();
     const int type4After = countsType4 ? type4Boards() : 0;
-    Checked(Board(), "LTG", ValueKind::Digits);
-    Checked(Board(), "LTU", ValueKind::Digits);
-    Checked(Board(), "SLOT", ValueKind::Digits);
+    CheckedBoardValue(Board(), "LTG", ValueKind::Digits);
+    CheckedBoardValue(Board(), "LTU", ValueKind::Digits);
+    CheckedBoardValue(Board(), "SLOT", ValueKind::Digits);
     w_.Template(TplBRQTypeChan);
     if (macChanged && Status() > 0) w_.Line(MacLine(w_));
     if (clockCase != 0) {
@@ -212,9 +205,10 @@ void ChangeStep::Type(const BoardRecord& stored) {
         RecordSet& boards = Board();
         for (boards.First(); !boards.Eof(); boards.Next()) {
             if (BoardField(boards, "BRQ_OWN_NODE_ID") != node) continue;
-            const QString line = BuildCdacWriteCommand(
-                w_.Language(), QStringLiteral("YES"), Checked(boards, "LTU", ValueKind::Digits),
-                Checked(boards, "SLOT", ValueKind::Digits), QStringLiteral("69"), value, -1, CardHex);
+            const QString line = BuildCdacWriteCommand(w_.Language(), QStringLiteral("YES"),
+                                                       CheckedBoardValue(boards, "LTU", ValueKind::Digits),
+                                                       CheckedBoardValue(boards, "SLOT", ValueKind::Digits),
+                                                       QStringLiteral("69"), value, -1, CardHex);
             if (line.isEmpty()) Reported();
             w_.Line(line);
         }
@@ -227,10 +221,10 @@ void ChangeStep::Type(const BoardRecord& stored) {
 void ChangeStep::RemoveLinks(bool extendTemplates) {
     RecordSet& board = Board();
     const QString folder = w_.Folder();
-    const QString sprefix = Checked(board, "SPREFIX", ValueKind::Digits);
+    const QString sprefix = CheckedBoardValue(board, "SPREFIX", ValueKind::Digits);
     if (sprefix.isEmpty()) return;
-    const QString code = Checked(board, "SAKENNZ", ValueKind::DialNumber);
-    const QString wabe = Checked(board, "WABE_VV", ValueKind::WabeList);
+    const QString code = CheckedBoardValue(board, "SAKENNZ", ValueKind::DialNumber);
+    const QString wabe = CheckedBoardValue(board, "WABE_VV", ValueKind::WabeList);
     if (g_.mdcSwitch == 1 && g_.boardConfig > 0) GenerateDataHuntGroupDelete(board, w_.Gen());
     bool freed = false;
     if (mode_.virtualNumbering)
@@ -270,9 +264,9 @@ void ChangeStep::RemoveLinks(bool extendTemplates) {
 void ChangeStep::SetUpLinks(bool keepDataGroup) {
     if (g_.boardConfig != 1) return;
     RecordSet& board = Board();
-    Checked(board, "SPREFIX", ValueKind::Digits);
-    Checked(board, "SAKENNZ", ValueKind::DialNumber);
-    Checked(board, "WABE_VV", ValueKind::WabeList);
+    CheckedBoardValue(board, "SPREFIX", ValueKind::Digits);
+    CheckedBoardValue(board, "SAKENNZ", ValueKind::DialNumber);
+    CheckedBoardValue(board, "WABE_VV", ValueKind::WabeList);
     const bool withCode = !BoardField(board, "SAKENNZ").isEmpty();
     if (g_.qmxVersion == 0) {
         const QString folder = w_.Folder();
@@ -361,9 +355,9 @@ void ChangeStep::HuntingCode(const BoardRecord& stored, bool dataLinkCountChange
     Q_UNUSED(dataLinkCountChanged);
     RecordSet& board = Board();
     const QString folder = w_.Folder();
-    const QString sprefix = Checked(board, "SPREFIX", ValueKind::Digits);
-    const QString oldCode = Checked(board, "SAKENNZ", ValueKind::DialNumber);
-    const QString wabe = Checked(board, "WABE_VV", ValueKind::WabeList);
+    const QString sprefix = CheckedBoardValue(board, "SPREFIX", ValueKind::Digits);
+    const QString oldCode = CheckedBoardValue(board, "SAKENNZ", ValueKind::DialNumber);
+    const QString wabe = CheckedBoardValue(board, "WABE_VV", ValueKind::WabeList);
     if (!sprefix.isEmpty()) {
         if (g_.mdcSwitch == 1 && g_.boardConfig > 0) GenerateDataHuntGroupDelete(board, w_.Gen());
         if (!oldCode.isEmpty()) {
@@ -385,7 +379,7 @@ void ChangeStep::HuntingCode(const BoardRecord& stored, bool dataLinkCountChange
     }
     Store();
     if (g_.boardConfig == 1) {
-        const QString newCode = Checked(Board(), "SAKENNZ", ValueKind::DialNumber);
+        const QString newCode = CheckedBoardValue(Board(), "SAKENNZ", ValueKind::DialNumber);
         const int last = LinkCount() + 23;
         RecordSet second(folder, QStringLiteral("KRMB"));
         second.Open();
@@ -448,8 +442,8 @@ void ChangeStep::DataLinks(bool dataLinkCountChanged) {
 // Kind 9: the trouble report, then the card data at position 95 read back into the PBX's working copy.
 void ChangeStep::OverloadOutput() {
     Store();
-    const QString ltu = Checked(Board(), "LTU", ValueKind::Digits);
-    const QString slot = Checked(Board(), "SLOT", ValueKind::Digits);
+    const QString ltu = CheckedBoardValue(Board(), "LTU", ValueKind::Digits);
+    const QString slot = CheckedBoardValue(Board(), "SLOT", ValueKind::Digits);
     w_.Template(TplTroubleReport);
     const QString line =
         BuildCdacReadCommand(w_.Language(), ltu, slot, QStringLiteral("95"), QStringLiteral("6"));
@@ -473,10 +467,10 @@ void ChangeStep::MacFollowUp() {
 void ChangeStep::Moved() {
     TGenerateParam& gen = w_.Gen();
     const QString folder = w_.Folder();
-    Checked(Board(), "LTG", ValueKind::Digits);
-    Checked(Board(), "LTU", ValueKind::Digits);
-    Checked(Board(), "SLOT", ValueKind::Digits);
-    Checked(Board(), "PREFIX", ValueKind::DialNumber);
+    CheckedBoardValue(Board(), "LTG", ValueKind::Digits);
+    CheckedBoardValue(Board(), "LTU", ValueKind::Digits);
+    CheckedBoardValue(Board(), "SLOT", ValueKind::Digits);
+    CheckedBoardValue(Board(), "PREFIX", ValueKind::DialNumber);
     RecordSet* const ownUsers = gen.Res.TableUser;
     {
         RecordSet masters(folder, QStringLiteral("USER"));
@@ -536,10 +530,10 @@ bool IsWholeNumber(const QString& text) {
 
 QString MacLine(BoardCommandWriter& writer) {
     RecordSet& board = writer.Boards();
-    const QString ltg = Checked(board, "LTG", ValueKind::Digits);
-    const QString ltu = Checked(board, "LTU", ValueKind::Digits);
-    const QString slot = Checked(board, "SLOT", ValueKind::Digits);
-    const QString mac = Checked(board, "MAC", ValueKind::Word);
+    const QString ltg = CheckedBoardValue(board, "LTG", ValueKind::Digits);
+    const QString ltu = CheckedBoardValue(board, "LTU", ValueKind::Digits);
+    const QString slot = CheckedBoardValue(board, "SLOT", ValueKind::Digits);
+    const QString mac = CheckedBoardValue(board, "MAC", ValueKind::Word);
     if (!IsStorableMac(mac) || mac == QLatin1String(kEmptyMac).trimmed())
         RefuseValue({QStringLiteral("KRMB"), QStringLiteral("MAC"), BoardField(board, "KRMB")}, mac,
                     Translate("Ungültige MAC-Adresse."));

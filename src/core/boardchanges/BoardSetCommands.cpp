@@ -53,13 +53,6 @@ QString TwoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-// The value of a board field that goes into a command or a dial-plan row: of its kind, else the change
-// stops with the refusal naming board and field.
-QString CheckedBoardValue(RecordSet& boards, const char* field, ValueKind kind) {
-    return CheckedValue(kind, BoardField(boards, field),
-                        {QStringLiteral("KRMB"), QString::fromLatin1(field), BoardField(boards, "KRMB")});
-}
-
 // Board krmb's live subscribers: the first one's DUMMY flag, or -1 when there is none.
 int FirstLiveSubscriberDummy(FolderDatabase& db, int krmb) {
     Query live(db, QStringLiteral("SELECT DUMMY FROM USER WHERE KRMB = ? AND ") + kLiveRowCondition +

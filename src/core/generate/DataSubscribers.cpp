@@ -5,6 +5,7 @@
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/TemplateFiles.h"
+#include "core/link/CommandValues.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 
@@ -95,8 +96,9 @@ bool GenerateDataLinks(RecordSet& boardTable, TGenerateParam& gen, bool delta, b
         gen.CloseFile(0);
     }
 
-    const QString huntCode = boardTable.FieldByName("SAKENNZ").AsString();
-    const QString linkPrefix = boardTable.FieldByName("SPREFIX").AsString();
+    // Both go literally into the hunt-group lines: of their kind, else the run stops with the refusal.
+    const QString huntCode = CheckedBoardValue(boardTable, "SAKENNZ", ValueKind::DialNumber);
+    const QString linkPrefix = CheckedBoardValue(boardTable, "SPREFIX", ValueKind::Digits);
     const bool english = gen.Res.TableGlobal->FieldByName("AMO_LANG").AsInteger() != 0;
     const QString group = huntCode.isEmpty() ? linkPrefix + "24" : huntCode;
     const QString head = english ? "ADD-SA:STN," + group + ",,,DTE," : "EINR-SA:TLN," + group + ",,,DEE,";

@@ -30,11 +30,9 @@ int QmxVers(RecordSet& global) {
 // The board value as it goes into a literal command line; raises CommandValueError when it is not digits
 // (blank only where allowed).
 QString BoardDigits(RecordSet& board, const char* field, bool mayBeBlank, int width) {
-    const QString value = BoardText(board, field);
-    const ValueSource source{QStringLiteral("KRMB"), QString::fromLatin1(field),
-                             Translate("Baugruppe") + " " + board.FieldByName("KRMB").AsString()};
-    if (value.isEmpty() && !mayBeBlank) RefuseValue(source, value, Translate("Wert ist keine Ziffernfolge"));
-    return CheckedValue(ValueKind::Digits, value, source, width);
+    if (!mayBeBlank && BoardText(board, field).isEmpty())
+        RefuseValue(BoardValueSource(board, field), QString(), Translate("Wert ist keine Ziffernfolge"));
+    return CheckedBoardValue(board, field, ValueKind::Digits, width);
 }
 
 // The hunting code as the head carries it: a code with "*" or "#" gives an empty head.

@@ -58,13 +58,7 @@ bool FormatAtLeast3(TGenerateParam& gen, const QString& folder) {
 
 // A board field that a literal command takes as a number, checked like every value entering a command.
 QString BoardCommandValue(RecordSet& board, const char* field) {
-    const QString value = board.FieldByName(field).AsString().trimmed();
-    const QString fault = ValueKindFault(ValueKind::Digits, value);
-    if (!fault.isEmpty())
-        RefuseValue({QStringLiteral("KRMB"), QString::fromLatin1(field),
-                     Translate("Baugruppe mit der Nummer") + " " + board.FieldByName("KRMB").AsString()},
-                    value, fault);
-    return value;
+    return CheckedBoardValue(board, field, ValueKind::Digits);
 }
 
 QString TwoDigits(int i) {

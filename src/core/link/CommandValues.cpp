@@ -1,6 +1,7 @@
 #include "core/link/CommandValues.h"
 
 #include "core/base/Translation.h"
+#include "platform/store/RecordSet.h"
 
 #include <QStringList>
 
@@ -209,6 +210,16 @@ QString CommandLineFault(const QString& line) {
         if (c == u';' && i + 1 < line.size()) return Translate("enthält mehr als einen Befehl");
     }
     return QString();
+}
+
+ValueSource BoardValueSource(RecordSet& board, const char* field) {
+    return {QStringLiteral("KRMB"), QString::fromLatin1(field),
+            Translate("Baugruppe mit der Nummer") + QLatin1Char(' ') + board.FieldByName("KRMB").AsString()};
+}
+
+QString CheckedBoardValue(RecordSet& board, const char* field, ValueKind kind, int width) {
+    return CheckedValue(kind, board.FieldByName(QString::fromLatin1(field)).AsString().trimmed(),
+                        BoardValueSource(board, field), width);
 }
 
 } // namespace cordavo

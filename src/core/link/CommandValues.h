@@ -42,6 +42,15 @@ QString RefusedValueText(const ValueSource& source, const QString& value, const 
 // value when it is of its kind, else raises CommandValueError.
 QString CheckedValue(ValueKind kind, const QString& value, const ValueSource& source, int width = -1);
 
+class RecordSet;
+
+// Where a field of the board row board stands on comes from ("KRMB", "Baugruppe mit der Nummer <n>").
+ValueSource BoardValueSource(RecordSet& board, const char* field);
+
+// A stored board field as it goes literally into a command: trimmed and of its kind, else CommandValueError
+// naming board and field.
+QString CheckedBoardValue(RecordSet& board, const char* field, ValueKind kind, int width = -1);
+
 // Free text for a quoted parameter or card data: control characters (NUL, tab, line and paragraph separators,
 // escape, ...), ";" and double quotes are dropped and the rest is cut to width characters (width < 0: not
 // cut). A character the PBX's 8-bit character set cannot carry sets fault and gives "".

@@ -11,7 +11,7 @@
 #include "core/generate/TemplateFiles.h"
 #include "core/link/CommandValues.h"
 #include "core/subscribers/PortAllocation.h"
-#include "core/subscribers/SpecialSubscribers.h"
+#include "core/subscribers/ReservedSubscribers.h"
 #include "core/subscribers/SubscriberJournal.h"
 #include "core/subscribers/SubscriberPins.h"
 #include "platform/store/FolderDatabase.h"

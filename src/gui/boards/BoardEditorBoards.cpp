@@ -4,7 +4,7 @@
 #include "core/base/Translation.h"
 #include "core/boardchanges/BoardSetCommands.h"
 #include "core/boards/BoardStore.h"
-#include "core/subscribers/SpecialSubscribers.h"
+#include "core/subscribers/ReservedSubscribers.h"
 #include "gui/boards/BoardEditor.h"
 #include "gui/boards/NewModuleDialog.h"
 #include "platform/store/StoreError.h"

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void storedWithoutCommands_data();
     void storedWithoutCommands();
     void dataLinkCountFollowsOnEveryBoard();
+    void dataLinksOfABoardWithABadPrefixAreRefused();
     void movedBoardAnsweredNoStaysAsItWas();
     void storedValuesNotOfTheirKindAreRefused_data();
     void storedValuesNotOfTheirKindAreRefused();
@@ -207,6 +208,25 @@ void TestBoardChangeCommands::dataLinkCountFollowsOnEveryBoard() {
              "KRMB)")
             .toString(),
         QString("101,101"));
+}
+
+// The data links of another board carry that board's stored prefix: a prefix that is not digits stops the
+// change with nothing written.
+void TestBoardChangeCommands::dataLinksOfABoardWithABadPrefixAreRefused() {
+    ChangeNode n;
+    ScriptedUserInterface ui;
+    n.node.Exec("UPDATE GLOBAL SET MDC_Global_Switch = 1");
+    n.node.Exec("UPDATE KRMB SET Daten_VLV_Anz = 202 WHERE KRMB IN (5, 9)");
+    n.node.Exec("UPDATE KRMB SET SPREFIX = ? WHERE KRMB = 9", {QString("3,1")});
+    const QByteArray before = TestEnvironment::ReadFile(FolderDatabase::FileIn(n.node.NodeDir()));
+    BoardApplyOptions options;
+    options.everyBoardDataLinks = true;
+    QVERIFY(!n.Apply(
+                  5, [](BoardEdits& e) { e.dataLinks = "1"; }, options)
+                 .result);
+    QVERIFY2(ui.Texts().join('\n').contains("SPREFIX"), qPrintable(ui.Texts().join('\n')));
+    QCOMPARE(TestEnvironment::ReadFile(FolderDatabase::FileIn(n.node.NodeDir())), before);
+    QVERIFY(!QFileInfo::exists(n.Journal()));
 }
 
 void TestBoardChangeCommands::movedBoardAnsweredNoStaysAsItWas() {

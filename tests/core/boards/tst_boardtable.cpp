@@ -6,7 +6,7 @@
 #include "core/boards/BoardRange.h"
 #include "core/boards/BoardStore.h"
 #include "core/boards/BoardValidation.h"
-#include "core/subscribers/SpecialSubscribers.h"
+#include "core/subscribers/ReservedSubscribers.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/BoardNodeFixture.h"
 #include "support/ScriptedUserInterface.h"

@@ -4,7 +4,7 @@
 #include "core/base/Settings.h"
 #include "core/boards/DummyPool.h"
 #include "core/generate/GenerateParam.h"
-#include "core/subscribers/SpecialSubscribers.h"
+#include "core/subscribers/ReservedSubscribers.h"
 #include "core/subscribers/SubscriberPins.h"
 #include "core/subscribers/SubscriberTools.h"
 #include "platform/store/FolderDatabase.h"

@@ -1,4 +1,4 @@
-#include "core/subscribers/SpecialSubscribers.h"
+#include "core/subscribers/ReservedSubscribers.h"
 
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
