@@ -279,7 +279,9 @@ QString LinkControlServer::send(const QString& command) {
     if (!session) return kNotConnected;
     static const QRegularExpression macroLine(R"(^\s*MACRO\s+(.*)$)",
                                               QRegularExpression::CaseInsensitiveOption);
-    if (const auto m = macroLine.match(command); m.hasMatch()) return startMacro(command, m.captured(1));
+    // The pattern is matched only where it may: most lines are plain commands.
+    if (command.contains(u"MACRO", Qt::CaseInsensitive))
+        if (const auto m = macroLine.match(command); m.hasMatch()) return startMacro(command, m.captured(1));
     if (macroRunning()) return command + "\r\nMACRO RUNNING: COMMAND NOT SENT";
     return session->Send(command);
 }

@@ -22,6 +22,13 @@ QString Visible(QString text) {
 }
 
 QString NormalizeLineEnds(QString text) {
+    // Most answers end their lines with CR LF already: they are left as they are.
+    bool normal = true;
+    for (qsizetype i = 0; normal && i < text.size(); ++i) {
+        if (text[i] == u'\n') normal = false;
+        if (text[i] == u'\r') normal = i + 1 < text.size() && text[++i] == u'\n';
+    }
+    if (normal) return text;
     text.replace("\r\n", "\n").replace('\r', '\n');
     text.replace("\n", "\r\n");
     return text;
@@ -72,9 +79,14 @@ void LinkSession::setTimeouts(int ms) {
 }
 
 // Handed to the system at once; waiting (up to the idle limit) only for what it could not take yet.
-bool LinkSession::write(const QString& text) {
+bool LinkSession::write(QStringView text, QStringView end) {
     if (socket_ < 0) return false;
-    const QByteArray bytes = text.toLatin1();
+    sendBuffer_.resize(text.size() + end.size());
+    char* out = sendBuffer_.data();
+    for (const QStringView part : {text, end})
+        for (const QChar c : part)
+            *out++ = c.unicode() < 256 ? char(c.unicode()) : '?';
+    const QByteArray& bytes = sendBuffer_;
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n =
@@ -172,7 +184,7 @@ bool LinkSession::Logon(const QString& user, const QString& password, QString& t
     QString got;
     int which = -1;
     atUserPrompt_ = false;
-    if (!write(user + dialect_.lineEnd)) {
+    if (!write(user, dialect_.lineEnd)) {
         text = failure(Wait::Lost, dialect_.passwordPrompt, "user name", dialect_.logonMs);
         Close();
         return false;
@@ -183,7 +195,9 @@ bool LinkSession::Logon(const QString& user, const QString& password, QString& t
         Close();
         return false;
     }
-    if (!write(password + dialect_.lineEnd)) {
+    const bool passwordSent = write(password, dialect_.lineEnd);
+    sendBuffer_.fill('\0'); // the password stays in no buffer
+    if (!passwordSent) {
         text = failure(Wait::Lost, dialect_.prompt, "password", dialect_.logonMs);
         Close();
         return false;
@@ -211,7 +225,7 @@ QString LinkSession::Logoff() {
     if (status_ != LoggedOn) return "NO SESSION";
     QString got;
     int which = -1;
-    if (!write(dialect_.logoffCommand + dialect_.lineEnd)) {
+    if (!write(dialect_.logoffCommand, dialect_.lineEnd)) {
         const QString error =
             failure(Wait::Lost, dialect_.userPrompt, dialect_.logoffCommand, dialect_.totalMs);
         Close();
@@ -231,7 +245,7 @@ QString LinkSession::Logoff() {
 
 QString LinkSession::Send(const QString& line) {
     if (status_ != LoggedOn) return status_ == Closed ? "NOT CONNECTED" : "NO SESSION";
-    if (!write(line + dialect_.lineEnd)) {
+    if (!write(line, dialect_.lineEnd)) {
         const QString error = failure(Wait::Lost, dialect_.prompt, line, dialect_.totalMs);
         Close();
         return error;
@@ -246,7 +260,7 @@ QString LinkSession::Send(const QString& line) {
     }
     // The answer begins with the echo; anything the PBX put before it (the previous prompt's blank) goes.
     QString text = NormalizeLineEnds(answer);
-    while (text.startsWith("\r\n"))
+    while (text.startsWith(u"\r\n"))
         text.remove(0, 2);
     if (!secret_.isEmpty()) text.replace(secret_, "********");
     return text;
@@ -302,7 +316,10 @@ LinkSession::Wait LinkSession::readUntil(std::initializer_list<QByteArray> endin
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Wait::Timeout;
         if (n <= 0) return Wait::Lost; // the PBX hung up, or the connection broke
         buffer_.append(chunk, n);
-        lastReceived_ = buffer_.right(120);
+        // The last bytes received, for a message; copied into the room of the last ones.
+        const qsizetype kept = qMin<qsizetype>(buffer_.size(), 120);
+        lastReceived_.resize(kept);
+        std::memcpy(lastReceived_.data(), buffer_.constData() + buffer_.size() - kept, size_t(kept));
     }
 }
 

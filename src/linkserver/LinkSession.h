@@ -37,7 +37,8 @@ private:
     Wait readUntil(std::initializer_list<QByteArray> endings, bool parameters, int totalMs, QString& text,
                    int& which);
     QString failure(Wait wait, const QString& expected, const QString& after, int totalMs);
-    bool write(const QString& text);
+    // Sends text and end as Latin-1 (others as '?') through a buffer kept for the next line.
+    bool write(QStringView text, QStringView end = {});
     bool connectSocket(const QString& address, quint16 port, QString& error);
     // Receive and send time-out of the socket.
     void setTimeouts(int ms);
@@ -51,6 +52,7 @@ private:
     int socket_ = -1;
     int receiveTimeoutMs_ = -1;
     QByteArray buffer_;
+    QByteArray sendBuffer_;
     QByteArray lastReceived_;
     QString secret_; // scrubbed from every text handed out
     int status_ = Closed;

@@ -39,11 +39,11 @@ ValueFunction ResourceHex(QString TGenResourcen::*member, int bytes) {
 }
 
 ValueFunction FieldText(FieldReader read, const char* field) {
-    return [read, name = QString::fromLatin1(field)](const PlaceholderContext& c) { return (c.*read)(name); };
+    return [read, name = FieldKey::Literal(field)](const PlaceholderContext& c) { return (c.*read)(name); };
 }
 
 ValueFunction FieldByte(FieldReader read, const char* field, const char* blank) {
-    return [read, name = QString::fromLatin1(field),
+    return [read, name = FieldKey::Literal(field),
             blank = QString::fromLatin1(blank)](const PlaceholderContext& c) {
         const QString v = (c.*read)(name);
         return c.Hex(v.isEmpty() ? blank : v, 1);
@@ -59,14 +59,14 @@ ValueFunction GlobalByte(const char* field, const char* blank) {
 }
 
 ValueFunction SoftwareSwitch(const char* field) {
-    return [name = QString::fromLatin1(field)](const PlaceholderContext& c) {
+    return [name = FieldKey::Literal(field)](const PlaceholderContext& c) {
         const QString v = c.GlobalField(name);
-        return c.GlobalFieldInt(QStringLiteral("QMX_VERS")) > 0 && !v.isEmpty() ? v : QStringLiteral("0");
+        return c.GlobalFieldInt("QMX_VERS") > 0 && !v.isEmpty() ? v : QStringLiteral("0");
     };
 }
 
 ValueFunction EmcValue(const char* field) {
-    return [name = QString::fromLatin1(field)](const PlaceholderContext& c) {
+    return [name = FieldKey::Literal(field)](const PlaceholderContext& c) {
         c.GlobalNumber(name);
         return c.Hex(ZeroFill(c.GlobalField(name), 5), 2);
     };
@@ -75,19 +75,19 @@ ValueFunction EmcValue(const char* field) {
 // --- Defaults for subscribers ---
 
 QString GetWABEGLOB(const PlaceholderContext& c) {
-    const bool boardWabe = c.GlobalFieldInt(QStringLiteral("QMX_VERS")) > 4 &&
-                           c.GlobalFieldInt(QStringLiteral("PEXON_VERS")) > 8 && c.VirtualNumbering();
-    return boardWabe ? c.BoardField(QStringLiteral("WABE_VV")) : c.GlobalField(QStringLiteral("VLV_WABE"));
+    const bool boardWabe =
+        c.GlobalFieldInt("QMX_VERS") > 4 && c.GlobalFieldInt("PEXON_VERS") > 8 && c.VirtualNumbering();
+    return boardWabe ? c.BoardField("WABE_VV") : c.GlobalField("VLV_WABE");
 }
 
 QString GetPINART(const PlaceholderContext& c) {
-    return QStringLiteral("PIN") + c.GlobalField(QStringLiteral("PIN_ART"));
+    return QStringLiteral("PIN") + c.GlobalField("PIN_ART");
 }
 
 // --- Numbers and identities ---
 
 QString GetDECTID(const PlaceholderContext& c) {
-    return c.Dec(c.GlobalField(QStringLiteral("DECT_SYS")), 10);
+    return c.Dec(c.GlobalField("DECT_SYS"), 10);
 }
 
 QString GetEXT1(const PlaceholderContext& c) {
@@ -101,16 +101,15 @@ QString GetREGNR(const PlaceholderContext& c) {
 }
 
 QString GetMAX_CARD(const PlaceholderContext& c) {
-    return c.Hex(ZeroFill(c.GlobalField(QStringLiteral("BRQ_MAX_CARD_NUM")), 3), 2);
+    return c.Hex(ZeroFill(c.GlobalField("BRQ_MAX_CARD_NUM"), 3), 2);
 }
 
 QString GetLWVAR(const PlaceholderContext& c) {
-    return c.GlobalFieldInt(QStringLiteral("BRQ_MAX_CARD_NUM")) < 128 ? QStringLiteral("4")
-                                                                      : QStringLiteral("6");
+    return c.GlobalFieldInt("BRQ_MAX_CARD_NUM") < 128 ? QStringLiteral("4") : QStringLiteral("6");
 }
 
 QString GetVERQMXDB(const PlaceholderContext& c) {
-    QString version = c.GlobalField(QStringLiteral("VERQMXDB")).trimmed();
+    QString version = c.GlobalField("VERQMXDB").trimmed();
     if (version.isEmpty()) version = QStringLiteral("5.00");
     const qsizetype dot = version.indexOf(u'.');
     const QString major = dot < 0 ? version : version.left(dot);
@@ -126,7 +125,7 @@ QString GetTIMER2(const PlaceholderContext& c) {
 
 QString GetFREQ(const PlaceholderContext& c) {
     bool ok = false;
-    qint64 freq = c.GlobalField(QStringLiteral("FP_FREQ")).trimmed().toLongLong(&ok);
+    qint64 freq = c.GlobalField("FP_FREQ").trimmed().toLongLong(&ok);
     if (!ok) freq = 1023;
     QString bits;
     for (int bit = 9; bit >= 0; --bit)
@@ -135,7 +134,7 @@ QString GetFREQ(const PlaceholderContext& c) {
 }
 
 QString GetFREQBAND(const PlaceholderContext& c) {
-    const qint64 band = c.GlobalFieldInt(QStringLiteral("BS_FREQ_BAND"));
+    const qint64 band = c.GlobalFieldInt("BS_FREQ_BAND");
     return band == 1 || band == 2 ? QStringLiteral("01")
            : band == 3            ? QStringLiteral("02")
                                   : QStringLiteral("00");
@@ -144,47 +143,46 @@ QString GetFREQBAND(const PlaceholderContext& c) {
 // --- Switches and timers of the line-card software ---
 
 QString GetSW3(const PlaceholderContext& c) {
-    if (c.GlobalFieldInt(QStringLiteral("QMX_VERS")) < 1) return QStringLiteral("00");
-    return c.GlobalFieldInt(QStringLiteral("ENCRYPT")) == 0 ? QStringLiteral("01") : QStringLiteral("00");
+    if (c.GlobalFieldInt("QMX_VERS") < 1) return QStringLiteral("00");
+    return c.GlobalFieldInt("ENCRYPT") == 0 ? QStringLiteral("01") : QStringLiteral("00");
 }
 
 QString GetSW4(const PlaceholderContext& c) {
-    QString language = c.GlobalField(QStringLiteral("HS_LANG"));
+    QString language = c.GlobalField("HS_LANG");
     if (language.isEmpty()) language = QStringLiteral("02");
-    const qint64 pbx = c.GlobalFieldInt(QStringLiteral("PEXON_VERS"));
+    const qint64 pbx = c.GlobalFieldInt("PEXON_VERS");
     if (pbx >= 2 && pbx <= 5)
         language = QString::number(NumberOf(language, QStringLiteral("HS_LANG"), "GLOBAL") + 50);
     return c.Hex(ZeroFill(language, 2), 1);
 }
 
 QString GetDEV_CTRL(const PlaceholderContext& c) {
-    const QString v = c.GlobalField(QStringLiteral("Dev_Ctrl"));
+    const QString v = c.GlobalField("Dev_Ctrl");
     return v == QLatin1String("0") ? QStringLiteral("FE") : QStringLiteral("FF");
 }
 
 QString GetEnhanced_Sec(const PlaceholderContext& c) {
-    const QString v = c.GlobalField(QStringLiteral("Enhanced_Sec"));
+    const QString v = c.GlobalField("Enhanced_Sec");
     return v.isEmpty() || v == QLatin1String("0") ? QStringLiteral("00") : QStringLiteral("01");
 }
 
 QString GetEco_Mode(const PlaceholderContext& c) {
-    const QString v = c.GlobalField(QStringLiteral("Eco_Mode"));
-    return v.isEmpty() ? QStringLiteral("FF") : UpperHex(c.GlobalNumber(QStringLiteral("Eco_Mode")), 2);
+    const QString v = c.GlobalField("Eco_Mode");
+    return v.isEmpty() ? QStringLiteral("FF") : UpperHex(c.GlobalNumber("Eco_Mode"), 2);
 }
 
 QString GetTIMER1(const PlaceholderContext& c) {
-    const QString v = c.GlobalField(QStringLiteral("EXT_TMR"));
-    const QString n =
-        v.isEmpty() ? QStringLiteral("0") : QString::number(c.GlobalNumber(QStringLiteral("EXT_TMR")) - 24);
+    const QString v = c.GlobalField("EXT_TMR");
+    const QString n = v.isEmpty() ? QStringLiteral("0") : QString::number(c.GlobalNumber("EXT_TMR") - 24);
     return c.Hex(ZeroFill(n, 3), 1);
 }
 
 QString GetTIMER3(const PlaceholderContext& c) {
-    return c.Hex(ZeroFill(c.GlobalField(QStringLiteral("ACL_APPL")), 3), 1);
+    return c.Hex(ZeroFill(c.GlobalField("ACL_APPL"), 3), 1);
 }
 
 QString GetQADPCM(const PlaceholderContext& c) {
-    QString v = c.GlobalField(QStringLiteral("QADPCM"));
+    QString v = c.GlobalField("QADPCM");
     if (v.isEmpty() || v == QLatin1String("015") || v == QLatin1String("15")) v = QStringLiteral("010");
     v = ZeroFill(v, 3);
     qint64 digits[3];
@@ -194,8 +192,7 @@ QString GetQADPCM(const PlaceholderContext& c) {
 }
 
 QString GetEasy_Services(const PlaceholderContext& c) {
-    const QStringList numbers =
-        c.GlobalField(QStringLiteral("Easy_Services")).split(u' ', Qt::SkipEmptyParts);
+    const QStringList numbers = c.GlobalField("Easy_Services").split(u' ', Qt::SkipEmptyParts);
     // Ten service numbers, then five reserved bytes; a service without a number is "FF" like the reserved
     // ones.
     QStringList items;

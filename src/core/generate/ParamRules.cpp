@@ -23,32 +23,32 @@ ResultSet& PlaceholderContext::Subscriber() const {
     return table(res.TableUser, "subscriber");
 }
 
-QString PlaceholderContext::BoardField(const QString& name) const {
-    return table(Res().TableKRMB, "board").FieldByName(name).AsString();
+QString PlaceholderContext::BoardField(FieldKey name) const {
+    return table(Res().TableKRMB, "board").FieldByKey(name).AsString();
 }
 
-qint64 PlaceholderContext::BoardFieldInt(const QString& name) const {
-    return table(Res().TableKRMB, "board").FieldByName(name).AsInteger();
+qint64 PlaceholderContext::BoardFieldInt(FieldKey name) const {
+    return table(Res().TableKRMB, "board").FieldByKey(name).AsInteger();
 }
 
-QString PlaceholderContext::GlobalField(const QString& name) const {
-    return table(Res().TableGlobal, "global").FieldByName(name).AsString();
+QString PlaceholderContext::GlobalField(FieldKey name) const {
+    return table(Res().TableGlobal, "global").FieldByKey(name).AsString();
 }
 
-qint64 PlaceholderContext::GlobalFieldInt(const QString& name) const {
-    return table(Res().TableGlobal, "global").FieldByName(name).AsInteger();
+qint64 PlaceholderContext::GlobalFieldInt(FieldKey name) const {
+    return table(Res().TableGlobal, "global").FieldByKey(name).AsInteger();
 }
 
-QString PlaceholderContext::BaseStationField(const QString& name) const {
-    return table(Res().TableBS, "base-station").FieldByName(name).AsString();
+QString PlaceholderContext::BaseStationField(FieldKey name) const {
+    return table(Res().TableBS, "base-station").FieldByKey(name).AsString();
 }
 
-QString PlaceholderContext::SubscriberField(const QString& name) const {
-    return Subscriber().FieldByName(name).AsString();
+QString PlaceholderContext::SubscriberField(FieldKey name) const {
+    return Subscriber().FieldByKey(name).AsString();
 }
 
-qint64 PlaceholderContext::SubscriberFieldInt(const QString& name) const {
-    return Subscriber().FieldByName(name).AsInteger();
+qint64 PlaceholderContext::SubscriberFieldInt(FieldKey name) const {
+    return Subscriber().FieldByKey(name).AsInteger();
 }
 
 QString ZeroFill(const QString& text, int n) {
@@ -75,7 +75,7 @@ QString PlaceholderContext::Dec(const QString& value, int n) const {
 }
 
 QString PlaceholderContext::YesNoWord(bool yes) const {
-    const bool english = GlobalFieldInt(QStringLiteral("AMO_LANG")) == 1;
+    const bool english = GlobalFieldInt("AMO_LANG") == 1;
     if (english) return yes ? QStringLiteral("YES") : QStringLiteral("NO");
     return yes ? QStringLiteral("JA") : QStringLiteral("NEIN");
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/generate/GenerateParam.h"
 #include "core/link/CommandValues.h"
+#include "platform/store/ResultSet.h"
 
 #include <QString>
 
@@ -29,21 +30,22 @@ public:
     const QString& RowField() const { return row_.Field; }
 
     // Current board (TableKRMB), node settings (TableGlobal), base station (TableBS) and subscriber
-    // (QueryUser when open, else TableUser). Text: NULL gives ""; integer: NULL gives 0.
-    QString BoardField(const QString& name) const;
-    qint64 BoardFieldInt(const QString& name) const;
-    QString GlobalField(const QString& name) const;
-    qint64 GlobalFieldInt(const QString& name) const;
-    QString BaseStationField(const QString& name) const;
-    QString SubscriberField(const QString& name) const;
-    qint64 SubscriberFieldInt(const QString& name) const;
+    // (QueryUser when open, else TableUser). Text: NULL gives ""; integer: NULL gives 0. A literal name is
+    // resolved once per table (see FieldKey).
+    QString BoardField(FieldKey name) const;
+    qint64 BoardFieldInt(FieldKey name) const;
+    QString GlobalField(FieldKey name) const;
+    qint64 GlobalFieldInt(FieldKey name) const;
+    QString BaseStationField(FieldKey name) const;
+    QString SubscriberField(FieldKey name) const;
+    qint64 SubscriberFieldInt(FieldKey name) const;
     ResultSet& Subscriber() const;
 
     // Fields read as numbers the strict way: blank gives 0, anything else but a decimal number raises
     // PlaceholderValueError naming field and row.
-    qint64 BoardNumber(const QString& field) const;
-    qint64 GlobalNumber(const QString& field) const;
-    qint64 SubscriberNumber(const QString& field) const;
+    qint64 BoardNumber(FieldKey field) const;
+    qint64 GlobalNumber(FieldKey field) const;
+    qint64 SubscriberNumber(FieldKey field) const;
     // The rows the messages name: the board by its number, the subscriber by its call number.
     QString BoardRowName() const;
     QString SubscriberRowName() const;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/generate/ParamTable.h"
+#include "platform/store/ResultSet.h"
 
 #include <QString>
 
@@ -17,7 +18,8 @@ struct TGenResourcen;
 ValueFunction Constant(const char* text);
 // A field of one of the current rows (PlaceholderContext::BoardField, GlobalField, SubscriberField), as it is
 // or as one card byte with the value taken when the field is blank.
-using FieldReader = QString (PlaceholderContext::*)(const QString&) const;
+// The field names given to these factories are literals of the placeholder table.
+using FieldReader = QString (PlaceholderContext::*)(FieldKey) const;
 ValueFunction FieldText(FieldReader read, const char* field);
 ValueFunction FieldByte(FieldReader read, const char* field, const char* blank);
 // A text member of the resources (numbers the caller set), as it is.

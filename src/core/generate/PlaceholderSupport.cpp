@@ -89,9 +89,8 @@ bool FindSourceTable(const PlaceholderContext& c, const QString& field, ValueSou
     }
     if (has(res.TableBS)) {
         source.table = QStringLiteral("BS");
-        source.row = Translate("Baugruppe mit der Nummer") + QLatin1Char(' ') +
-                     c.BaseStationField(QStringLiteral("KRMB")) + QStringLiteral(", Port ") +
-                     c.BaseStationField(QStringLiteral("Port"));
+        source.row = Translate("Baugruppe mit der Nummer") + QLatin1Char(' ') + c.BaseStationField("KRMB") +
+                     QStringLiteral(", Port ") + c.BaseStationField("Port");
         return true;
     }
     return false;
@@ -137,14 +136,14 @@ QString PlaceholderContext::CheckedValue(const QString& value) const {
 namespace {
 
 // The strict number of a stored text; the row is named (and its name built) only for the error.
-template <typename RowName> qint64 numberOf(const QString& text, const QString& field, RowName rowName) {
+template <typename RowName> qint64 numberOf(const QString& text, FieldKey field, RowName rowName) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) return 0;
     bool ok = false;
     const qint64 value = IsDecimal(trimmed) ? trimmed.toLongLong(&ok) : 0;
     if (!ok)
         throw PlaceholderValueError(rowName() + QStringLiteral(": ") + Translate("Der Wert im Feld") +
-                                    QLatin1Char(' ') + field + QStringLiteral(" (\"") + text +
+                                    QLatin1Char(' ') + field.Text() + QStringLiteral(" (\"") + text +
                                     QStringLiteral("\") ") + Translate("ist keine gültige Zahl."));
     return value;
 }
@@ -156,23 +155,22 @@ qint64 NumberOf(const QString& text, const QString& field, const QString& row) {
 }
 
 QString PlaceholderContext::BoardRowName() const {
-    return Translate("Baugruppe mit der Nummer") + QLatin1Char(' ') + BoardField(QStringLiteral("KRMB"));
+    return Translate("Baugruppe mit der Nummer") + QLatin1Char(' ') + BoardField("KRMB");
 }
 
 QString PlaceholderContext::SubscriberRowName() const {
-    return Translate("Teilnehmer mit der Rufnummer") + QLatin1Char(' ') +
-           SubscriberField(QStringLiteral("Rufnummer"));
+    return Translate("Teilnehmer mit der Rufnummer") + QLatin1Char(' ') + SubscriberField("Rufnummer");
 }
 
-qint64 PlaceholderContext::BoardNumber(const QString& field) const {
+qint64 PlaceholderContext::BoardNumber(FieldKey field) const {
     return numberOf(BoardField(field), field, [this] { return BoardRowName(); });
 }
 
-qint64 PlaceholderContext::GlobalNumber(const QString& field) const {
-    return NumberOf(GlobalField(field), field, QStringLiteral("GLOBAL"));
+qint64 PlaceholderContext::GlobalNumber(FieldKey field) const {
+    return numberOf(GlobalField(field), field, [] { return QStringLiteral("GLOBAL"); });
 }
 
-qint64 PlaceholderContext::SubscriberNumber(const QString& field) const {
+qint64 PlaceholderContext::SubscriberNumber(FieldKey field) const {
     return numberOf(SubscriberField(field), field, [this] { return SubscriberRowName(); });
 }
 

@@ -28,8 +28,7 @@ QString BoardFolder(const PlaceholderContext& c) {
 
 // With virtual numbering on a newer node, the board's own dial-plan group.
 bool UsesBoardWabe(const PlaceholderContext& c) {
-    return c.GlobalFieldInt(QStringLiteral("QMX_VERS")) > 4 &&
-           c.GlobalFieldInt(QStringLiteral("PEXON_VERS")) > 8 && c.VirtualNumbering();
+    return c.GlobalFieldInt("QMX_VERS") > 4 && c.GlobalFieldInt("PEXON_VERS") > 8 && c.VirtualNumbering();
 }
 
 // The two lowest board numbers, looked up once per node folder and batch: boards added between two
@@ -58,11 +57,9 @@ ValueFunction PortKeyValue(KeyPrefix prefix, KeyAccessor accessor, int key, int 
             accessor(res.Port, kind, key, res.Port > 151, res.QmxVersion, text);
         switch (prefix) {
         case KeyPrefix::BoardPrefix:
-            return c.BoardField(QStringLiteral("PREFIX")) + text;
+            return c.BoardField("PREFIX") + text;
         case KeyPrefix::KeyGroup:
-            return (c.GlobalFieldInt(QStringLiteral("AMO_LANG")) == 0 ? QStringLiteral("BG")
-                                                                      : QStringLiteral("AD")) +
-                   text;
+            return (c.GlobalFieldInt("AMO_LANG") == 0 ? QStringLiteral("BG") : QStringLiteral("AD")) + text;
         case KeyPrefix::None:
             break;
         }
@@ -91,12 +88,12 @@ ValueFunction BoardNumberWabe(ValueFunction number) {
 }
 
 QString GetHuntCode(const PlaceholderContext& c) {
-    const QString code = c.BoardField(QStringLiteral("SAKENNZ"));
-    return code.isEmpty() ? c.BoardField(QStringLiteral("SPREFIX")) + QStringLiteral("24") : code;
+    const QString code = c.BoardField("SAKENNZ");
+    return code.isEmpty() ? c.BoardField("SPREFIX") + QStringLiteral("24") : code;
 }
 
 QString GetHuntCodePlusOne(const PlaceholderContext& c) {
-    return QString::number(c.BoardNumber(QStringLiteral("SAKENNZ")) + 1);
+    return QString::number(c.BoardNumber("SAKENNZ") + 1);
 }
 
 QString GetLineProperty(const PlaceholderContext& c) {
@@ -126,13 +123,13 @@ QString GetBSNUM(const PlaceholderContext& c) {
 }
 
 QString GetBSTRACERPORT(const PlaceholderContext& c) {
-    const QString port = c.BoardField(QStringLiteral("BS_DATA_PORT"));
-    const bool set = !port.isEmpty() && c.BoardNumber(QStringLiteral("BS_DATA_PORT")) > 87;
+    const QString port = c.BoardField("BS_DATA_PORT");
+    const bool set = !port.isEmpty() && c.BoardNumber("BS_DATA_PORT") > 87;
     return c.Hex(set ? port : QStringLiteral("FF"), 1);
 }
 
 QString GetB_KANAL_MNT(const PlaceholderContext& c) {
-    const QString port = c.BoardField(QStringLiteral("B_KANAL_PORT"));
+    const QString port = c.BoardField("B_KANAL_PORT");
     return !port.isEmpty() && port != QLatin1String("0") ? c.Hex(port, 1) : QStringLiteral("FF");
 }
 
@@ -170,36 +167,34 @@ QString GetPROP(const PlaceholderContext& c) {
 // --- Board identity and number blocks ---
 
 QString GetLAGE(const PlaceholderContext& c) {
-    return c.BoardField(QStringLiteral("LTG")) + QLatin1Char('-') + c.BoardField(QStringLiteral("LTU")) +
-           QLatin1Char('-') + c.BoardField(QStringLiteral("SLOT"));
+    return c.BoardField("LTG") + QLatin1Char('-') + c.BoardField("LTU") + QLatin1Char('-') +
+           c.BoardField("SLOT");
 }
 
 QString GetKRMBNR(const PlaceholderContext& c) {
-    return c.Hex(ZeroFill(c.BoardField(QStringLiteral("KRMB")), 3), 2);
+    return c.Hex(ZeroFill(c.BoardField("KRMB"), 3), 2);
 }
 
 QString GetVLVD(const PlaceholderContext& c) {
-    return c.BoardField(QStringLiteral("SPREFIX")) + QString::number(c.Res().DataLinkNumber);
+    return c.BoardField("SPREFIX") + QString::number(c.Res().DataLinkNumber);
 }
 
 QString GetVV_END(const PlaceholderContext& c) {
-    const QString value = c.GlobalFieldInt(QStringLiteral("QMX_VERS")) != 0
-                              ? QString::number(c.BoardNumber(QStringLiteral("VV_Anz")) + 23)
-                              : QStringLiteral("63");
+    const QString value = c.GlobalFieldInt("QMX_VERS") != 0 ? QString::number(c.BoardNumber("VV_Anz") + 23)
+                                                            : QStringLiteral("63");
     return value == QLatin1String("23") ? QStringLiteral("63") : value;
 }
 
 QString GetPortAnz(const PlaceholderContext& c) {
-    const QString value = c.BoardField(QStringLiteral("Comm_Anz"));
+    const QString value = c.BoardField("Comm_Anz");
     if (value == QLatin1String("152")) return QStringLiteral("153");
     if (!value.isEmpty()) return value;
-    const bool small =
-        c.BoardNumber(QStringLiteral("BRQ_TYPE")) < 4 || c.GlobalFieldInt(QStringLiteral("PEXON_VERS")) < 6;
+    const bool small = c.BoardNumber("BRQ_TYPE") < 4 || c.GlobalFieldInt("PEXON_VERS") < 6;
     return small ? QStringLiteral("152") : QStringLiteral("216");
 }
 
 QString GetBRQ_VERS(const PlaceholderContext& c) {
-    switch (c.BoardNumber(QStringLiteral("BRQ_TYPE"))) {
+    switch (c.BoardNumber("BRQ_TYPE")) {
     case 0:
         return QStringLiteral("M7310-X");
     case 1:
@@ -222,7 +217,7 @@ QString GetBRQ_VERS(const PlaceholderContext& c) {
 }
 
 QString GetPEXON_TYPE(const PlaceholderContext& c) {
-    const qint64 type = c.BoardNumber(QStringLiteral("BRQ_TYPE"));
+    const qint64 type = c.BoardNumber("BRQ_TYPE");
     return type == 5 ? QString() : type == 7 || type == 8 ? QStringLiteral("4") : QStringLiteral("7");
 }
 
@@ -232,33 +227,33 @@ QString GetBRQ24_COUNT(const PlaceholderContext& c) {
 }
 
 QString GetIC_DATA_CONN(const PlaceholderContext& c) {
-    return c.Hex(ZeroFill(QString::number(c.BoardNumber(QStringLiteral("Daten_VLV_Anz")) % 100), 2), 1);
+    return c.Hex(ZeroFill(QString::number(c.BoardNumber("Daten_VLV_Anz") % 100), 2), 1);
 }
 
 QString GetDEREGNR(const PlaceholderContext& c) {
-    if (c.BoardNumber(QStringLiteral("Comm_Anz")) < 152) return FillBytes(7, QStringLiteral("FF"));
-    QString number = c.BoardField(QStringLiteral("DEREG_NR"));
+    if (c.BoardNumber("Comm_Anz") < 152) return FillBytes(7, QStringLiteral("FF"));
+    QString number = c.BoardField("DEREG_NR");
     if (c.VirtualNumbering()) number = StripVirtualNodePrefix(BoardFolder(c), number);
     return c.Dec(ZeroFill(number, 7), 7);
 }
 
 QString GetMAC_ADDR(const PlaceholderContext& c) {
-    const QString value = c.BoardField(QStringLiteral("MAC"));
+    const QString value = c.BoardField("MAC");
     return value == QLatin1String("  -  -  -  -  -") ? QString() : CommandSafeText(value);
 }
 
 QString GetVNR_DPLN(const PlaceholderContext& c) {
-    return UsesBoardWabe(c) ? c.BoardField(QStringLiteral("WABE_VV")) : QString();
+    return UsesBoardWabe(c) ? c.BoardField("WABE_VV") : QString();
 }
 
 QString GetPNAME(const PlaceholderContext& c) {
-    return CommandSafeText(c.BaseStationField(QStringLiteral("PNAME")));
+    return CommandSafeText(c.BaseStationField("PNAME"));
 }
 
 // --- Node of the board ---
 
 QString GetNODENO(const PlaceholderContext& c) {
-    const QString own = c.BoardField(QStringLiteral("BRQ_OWN_NODE_ID"));
+    const QString own = c.BoardField("BRQ_OWN_NODE_ID");
     if (!(Program().IsSwitchSet(Switch::ShelfNodes) && !own.isEmpty()))
         return c.Hex(ZeroFill(c.GlobalField(c.RowField()), 3), 2);
     // The board's own node id: a refused value names the board's field, not the node's.
@@ -272,7 +267,7 @@ QString GetNODENO(const PlaceholderContext& c) {
 
 QString GetKN_NAME(const PlaceholderContext& c) {
     bool isNumber = false;
-    const int node = c.BoardField(QStringLiteral("BRQ_OWN_NODE_ID")).trimmed().toInt(&isNumber);
+    const int node = c.BoardField("BRQ_OWN_NODE_ID").trimmed().toInt(&isNumber);
     QString name;
     if (isNumber) {
         RecordSet* nodes = c.Res().TableBRQNode;
@@ -282,12 +277,12 @@ QString GetKN_NAME(const PlaceholderContext& c) {
 }
 
 QString GetUNITYVER(const PlaceholderContext& c) {
-    qint64 n = std::max<qint64>(c.GlobalFieldInt(QStringLiteral("PEXON_VERS")) - 5, 0);
+    qint64 n = std::max<qint64>(c.GlobalFieldInt("PEXON_VERS") - 5, 0);
     // The node row is looked up in a query of its own: the caller's node table keeps its filter and row.
     const TGenResourcen& res = c.Res();
     const QString folder = res.TableBRQNode ? TableFolder(res.TableBRQNode) : BoardFolder(c);
     bool isNumber = false;
-    const int node = c.BoardField(QStringLiteral("BRQ_OWN_NODE_ID")).trimmed().toInt(&isNumber);
+    const int node = c.BoardField("BRQ_OWN_NODE_ID").trimmed().toInt(&isNumber);
     if (isNumber && !folder.isEmpty()) {
         FolderDatabase db(folder);
         Query q(db, QStringLiteral("SELECT ClockOutput FROM BRQNode WHERE NodeNr = ?"));
@@ -303,12 +298,12 @@ QString GetUNITYVER(const PlaceholderContext& c) {
 
 QString GetISSTRIGGERS(const PlaceholderContext& c) {
     const std::pair<int, int> lowest = LowestBoardsOf(c, BoardFolder(c));
-    const qint64 board = c.BoardNumber(QStringLiteral("KRMB"));
+    const qint64 board = c.BoardNumber("KRMB");
     const bool upgradeRun =
         Program().IsSwitchSet(Switch::SingleUpgradeRun) || Program().IsSwitchSet(Switch::NetUpgradeRun);
     if (!upgradeRun || (board != lowest.first && board != lowest.second))
         return c.Dec(QStringLiteral("1000000"), 7);
-    return c.Dec(c.BoardField(QStringLiteral("ISS_Triggers")), 7);
+    return c.Dec(c.BoardField("ISS_Triggers"), 7);
 }
 
 } // namespace cordavo

@@ -47,7 +47,7 @@ ValueFunction SubscriberByte(const char* field, const char* blank) {
 }
 
 ValueFunction SubscriberHex(const char* field) {
-    return [name = QString::fromLatin1(field)](const PlaceholderContext& c) {
+    return [name = FieldKey::Literal(field)](const PlaceholderContext& c) {
         return c.Hex(c.SubscriberField(name), 1);
     };
 }
@@ -62,8 +62,7 @@ ValueFunction SubscriberNumberWabe(ValueFunction number) {
 
 QString GetRUFNU(const PlaceholderContext& c) {
     const TGenResourcen& res = c.Res();
-    return WholeNodeContext(c) && !res.FreeMasterPort ? c.SubscriberField(QStringLiteral("Rufnummer"))
-                                                      : res.Number;
+    return WholeNodeContext(c) && !res.FreeMasterPort ? c.SubscriberField("Rufnummer") : res.Number;
 }
 
 QString GetRUFNU7(const PlaceholderContext& c) {
@@ -81,7 +80,7 @@ QString GetEXTRUFNU(const PlaceholderContext& c) {
 }
 
 QString GetEXTMSNNU(const PlaceholderContext& c) {
-    return StripVirtualNodePrefix(UserFolder(c), c.SubscriberField(QStringLiteral("MSN")));
+    return StripVirtualNodePrefix(UserFolder(c), c.SubscriberField("MSN"));
 }
 
 QString GetEXTOLDRUFNU(const PlaceholderContext& c) {
@@ -112,26 +111,26 @@ QString GetPORT(const PlaceholderContext& c) {
 }
 
 QString GetAUTHCAT(const PlaceholderContext& c) {
-    const QString value = c.SubscriberField(QStringLiteral("PP_AuthorityClass"));
+    const QString value = c.SubscriberField("PP_AuthorityClass");
     return value.isEmpty() ? QStringLiteral("0") : value;
 }
 
 // --- PINs (they reach the batch and nothing else: no function here logs) ---
 
 QString GetQMXPIN(const PlaceholderContext& c) {
-    const QString pin = c.SubscriberField(QStringLiteral("QMX_PIN"));
-    c.SubscriberNumber(QStringLiteral("QMX_PIN"));
+    const QString pin = c.SubscriberField("QMX_PIN");
+    c.SubscriberNumber("QMX_PIN");
     return c.Dec(ZeroFill(pin, 8), 8);
 }
 
 QString GetPIN1(const PlaceholderContext& c) {
-    const QString pin = c.SubscriberField(QStringLiteral("Pexon_PIN"));
-    const int length = int(std::max<qint64>(c.GlobalNumber(QStringLiteral("PIN_LAE")), 0));
+    const QString pin = c.SubscriberField("Pexon_PIN");
+    const int length = int(std::max<qint64>(c.GlobalNumber("PIN_LAE"), 0));
     return ZeroFill(pin.size() > length ? pin.right(length) : pin, length);
 }
 
 QString GetPP_Anmelde_PIN(const PlaceholderContext& c) {
-    const QString pin = c.SubscriberField(QStringLiteral("PP_ANMELDE_PIN"));
+    const QString pin = c.SubscriberField("PP_ANMELDE_PIN");
     if (pin.isEmpty()) return QStringLiteral("0B-00-00-00-00-00-00-00");
     const int n = int(pin.size());
     QString value = c.Dec(pin, n);
@@ -151,31 +150,30 @@ QString GetIPUI_N(const PlaceholderContext& c) {
 
 QString GetECHO_PAR(const PlaceholderContext& c) {
     if (WholeNodeContext(c)) return QStringLiteral("01");
-    const QString v = c.SubscriberField(QStringLiteral("OK_FLAG"));
+    const QString v = c.SubscriberField("OK_FLAG");
     return c.Hex(v.isEmpty() ? QStringLiteral("0") : v, 1);
 }
 
 QString GetPT_CAP(const PlaceholderContext& c) {
-    const QString cap = c.SubscriberField(QStringLiteral("PT_CAP"));
+    const QString cap = c.SubscriberField("PT_CAP");
     return c.Hex(cap.isEmpty() ? QStringLiteral("999") : cap, 2);
 }
 
 QString GetBRQ_CAP(const PlaceholderContext& c) {
-    const QString cap = c.SubscriberField(QStringLiteral("BRQ_CAP"));
+    const QString cap = c.SubscriberField("BRQ_CAP");
     return c.Hex(cap.isEmpty() ? QStringLiteral("0") : cap, 2);
 }
 
 QString GetPP_LOC(const PlaceholderContext& c) {
-    QString loc = c.SubscriberField(QStringLiteral("PP_LOC"));
+    QString loc = c.SubscriberField("PP_LOC");
     if (loc.isEmpty()) loc = QStringLiteral("0");
     // Editing keeps only a location that is not a multiple of 16.
-    if (!WholeNodeContext(c) && c.SubscriberNumber(QStringLiteral("PP_LOC")) % 16 == 0)
-        loc = QStringLiteral("0");
+    if (!WholeNodeContext(c) && c.SubscriberNumber("PP_LOC") % 16 == 0) loc = QStringLiteral("0");
     return c.Hex(loc, 2);
 }
 
 QString GetPP_UAK(const PlaceholderContext& c) {
-    const QString key = c.SubscriberField(QStringLiteral("PP_UAK"));
+    const QString key = c.SubscriberField("PP_UAK");
     if (key.isEmpty()) return FillBytes(16, QStringLiteral("FF"));
     // A short key is filled with "F" as the unset digits.
     const QString digits = key.leftJustified(32, u'F', true);
@@ -186,14 +184,14 @@ QString GetPP_UAK(const PlaceholderContext& c) {
 }
 
 QString GetPP_DEV_NAME(const PlaceholderContext& c) {
-    const QString name = c.SubscriberField(QStringLiteral("PP_DEV_NAME"));
+    const QString name = c.SubscriberField("PP_DEV_NAME");
     return name.isEmpty() ? FillBytes(18, QStringLiteral("FF"))
                           : c.CharCodeBytes(name, 18, QStringLiteral("20"));
 }
 
 QString GetPP_TYPE(const PlaceholderContext& c) {
     const TGenResourcen& res = c.Res();
-    const qint64 t = c.SubscriberNumber(QStringLiteral("PP_TYPE"));
+    const qint64 t = c.SubscriberNumber("PP_TYPE");
     QString value;
     if (WholeNodeContext(c) || res.Context == ContextBoardEditor) {
         value = TypeCode(t, "016");
@@ -217,15 +215,15 @@ QString GetPP_TYPE(const PlaceholderContext& c) {
 // --- Words ---
 
 QString GetDIGODIS(const PlaceholderContext& c) {
-    const bool english = c.GlobalFieldInt(QStringLiteral("AMO_LANG")) == 1;
-    const bool no = c.SubscriberNumber(QStringLiteral("Handset")) == 1;
+    const bool english = c.GlobalFieldInt("AMO_LANG") == 1;
+    const bool no = c.SubscriberNumber("Handset") == 1;
     return english ? (no ? QStringLiteral("N") : QStringLiteral("Y"))
                    : (no ? QStringLiteral("NEIN") : QStringLiteral("JA"));
 }
 
 QString GetGETLNNU(const PlaceholderContext& c) {
-    const bool english = c.GlobalFieldInt(QStringLiteral("AMO_LANG")) == 1;
-    switch (c.SubscriberNumber(QStringLiteral("SECR_PHONE"))) {
+    const bool english = c.GlobalFieldInt("AMO_LANG") == 1;
+    switch (c.SubscriberNumber("SECR_PHONE")) {
     case 0:
         return c.YesNoWord(true);
     case 1:
@@ -240,17 +238,17 @@ QString GetGETLNNU(const PlaceholderContext& c) {
 }
 
 QString GetRNGI(const PlaceholderContext& c) {
-    const qint64 rngi = c.SubscriberNumber(QStringLiteral("RNGI"));
-    if (c.GlobalFieldInt(QStringLiteral("PEXON_VERS")) < 6) return c.YesNoWord(rngi == 0);
+    const qint64 rngi = c.SubscriberNumber("RNGI");
+    if (c.GlobalFieldInt("PEXON_VERS") < 6) return c.YesNoWord(rngi == 0);
     return rngi == 0 || rngi == 10 || rngi == 20 || rngi == 30 ? QString::number(rngi) : QStringLiteral("10");
 }
 
 QString GetRNGZ1(const PlaceholderContext& c) {
-    return c.SubscriberFieldInt(QStringLiteral("RNGZ1")) == 0 ? QStringLiteral("0") : QString();
+    return c.SubscriberFieldInt("RNGZ1") == 0 ? QStringLiteral("0") : QString();
 }
 
 QString GetRNGZ2(const PlaceholderContext& c) {
-    const QString value = c.SubscriberField(QStringLiteral("RNGZ2"));
+    const QString value = c.SubscriberField("RNGZ2");
     return value == QLatin1String("0") ? QString() : value;
 }
 

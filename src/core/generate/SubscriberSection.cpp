@@ -18,7 +18,6 @@
 #include <QSet>
 #include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace cordavo {
 
@@ -56,12 +55,13 @@ bool AddStrippedStation(const QString& dbDir, const QString& number, const QStri
     return AddWabeStation(dbDir, StripVirtualNodePrefix(dbDir, number), wabe);
 }
 
+// The fields are named by literals: each is looked up once per query.
 QString Text(Query& q, const char* field) {
-    return q.FieldByName(field).AsString().trimmed();
+    return q.FieldByKey(FieldKey::Literal(field)).AsString().trimmed();
 }
 
 int Int(Query& q, const char* field) {
-    return int(q.FieldByName(field).AsInteger());
+    return int(q.FieldByKey(FieldKey::Literal(field)).AsInteger());
 }
 
 void SetGenerated(FolderDatabase& db, const QString& number) {
@@ -137,65 +137,45 @@ bool SameValue(const QVariant& a, const QVariant& b) {
     return a.typeId() == b.typeId() && a == b;
 }
 
-// The subscribers of every board on its subscriber ports, read with one query in the order of the index on
-// board, port and master, so no sort runs; per board they are visited by port with the masters first
-// (Master descending), rows of equal Master in the order read, as ORDER BY Port, Master DESC gives them.
+// The subscribers on the subscriber ports of every board, read at once (the table's rows in one pass, no
+// lookup per board) and ordered as each board's own query ordered them: by board, port, Master descending
+// (the masters first), rows alike in these in the order they were stored.
 class BoardRows {
 public:
-    bool Read(Query& query, int firstBoard, int lastBoard) {
-        if (!OpenQuery(query,
-                       "SELECT * FROM USER WHERE KRMB >= ? AND KRMB <= ? AND Port > 87 AND Port < 216 AND " +
-                           kLive + " ORDER BY KRMB, Port, Master",
-                       {firstBoard, lastBoard}))
+    bool Read(Query& query) {
+        try {
+            query.OpenTableRows(QStringLiteral("USER"), "Port > 87 AND Port < 216 AND " + kLive, {});
+            query.SortRows(
+                {{QStringLiteral("KRMB")}, {QStringLiteral("Port")}, {QStringLiteral("Master"), true}});
+        } catch (const StoreError&) {
+            query.Close();
             return false;
-        const Field board = query.FieldByName("KRMB");
-        const Field port = query.FieldByName("Port");
-        const Field master = query.FieldByName("Master");
-        const int count = query.RecordCount();
-        std::vector<QVariant> boards(size_t(count) + 1), ports(size_t(count) + 1), masters(size_t(count) + 1);
-        for (int r = 1; r <= count; ++r) {
-            query.MoveTo(r);
-            boards[r] = board.Value();
-            ports[r] = port.Value();
-            masters[r] = master.Value();
         }
-        order_.reserve(size_t(count));
-        for (int r = 1; r <= count;) {
-            int boardEnd = r + 1;
-            while (boardEnd <= count && SameValue(boards[boardEnd], boards[r]))
-                ++boardEnd;
-            // Only a whole number equals a board number.
-            const bool whole = boards[r].typeId() == QMetaType::LongLong;
-            const int begin = int(order_.size());
-            for (int p = r; whole && p < boardEnd;) {
-                int portEnd = p + 1;
-                while (portEnd < boardEnd && SameValue(ports[portEnd], ports[p]))
-                    ++portEnd;
-                // The index gives the port's rows by ascending Master: its runs of equal Master backwards.
-                for (int runEnd = portEnd; runEnd > p;) {
-                    int runStart = runEnd - 1;
-                    while (runStart > p && SameValue(masters[runStart - 1], masters[runEnd - 1]))
-                        --runStart;
-                    for (int i = runStart; i < runEnd; ++i)
-                        order_.push_back(i);
-                    runEnd = runStart;
+        const Field board = query.FieldByName("KRMB");
+        const int count = query.RecordCount();
+        QVariant current;
+        int begin = 1;
+        for (int r = 1; r <= count + 1; ++r) {
+            QVariant value;
+            if (r <= count) {
+                query.MoveTo(r);
+                value = board.Value();
+                if (r == 1 || SameValue(value, current)) {
+                    current = value;
+                    continue;
                 }
-                p = portEnd;
             }
-            if (whole) spans_.insert(boards[r].toInt(), {begin, int(order_.size())});
-            r = boardEnd;
+            // Only a whole number equals a board number.
+            if (r > 1 && current.typeId() == QMetaType::LongLong) spans_.insert(current.toInt(), {begin, r});
+            current = value;
+            begin = r;
         }
         return true;
     }
-    // The row numbers of a board in visiting order.
-    std::pair<const int*, const int*> Of(int board) const {
-        const auto it = spans_.constFind(board);
-        if (it == spans_.cend()) return {nullptr, nullptr};
-        return {order_.data() + it->first, order_.data() + it->second};
-    }
+    // The first and the one past the last row number of a board.
+    std::pair<int, int> Of(int board) const { return spans_.value(board, {1, 1}); }
 
 private:
-    std::vector<int> order_;
     QHash<int, std::pair<int, int>> spans_;
 };
 
@@ -223,9 +203,12 @@ void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta
         QStringList numbers;
         for (const int b : std::as_const(boards))
             numbers << QString::number(b);
-        written = " AND NOT (U.KRMB IN (" + numbers.join(u',') +
-                  ") AND typeof(U.Port) = 'integer' AND typeof(K.Comm_Anz) IN ('integer', 'null') AND "
-                  "U.Port > 87 AND U.Port < CASE WHEN K.Comm_Anz >= 152 THEN 216 ELSE 152 END)";
+        const QString onWrittenBoard =
+            "U.KRMB IN (" + numbers.join(u',') + ") AND typeof(U.Port) = 'integer' AND U.Port > 87";
+        // The first test needs no board row: the rows below port 152 leave before the board is looked up.
+        written = " AND NOT (" + onWrittenBoard + " AND U.Port < 152) AND NOT (" + onWrittenBoard +
+                  " AND typeof(K.Comm_Anz) IN ('integer', 'null') AND "
+                  "U.Port < CASE WHEN K.Comm_Anz >= 152 THEN 216 ELSE 152 END)";
     }
     if (!OpenQuery(
             q,
@@ -321,7 +304,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     GeneratedMarks marks(db);
     BoardRows rows;
     Query noRows(db);
-    const bool rowsRead = rows.Read(query, limits.minBoard, limits.maxBoard);
+    const bool rowsRead = rows.Read(query);
     if (!rowsRead) ReportDatabaseError(ctx.NodeDir);
     RecordSet boards(db, "KRMB");
     boards.Open();
@@ -353,10 +336,10 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
         PortMasters masters;
         const auto [first, last] = rows.Of(b);
         int visited = 0; // the board's last row, current for the templates after its rows
-        for (const int* row = first; row != last; ++row) {
-            query.MoveTo(*row);
-            if (query.FieldByName("Port").AsFloat() >= upper) continue;
-            visited = *row;
+        for (int row = first; row < last; ++row) {
+            query.MoveTo(row);
+            if (query.FieldByKey("Port").AsFloat() >= upper) continue;
+            visited = row;
             const int port = Int(query, "Port");
             const int status = Int(query, "Status");
             const int masterField = Int(query, "Master");

@@ -168,7 +168,7 @@ void TGenerateParam::EvaluateParam(int index, QString& value) {
     if (remapped >= 0 && Res.CosRemapOverride == 0) {
         RecordSet* global = Res.TableGlobal;
         if (global && global->IsOpen() && !global->IsEmpty() &&
-            global->FieldByName("BRQ_CONFIG").AsInteger() == 0)
+            global->FieldByKey("BRQ_CONFIG").AsInteger() == 0)
             index = remapped;
     }
     const TParam& row = Params[index];

@@ -18,8 +18,8 @@ void TBatchRunReport::AddAnswered(const QString& line, const QString& answer, bo
 }
 
 bool IsBatchCommandLine(const QString& line) {
-    const QString text = line.trimmed();
-    return !text.isEmpty() && !text.startsWith("/*") && !text.startsWith("//");
+    const QStringView text = QStringView(line).trimmed();
+    return !text.isEmpty() && !text.startsWith(u"/*") && !text.startsWith(u"//");
 }
 
 int CountBatchCommandLines(const QString& fileName) {

@@ -3,6 +3,7 @@
 #include "platform/os/Clock.h"
 
 #include <QCryptographicHash>
+#include <algorithm>
 
 namespace cordavo {
 
@@ -163,11 +164,27 @@ void TLinkora::sessionLostCheck() {
 }
 
 QString TLinkora::StripControlChars(const QString& text) {
+    const auto control = [](QChar c) { return c.unicode() < 32 && c != u'\n' && c != u'\r'; };
+    const auto first = std::find_if(text.cbegin(), text.cend(), control);
+    // Most answers hold none: they are passed on as they are, without a copy.
+    if (first == text.cend()) return text;
     QString out;
     out.reserve(text.size());
-    for (const QChar c : text)
-        if (c.unicode() >= 32 || c == '\n' || c == '\r') out += c;
+    out.append(text.constData(), first - text.cbegin());
+    for (auto it = first; it != text.cend(); ++it)
+        if (!control(*it)) out += *it;
     return out;
+}
+
+QString TLinkora::ResponseText() const {
+    // Asked several times per answer: joined once for each response. The list kept shares the response's
+    // data, so any change to Response parts them and the text is joined anew.
+    if (!Response.isSharedWith(responseTextOf_)) {
+        responseTextOf_ = Response;
+        responseText_ =
+            Response.isEmpty() ? QString() : Response.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    }
+    return responseText_;
 }
 
 // Split at CR LF, CR or LF; a final line break gives no empty last line.

@@ -71,7 +71,7 @@ public:
     static QString StripControlChars(const QString& text);
     void SetResponseText(const QString& text);
     // The response as one text: every line ends with CR LF.
-    QString ResponseText() const { return Response.isEmpty() ? QString() : Response.join("\r\n") + "\r\n"; }
+    QString ResponseText() const;
     void CopyResponse(QStringList& target) const { target << Response; }
     void ExecuteCommand(bool withLogon, const QString& command, QStringList* responseTarget,
                         QStringList* echoTarget);
@@ -131,6 +131,9 @@ private:
     bool pollPending_ = false;
     QString currentSyncCode_;
     int pollCountdown_ = 0;
+    // ResponseText and the response it was joined from (sharing its data).
+    mutable QStringList responseTextOf_;
+    mutable QString responseText_;
 };
 
 } // namespace cordavo

@@ -53,6 +53,12 @@ QString OtherLanguageCommand(const QString& upperLine) {
     return {};
 }
 
+// The classifier batch runs usually get is the reply classification itself: its answer is known already.
+bool IsReplyClassifier(const TAnswerClassifier& classifier) {
+    const auto* function = classifier.target<quint8 (*)(const QString&)>();
+    return function && *function == &ClassifyReply;
+}
+
 bool IsLanguageRetryLine(const QString& upperLine) {
     return upperLine.contains("-CODEW:") || upperLine.contains("-ZAND:LOADWARE;") ||
            upperLine.contains("-BCSU:T");
@@ -115,23 +121,29 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
     currentSyncCode_ = dataSyncCode;
     QString line;
 
+    const bool replyClassifier = IsReplyClassifier(classifier);
+    bool commandLine = false;
     while ((!input.atEnd() || pollPending_) && !Stop) {
         const bool wasPending = pollPending_;
         if (!wasPending) {
             line = input.readLine();
-            if (IsBatchCommandLine(line)) ++commandLines;
+            commandLine = IsBatchCommandLine(line);
+            if (commandLine) ++commandLines;
         }
         QString answer;
+        quint8 reply = kAnswerCompleted;
         if (polling) {
             const bool syncLine = IsSyncStartCommand(line, dataSyncCode);
             if (syncLine && answerEcho) answerEcho->append(kCheckingEcho);
             if (syncLine && !wasPending) syncState = kSyncNoFinalAnswer; // a new synchronisation starts
             answer = PollSyncStep(line, acceptZero, syncState);
-            if (!wasPending) lineAccepted = ClassifyReply(ResponseText()) == kAnswerCompleted;
             if (wasPending && pollPending_) continue; // still polling: the answer is not final yet
+            reply = ClassifyReply(ResponseText());
+            if (!wasPending) lineAccepted = reply == kAnswerCompleted;
         } else {
             SendCommand(line, answer);
-            lineAccepted = ClassifyReply(ResponseText()) == kAnswerCompleted;
+            reply = ClassifyReply(ResponseText());
+            lineAccepted = reply == kAnswerCompleted;
         }
 
         WriteLogLine(log, answer);
@@ -141,8 +153,11 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
         }
 
         QString echoedLine = line;
-        const QString upperLine = line.toUpper();
-        const quint8 cls = classifier ? classifier(ResponseText()) : quint8(kAnswerCompleted);
+        const quint8 cls = !classifier       ? quint8(kAnswerCompleted)
+                           : replyClassifier ? reply
+                                             : classifier(ResponseText());
+        // Only the lines the PBX did not carry out are looked at more closely.
+        const QString upperLine = cls == kAnswerCompleted ? QString() : line.toUpper();
         if (cls == kAnswerError) {
             if (IsLanguageRetryLine(upperLine) && answer.contains("M5:")) {
                 result = kAnswerCompleted;
@@ -185,7 +200,7 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
         if (answerEcho) CopyResponse(*answerEcho);
 
         const bool lost = State != StateLoggedOn;
-        if (!pollPending_ && IsBatchCommandLine(line)) {
+        if (!pollPending_ && commandLine) {
             // A line whose answer never came (time-out, lost connection) did not reach the PBX for sure.
             if (!lost) LastRun.AddAnswered(line, answer, lineAccepted);
             if (OnBatchLine) OnBatchLine(line, answer);

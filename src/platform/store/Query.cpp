@@ -1,5 +1,7 @@
 #include "platform/store/Query.h"
 
+#include "platform/store/FieldDef.h"
+#include "platform/store/RowFormat.h"
 #include "platform/store/SqlConnection.h"
 #include "platform/store/SqlStatement.h"
 #include "platform/store/StoreError.h"
@@ -43,13 +45,7 @@ void Query::Prepare(SqlStatement& st) const {
         st.Bind(p.first, p.second);
 }
 
-void Query::Open() {
-    Close();
-    db_.CheckOpen();
-    SqlConnection::Lease lease(*db_.Connection(), sql_);
-    SqlStatement& st = *lease;
-    db_.CheckMayRun(st);
-    Prepare(st);
+std::vector<ResultSet::Column> Query::ColumnsOf(SqlStatement& st) {
     std::vector<Column> cols;
     for (int c = 0; c < st.ColumnCount(); ++c) {
         Column col;
@@ -58,8 +54,47 @@ void Query::Open() {
         if (decl) col.typed = FieldTypeFromSql(QString::fromUtf8(decl), col.type, col.size);
         cols.push_back(col);
     }
-    SetColumns(std::move(cols));
+    return cols;
+}
+
+void Query::Open() {
+    Close();
+    db_.CheckOpen();
+    SqlConnection::Lease lease(*db_.Connection(), sql_);
+    SqlStatement& st = *lease;
+    db_.CheckMayRun(st);
+    Prepare(st);
+    SetColumns(ColumnsOf(st));
     LoadRows(st, false);
+    open_ = true;
+    ResetPosition();
+}
+
+void Query::OpenTableRows(const QString& table, const QString& where, const QVariantList& params) {
+    Close();
+    db_.CheckOpen();
+    const QString from = " FROM " + QuoteIdentifier(table) + " WHERE (" + where + ")";
+    std::vector<Column> cols;
+    {
+        SqlConnection::Lease lease(*db_.Connection(), "SELECT *" + from);
+        cols = ColumnsOf(*lease);
+    }
+    SqlConnection* connection = db_.Connection();
+    const bool packed = cols.size() <= size_t(store_detail::kRowFunctionMaxColumns) && connection->rowPacker;
+    QString select = QStringLiteral("SELECT rowid,*");
+    if (packed) {
+        QStringList names;
+        for (const Column& c : cols)
+            names << QuoteIdentifier(c.name);
+        select = QStringLiteral("SELECT rowid,%1(%2)")
+                     .arg(QLatin1String(store_detail::kRowFunction), names.join(QLatin1Char(',')));
+    }
+    SqlConnection::Lease lease(*connection, select + from);
+    SqlStatement& st = *lease;
+    db_.CheckMayRun(st);
+    st.BindAll(params);
+    SetColumns(std::move(cols));
+    LoadRows(st, true, packed, packed ? connection->rowPacker : nullptr);
     open_ = true;
     ResetPosition();
 }

@@ -33,11 +33,17 @@ public:
 
     // Runs a statement that returns rows and reads them.
     void Open();
+    // Reads the rows "SELECT * FROM table WHERE where" reads (params for its '?'), each row as one packed
+    // value: far cheaper than column by column for many rows of a wide table. Ordered with SortRows, rows
+    // equal in its fields keep the order of their rowid.
+    void OpenTableRows(const QString& table, const QString& where, const QVariantList& params);
+    using ResultSet::SortRows;
     // Runs a statement without result rows; returns the number of rows changed.
     int ExecSql();
 
 private:
     void Prepare(class SqlStatement& st) const;
+    static std::vector<Column> ColumnsOf(class SqlStatement& st);
 
     FolderDatabase db_;
     QString sql_;

@@ -4,8 +4,10 @@
 #include "platform/store/StoreError.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <sqlite3.h>
 #include <type_traits>
 
@@ -359,6 +361,7 @@ void ResultSet::SetColumns(std::vector<Column> columns) {
     columns_ = std::move(columns);
     maskWords_ = store_detail::MaskWords(int(columns_.size()));
     BuildNameIndex();
+    keySlots_.clear();
 }
 
 void ResultSet::BuildNameIndex() {
@@ -395,6 +398,20 @@ int ResultSet::FieldIndex(QAnyStringView name) const {
 Field ResultSet::FindField(QAnyStringView name) {
     int i = FieldIndex(name);
     return i < 0 ? Field() : Field(this, i);
+}
+
+Field ResultSet::FieldByKey(FieldKey key) {
+    const char* literal = key.LiteralName();
+    if (!literal) return FieldByName(key.View());
+    constexpr size_t kSlots = 64;
+    if (keySlots_.empty()) keySlots_.resize(kSlots);
+    KeySlot& slot = keySlots_[(quintptr(literal) >> 3) % kSlots];
+    if (slot.name != literal) {
+        const int column = FieldIndex(QLatin1StringView(literal));
+        if (column < 0) return FieldByName(QLatin1StringView(literal)); // raises
+        slot = {literal, column};
+    }
+    return Field(this, slot.column);
 }
 
 Field ResultSet::FieldByName(QAnyStringView name) {
@@ -581,6 +598,37 @@ ResultSet::Row ResultSet::MakeEditedRow(qint64 rowid, const Row& base, const std
         }
     }
     return StoreRow(rowid, packer_.Data(), packer_.Size());
+}
+
+void ResultSet::SortRows(const QList<RowOrder>& order) {
+    CheckOpen();
+    BeforeMove();
+    std::vector<std::pair<int, bool>> keys;
+    for (const RowOrder& o : order) {
+        const int column = FieldIndex(o.field);
+        if (column < 0) throw StoreError(QStringLiteral("Field '%1' not found").arg(o.field));
+        keys.emplace_back(column, o.descending);
+    }
+    // The cells compared are found once per row, not once per comparison.
+    const size_t n = rows_.size(), k = keys.size();
+    std::vector<const Cell*> cells(n * k);
+    for (size_t r = 0; r < n; ++r)
+        for (size_t j = 0; j < k; ++j)
+            cells[r * k + j] = &CellAt(rows_[r], keys[j].first);
+    std::vector<size_t> sequence(n);
+    std::iota(sequence.begin(), sequence.end(), size_t(0));
+    std::sort(sequence.begin(), sequence.end(), [&](size_t a, size_t b) {
+        for (size_t j = 0; j < k; ++j) {
+            const int r = CompareCells(*cells[a * k + j], *cells[b * k + j]);
+            if (r != 0) return keys[j].second ? r > 0 : r < 0;
+        }
+        return rows_[a].rowid < rows_[b].rowid;
+    });
+    std::vector<Row> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = rows_[sequence[i]];
+    std::copy(sorted.begin(), sorted.end(), rows_.begin());
+    ResetPosition();
 }
 
 // SQLite's order for the BINARY collation: NULL, numbers, text, blobs.

@@ -57,6 +57,35 @@ private:
     int column_ = -1;
 };
 
+// The name of a field as code writes it, for lookups made again and again (once per row or per value): a
+// name given as a literal (or with Literal) is resolved once per set and layout and then found by its
+// address; a name given as a text is looked up by name every time.
+class FieldKey {
+public:
+    consteval FieldKey(const char* literal) : literal_(literal) {}
+    FieldKey(const QString& name) : text_(&name) {}
+    // A name that stays where it is for the program's run (a literal passed on as a pointer).
+    static FieldKey Literal(const char* name) {
+        FieldKey key;
+        key.literal_ = name;
+        return key;
+    }
+    const char* LiteralName() const { return literal_; }
+    QString Text() const { return literal_ ? QString::fromLatin1(literal_) : *text_; }
+    QAnyStringView View() const { return literal_ ? QAnyStringView(literal_) : QAnyStringView(*text_); }
+
+private:
+    FieldKey() = default;
+    const char* literal_ = nullptr;
+    const QString* text_ = nullptr;
+};
+
+// One field of an order of rows (SortRows).
+struct RowOrder {
+    QString field;
+    bool descending = false;
+};
+
 // Options of Locate.
 enum LocateOption { LocateCaseInsensitive = 0x1, LocatePartialKey = 0x2 };
 
@@ -94,6 +123,8 @@ public:
     Field FieldByName(QAnyStringView name);
     // As FieldByName, but an invalid Field when missing.
     Field FindField(QAnyStringView name);
+    // As FieldByName, for names read again and again.
+    Field FieldByKey(FieldKey key);
     Field Fields(int index);
 
     // Makes the first row (in the set's order) current whose fields equal the values; false (position
@@ -127,6 +158,9 @@ protected:
                   store_detail::RowPacker* rowPacker = nullptr);
     void SetColumns(std::vector<Column> columns);
     void ResetPosition();
+    // Orders the rows by the fields as ORDER BY does with the BINARY collation; rows equal in them keep the
+    // order of their rowid. The first row becomes current.
+    void SortRows(const QList<RowOrder>& order);
     void CheckOpen() const;
     // Called before every navigation (a record set posts pending edits).
     virtual void BeforeMove() {}
@@ -179,6 +213,12 @@ private:
     void BuildNameIndex();
     std::vector<int> nameSlots_; // open-addressed: column + 1, 0 = empty
     std::vector<quint32> nameHashes_;
+    // Columns of literal names by their address (direct-mapped), made empty with every new layout.
+    struct KeySlot {
+        const char* name = nullptr;
+        int column = -1;
+    };
+    std::vector<KeySlot> keySlots_;
 };
 
 } // namespace cordavo

@@ -1,5 +1,6 @@
 // Record sets: navigation, order, locate, find by key, edit/post/cancel/delete, blanks, widths, values.
 #include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 
@@ -73,6 +74,9 @@ private slots:
     void readOnlyDatabaseRefusesWrites();
     void unknownTableOrFieldRaises();
     void fieldNamesIgnoreCase();
+    void fieldKeysFollowTheLayout();
+    void tableRowsAsSelectAll_data();
+    void tableRowsAsSelectAll();
     void autoincAssignsNextNumber();
     void wideTable();
     void boundByFolderAndName();
@@ -563,6 +567,72 @@ void TestRecordSet::fieldNamesIgnoreCase() {
     QCOMPARE(rs.FieldByName(QString("PORT")).AsInteger(), 88);
     QCOMPARE(rs.FieldByName(QLatin1String("rUFnUMMER")).AsString(), QString("1"));
     QCOMPARE(rs.FieldByName("Port").Name(), QString("Port"));
+}
+
+// A literal name is resolved once per layout: a query opened again with other columns finds its field anew.
+void TestRecordSet::fieldKeysFollowTheLayout() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    AddUser(rs, "7", 3, 88, 1);
+    static const char* const port = "Port";
+    Query q(db_);
+    for (const char* sql : {"SELECT Rufnummer, Port FROM USER", "SELECT KRMB, Port, Rufnummer FROM USER"}) {
+        q.SetSql(sql);
+        q.Open();
+        QCOMPARE(q.FieldByKey(FieldKey::Literal(port)).AsInteger(), 88);
+        QCOMPARE(q.FieldByKey("rufnummer").AsString(), QString("7"));
+    }
+    QVERIFY_THROWS_EXCEPTION(StoreError, q.FieldByKey("Name"));
+    const QString board = "krmb";
+    QCOMPARE(q.FieldByKey(board).AsInteger(), 3);
+    QCOMPARE(rs.FieldByKey(FieldKey::Literal(port)).AsInteger(), 88);
+}
+
+// Every field of every row, as text with its kind.
+QStringList Dump(ResultSet& rs) {
+    QStringList out;
+    for (rs.First(); !rs.Eof(); rs.Next()) {
+        QStringList row;
+        for (int f = 0; f < rs.FieldCount(); ++f) {
+            const Field field = rs.Fields(f);
+            row << field.Name() + '=' +
+                       (field.IsNull() ? "NULL" : field.Value().typeName() + (':' + field.AsString()));
+        }
+        out << row.join(' ');
+    }
+    return out;
+}
+
+void TestRecordSet::tableRowsAsSelectAll_data() {
+    QTest::addColumn<int>("extraFields");
+    QTest::newRow("packed") << 0;
+    QTest::newRow("wider than one function call") << 130;
+}
+
+// The packed read of a table, ordered in memory, gives what SELECT * with ORDER BY gives: fields, kinds,
+// blanks and order, rows alike in the order fields in the order stored.
+void TestRecordSet::tableRowsAsSelectAll() {
+    QFETCH(int, extraFields);
+    TableDef def = UserDef();
+    def.name = "SUBS";
+    for (int i = 1; i <= extraFields; ++i)
+        def.fields.append({QString("F%1").arg(i), FieldType::Alpha, 5});
+    db_.CreateTable(def);
+    db_.Exec("INSERT INTO SUBS (Rufnummer, KRMB, Port, Master, Name, Status) VALUES ('1', 2, 90, 0, 'Ä', 1), "
+             "('2', 2, 88, 1, NULL, NULL), ('3', 1, 90, 1, '', 0), ('4', 2, 89, NULL, 'x', 16384), "
+             "('5', 2, 90, 'M', 'y', 0), ('0', 2, 90, 0, 'z', 0), ('6', 2, 89, NULL, NULL, 2), "
+             "('7', 2, 89, 2.5, NULL, 2)");
+    const QString where = "KRMB = ? AND (Status < 16384 OR Status IS NULL)";
+    Query plain(db_, "SELECT * FROM SUBS WHERE " + where + " ORDER BY KRMB, Port, Master DESC");
+    plain.SetParams({2});
+    plain.Open();
+    Query packed(db_);
+    packed.OpenTableRows("SUBS", where, {2});
+    packed.SortRows({{"KRMB"}, {"Port"}, {"Master", true}});
+    QCOMPARE(packed.RecordCount(), 6);
+    QCOMPARE(packed.FieldByName("Rufnummer").AsString(), QString("2"));
+    QCOMPARE(Dump(packed), Dump(plain));
+    QVERIFY_THROWS_EXCEPTION(StoreError, packed.SortRows({{"Nothing"}}));
 }
 
 void TestRecordSet::autoincAssignsNextNumber() {
