@@ -377,6 +377,7 @@ void TestEnvironmentSettings::numberingPlanFollowsTheStoredValue() {
     form.vnrChecked = true;
     QVERIFY(n.Accept(form).stored);
     QCOMPARE(n.Value("SELECT NUNP_ACTIVE FROM GLOBAL").toInt(), 0);
+    QCOMPARE(n.Value("SELECT RNGZ2 FROM GLOBAL").toString(), QString()); // the "0" shown empty
     QVERIFY(!n.node.Session().VirtualNumbering);
     QVERIFY(ui.Texts().join('|').contains("Standard-Knoten"));
 
@@ -396,28 +397,35 @@ void TestEnvironmentSettings::shelfNodeJournal_data() {
     QTest::addColumn<QStringList>("boardNodes"); // BRQ_OWN_NODE_ID of boards 3, 4, 6, 8 afterwards
     QTest::addColumn<QStringList>("boardStates");
     QTest::addColumn<QString>("nodeRows"); // NodeNr:ExtShelf:ClockOutput:NodeName, table order
-    QTest::newRow("renumber 5 to 7") << FormEdit([](EnvironmentForm& f) { f.shelfNodes[1].number = "7"; })
-                                     << "renumber" << QStringList{"7", "7", "1", "7"}
-                                     << QStringList{"32", "0", "1", "32"} << "1:0:0:Shelf 7:1:1:Nord";
-    QTest::newRow("name and branch clock") << FormEdit([](EnvironmentForm& f) {
+    QTest::addColumn<QString>("nodeNr");   // GLOBAL.NODE_NR
+    const FormEdit renumber = [](EnvironmentForm& f) { f.shelfNodes[1].number = "7"; };
+    const FormEdit nameAndClock = [](EnvironmentForm& f) {
         f.shelfNodes[1].type = "Kelbrix/Norvane Branch";
         f.shelfNodes[1].clock = "Zentral QXTBA";
         f.shelfNodes[1].name = "AB";
-    }) << "name_clock" << QStringList{"5", "5", "1", ""}
-                                           << QStringList{"1", "0", "1", "1"} << "1:0:0:Shelf 5:1:2:AB";
-    QTest::newRow("count raised") << FormEdit([](EnvironmentForm& f) {
+    };
+    const FormEdit raise = [](EnvironmentForm& f) {
         ResizeShelfNodeRows(f.shelfNodes, 4);
         f.shelfNodes[2].number = "12";
-    }) << "" << QStringList{"5", "5", "1", ""}
-                                  << QStringList{"1", "0", "1", "1"} << "1:0:0:Shelf 5:1:1:Nord 12:1:1:";
-    QTest::newRow("count lowered") << FormEdit([](EnvironmentForm& f) {
-        ResizeShelfNodeRows(f.shelfNodes, 1);
-    }) << "dropped" << QStringList{"5", "5", "1", ""}
-                                   << QStringList{"1", "0", "1", "1"} << "1:0:0:Shelf";
+    };
+    const FormEdit lower = [](EnvironmentForm& f) { ResizeShelfNodeRows(f.shelfNodes, 1); };
+    const FormEdit firstRow = [](EnvironmentForm& f) { f.shelfNodes[0].number = "12"; };
+    const QStringList unmoved = {"5", "5", "1", ""};
+    const QStringList unmarked = {"1", "0", "1", "1"};
+    QTest::newRow("renumber 5 to 7") << renumber << "renumber" << QStringList{"7", "7", "1", "7"}
+                                     << QStringList{"32", "0", "1", "32"} << "1:0:0:Shelf 7:1:1:Nord"
+                                     << "001";
+    QTest::newRow("name and branch clock")
+        << nameAndClock << "name_clock" << unmoved << unmarked << "1:0:0:Shelf 5:1:2:AB"
+        << "001";
+    QTest::newRow("count raised") << raise << "" << unmoved << unmarked << "1:0:0:Shelf 5:1:1:Nord 12:1:1:"
+                                  << "001";
+    QTest::newRow("count lowered") << lower << "dropped" << unmoved << unmarked << "1:0:0:Shelf"
+                                   << "001";
     QTest::newRow("first row renumbered: node number")
-        << FormEdit([](EnvironmentForm& f) { f.shelfNodes[0].number = "12"; }) << "first_row"
-        << QStringList{"5", "5", "12", "12"} << QStringList{"32", "0", "32", "32"}
-        << "5:1:1:Nord 12:0:0:Shelf";
+        << firstRow << "first_row" << QStringList{"5", "5", "12", "12"} << QStringList{"32", "0", "32", "32"}
+        << "5:1:1:Nord 12:0:0:Shelf"
+        << "012";
 }
 
 void TestEnvironmentSettings::shelfNodeJournal() {
@@ -426,6 +434,7 @@ void TestEnvironmentSettings::shelfNodeJournal() {
     QFETCH(QStringList, boardNodes);
     QFETCH(QStringList, boardStates);
     QFETCH(QString, nodeRows);
+    QFETCH(QString, nodeNr);
     for (const int language : {0, 1}) {
         ShelfNode n(language);
         EnvironmentForm form = n.Form();
@@ -456,6 +465,7 @@ void TestEnvironmentSettings::shelfNodeJournal() {
                                rows.FieldByName("ClockOutput").AsString(),
                                rows.FieldByName("NodeName").AsString());
         QCOMPARE(stored.join(' '), nodeRows);
+        QCOMPARE(n.Value("SELECT NODE_NR FROM GLOBAL").toString(), nodeNr);
     }
 }
 

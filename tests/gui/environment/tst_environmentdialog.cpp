@@ -3,6 +3,7 @@
 // of a generated node, the shelf-node grid through OK, the self-confirmation after an upload closing only
 // itself, and the main window's command.
 #include "core/base/ProgramContext.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
@@ -60,6 +61,7 @@ private slots:
     void nodeHeldElsewhere();
     void generatedNodeRefusesVersionChange();
     void gridThroughOk();
+    void keyStandardSetUp();
     void uploadModeClosesOnlyItself();
     void mainWindowCommand();
 
@@ -249,6 +251,47 @@ void TestEnvironmentDialog::gridThroughOk() {
                  "AEND-BRQB:CTYP=CDAC,TYP=DATEN,TRANSFER=NEIN,LTU=2,EBT=4,POS=4,FORMAT=HEX,KMDARY=00-07;",
                  "EXEC-BRQB:CTYP=CDAC,LTU=2,EBT=4,POS=2,LAENGE=6;",
                  "AEND-BRQB:CTYP=CDAC,TYP=DATEN,TRANSFER=JA,LTU=2,EBT=4,POS=69,FORMAT=HEX,KMDARY=00-27;"}));
+}
+
+void TestEnvironmentDialog::keyStandardSetUp() {
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    // Into a file: the batch is written, the key standard is stored only by OK.
+    {
+        TFormQMXConfig dialog(nullptr, node_->Session());
+        Show(dialog);
+        auto* key = Child<QLineEdit>(&dialog, "EditKeyStd");
+        key->setText("42");
+        const QString file = node_->Env().Root() + "/tapro.amo";
+        ui_->Clear();
+        ui_->AnswerText(file);
+        QTest::mouseClick(Child<QPushButton>(&dialog, "ButtonSetKeyStd"), Qt::LeftButton);
+        QVERIFY(StubNode::Lines(file).join('\n').contains("STD=42"));
+        QVERIFY(ui_->Texts().last().endsWith(file));
+        QCOMPARE(node_->Value("SELECT TAPRO FROM GLOBAL").toString(), QStringLiteral("7"));
+        // Typed but not set up in the PBX: OK reminds of it.
+        key->setModified(true);
+        ui_->Clear();
+        QTest::mouseClick(Child<QPushButton>(&dialog, "BtnOK"), Qt::LeftButton);
+        QVERIFY(ui_->Texts().first().contains("Tastenstandard"));
+        QCOMPARE(node_->Value("SELECT TAPRO FROM GLOBAL").toString(), QStringLiteral("42"));
+    }
+    // To the PBX: the runner sends zdv.tmp; a completed run needs no reminder.
+    QStringList sent;
+    KeyStandardOutput output{true, [&] {
+                                 sent = StubNode::Lines(GetWorkDir() + "zdv.tmp");
+                                 return 0;
+                             }};
+    TFormQMXConfig dialog(nullptr, node_->Session(), output);
+    Show(dialog);
+    auto* key = Child<QLineEdit>(&dialog, "EditKeyStd");
+    key->setText("43");
+    key->setModified(true);
+    QTest::mouseClick(Child<QPushButton>(&dialog, "ButtonSetKeyStd"), Qt::LeftButton);
+    QVERIFY(sent.join('\n').contains("STD=43"));
+    ui_->Clear();
+    QTest::mouseClick(Child<QPushButton>(&dialog, "BtnOK"), Qt::LeftButton);
+    QVERIFY(ui_->Messages().isEmpty());
+    QCOMPARE(node_->Value("SELECT TAPRO FROM GLOBAL").toString(), QStringLiteral("43"));
 }
 
 void TestEnvironmentDialog::uploadModeClosesOnlyItself() {
