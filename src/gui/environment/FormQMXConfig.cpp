@@ -8,6 +8,7 @@
 #include "core/generate/Versions.h"
 #include "core/link/BatchWorkFiles.h"
 #include "core/subscribers/SubscriberDisplay.h"
+#include "gui/base/FieldExitChecks.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/FormVirtualNodes.h"
@@ -58,7 +59,7 @@ void SelectText(QComboBox* box, const QString& text) {
 TFormQMXConfig::TFormQMXConfig(QWidget* owner, NodeSession& session, const KeyStandardOutput& output,
                                Mode mode)
     : QDialog(owner), ui(std::make_unique<Ui::TFormQMXConfig>()), session_(session), output_(output),
-      mode_(mode) {
+      mode_(mode), checks_(new FieldExitChecks(this)) {
     ui->setupUi(this);
     ui->CbxJT6100->hide();
     QTableWidget* grid = ui->GridBRQNode;
@@ -67,8 +68,11 @@ TFormQMXConfig::TFormQMXConfig(QWidget* owner, NodeSession& session, const KeySt
     grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::SelectedClicked);
 
-    for (const auto& [edit, field] : EditFields())
-        edit->installEventFilter(this);
+    for (const auto& [edit, field] : EditFields()) {
+        QLineEdit* checked = edit;
+        checks_->Watch(checked, [this, checked] { EditExit(checked); });
+    }
+    ui->EditKeyStd->installEventFilter(this);
 
     connect(ui->BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
     connect(ui->BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
@@ -124,6 +128,7 @@ void TFormQMXConfig::showEvent(QShowEvent* event) {
 
 void TFormQMXConfig::FormShow() {
     loading_ = true;
+    checks_->Suspended = true;
     TranslateControls(this);
     CenterForm(this);
     keyStdSetUp_ = false;
@@ -194,6 +199,7 @@ void TFormQMXConfig::FormShow() {
     if (readOnly_) ui->ButtonSetKeyStd->setEnabled(false);
     acceptedPexonCode_ = code;
     ui->EditCOS1->setFocus();
+    checks_->Suspended = false;
     loading_ = false;
 }
 
@@ -306,38 +312,17 @@ void TFormQMXConfig::btnVirtualNodeClick() {
 // Field checks
 
 bool TFormQMXConfig::eventFilter(QObject* watched, QEvent* event) {
-    auto* edit = qobject_cast<QLineEdit*>(watched);
-    if (edit && event->type() == QEvent::FocusIn && edit == ui->EditKeyStd) edit->setModified(false);
-    if (edit && event->type() == QEvent::FocusOut)
-        QTimer::singleShot(0, this, [this, edit] { EditExit(edit, QApplication::focusWidget()); });
+    if (watched == ui->EditKeyStd && event->type() == QEvent::FocusIn) ui->EditKeyStd->setModified(false);
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormQMXConfig::EditExit(QLineEdit* edit, QWidget* next) {
-    if (!edit || (next && next->objectName() == QLatin1String("BtnCancel"))) return;
+void TFormQMXConfig::EditExit(QLineEdit* edit) {
     QString field;
     for (const auto& [candidate, name] : EditFields())
         if (candidate == edit) field = QString::fromLatin1(name);
     const QString fault = EnvironmentFieldFault(field, edit->text());
     if (edit == ui->EditKeyStd && fault.isEmpty()) ui->ButtonSetKeyStd->setEnabled(!readOnly_);
-    if (fault.isEmpty()) return;
-    pendingErrorEdit_ = edit;
-    pendingErrorText_ = fault;
-    QMetaObject::invokeMethod(
-        this, [this] { ShowPendingError(); }, Qt::QueuedConnection);
-}
-
-void TFormQMXConfig::ShowPendingError() {
-    if (pendingErrorText_.isEmpty()) return;
-    const QString text = pendingErrorText_;
-    QPointer<QLineEdit> edit = pendingErrorEdit_;
-    pendingErrorText_.clear();
-    pendingErrorEdit_.clear();
-    ShowMsg(text, MessageKind::Error, BtnOk, false);
-    if (edit) {
-        edit->setFocus();
-        edit->selectAll();
-    }
+    if (!fault.isEmpty()) checks_->PostInputError(edit, fault);
 }
 
 // ---------------------------------------------------------------------------------------------------------

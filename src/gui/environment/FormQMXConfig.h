@@ -13,6 +13,10 @@ class TFormQMXConfig;
 class QLineEdit;
 
 namespace cordavo {
+class FieldExitChecks;
+}
+
+namespace cordavo {
 
 class NodeSession;
 
@@ -39,8 +43,9 @@ public:
     void FormShow();
     void BtnOKClick();
     void BtnCancelClick();
-    // The check of an edit when the focus leaves it for next (nothing when next is the Cancel button).
-    void EditExit(QLineEdit* edit, QWidget* next);
+    // The check of an edit when the focus leaves it (not for the Cancel button); a refusal is shown after the
+    // focus change and the edit selected again.
+    void EditExit(QLineEdit* edit);
     void lstPexonChange();
     void lstQMXChange();
     void chkNUNClick();
@@ -71,7 +76,6 @@ private:
     void LoadNodeGrid(const QList<ShelfNodeRow>& rows);
     void SetNodeRow(int row, const ShelfNodeRow& values);
     void LayoutNodeGrid();
-    void ShowPendingError();
     void Refuse(int pexonCode, const QString& qmxName, const QString& text);
     bool NodeGenerated();
 
@@ -91,8 +95,7 @@ private:
     bool keyStdModified_ = false;
     bool pinLengthModified_ = false;
     bool markerStarred_ = false;
-    QPointer<QLineEdit> pendingErrorEdit_;
-    QString pendingErrorText_;
+    FieldExitChecks* checks_;
 };
 
 // Opens the dialog on session's node modally with owner as parent and frees it; true when it was accepted.

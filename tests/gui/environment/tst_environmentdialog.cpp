@@ -137,11 +137,8 @@ void TestEnvironmentDialog::leavingAnEditChecksIt() {
     Show(dialog);
     auto* cos = Child<QLineEdit>(&dialog, "EditCOS2");
     cos->setText("1001");
-    // Towards Cancel nothing is checked.
-    dialog.EditExit(cos, Child<QPushButton>(&dialog, "BtnCancel"));
-    QCoreApplication::processEvents();
-    QVERIFY(ui_->Messages().isEmpty());
-    dialog.EditExit(cos, Child<QLineEdit>(&dialog, "EditWABE"));
+    dialog.EditExit(cos);
+    QVERIFY(ui_->Messages().isEmpty()); // shown once the focus change is over
     QCoreApplication::processEvents();
     QCOMPARE(ui_->Texts(), QStringList{"Nur Werte von 1 bis 1000 erlaubt."});
     // OK checks again and stores nothing.
