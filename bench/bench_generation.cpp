@@ -3,8 +3,10 @@
 // Beside it in the same run, a baseline that only reads the same rows and writes as many bytes. Each batch's
 // content is checked (line count, a few exact lines, no placeholder left). Limits, from repeated runs with
 // margin: the generation of 10,000 subscribers within 15x its baseline (7.1x to 9.3x measured on a busy
-// machine, once 11.6x; the baseline gains most from the store's page cache), 50,000 within 6x the time of
-// 10,000 (2.6x to 2.9x measured; quadratic time gave 30x).
+// machine, once 11.6x; 8.2x to 8.9x with a load of 22 to 27 on 8 cores since the subscribers are read in one
+// pass and the placeholders find their fields by key; the baseline gains most from the store's page cache,
+// and the generation's syncs alone take about the baseline's time), 50,000 within 6x the time of 10,000
+// (2.6x to 2.9x measured; quadratic time gave 30x).
 #include "BenchRatio.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"

@@ -24,9 +24,11 @@ QString Visible(QString text) {
 QString NormalizeLineEnds(QString text) {
     // Most answers end their lines with CR LF already: they are left as they are.
     bool normal = true;
-    for (qsizetype i = 0; normal && i < text.size(); ++i) {
-        if (text[i] == u'\n') normal = false;
-        if (text[i] == u'\r') normal = i + 1 < text.size() && text[++i] == u'\n';
+    const QChar* chars = text.constData();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; normal && i < size; ++i) {
+        if (chars[i] == u'\n') normal = false;
+        if (chars[i] == u'\r') normal = i + 1 < size && chars[++i] == u'\n';
     }
     if (normal) return text;
     text.replace("\r\n", "\n").replace('\r', '\n');

@@ -12,20 +12,23 @@ const TAnswerClassifier ProtocolLineFilter = AcceptAllReplies;
 
 // Runs on every answer of a batch: the texts are compared as they are, without building strings.
 quint8 ClassifyReply(const QString& answer) {
+    // Every refusal holds "NICHT" or "NOT ": most answers hold neither, and two searches tell so.
+    const bool german = answer.contains(QLatin1StringView("NICHT"));
+    const bool english = answer.contains(QLatin1StringView("NOT "));
     quint8 cls = kAnswerCompleted;
     if (!answer.contains(QLatin1StringView("DURCHGEFUEHRT")) &&
         !answer.contains(QLatin1StringView("COMPLETED"))) {
         cls = kAnswerError;
-    } else if (answer.contains(QLatin1StringView("NICHT DURCHGEFUEHRT")) ||
-               answer.contains(QLatin1StringView("NOT COMPLETED"))) {
-        cls = answer.contains(QLatin1StringView("NICHT ZULAESSIG")) ||
-                      answer.contains(QLatin1StringView("NOT ALLOWED"))
+    } else if ((german && answer.contains(QLatin1StringView("NICHT DURCHGEFUEHRT"))) ||
+               (english && answer.contains(QLatin1StringView("NOT COMPLETED")))) {
+        cls = (german && answer.contains(QLatin1StringView("NICHT ZULAESSIG"))) ||
+                      (english && answer.contains(QLatin1StringView("NOT ALLOWED")))
                   ? kAnswerNotPossible
                   : kAnswerError;
     }
     if (answer.contains(QLatin1StringView("S Y S L O A D   S T A R T E D"))) cls = kAnswerRestart;
-    if (answer.contains(QLatin1StringView("WERT NICHT IM ZULAESSIGEN BEREI")) ||
-        answer.contains(QLatin1StringView("VALUE NOT WITHIN ADMISSIBLE RANGE")))
+    if ((german && answer.contains(QLatin1StringView("WERT NICHT IM ZULAESSIGEN BEREI"))) ||
+        (english && answer.contains(QLatin1StringView("VALUE NOT WITHIN ADMISSIBLE RANGE"))))
         cls = kAnswerNotPossible;
     return cls;
 }

@@ -25,6 +25,9 @@ private slots:
         QTest::newRow("range beats restart")
             << "S Y S L O A D   S T A R T E D\r\nWERT NICHT IM ZULAESSIGEN BEREICH" << 3;
         QTest::newRow("english range") << "VALUE NOT WITHIN ADMISSIBLE RANGE" << 3;
+        QTest::newRow("english refusal, german reason") << "NICHT ZULAESSIG\r\nNOT COMPLETED;" << 3;
+        QTest::newRow("german refusal, english reason") << "NOT ALLOWED\r\nNICHT DURCHGEFUEHRT;" << 3;
+        QTest::newRow("NOT without a blank is no refusal") << "NOTCOMPLETED;" << 0;
     }
     void classifyReply() {
         QFETCH(QString, answer);
