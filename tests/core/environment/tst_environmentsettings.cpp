@@ -89,6 +89,7 @@ private slots:
     void shelfNodeJournal_data();
     void shelfNodeJournal();
     void swappedNumbersSwapTheirBoards();
+    void nodeNumberWithoutShelfNodes();
     void markerLinesWhenTheMarkerChanges();
     void keyStandardBatchStoresNothing();
 };
@@ -481,6 +482,30 @@ void TestEnvironmentSettings::swappedNumbersSwapTheirBoards() {
     // The board without a node went with the first renumbered row.
     QCOMPARE(n.Value("SELECT BRQ_OWN_NODE_ID FROM KRMB WHERE KRMB = 8").toString(), QStringLiteral("5"));
     QCOMPARE(n.Value("SELECT NodeName FROM BRQNode WHERE NodeNr = 1").toString(), QStringLiteral("Nord"));
+}
+
+void TestEnvironmentSettings::nodeNumberWithoutShelfNodes() {
+    ShelfNode n;
+    EnvironmentForm form = n.Form();
+    form.shelfNodeMode = false;
+    form.values.nodeNumber = "3";
+    ScriptedUserInterface ui;
+    const EnvironmentOutcome outcome = n.Accept(form);
+    QVERIFY(outcome.stored);
+    QVERIFY(outcome.journal.isEmpty());
+    QCOMPARE(n.Value("SELECT NODE_NR FROM GLOBAL").toString(), QStringLiteral("3"));
+    QCOMPARE(n.Value("SELECT group_concat(NodeNr, ' ') FROM (SELECT NodeNr FROM BRQNode ORDER BY NodeNr)")
+                 .toString(),
+             QStringLiteral("3 5"));
+    // Boards of the old number or of none follow it; every generated board is marked changed.
+    QStringList boards;
+    for (const int krmb : {3, 4, 6, 8})
+        boards << n.Value("SELECT ifnull(BRQ_OWN_NODE_ID, '') || ':' || Status FROM KRMB WHERE KRMB = ?",
+                          {krmb})
+                      .toString();
+    QCOMPARE(boards, (QStringList{"5:32", "5:0", "3:34", "3:34"}));
+    QCOMPARE(n.Value("SELECT CONFIG_FLAGS FROM GLOBAL").toInt(), 4); // bit 0 cleared
+    QVERIFY(!n.node.Session().JT6100Enabled);
 }
 
 void TestEnvironmentSettings::markerLinesWhenTheMarkerChanges() {

@@ -63,6 +63,7 @@ private slots:
     void gridThroughOk();
     void keyStandardSetUp();
     void uploadModeClosesOnlyItself();
+    void openersOfTheVirtualNodesAndKeyLayout();
     void mainWindowCommand();
 
 private:
@@ -311,6 +312,24 @@ void TestEnvironmentDialog::uploadModeClosesOnlyItself() {
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(DatabaseBytes(), before);
     QVERIFY(sameTitle.isVisible());
+}
+
+void TestEnvironmentDialog::openersOfTheVirtualNodesAndKeyLayout() {
+    TFormQMXConfig dialog(nullptr, node_->Session());
+    Show(dialog);
+    QStringList opened;
+    const auto closeModal = [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == &dialog) return;
+        opened << modal->metaObject()->className();
+        qobject_cast<QDialog*>(modal)->reject();
+    };
+    QTest::mouseClick(Child<QCheckBox>(&dialog, "chkNUN"), Qt::LeftButton);
+    QTimer::singleShot(0, closeModal);
+    QTest::mouseClick(Child<QPushButton>(&dialog, "btnVirtualNode"), Qt::LeftButton);
+    QTimer::singleShot(0, closeModal);
+    QTest::mouseClick(Child<QPushButton>(&dialog, "ButtonEditKeyStd"), Qt::LeftButton);
+    QCOMPARE(opened, (QStringList{"cordavo::TFormVirtualNodes", "cordavo::TfrmShowTapro"}));
 }
 
 void TestEnvironmentDialog::mainWindowCommand() {
