@@ -80,6 +80,7 @@ private slots:
     void onlyTheForwardingTimeChanged();
     void qdclFirstStoredMarksTheBoards();
     void monoWithSeveralBoardsBecomesMulti();
+    void monoToMultiAsksForTheExtensionBlock();
     void aBoardPositionThatIsNoNumberStopsTheChange();
     void ecoBatch_data();
     void ecoBatch();
@@ -587,6 +588,43 @@ void TestGlobalSettings::monoWithSeveralBoardsBecomesMulti() {
              QString("Mono-Konfiguration nicht möglich, da mehr als eine Baugruppe eingerichtet ist."));
     QCOMPARE(f.brqConfig, 1);
     QCOMPARE(n.Field("BRQ_CONFIG"), QString("1"));
+}
+
+void TestGlobalSettings::monoToMultiAsksForTheExtensionBlock() {
+    SettingsNode n;
+    n.node.Exec("DELETE FROM KRMB WHERE KRMB <> 11");
+    n.node.Exec("UPDATE KRMB SET SPREFIX = NULL");
+    n.node.Exec("UPDATE GLOBAL SET BRQ_CONFIG = 0, VLV_COS = NULL");
+    GlobalSettingsForm f = n.Load();
+    QCOMPARE(f.brqConfig, 0);
+    QVERIFY(f.brqConfigEnabled);
+    f.brqConfig = 1;
+    f.extTmr = "40";
+    ScriptedUserInterface ui;
+    // Cancelled: OK stops with nothing stored.
+    GlobalSaveHooks hooks;
+    int asked = 0;
+    hooks.askExtensionBlock = [&asked](ExtensionBlockEntry&) {
+        ++asked;
+        return false;
+    };
+    const QByteArray before = n.Bytes();
+    QVERIFY(!n.Save(f, hooks).ok);
+    QCOMPARE(asked, 1);
+    QCOMPARE(n.Bytes(), before);
+    // Entered: the block and the settings are stored, the group shows "Multi BRQ" from now on.
+    hooks.askExtensionBlock = [](ExtensionBlockEntry& entry) {
+        entry.block = "77";
+        entry.huntingCode = "4711";
+        entry.cos = entry.lcoss = entry.lcosd = "10";
+        entry.wabe = entry.vbz = "1";
+        return true;
+    };
+    QVERIFY(n.Save(f, hooks).ok);
+    QCOMPARE(n.Field("BRQ_CONFIG"), QString("1"));
+    QCOMPARE(n.Field("EXT_TMR"), QString("40"));
+    QCOMPARE(n.node.Value("SELECT SPREFIX FROM KRMB WHERE KRMB = 11").toString(), QString("77"));
+    QVERIFY(!n.Load().brqConfigEnabled);
 }
 
 void TestGlobalSettings::aBoardPositionThatIsNoNumberStopsTheChange() {
