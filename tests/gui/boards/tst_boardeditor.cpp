@@ -177,15 +177,16 @@ void TestBoardEditor::showsTheFieldsOfABoard() {
 // deregistration number proposes again while the field is empty; accepting sets the subscriber up.
 void TestBoardEditor::diagnosticPortBoxProposesANumber() {
     node_->Exec("UPDATE GLOBAL SET COS1_DATA = '7', COS2_DATA = '8'");
+    node_->Exec("UPDATE KRMB SET DEREG_NR = '3980' WHERE KRMB = 12");
     Open(node_->Session());
-    ClickBoard(12); // vBRQ, 216 ports, never generated, deregistration number 3998
+    ClickBoard(12); // vBRQ, 216 ports, never generated, deregistration number 3980
     auto* box = Child<QCheckBox>(editor_.get(), "ChkRK7DataPort");
     QVERIFY(box->isEnabled() && !box->isChecked());
     QVERIFY(!Edit("EditBSData")->isEnabled());
     QTest::mouseClick(box, Qt::LeftButton);
     QVERIFY(box->isChecked());
     QVERIFY(Edit("EditBSData")->isEnabled());
-    QCOMPARE(Edit("EditBSData")->text(), QString("3997"));
+    QCOMPARE(Edit("EditBSData")->text(), QString("3979"));
     Edit("EditDereg")->clear();
     Edit("EditBSData")->clear();
     QCOMPARE(Edit("EditBSData")->text(), QString());
@@ -194,6 +195,8 @@ void TestBoardEditor::diagnosticPortBoxProposesANumber() {
 
     ui_->AnswerButton(BtnNo); // the edits of board 12 are dropped
     ClickBoard(1);            // BRQ24, generated, deregistration subscriber 3999 on port 152
+    QCOMPARE(ui_->PendingAnswers(), 0);
+    QCOMPARE(editor_->CurrentBoardKey, QString("1"));
     ui_->Clear();
     QTest::mouseClick(box, Qt::LeftButton);
     QCOMPARE(Edit("EditBSData")->text(), QString("3998"));
