@@ -38,7 +38,7 @@ set(area_order
   core/base core/trace core/network core/link core/db core/upload core/boards core/generate core/subscribers
   core/boardchanges core/environment core/app
   linkserver
-  gui/base gui/link gui/db gui/subscribers gui/boards gui/environment gui/generate gui/app)
+  gui/base gui/link gui/db gui/boards gui/subscribers gui/environment gui/generate gui/app)
 
 # A bare Qt header name (<QWidget>, <qdialog.h>) belongs to a forbidden module when that module's folder has it.
 function(is_gui_qt_header name result)

@@ -53,6 +53,10 @@ public:
     // GLOBAL.NUNP_ACTIVE is 1: the node uses the overlapping (virtual) numbering plan.
     bool VirtualNumbering = false;
 
+    // The last call number of the last bulk creation run that created all its subscribers; the next run's
+    // start number is searched from it.
+    QString LastCreatedNumber;
+
     // True when a board row of the node has Status 1.
     bool NodeGenerated = false;
     // Sets NodeGenerated from the boards; a node that cannot be read counts as never generated.

@@ -57,9 +57,12 @@ QString Text(RecordSet& rs, const char* field) {
 // The store of one accepted subscriber: the node's tables of one transaction and the lines of the journal.
 class SubscriberStore {
 public:
-    SubscriberStore(FolderDatabase& db, const SubscriberAcceptContext& context, const SubscriberEdits& edits)
+    // onlyTheRow: the users are read as far as the row of the edits (a new subscriber needs no others).
+    SubscriberStore(FolderDatabase& db, const SubscriberAcceptContext& context, const SubscriberEdits& edits,
+                    bool onlyTheRow = false)
         : db_(db), context_(context), e_(edits), users_(db, QStringLiteral("USER")),
           boards_(db, QStringLiteral("KRMB")), global_(db, QStringLiteral("GLOBAL")) {
+        if (onlyTheRow) users_.SetFilter(QStringLiteral("Rufnummer = ?"), {edits.number});
         users_.Open();
         boards_.Open();
         global_.Open();
@@ -95,14 +98,27 @@ public:
         return lines_->Take();
     }
 
+    // UserIntoTable for a number USER does not hold: the row is appended as new (Status 0) with the
+    // registration values of the edits; its board gets flag 8, GLOBAL flag 2.
+    QStringList AddNew() {
+        if (users_.FindKey({e_.number}))
+            throw Refusal(Translate("Die Rufnummer existiert bereits") + ": " + e_.number);
+        users_.Append();
+        users_.FieldByName("Rufnummer").SetAsString(e_.number);
+        UserPartIntoTable(true);
+        users_.FieldByName("Status").SetAsInteger(0);
+        users_.Post();
+        MarkBoardChanged(boardOfRow_, 8);
+        SetRecordStatus(global_, 2);
+        return lines_->Take();
+    }
+
+    QString StoredCordlessPin() const { return storedCordless_; }
+    QString StoredPbxPin() const { return storedPbx_; }
+
 private:
     void UpdateUser(int status) {
-        SubscriberPlace place;
-        place.hasPort = !e_.port.isEmpty();
-        place.port = e_.port.toInt();
-        place.hasMaster = true;
-        place.master = e_.master ? 1 : 0;
-        const QStringList conflicts = CheckNumberOverlaps(context_.folder, e_.number, place);
+        const QStringList conflicts = NumberPlanConflicts(context_, e_);
         if (!conflicts.isEmpty()) throw NumberRefusal(conflicts);
         users_.Edit();
         if (status <= 0) {
@@ -330,6 +346,24 @@ private:
 };
 
 } // namespace
+
+QStringList NumberPlanConflicts(const SubscriberAcceptContext& context, const SubscriberEdits& edits) {
+    SubscriberPlace place;
+    place.hasPort = !edits.port.isEmpty();
+    place.port = edits.port.toInt();
+    place.hasMaster = true;
+    place.master = edits.master ? 1 : 0;
+    return CheckNumberOverlaps(context.folder, edits.number, place);
+}
+
+QStringList AppendNewSubscriberRow(FolderDatabase& db, const SubscriberAcceptContext& context,
+                                   const SubscriberEdits& edits, QString& cordlessPin, QString& pbxPin) {
+    SubscriberStore store(db, context, edits, true);
+    QStringList lines = store.AddNew();
+    cordlessPin = store.StoredCordlessPin();
+    pbxPin = store.StoredPbxPin();
+    return lines;
+}
 
 AcceptOutcome AcceptSubscriber(const SubscriberAcceptContext& context, const SubscriberEdits& e) {
     AcceptOutcome out;

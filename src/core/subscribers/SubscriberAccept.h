@@ -7,6 +7,8 @@
 
 namespace cordavo {
 
+class FolderDatabase;
+
 // The subscriber editor's controls as values: what the user sees and may store.
 struct SubscriberEdits {
     QString number;      // the subscriber shown
@@ -59,5 +61,17 @@ struct AcceptOutcome {
 // checks over the table, and the node's GLOBAL flag 2. Any refusal or failure leaves rows and journal as they
 // were. Refused on a read-only node.
 AcceptOutcome AcceptSubscriber(const SubscriberAcceptContext& context, const SubscriberEdits& edits);
+
+// CheckNumberOverlaps for the subscriber of the edits in its place (port, master or slave): one line per
+// conflict, empty when none.
+QStringList NumberPlanConflicts(const SubscriberAcceptContext& context, const SubscriberEdits& edits);
+
+// The store of a new subscriber inside the caller's transaction: the row of edits.number (which USER must
+// not hold) appended with Status 0, the registration values and the service values of the edits (those of
+// edits.templateId when that template exists), its board flag 8 and GLOBAL flag 2. No checks: the caller
+// has run them. Gives the lines of the data-port roles for the journal and the PINs as stored. Raises
+// StoreError.
+QStringList AppendNewSubscriberRow(FolderDatabase& db, const SubscriberAcceptContext& context,
+                                   const SubscriberEdits& edits, QString& cordlessPin, QString& pbxPin);
 
 } // namespace cordavo

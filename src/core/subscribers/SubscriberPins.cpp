@@ -144,6 +144,12 @@ bool RandomPbxPins() {
     return RandomPinSetting("XPIN");
 }
 
+void SetRandomPins(bool cordless, bool pbx) {
+    ProgramSettings& settings = Program().Settings();
+    settings.WriteBool(QStringLiteral("PinRandom"), QStringLiteral("CPIN"), cordless);
+    settings.WriteBool(QStringLiteral("PinRandom"), QStringLiteral("XPIN"), pbx);
+}
+
 QString NoFreePbxPinText() {
     return Translate("Es ist keine freie Pexon PIN mehr verfügbar.");
 }

@@ -57,6 +57,8 @@ std::optional<QString> CordlessPinForNumber(const UsedPins& used, const QString&
 // to derived PINs.
 bool RandomCordlessPins();
 bool RandomPbxPins();
+// Stores the two choices for the next runs.
+void SetRandomPins(bool cordless, bool pbx);
 
 // Texts for a node whose PINs are all in use.
 QString NoFreePbxPinText();

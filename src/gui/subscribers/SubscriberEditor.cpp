@@ -2,16 +2,24 @@
 
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
+#include "core/base/TableTools.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
 #include "core/subscribers/SubscriberAccept.h"
+#include "core/subscribers/SubscriberDelete.h"
 #include "core/subscribers/SubscriberDisplay.h"
 #include "core/subscribers/SubscriberFieldRules.h"
+#include "core/subscribers/SubscriberMove.h"
 #include "core/subscribers/SubscriberNumberPlan.h"
 #include "core/subscribers/SubscriberPins.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
+#include "gui/boards/DummyBlockDialog.h"
+#include "gui/boards/FormAdminDT.h"
+#include "gui/boards/MoveTargetDialog.h"
+#include "gui/subscribers/UserNewDialog.h"
 #include "platform/store/FolderDatabase.h"
+#include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_SubscriberEditor.h"
@@ -72,6 +80,7 @@ TFormUser::TFormUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     connect(ui->BtnUpdate, &QPushButton::clicked, this, [this] { BtnUpdateClick(); });
     connect(ui->BtnCheckAllUsers, &QPushButton::clicked, this, [this] { BtnCheckAllUsersClick(); });
     connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
+    connect(ui->btnEinrichten, &QPushButton::clicked, this, [this] { btnEinrichtenClick(); });
     connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->CmbStnoConfig, &QComboBox::activated, this,
             [this] { CmbStnoConfigChange(ui->CmbStnoConfig); });
@@ -94,15 +103,16 @@ TFormUser::TFormUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
         if (e == ui->EditMsn || SubscriberFieldRuleFor(e->objectName())) e->installEventFilter(this);
 
     // Commands of windows that are not there yet.
-    for (QWidget* w :
-         {static_cast<QWidget*>(ui->btnEinrichten), static_cast<QWidget*>(ui->btnDelete),
-          static_cast<QWidget*>(ui->BtnDelUsers), static_cast<QWidget*>(ui->btnSchablone),
-          static_cast<QWidget*>(ui->btnCallNumChange), static_cast<QWidget*>(ui->BtnRegisterList),
-          static_cast<QWidget*>(ui->BtnPtCap), static_cast<QWidget*>(ui->btnDualMode),
-          static_cast<QWidget*>(ui->BtnCordPinChange), static_cast<QWidget*>(ui->BtnXPinChange),
-          static_cast<QWidget*>(ui->btnUmziehen), static_cast<QWidget*>(ui->btnAdminDummy)})
+    for (QWidget* w : {static_cast<QWidget*>(ui->btnSchablone), static_cast<QWidget*>(ui->btnCallNumChange),
+                       static_cast<QWidget*>(ui->BtnRegisterList), static_cast<QWidget*>(ui->BtnPtCap),
+                       static_cast<QWidget*>(ui->btnDualMode), static_cast<QWidget*>(ui->BtnCordPinChange),
+                       static_cast<QWidget*>(ui->BtnXPinChange)})
         w->setEnabled(false);
-    ui->btnAdminDummy->hide();
+    connect(ui->btnDelete, &QPushButton::clicked, this, [this] { BtnDelUserClick(); });
+    connect(ui->BtnDelUsers, &QPushButton::clicked, this, [this] { BtnDelUsersClick(); });
+    connect(ui->btnUmziehen, &QPushButton::clicked, this, [this] { btnUmziehenClick(); });
+    connect(ui->btnAdminDummy, &QPushButton::clicked, this, [this] { btnAdminDummyClick(); });
+    ui->btnAdminDummy->show();
     ui->ChkBKanal->hide();
 }
 
@@ -122,7 +132,6 @@ bool TFormUser::OpenNode(NodeSession& session) {
     loading_ = true;
     session_ = &session;
     readOnly_ = session.ReadOnly();
-    ui->btnUmziehen->hide(); // the move is not offered
     SelectedNumber.clear();
     BulkCreating = false;
     try {
@@ -396,11 +405,10 @@ void TFormUser::ClearAllControls() {
 }
 
 void TFormUser::UpdateDeleteButtons() {
-    // The delete commands come with their own window; until then the buttons stay off.
-    const bool built = false;
-    const bool on = built && ui->CmbUser->count() > 0 && !readOnly_;
+    const bool on = ui->CmbUser->count() > 0 && !readOnly_;
     ui->btnDelete->setEnabled(on);
     ui->BtnDelUsers->setEnabled(on);
+    ui->btnUmziehen->setEnabled(on);
 }
 
 void TFormUser::ShowSubscriberBoard() {
@@ -660,13 +668,9 @@ bool TFormUser::AcceptChanges() {
     if (readOnly_ || !shown_) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     MatchTemplate();
-    SubscriberAcceptContext context;
-    context.folder = node_.folder;
-    context.readOnly = readOnly_;
-    context.virtualNumbering = session_ && session_->VirtualNumbering;
     AcceptOutcome outcome;
     try {
-        outcome = AcceptSubscriber(context, CollectEdits());
+        outcome = AcceptSubscriber(Context(), CollectEdits());
     } catch (const StoreError& e) {
         outcome.error = true;
         outcome.message = e.Message();
@@ -832,6 +836,168 @@ void TFormUser::BtnCheckAllUsersClick() {
     if (!message.isEmpty()) Warn(message);
     if (findings.isEmpty() && message.isEmpty() && !conflict)
         ShowMsg(Translate("Keine Fehler festgestellt."), MessageKind::Information, BtnOk, false);
+}
+
+void TFormUser::btnEinrichtenClick() {
+    if (readOnly_) return;
+    if (ui->BtnUpdate->isEnabled() && !ConfirmPendingChanges()) return;
+    QString missing;
+    bool mdcOk = false;
+    try {
+        RecordSet global(node_.folder, QStringLiteral("GLOBAL"), true);
+        global.Open();
+        global.First();
+        if (!CheckGlobalDefaults(global, missing, mdcOk) && !mdcOk) {
+            ShowMsg(
+                Translate("Bitte geben Sie erst alle Standardwerte vor im Dialog \"Cordless Umgebung\" und "
+                          "\"Globale Einstellungen\", bevor Sie Teilnehmer einrichten.") +
+                    " \n" + Translate("Es fehlt:") + missing,
+                MessageKind::Information, BtnOk, false);
+            return;
+        }
+    } catch (const StoreError&) {
+        Warn(Translate("Datenbankfehler"));
+        return;
+    }
+    TfrmUserNew dialog(*this);
+    if (dialog.ShowForm()) dialog.exec();
+}
+
+SubscriberAcceptContext TFormUser::Context() const {
+    SubscriberAcceptContext context;
+    context.folder = node_.folder;
+    context.readOnly = readOnly_;
+    context.virtualNumbering = session_ && session_->VirtualNumbering;
+    return context;
+}
+
+void TFormUser::BtnDelUserClick() {
+    if (readOnly_ || ui->CmbUser->currentIndex() < 0) return;
+    const QString caption = ui->btnDelete->text();
+    const QString number = ui->CmbUser->currentText();
+    DeletePlan plan;
+    try {
+        plan = PlanSubscriberDelete(node_.folder, number);
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        return;
+    }
+    if (plan.kind == DeleteKind::None) return;
+    MessageRequest box;
+    box.caption = caption;
+    if (plan.Refused()) {
+        box.kind = MessageKind::Warning;
+        box.text = plan.refusal;
+        Ui().ShowMessage(box);
+        return;
+    }
+    box.kind = MessageKind::Confirmation;
+    box.text = plan.question;
+    box.buttons = BtnYes | BtnNo;
+    box.defaultButton = BtnYes;
+    if (Ui().ShowMessage(box) != BtnYes) return;
+    const int oldIndex = ui->CmbUser->currentIndex();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const DeletedSubscribers outcome = DeleteSubscriber(Context(), plan);
+    QApplication::restoreOverrideCursor();
+    if (!outcome.deleted) {
+        ShowMsg(outcome.message, MessageKind::Error, BtnOk, false);
+        return;
+    }
+    for (const QString& gone : outcome.numbers) {
+        const int index = ui->CmbUser->findText(gone);
+        if (index >= 0) ui->CmbUser->removeItem(index);
+    }
+    // A slave's list goes to the entry before it, a master's stays at its place (or the last entry).
+    const int count = ui->CmbUser->count();
+    const int next = plan.kind == DeleteKind::Slave ? qMax(0, oldIndex - 1) : qMin(oldIndex, count - 1);
+    ui->CmbUser->setCurrentIndex(count > 0 ? next : -1);
+    SelectedNumber = ui->CmbUser->currentText();
+    try {
+        Reload();
+        ShowUser();
+    } catch (const StoreError&) {
+        Warn(Translate("Datenbankfehler"));
+    }
+    ui->BtnUpdate->setEnabled(false);
+}
+
+void TFormUser::BtnDelUsersClick() {
+    if (readOnly_) return;
+    const bool all = ui->CmbBRQ->currentIndex() <= 0;
+    const QString board = ui->CmbBRQ->currentText();
+    MessageRequest question;
+    question.kind = MessageKind::Warning;
+    question.caption = ui->BtnDelUsers->text();
+    question.text = all ? Translate("Sind Sie sicher, dass Sie alle Teilnehmer löschen wollen?")
+                        : Translate("Sind Sie sicher, dass Sie alle Teilnehmer auf Baugruppe") + " " + board +
+                              Translate(" löschen wollen?");
+    question.buttons = BtnYes | BtnNo;
+    question.defaultButton = BtnNo;
+    if (Ui().ShowMessage(question) == BtnYes) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const DeletedSubscribers outcome =
+            all ? DeleteAllSubscribers(Context()) : DeleteBoardSubscribers(Context(), board.toInt());
+        QApplication::restoreOverrideCursor();
+        if (!outcome.deleted) {
+            ShowMsg(outcome.message, MessageKind::Error, BtnOk, false);
+        } else {
+            ClearAllControls();
+            try {
+                Reload();
+            } catch (const StoreError&) {
+                Warn(Translate("Datenbankfehler"));
+            }
+            UpdateDeleteButtons();
+        }
+    }
+    ui->BtnUpdate->setEnabled(false);
+}
+
+void TFormUser::btnUmziehenClick() {
+    if (readOnly_ || !shown_) return;
+    if (ui->BtnUpdate->isEnabled() && !ConfirmPendingChanges()) return;
+    MoveNode node;
+    node.folder = node_.folder;
+    node.readOnly = readOnly_;
+    MoveDialogs dialogs;
+    dialogs.chooseTargetBoard = [this](const QStringList& boards) {
+        return TfrmToKRMB::Choose(this, boards);
+    };
+    const bool virtualNumbering = session_ && session_->VirtualNumbering;
+    dialogs.askDummyBlock = [this, virtualNumbering] {
+        return TfrmSetDummyBlock::Ask(this, virtualNumbering);
+    };
+    const MoveOutcome moved = MoveSubscriber(node, ui->StaticPort->text().toInt(), SelectedNumber,
+                                             ui->StaticOnKrmb->text().toInt(), dialogs);
+    if (!moved.moved) return;
+    ShowCreatedSubscribers(ui->CmbBRQ->currentIndex() > 0 ? ui->CmbBRQ->currentText().toInt() : 0,
+                           SelectedNumber);
+}
+
+void TFormUser::btnAdminDummyClick() {
+    if (!session_) return;
+    ShowAdminDT(this, *session_);
+}
+
+void TFormUser::ShowCreatedSubscribers(int board, const QString& number) {
+    const bool wasLoading = loading_;
+    loading_ = true;
+    try {
+        Reload();
+        const int index = board > 0 ? ui->CmbBRQ->findText(QString::number(board)) : -1;
+        if (index > 0) ui->CmbBRQ->setCurrentIndex(index);
+        FillSubscriberList();
+        if (!number.isEmpty()) SelectNumber(number);
+        SelectedNumber = ui->CmbUser->currentText();
+        ShowUser();
+    } catch (const StoreError&) {
+        Warn(Translate("Datenbankfehler"));
+    }
+    LastBoardIndex = ui->CmbBRQ->currentIndex();
+    LastSubscriberIndex = ui->CmbUser->currentIndex();
+    ui->BtnUpdate->setEnabled(false);
+    loading_ = wasLoading;
 }
 
 void TFormUser::BtnHelpClick() {

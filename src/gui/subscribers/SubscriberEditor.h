@@ -19,6 +19,7 @@ namespace cordavo {
 
 class NodeSession;
 struct NumberConflict;
+struct SubscriberAcceptContext;
 struct SubscriberEdits;
 
 // The subscriber editor: the subscribers of one board (or of all) in a list, one of them in the controls,
@@ -35,6 +36,7 @@ public:
     Ui::TFormUser& Form() const { return *ui; }
     const SubscriberNode& Node() const { return node_; }
     bool ReadOnly() const { return readOnly_; }
+    NodeSession* Session() const { return session_; }
 
     // --- The list and the subscriber shown ---
     void FillSubscriberList();
@@ -65,6 +67,17 @@ public:
     void BtnUpdateClick();
     void BtnCheckAllUsersClick();
     void BtnHelpClick();
+    // "Teilnehmer einrichten...": the bulk creation dialog, when the node's defaults allow new subscribers.
+    void btnEinrichtenClick();
+    // "Teilnehmer löschen" and "ALLE Teilnehmer löschen".
+    void BtnDelUserClick();
+    void BtnDelUsersClick();
+    // "Teilnehmer umziehen...": the shown subscriber moves to another board.
+    void btnUmziehenClick();
+    // "Dummys bearbeiten...": the node's dummy pool.
+    void btnAdminDummyClick();
+    // After a creation run: the board's subscribers listed, number (when given) shown.
+    void ShowCreatedSubscribers(int board, const QString& number);
     // sender: the control whose change runs it (nullptr when the editor itself sets the configuration).
     void CmbStnoConfigChange(QObject* sender);
     void CmbHandsetChange();
@@ -100,6 +113,7 @@ private:
     // The row shown, as read when it was shown; none when nothing is shown.
     const SubscriberRecord* Shown() const { return shown_ ? &*shown_ : nullptr; }
     const SubscriberBoard* BoardOfShown() const;
+    SubscriberAcceptContext Context() const;
     // The row's board: the text of StaticOnKrmb, else of CmbBRQ, else the row's KRMB.
     int ShownBoardNumber() const;
     void SetCombo(QComboBox* combo, int index);

@@ -1,0 +1,595 @@
+#include "gui/subscribers/UserNewDialog.h"
+
+#include "core/base/LongWork.h"
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
+#include "core/base/TableTools.h"
+#include "core/base/Translation.h"
+#include "core/boards/VirtualNodes.h"
+#include "core/db/DbRoutines.h"
+#include "core/db/NodeSession.h"
+#include "core/subscribers/SubscriberDisplay.h"
+#include "core/subscribers/SubscriberPins.h"
+#include "core/subscribers/SubscriberRecords.h"
+#include "core/subscribers/SubscriberTools.h"
+#include "gui/base/HelpWindow.h"
+#include "gui/base/TranslateControls.h"
+#include "gui/subscribers/SubscriberEditor.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/RecordSet.h"
+#include "platform/store/StoreError.h"
+#include "platform/ui/UserInterface.h"
+#include "ui_SubscriberEditor.h"
+#include "ui_UserNewDialog.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace cordavo {
+
+namespace {
+
+constexpr const char* kDatabaseError = TrNoop("Datenbankfehler!");
+constexpr const char* kNoNumber = TrNoop("Sie haben keine Rufnummer angegeben.");
+
+QStringList Items(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+bool IsIntegerText(const QString& text, qint64& value) {
+    bool ok = false;
+    value = text.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+QString DigitsOnly(const QString& text, int& lastRemoved) {
+    QString digits;
+    lastRemoved = -1;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i].isDigit() && text[i].unicode() < 128)
+            digits += text[i];
+        else
+            lastRemoved = i;
+    }
+    return digits;
+}
+
+// Runs f after the current event, as long as the dialog lives.
+void Post(QObject* target, std::function<void()> f) {
+    QPointer<QObject> guard(target);
+    QTimer::singleShot(0, target, [guard, f = std::move(f)] {
+        if (guard) f();
+    });
+}
+
+} // namespace
+
+TfrmUserNew::TfrmUserNew(TFormUser& editor)
+    : QDialog(&editor), ui(std::make_unique<Ui::TfrmUserNew>()), editor_(editor) {
+    ui->setupUi(this);
+    ui->Gauge->hide();
+    connect(ui->edtFrom, &QLineEdit::textEdited, this, [this] { edtFromChange(); });
+    connect(ui->StaticCordlessPIN, &QLineEdit::textEdited, this, [this] {
+        int removed = 0;
+        const QString digits = DigitsOnly(ui->StaticCordlessPIN->text(), removed);
+        if (removed >= 0) ui->StaticCordlessPIN->setText(digits);
+    });
+    connect(ui->edtAnzahl, &QLineEdit::textChanged, this, [this] { edtAnzahlChange(); });
+    connect(ui->UpDown1, &QSpinBox::valueChanged, this, [this](int value) {
+        ui->edtAnzahl->setText(QString::number(value));
+        Post(this, [this] { ui->edtAnzahl->setFocus(); });
+    });
+    connect(ui->edtUntil, &QLineEdit::textEdited, this, [this] { edtUntilChange(); });
+    connect(ui->rbCount, &QRadioButton::clicked, this, [this] { rbCountClick(); });
+    connect(ui->rbRange, &QRadioButton::clicked, this, [this] { rbRangeClick(); });
+    connect(ui->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->BtnHelp, &QPushButton::clicked, this, [this] {
+        auto* help = new THelpWindow(this);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+        help->ShowContents();
+    });
+    connect(ui->CmbSchablone, &QComboBox::activated, this, [this] { CmbSchabloneChange(); });
+    connect(ui->ChkNoTemplate, &QCheckBox::clicked, this, [this] { ChkNoTemplateClick(); });
+    connect(ui->ChkXPinRandom, &QCheckBox::clicked, this, [this] { chkRandomClick(false); });
+    connect(ui->ChkCPinRandom, &QCheckBox::clicked, this, [this] { chkRandomClick(true); });
+    // The service data are shown, not chosen here.
+    connect(ui->CmbStnoConfigNew, &QComboBox::activated, this,
+            [this] { ui->CmbStnoConfigNew->setCurrentIndex(stnoIndex_); });
+    connect(ui->CmbHandset, &QComboBox::activated, this,
+            [this] { ui->CmbHandset->setCurrentIndex(handsetIndex_); });
+    connect(ui->CmbMissedCalls, &QComboBox::activated, this,
+            [this] { ui->CmbMissedCalls->setCurrentIndex(missedIndex_); });
+    for (QRadioButton* r : {ui->RbRNGIJa, ui->RbRNGINein, ui->RbRNGZ1Ja, ui->RbRNGZ1Nein})
+        connect(r, &QRadioButton::clicked, this, [this] { CmbSchabloneChange(); });
+    ui->edtFrom->installEventFilter(this);
+    ui->edtUntil->installEventFilter(this);
+    // Template editing comes with the template window.
+    ui->btnEditTemplates->setEnabled(false);
+}
+
+TfrmUserNew::~TfrmUserNew() = default;
+
+bool TfrmUserNew::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == ui->edtFrom) edtFromExit();
+        if (watched == ui->edtUntil) edtUntilExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Showing
+
+bool TfrmUserNew::ShowForm() {
+    StartNumberEdited = false;
+    StartNumberWasTaken = false;
+    NumberCount = 1;
+    TranslateControls(this);
+    const SubscriberNode& node = editor_.Node();
+    const Ui::TFormUser& e = editor_.Form();
+    try {
+        {
+            FolderDatabase db(node.folder);
+            if (!editor_.ReadOnly()) {
+                CreateUserTemplIfNotExist(db);
+                FillWithDefaultTemplateIfEmpty(db);
+            }
+            templates_ = LoadTemplates(db);
+        }
+        // Boards: the editor's own, its current one chosen.
+        ui->CmbBRQ->clear();
+        ui->CmbBRQ->addItems(BoardChoices(node));
+        const int current = e.CmbBRQ->currentIndex() > 0 ? ui->CmbBRQ->findText(e.CmbBRQ->currentText()) : -1;
+        ui->CmbBRQ->setCurrentIndex(current >= 0 ? current : 0);
+        ui->CmbStnoConfigNew->clear();
+        ui->CmbStnoConfigNew->addItems(Items(e.CmbStnoConfig));
+        ui->CmbHandset->clear();
+        ui->CmbHandset->addItems(Items(e.CmbHandset));
+        ui->CmbMissedCalls->clear();
+        ui->CmbMissedCalls->addItems(Items(e.CmbMissedCalls));
+
+        ui->ChkNoTemplate->setChecked(false);
+        ui->ChkNoTemplate->setEnabled(!NoSubscribers(node.folder));
+        ui->CmbSchablone->clear();
+        templateIds_.clear();
+        for (const SubscriberTemplate& t : templates_) {
+            ui->CmbSchablone->addItem(t.name);
+            templateIds_ << t.id;
+        }
+        ui->CmbSchablone->setCurrentIndex(templates_.isEmpty() ? -1 : 0);
+        CmbSchabloneChange();
+
+        ui->ChkXPinRandom->setEnabled(true);
+        ui->ChkCPinRandom->setEnabled(true);
+        ui->StaticCordlessPIN->setText(DefaultRegistrationPin());
+        ui->RegType->clear();
+        ui->RegType->addItems({Translate("Dynamisch"), Translate("Statisch")});
+        ui->RegType->setCurrentIndex(0);
+
+        const int width = editor_.Session() && editor_.Session()->VirtualNumbering ? 12 : 6;
+        ui->edtFrom->setMaxLength(width);
+        ui->edtUntil->setMaxLength(width);
+        SetFirstFreeUser();
+        ui->edtUntil->setText(ui->edtFrom->text());
+        numbers_ = {ui->edtFrom->text()};
+        inCountChange_ = true;
+        ui->edtAnzahl->setText(QStringLiteral("1"));
+        inCountChange_ = false;
+        rbCountClick();
+
+        const bool config = node.global.mdcSwitch == 1 && node.global.QmxV23OrHigher();
+        ui->CmbStnoConfigNew->setVisible(config);
+        ui->LabelStnoConfig->setVisible(config);
+        RememberReadOnlyIndexes();
+        ui->ChkXPinRandom->setChecked(RandomPbxPins());
+        ui->ChkCPinRandom->setChecked(RandomCordlessPins());
+    } catch (const StoreError&) {
+        Error(kDatabaseError);
+        return false;
+    }
+    return true;
+}
+
+void TfrmUserNew::RememberReadOnlyIndexes() {
+    stnoIndex_ = ui->CmbStnoConfigNew->currentIndex();
+    handsetIndex_ = ui->CmbHandset->currentIndex();
+    missedIndex_ = ui->CmbMissedCalls->currentIndex();
+}
+
+void TfrmUserNew::ShowServiceValues(const SubscriberEdits& v, int dataService) {
+    const SubscriberGlobals& g = editor_.Node().global;
+    const bool rngiAsNumber = g.pexonVersion > 5;
+    ui->EditRNGI->setVisible(rngiAsNumber);
+    ui->LabelRNGI->setVisible(rngiAsNumber);
+    ui->RadioGroupRNGI->setVisible(!rngiAsNumber);
+    ui->CmbStnoConfigNew->setCurrentIndex(qMax(0, dataService));
+    ui->CmbHandset->setCurrentIndex(v.handset);
+    const bool voice = dataService <= 0;
+    const bool missed = voice && g.QmxV23OrHigher();
+    ui->CmbMissedCalls->setCurrentIndex(missed ? v.missedCalls : 0);
+    ui->CmbMissedCalls->setVisible(missed);
+    ui->LabelMissedCalls->setVisible(missed);
+    ui->CmbHandset->setVisible(voice);
+    ui->StaticMTTypDaten->setVisible(!voice);
+    ui->EditCOS1->setText(v.cos1);
+    ui->EditCOS2->setText(v.cos2);
+    ui->EditLCOSS1->setText(v.lcoss1);
+    ui->EditLCOSS2->setText(v.lcoss2);
+    ui->EditLCOSD1->setText(v.lcosd1);
+    ui->EditLCOSD2->setText(v.lcosd2);
+    ui->EditAuthClass->setText(v.authClass);
+    ui->EditWABE->setText(v.wabe);
+    ui->EditVBZ->setText(v.vbz);
+    ui->EditRNGZ2->setText(v.rngz2 == QLatin1String("0") ? QString() : v.rngz2);
+    ui->RbRNGZ1Ja->setChecked(v.rngz1 == 0);
+    ui->RbRNGZ1Nein->setChecked(v.rngz1 == 1);
+    ui->EditRNGI->setText(v.rngi);
+    ui->RbRNGIJa->setChecked(v.rngi == QLatin1String("0"));
+    ui->RbRNGINein->setChecked(v.rngi == QLatin1String("1"));
+    RememberReadOnlyIndexes();
+}
+
+void TfrmUserNew::CmbSchabloneChange() {
+    if (ui->ChkNoTemplate->isChecked()) {
+        ChkNoTemplateClick();
+        return;
+    }
+    const int index = ui->CmbSchablone->currentIndex();
+    if (index < 0 || index >= templates_.size()) return;
+    const SubscriberTemplate& t = templates_[index];
+    SubscriberEdits v;
+    auto text = [&t](const char* field) {
+        const QVariant value = t.Value(field);
+        return value.isNull() ? QString() : value.toString().trimmed();
+    };
+    v.handset = text("HandSet").isEmpty() ? -1 : text("HandSet").toInt();
+    v.missedCalls = text("STORECALL").toInt();
+    v.cos1 = text("COS1");
+    v.cos2 = text("COS2");
+    v.lcoss1 = text("LCOSS1");
+    v.lcoss2 = text("LCOSS2");
+    v.lcosd1 = text("LCOSD1");
+    v.lcosd2 = text("LCOSD2");
+    v.authClass = text("PP_AuthorityClass");
+    v.wabe = text("WABE");
+    v.vbz = text("VBZ");
+    v.rngz2 = text("RNGZ2");
+    v.rngz1 = text("RNGZ1").isEmpty() ? -1 : text("RNGZ1").toInt();
+    v.rngi = text("RNGI");
+    ShowServiceValues(v, text("User_MDC_Config").toInt());
+}
+
+void TfrmUserNew::ChkNoTemplateClick() {
+    const bool fromCurrent = ui->ChkNoTemplate->isChecked();
+    ui->lblSchablone->setEnabled(!fromCurrent);
+    ui->CmbSchablone->setEnabled(!fromCurrent);
+    ui->btnEditTemplates->setEnabled(false);
+    if (fromCurrent) {
+        ui->CmbSchablone->setCurrentIndex(-1);
+        const SubscriberEdits current = editor_.CollectEdits();
+        ShowServiceValues(current, current.dataService);
+    } else {
+        ui->CmbSchablone->setCurrentIndex(templates_.isEmpty() ? -1 : 0);
+        CmbSchabloneChange();
+    }
+}
+
+void TfrmUserNew::chkRandomClick(bool cordless) {
+    QCheckBox* box = cordless ? ui->ChkCPinRandom : ui->ChkXPinRandom;
+    if (box->isChecked()) return;
+    MessageRequest question;
+    question.kind = MessageKind::Confirmation;
+    question.caption = windowTitle();
+    question.text = Translate("Zur Wahrung der Zugriffssicherheit sollten standardmäßig die PINs als "
+                              "Zufallszahlen eingerichtet werden. Wollen Sie die Sicherheit aufheben?");
+    question.buttons = BtnOk | BtnCancel;
+    question.defaultButton = BtnCancel;
+    if (Ui().ShowMessage(question) != BtnOk) box->setChecked(true);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Numbers
+
+int TfrmUserNew::Board() const {
+    return ui->CmbBRQ->currentText().toInt();
+}
+
+void TfrmUserNew::SetFirstFreeUser() {
+    FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
+    const NodeSession* session = editor_.Session();
+    ui->edtFrom->setText(FirstFreeStartNumber(db, Board(), session ? session->LastCreatedNumber : QString()));
+    ui->edtUntil->setText(ui->edtFrom->text());
+}
+
+void TfrmUserNew::NextFreeStartNumber() {
+    FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
+    ui->edtFrom->setText(cordavo::NextFreeStartNumber(db, ui->edtFrom->text()));
+}
+
+bool TfrmUserNew::CheckFreeCapacity() {
+    qint64 count = 0;
+    IsIntegerText(ui->edtAnzahl->text(), count);
+    FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
+    const CapacityCheck check = cordavo::CheckFreeCapacity(db, Board(), int(count));
+    if (check.fits) return true;
+    ShowMsg(check.message, MessageKind::Information, BtnOk, false);
+    ui->edtAnzahl->setText(QString::number(check.free));
+    return false;
+}
+
+void TfrmUserNew::SetCount(int count) {
+    ui->UpDown1->blockSignals(true);
+    ui->UpDown1->setValue(qBound(1, count, 128));
+    ui->UpDown1->blockSignals(false);
+}
+
+void TfrmUserNew::edtFromChange() {
+    int removed = 0;
+    const QString digits = DigitsOnly(ui->edtFrom->text(), removed);
+    if (removed >= 0) {
+        ui->edtFrom->setText(digits);
+        ui->edtFrom->setCursorPosition(qMin(removed, int(digits.size())));
+    }
+    StartNumberEdited = true;
+}
+
+bool TfrmUserNew::FocusGoesToCancel() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && focus->objectName().toLower() == QLatin1String("btncancel");
+}
+
+void TfrmUserNew::Error(const QString& germanText, QWidget* focus) {
+    ShowMsg(Translate(germanText), MessageKind::Error, BtnOk, false);
+    if (focus) focus->setFocus();
+}
+
+void TfrmUserNew::edtFromExit() {
+    if (FocusGoesToCancel()) return;
+    const QString text = ui->edtFrom->text().trimmed();
+    qint64 value = 0;
+    if (!text.isEmpty() && IsIntegerText(text, value) && value == 0) ui->edtFrom->clear();
+    if (ui->edtFrom->text().isEmpty()) return Error(kNoNumber, ui->edtFrom);
+    if (!IsIntegerText(ui->edtFrom->text(), value))
+        return Error("Die Rufnummer darf nur Ziffern enthalten!", ui->edtFrom);
+    Post(this, [this] { CheckStartNumber(); });
+}
+
+void TfrmUserNew::CheckStartNumber() {
+    StartNumberEdited = false;
+    StartNumberWasTaken = false;
+    try {
+        FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
+        if (!IsNumberFree(db, ui->edtFrom->text())) {
+            StartNumberWasTaken = true;
+            Error("Die Rufnummer ist belegt, es wird die nächste freie angezeigt.");
+            NextFreeStartNumber();
+            numbers_ = {QStringLiteral("*")};
+        }
+        if (!numbers_.isEmpty() && numbers_.first() == ui->edtFrom->text()) return;
+        const QString start = ui->edtFrom->text();
+        numbers_ = {start};
+        QString until = start;
+        qint64 count = 1;
+        if (!IsIntegerText(ui->edtAnzahl->text(), count) || count < 1) count = 1;
+        if (ui->rbCount->isChecked()) AddFreeNumbers(db, numbers_, until, int(count) - 1, start.size());
+        ui->edtUntil->setText(until);
+        NumberCount = int(numbers_.size());
+    } catch (const StoreError&) {
+        Error(kDatabaseError);
+    }
+}
+
+void TfrmUserNew::edtAnzahlChange() {
+    if (inCountChange_ || ui->edtFrom->text().isEmpty()) return;
+    const QString text = ui->edtAnzahl->text();
+    qint64 value = 0;
+    if (!IsIntegerText(text, value)) return Error("Der eingegebene Wert ist ungültig");
+    if (value > kMaxBulkCount) {
+        ui->edtAnzahl->setText(QString::number(kMaxBulkCount));
+        return;
+    }
+    SetCount(int(value));
+    try {
+        if (value <= 0 || !CheckFreeCapacity()) return;
+        const int d = int(value) - NumberCount;
+        QString until = ui->edtUntil->text();
+        if (d < 0) {
+            numbers_ = numbers_.mid(0, qMax(1, int(numbers_.size()) + d));
+            until = numbers_.last();
+        } else if (d > 0) {
+            FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
+            if (until.isEmpty()) until = ui->edtFrom->text();
+            AddFreeNumbers(db, numbers_, until, d, int(ui->edtFrom->text().size()));
+        }
+        ui->edtUntil->setText(until);
+        NumberCount = int(value);
+    } catch (const StoreError&) {
+        Error(kDatabaseError);
+    }
+}
+
+void TfrmUserNew::edtUntilChange() {
+    const QString text = ui->edtUntil->text();
+    qint64 value = 0;
+    if (text.isEmpty()) {
+        Error(kNoNumber);
+        ui->btnOK->setEnabled(false);
+        return;
+    }
+    int removed = 0;
+    if (DigitsOnly(text, removed) != text || !IsIntegerText(text, value)) {
+        Error("Die Rufnummer darf nur Ziffern enthalten!");
+        ui->btnOK->setEnabled(false);
+        return;
+    }
+    ui->btnOK->setEnabled(true);
+}
+
+void TfrmUserNew::edtUntilExit() {
+    if (FocusGoesToCancel() || !ui->rbRange->isChecked()) return;
+    Post(this, [this] { CheckNumberRange(); });
+}
+
+void TfrmUserNew::CheckNumberRange() {
+    if (FocusGoesToCancel()) return;
+    try {
+        FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
+        const bool virtualNumbering = editor_.Session() && editor_.Session()->VirtualNumbering;
+        const RangeNumbers range =
+            NumbersOfRange(db, Board(), ui->edtFrom->text(), ui->edtUntil->text(), virtualNumbering);
+        if (!range.numbers.isEmpty() || range.Ok()) {
+            numbers_ = range.numbers;
+            NumberCount = int(numbers_.size());
+        }
+        if (!range.Ok()) {
+            ShowMsg(range.message, MessageKind::Error, BtnOk, false);
+            ui->edtUntil->setFocus();
+            return;
+        }
+        inCountChange_ = true;
+        ui->edtAnzahl->setText(QString::number(NumberCount));
+        inCountChange_ = false;
+    } catch (const StoreError&) {
+        Error(kDatabaseError);
+    }
+}
+
+void TfrmUserNew::rbCountClick() {
+    ui->edtAnzahl->setEnabled(true);
+    ui->UpDown1->setEnabled(true);
+    ui->edtUntil->setEnabled(false);
+}
+
+void TfrmUserNew::rbRangeClick() {
+    ui->edtAnzahl->setEnabled(false);
+    ui->UpDown1->setEnabled(false);
+    ui->edtUntil->setEnabled(true);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The run
+
+void TfrmUserNew::btnOKClick() {
+    if (ui->edtFrom->text().trimmed().isEmpty()) return Error(kNoNumber);
+    if (ui->rbCount->isChecked() && ui->edtAnzahl->text().trimmed().isEmpty())
+        return Error("Sie haben keine Anzahl Teilnehmer angegeben.");
+    const SubscriberNode& node = editor_.Node();
+    try {
+        RecordSet global(node.folder, QStringLiteral("GLOBAL"), true);
+        global.Open();
+        global.First();
+        QString missing;
+        bool mdcOk = false;
+        if (!cordavo::CheckGlobalDefaults(global, missing, mdcOk) && mdcOk &&
+            ui->StaticMTTypDaten->isVisible()) {
+            ShowMsg(Translate("In Dialog ") + "\"" + Translate("Cordless Umgebung") + "\"\r\n" +
+                        Translate("Es fehlt:") + missing,
+                    MessageKind::Information, BtnOk, false);
+            return;
+        }
+    } catch (const StoreError&) {
+        return Error(kDatabaseError);
+    }
+    if (editor_.Session() && editor_.Session()->VirtualNumbering) {
+        const QString start = ui->edtFrom->text();
+        if (!HasVirtualNodePrefix(node.folder, start))
+            return Error(
+                "Fuer den angegebenen Teilnehmernummernbereich ist kein virtueller Knoten konfiguriert.");
+        QString vnid, vnac;
+        GetVirtualNodeId(node.folder, start, vnid);
+        const QString wabe = ui->EditWABE->text();
+        if (!vnid.isEmpty() && !VirtualNodeHasWabe(node.folder, vnid, wabe)) {
+            GetVirtualNodePrefix(node.folder, start, vnac);
+            return Error(Translate("Fuer Rufnummer ") + Translate("ist der Virtuelle Knoten mit Kennzahl ") +
+                         " " + vnac + Translate(" nicht konfiguriert für WABE") + ": " + wabe);
+        }
+    }
+    // A start number shown after the last check is the user's choice now.
+    if (StartNumberEdited)
+        Post(this, [this] { CheckStartNumber(); });
+    else
+        StartNumberWasTaken = false;
+    Post(this, [this] { CreateSubscribers(); });
+}
+
+NewSubscriberSource TfrmUserNew::Source() const {
+    NewSubscriberSource source;
+    const int index = ui->CmbSchablone->currentIndex();
+    source.templateId = ui->ChkNoTemplate->isChecked() || index < 0 || index >= templateIds_.size()
+                            ? -1
+                            : templateIds_[index];
+    source.current = editor_.CollectEdits();
+    source.dataService = ui->CmbStnoConfigNew->currentIndex();
+    source.regType = ui->RegType->currentIndex();
+    source.regPin = ui->StaticCordlessPIN->text();
+    source.randomCordlessPins = ui->ChkCPinRandom->isChecked();
+    source.randomPbxPins = ui->ChkXPinRandom->isChecked();
+    return source;
+}
+
+void TfrmUserNew::CreateSubscribers() {
+    if (StartNumberWasTaken) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool close = false;
+    try {
+        if (!CheckFreeCapacity() || ui->edtAnzahl->text().trimmed() == QLatin1String("0")) close = true;
+    } catch (const StoreError&) {
+        QApplication::restoreOverrideCursor();
+        return Error(kDatabaseError);
+    }
+    qint64 count = 0;
+    if (!IsIntegerText(ui->edtAnzahl->text(), count)) count = 0;
+    const QStringList numbers = numbers_.mid(0, int(qBound<qint64>(0, count, numbers_.size())));
+    SetRandomPins(ui->ChkCPinRandom->isChecked(), ui->ChkXPinRandom->isChecked());
+
+    BulkRequest request;
+    request.node.folder = editor_.Node().folder;
+    request.node.readOnly = editor_.ReadOnly();
+    request.node.virtualNumbering = editor_.Session() && editor_.Session()->VirtualNumbering;
+    request.board = Board();
+    request.numbers = numbers;
+    request.source = Source();
+
+    editor_.BulkCreating = true;
+    const bool gauge = numbers.size() >= 4;
+    ui->Gauge->setRange(0, int(numbers.size()));
+    ui->Gauge->setValue(0);
+    ui->Gauge->setVisible(gauge);
+    QPointer<QProgressBar> bar(ui->Gauge);
+    BulkOutcome outcome;
+    if (!numbers.isEmpty())
+        RunBesideWindows([&] {
+            outcome = cordavo::CreateSubscribers(request, [bar](int done) {
+                QMetaObject::invokeMethod(
+                    bar,
+                    [bar, done] {
+                        if (bar) bar->setValue(done);
+                    },
+                    Qt::QueuedConnection);
+            });
+        });
+    else
+        outcome.complete = true;
+    lastRun_ = outcome;
+    ui->Gauge->hide();
+    editor_.BulkCreating = false;
+    editor_.ShowCreatedSubscribers(Board(), outcome.createdNumbers.isEmpty() ? QString()
+                                                                             : outcome.createdNumbers.last());
+    QApplication::restoreOverrideCursor();
+    if (outcome.complete && !numbers.isEmpty()) {
+        if (NodeSession* session = editor_.Session()) session->LastCreatedNumber = numbers.last();
+        close = true;
+    } else if (!outcome.complete) {
+        ShowMsg(outcome.message, MessageKind::Error, BtnOk, false);
+    }
+    if (close) accept();
+}
+
+} // namespace cordavo
