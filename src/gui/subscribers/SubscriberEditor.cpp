@@ -4,6 +4,7 @@
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
+#include "core/subscribers/CapabilityUpdate.h"
 #include "core/subscribers/SubscriberAccept.h"
 #include "core/subscribers/SubscriberDisplay.h"
 #include "core/subscribers/SubscriberFieldRules.h"
@@ -11,6 +12,7 @@
 #include "core/subscribers/SubscriberPins.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
+#include "gui/subscribers/CapacityUpdate.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
@@ -97,12 +99,13 @@ TFormUser::TFormUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
          {static_cast<QWidget*>(ui->btnEinrichten), static_cast<QWidget*>(ui->btnDelete),
           static_cast<QWidget*>(ui->BtnDelUsers), static_cast<QWidget*>(ui->btnSchablone),
           static_cast<QWidget*>(ui->btnCallNumChange), static_cast<QWidget*>(ui->BtnRegisterList),
-          static_cast<QWidget*>(ui->BtnPtCap), static_cast<QWidget*>(ui->btnDualMode),
           static_cast<QWidget*>(ui->BtnCordPinChange), static_cast<QWidget*>(ui->BtnXPinChange),
           static_cast<QWidget*>(ui->btnUmziehen), static_cast<QWidget*>(ui->btnAdminDummy)})
         w->setEnabled(false);
     ui->btnAdminDummy->hide();
     ui->ChkBKanal->hide();
+    connect(ui->BtnPtCap, &QPushButton::clicked, this, [this] { BtnPtCapClick(); });
+    connect(ui->btnDualMode, &QPushButton::clicked, this, [this] { btnDualModeClick(); });
 }
 
 TFormUser::~TFormUser() = default;
@@ -762,6 +765,22 @@ void TFormUser::MatchTemplate() {
     CurrentTemplateId = cordavo::MatchTemplate(templates_, v);
     const int index = templateIds_.indexOf(CurrentTemplateId);
     ui->CmbSchablone->setCurrentIndex(index >= 0 ? index : ui->CmbSchablone->count() - 1);
+}
+
+void TFormUser::BtnPtCapClick() {
+    if (readOnly_) return;
+    UpdatePpData(node_.folder, ui->ChkOffline->isChecked());
+    if (!shown_) return;
+    // The handset data came from the PBX: only their displays are read again, edits in progress stay.
+    if (const auto row = ReadSubscriber(node_.folder, shown_->number)) {
+        ui->StaticPtCap->setText(ShownPtCap(*row));
+        ShowCapabilityText();
+        ui->StaticDPSCap->setText(Translate(DpsCapText(row->brqCap)));
+    }
+}
+
+void TFormUser::btnDualModeClick() {
+    ShowCapacityUpdate(parentWidget() ? parentWidget() : this, node_.folder, readOnly_);
 }
 
 void TFormUser::BtnCordPinChangeClick() {

@@ -71,6 +71,9 @@ public:
     void FieldExit(QLineEdit* edit);
     void BtnCordPinChangeClick();
     void BtnXPinChangeClick();
+    // "PP Daten aktualisieren": the handset data of the node from the PBX; "Capability Update": its window.
+    void BtnPtCapClick();
+    void btnDualModeClick();
     // Selects the template whose values the controls show ("keine" when none does).
     void MatchTemplate();
     // A value of the shown subscriber changed: "Übernehmen" becomes usable (never on a read-only node).
