@@ -19,6 +19,7 @@
 #include "gui/app/BoardEditorCommands.h"
 #include "gui/app/BoardToolCommands.h"
 #include "gui/app/DbSelectCommands.h"
+#include "gui/app/EnvironmentCommands.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormStart.h"
@@ -151,6 +152,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireBoardEditorCommands(this);
     WireBoardToolCommands(this);
     WireSubscriberEditorCommands(this);
+    WireEnvironmentCommands(this);
 
     // What opening a node database does to the main window.
     NodeDbWindow hooks;
