@@ -24,6 +24,7 @@
 #include "gui/app/FormInit.h"
 #include "gui/app/FormStart.h"
 #include "gui/app/GenerationCommands.h"
+#include "gui/app/GlobalSettingsCommands.h"
 #include "gui/app/LinkWindows.h"
 #include "gui/app/QmxUpgradeCommands.h"
 #include "gui/app/QtTranslations.h"
@@ -151,6 +152,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireGenerationCommands(this);
     WireBoardEditorCommands(this);
     WireBoardToolCommands(this);
+    WireGlobalSettingsCommands(this);
     WireSubscriberEditorCommands(this);
     WireEnvironmentCommands(this);
 
