@@ -6,6 +6,7 @@
 #include "core/environment/GlobalSettings.h"
 #include "core/generate/MultiBoardConfig.h"
 #include "platform/store/FolderDatabase.h"
+#include "simulator/PbxSimulator.h"
 #include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
@@ -77,9 +78,14 @@ private slots:
     void refusalsStoreNothing();
     void aFullChangeIsJournalled_data();
     void aFullChangeIsJournalled();
+    void theJournalIsTakenByThePbx_data();
+    void theJournalIsTakenByThePbx();
+    void storedFormsCountAsUnchanged_data();
+    void storedFormsCountAsUnchanged();
     void onlyTheForwardingTimeChanged();
     void qdclFirstStoredMarksTheBoards();
     void monoWithSeveralBoardsBecomesMulti();
+    void monoToMultiAsksForTheExtensionBlock();
     void aBoardPositionThatIsNoNumberStopsTheChange();
     void ecoBatch_data();
     void ecoBatch();
@@ -548,6 +554,48 @@ void TestGlobalSettings::aFullChangeIsJournalled() {
     QCOMPARE(TestEnvironment::ReadFile(n.Journal()), journal);
 }
 
+void TestGlobalSettings::theJournalIsTakenByThePbx_data() {
+    aFullChangeIsJournalled_data();
+}
+
+// The next delta generation sends the journal first: every line is one command the PBX carries out.
+void TestGlobalSettings::theJournalIsTakenByThePbx() {
+    QFETCH(int, language);
+    QFETCH(QString, golden);
+    TestEnvironment env;
+    PbxSimulator pbx;
+    pbx.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
+    PbxSimulator::SessionState session;
+    session.language = language == 0 ? "Deutsch" : "English";
+    const QStringList lines = StubNode::Lines(Golden(golden));
+    QVERIFY(!lines.isEmpty());
+    for (const QString& line : lines) {
+        const QString answer = pbx.Process(line, session).text.trimmed();
+        QVERIFY2(answer.endsWith(language == 0 ? " DURCHGEFUEHRT;" : " COMPLETED;") &&
+                     !answer.contains("NICHT") && !answer.contains("NOT"),
+                 qPrintable(line + " -> " + answer));
+    }
+}
+
+void TestGlobalSettings::storedFormsCountAsUnchanged_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("MWI 9 is keine") << "MWI_SIGNAL = 9";
+    QTest::newRow("blank ESC is the first item") << "ESC_SIGNAL = NULL";
+    QTest::newRow("blank forwarding time") << "EXT_TMR = NULL";
+}
+
+// What load shows from these stored values is stored the same way: OK finds no change and writes no line.
+void TestGlobalSettings::storedFormsCountAsUnchanged() {
+    QFETCH(QString, stored);
+    SettingsNode n;
+    n.node.Exec("UPDATE GLOBAL SET " + stored);
+    GlobalSettingsForm f = n.Load();
+    ScriptedUserInterface ui;
+    QVERIFY(n.Save(f).ok);
+    QVERIFY(!QFileInfo::exists(n.Journal()));
+    QCOMPARE(n.BoardStatus(5), 1);
+}
+
 void TestGlobalSettings::onlyTheForwardingTimeChanged() {
     SettingsNode n;
     GlobalSettingsForm f = n.Load();
@@ -587,6 +635,43 @@ void TestGlobalSettings::monoWithSeveralBoardsBecomesMulti() {
              QString("Mono-Konfiguration nicht möglich, da mehr als eine Baugruppe eingerichtet ist."));
     QCOMPARE(f.brqConfig, 1);
     QCOMPARE(n.Field("BRQ_CONFIG"), QString("1"));
+}
+
+void TestGlobalSettings::monoToMultiAsksForTheExtensionBlock() {
+    SettingsNode n;
+    n.node.Exec("DELETE FROM KRMB WHERE KRMB <> 11");
+    n.node.Exec("UPDATE KRMB SET SPREFIX = NULL");
+    n.node.Exec("UPDATE GLOBAL SET BRQ_CONFIG = 0, VLV_COS = NULL");
+    GlobalSettingsForm f = n.Load();
+    QCOMPARE(f.brqConfig, 0);
+    QVERIFY(f.brqConfigEnabled);
+    f.brqConfig = 1;
+    f.extTmr = "40";
+    ScriptedUserInterface ui;
+    // Cancelled: OK stops with nothing stored.
+    GlobalSaveHooks hooks;
+    int asked = 0;
+    hooks.askExtensionBlock = [&asked](ExtensionBlockEntry&) {
+        ++asked;
+        return false;
+    };
+    const QByteArray before = n.Bytes();
+    QVERIFY(!n.Save(f, hooks).ok);
+    QCOMPARE(asked, 1);
+    QCOMPARE(n.Bytes(), before);
+    // Entered: the block and the settings are stored, the group shows "Multi BRQ" from now on.
+    hooks.askExtensionBlock = [](ExtensionBlockEntry& entry) {
+        entry.block = "77";
+        entry.huntingCode = "4711";
+        entry.cos = entry.lcoss = entry.lcosd = "10";
+        entry.wabe = entry.vbz = "1";
+        return true;
+    };
+    QVERIFY(n.Save(f, hooks).ok);
+    QCOMPARE(n.Field("BRQ_CONFIG"), QString("1"));
+    QCOMPARE(n.Field("EXT_TMR"), QString("40"));
+    QCOMPARE(n.node.Value("SELECT SPREFIX FROM KRMB WHERE KRMB = 11").toString(), QString("77"));
+    QVERIFY(!n.Load().brqConfigEnabled);
 }
 
 void TestGlobalSettings::aBoardPositionThatIsNoNumberStopsTheChange() {

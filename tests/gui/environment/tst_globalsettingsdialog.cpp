@@ -1,6 +1,8 @@
 // The global settings dialog on a node: the values a new node shows, the control dependencies, the EIC pair's
 // key and leave checks, OK storing through the one change, Cancel and a read-only node storing nothing.
 #include "core/base/ProgramContext.h"
+#include "gui/boards/ExtensionBlockDialog.h"
+#include "gui/boards/FrameTable.h"
 #include "gui/environment/GlobalSettingsDialog.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/Controls.h"
@@ -36,6 +38,7 @@ private slots:
     void okStoresTheShownValues();
     void cancelStoresNothing();
     void aReadOnlyNodeCannotBeSaved();
+    void theFrameTableAndTheBlockDialogOpenFromIt();
 
 private:
     void Open();
@@ -256,6 +259,29 @@ void TestGlobalSettingsDialog::aReadOnlyNodeCannotBeSaved() {
     const QByteArray before = Bytes();
     QVERIFY(!dialog_->SaveSettings());
     QCOMPARE(Bytes(), before);
+}
+
+void TestGlobalSettingsDialog::theFrameTableAndTheBlockDialogOpenFromIt() {
+    node_->Exec("UPDATE GLOBAL SET BRQ_CONFIG = 0, VLV_COS = NULL");
+    node_->Exec("UPDATE KRMB SET SPREFIX = NULL");
+    Open();
+    QStringList opened;
+    const auto closeModal = [&opened] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        opened << QString::fromLatin1(modal->metaObject()->className());
+        static_cast<QDialog*>(modal)->reject();
+    };
+    QTimer::singleShot(0, closeModal);
+    C<QPushButton>("BtnFrameTable")->click();
+    // "Multi BRQ" chosen on a node of one board: OK asks for the extension-link block; cancelled, it stays
+    // open.
+    C<QRadioButton>("rgpBRQ16Konfig1")->setChecked(true);
+    QTimer::singleShot(0, closeModal);
+    dialog_->BtnOKClick();
+    QCOMPARE(opened, QStringList({"cordavo::TFrmFrameTable", "cordavo::TfrmRufNrBlockVLV"}));
+    QVERIFY(dialog_->isVisible());
+    QCOMPARE(Field("BRQ_CONFIG"), QString("0"));
 }
 
 QTEST_MAIN(TestGlobalSettingsDialog)
