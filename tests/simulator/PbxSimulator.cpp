@@ -337,10 +337,10 @@ QByteArray PbxSimulator::Container(const QString& type, int ltu, int slot, int p
 }
 
 void PbxSimulator::SetContainerBytes(const QString& type, int ltu, int slot, int position,
-                                     const QByteArray& bytes) {
+                                     const QByteArray& bytes, int port) {
     QMutexLocker lock(&mutex_);
     const int fill = fillLength_.value(type.toUpper(), 0);
-    QByteArray& c = containers_[ContainerKey(type.toUpper(), ltu, slot, -1)];
+    QByteArray& c = containers_[ContainerKey(type.toUpper(), ltu, slot, port)];
     if (c.size() < qMax(fill, position + int(bytes.size())))
         c.append(QByteArray(qMax(fill, position + int(bytes.size())) - c.size(), char(0xFF)));
     c.replace(position, bytes.size(), bytes);

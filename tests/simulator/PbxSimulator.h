@@ -58,8 +58,10 @@ public:
     QStringList ReceivedPasswords() const; // for the tests that prove passwords go nowhere else
     QString Destination(const QString& number, const QString& key) const;
     QByteArray Container(const QString& type, int ltu, int slot, int port = -1) const;
-    // Sets bytes of a container (the global one with ltu and slot -1) as a write would.
-    void SetContainerBytes(const QString& type, int ltu, int slot, int position, const QByteArray& bytes);
+    // Sets bytes of a container (the global one with ltu and slot -1, a port's with its port) as a write
+    // would.
+    void SetContainerBytes(const QString& type, int ltu, int slot, int position, const QByteArray& bytes,
+                           int port = -1);
     int FillLength(const QString& type) const;
     // A field of a cordless subscriber under its German key (RUFNU, NAME, EBT, MRUFNU, …); empty when the
     // subscriber or the field is not there.

@@ -5,6 +5,7 @@
 #include "core/base/TableTools.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
+#include "core/subscribers/CapabilityUpdate.h"
 #include "core/subscribers/SubscriberAccept.h"
 #include "core/subscribers/SubscriberDelete.h"
 #include "core/subscribers/SubscriberDisplay.h"
@@ -17,6 +18,7 @@
 #include "gui/boards/DummyBlockDialog.h"
 #include "gui/boards/FormAdminDT.h"
 #include "gui/boards/MoveTargetDialog.h"
+#include "gui/subscribers/CapacityUpdate.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
@@ -104,8 +106,7 @@ TFormUser::TFormUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
 
     // Commands of windows that are not there yet.
     for (QWidget* w : {static_cast<QWidget*>(ui->btnSchablone), static_cast<QWidget*>(ui->btnCallNumChange),
-                       static_cast<QWidget*>(ui->BtnRegisterList), static_cast<QWidget*>(ui->BtnPtCap),
-                       static_cast<QWidget*>(ui->btnDualMode), static_cast<QWidget*>(ui->BtnCordPinChange),
+                       static_cast<QWidget*>(ui->BtnRegisterList), static_cast<QWidget*>(ui->BtnCordPinChange),
                        static_cast<QWidget*>(ui->BtnXPinChange)})
         w->setEnabled(false);
     connect(ui->btnDelete, &QPushButton::clicked, this, [this] { BtnDelUserClick(); });
@@ -114,6 +115,8 @@ TFormUser::TFormUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     connect(ui->btnAdminDummy, &QPushButton::clicked, this, [this] { btnAdminDummyClick(); });
     ui->btnAdminDummy->show();
     ui->ChkBKanal->hide();
+    connect(ui->BtnPtCap, &QPushButton::clicked, this, [this] { BtnPtCapClick(); });
+    connect(ui->btnDualMode, &QPushButton::clicked, this, [this] { btnDualModeClick(); });
 }
 
 TFormUser::~TFormUser() = default;
@@ -769,6 +772,22 @@ void TFormUser::MatchTemplate() {
     CurrentTemplateId = cordavo::MatchTemplate(templates_, v);
     const int index = templateIds_.indexOf(CurrentTemplateId);
     ui->CmbSchablone->setCurrentIndex(index >= 0 ? index : ui->CmbSchablone->count() - 1);
+}
+
+void TFormUser::BtnPtCapClick() {
+    if (readOnly_) return;
+    UpdatePpData(node_.folder, ui->ChkOffline->isChecked());
+    if (!shown_) return;
+    // The handset data came from the PBX: only their displays are read again, edits in progress stay.
+    if (const auto row = ReadSubscriber(node_.folder, shown_->number)) {
+        ui->StaticPtCap->setText(ShownPtCap(*row));
+        ShowCapabilityText();
+        ui->StaticDPSCap->setText(Translate(DpsCapText(row->brqCap)));
+    }
+}
+
+void TFormUser::btnDualModeClick() {
+    ShowCapacityUpdate(parentWidget() ? parentWidget() : this, node_.folder, readOnly_);
 }
 
 void TFormUser::BtnCordPinChangeClick() {

@@ -91,6 +91,9 @@ public:
     // "Rufnummer ändern...": the shown subscriber gets the number typed in TfrmNewCallNum.
     void btnCallNumChangeClick();
     void BtnXPinChangeClick();
+    // "PP Daten aktualisieren": the handset data of the node from the PBX; "Capability Update": its window.
+    void BtnPtCapClick();
+    void btnDualModeClick();
     // Selects the template whose values the controls show ("keine" when none does).
     void MatchTemplate();
     // A value of the shown subscriber changed: "Übernehmen" becomes usable (never on a read-only node).

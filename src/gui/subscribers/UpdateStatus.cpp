@@ -1,0 +1,96 @@
+#include "gui/subscribers/UpdateStatus.h"
+
+#include "core/base/MessageBox.h"
+#include "core/base/Translation.h"
+#include "gui/base/HelpWindow.h"
+#include "gui/base/TranslateControls.h"
+#include "platform/ui/UserInterface.h"
+#include "ui_UpdateStatus.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QSaveFile>
+#include <QTimer>
+
+namespace cordavo {
+
+TFormUpdateStatus::TFormUpdateStatus(QWidget* owner, const QString& nodeFolder,
+                                     QList<RegistrationListRow>& rows, bool registeredMode, bool offline,
+                                     TLinkora* link)
+    : QDialog(owner), ui(std::make_unique<Ui::TFormUpdateStatus>()), folder_(nodeFolder), rows_(rows),
+      registeredMode_(registeredMode), offline_(offline), link_(link) {
+    ui->setupUi(this);
+    ui->Statusmemo->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    connect(ui->BtnSave, &QPushButton::clicked, this, [this] { BtnSaveClick(); });
+    connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->BtnCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
+    connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
+    TranslateControls(this);
+    setWindowTitle(Translate("Status aktualisieren"));
+}
+
+TFormUpdateStatus::~TFormUpdateStatus() = default;
+
+void TFormUpdateStatus::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (started_) return;
+    started_ = true;
+    // The update runs once the dialog is on screen.
+    QTimer::singleShot(0, this, [this] { UpdateRegistrationStatus(); });
+}
+
+void TFormUpdateStatus::UpdateRegistrationStatus() {
+    ui->BtnClose->setEnabled(false);
+    aborted_ = false;
+    QCoreApplication::processEvents();
+    RegistrationStatusUpdate update(folder_, rows_, registeredMode_, offline_, link_);
+    update.OnMemo = [this](const QString& line) { ui->Statusmemo->appendPlainText(line); };
+    update.OnProgress = [this](int position, int maximum) {
+        ui->Gauge->setMaximum(qMax(maximum, position));
+        ui->Gauge->setValue(position);
+    };
+    update.Aborted = [this] {
+        QCoreApplication::processEvents();
+        return aborted_;
+    };
+    updated_ = update.Run();
+    ui->BtnClose->setEnabled(true);
+}
+
+QStringList TFormUpdateStatus::MemoLines() const {
+    return ui->Statusmemo->toPlainText().split('\n');
+}
+
+void TFormUpdateStatus::BtnSaveClick() {
+    FileRequest request;
+    request.mode = FileRequest::Mode::Save;
+    request.filter = Translate("Textdateien") + " (*.txt *.TXT);;" + Translate("Alle Dateien") + " (*)";
+    QString file = Ui().ChooseFile(request);
+    if (file.isEmpty()) return;
+    if (QFileInfo(file).suffix().isEmpty()) file += ".txt";
+    QSaveFile out(file);
+    const QByteArray text = (MemoLines().join("\r\n") + "\r\n").toUtf8();
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
+        ShowMsg(Translate("Fehler beim Schreiben der Datei") + " " + file, MessageKind::Error, BtnOk, false);
+}
+
+void TFormUpdateStatus::BtnCancelClick() {
+    aborted_ = true;
+    reject();
+}
+
+void TFormUpdateStatus::BtnHelpClick() {
+    auto* help = new THelpWindow(this);
+    help->setAttribute(Qt::WA_DeleteOnClose);
+    help->ShowContents();
+}
+
+bool ShowUpdateStatus(QWidget* owner, const QString& nodeFolder, QList<RegistrationListRow>& rows,
+                      bool registeredMode, bool offline) {
+    TFormUpdateStatus dialog(owner, nodeFolder, rows, registeredMode, offline);
+    dialog.exec();
+    return dialog.Updated();
+}
+
+} // namespace cordavo
