@@ -24,6 +24,7 @@
 #include "gui/app/FormStart.h"
 #include "gui/app/GenerationCommands.h"
 #include "gui/app/LinkWindows.h"
+#include "gui/app/MdcCommands.h"
 #include "gui/app/QmxUpgradeCommands.h"
 #include "gui/app/QtTranslations.h"
 #include "gui/app/SubscriberEditorCommands.h"
@@ -151,6 +152,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireBoardEditorCommands(this);
     WireBoardToolCommands(this);
     WireSubscriberEditorCommands(this);
+    WireMdcCommands(this);
 
     // What opening a node database does to the main window.
     NodeDbWindow hooks;
@@ -408,7 +410,8 @@ void TFormMain::UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int /*boardCon
     const bool on = mdcSwitch == 1;
     item->setChecked(on);
     item->setText(on ? Translate("&MDC ist eingeschaltet") : Translate("&MDC einschalten"));
-    setCommandOn(ui->MenuMdcEinschalten, !on);
+    const NodeSession* node = CurrentNode();
+    setCommandOn(ui->MenuMdcEinschalten, !on && !(node && node->ReadOnly()));
 }
 
 bool TFormMain::LoadVersionLimits() {
