@@ -14,8 +14,11 @@
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace cordavo {
 
@@ -123,6 +126,79 @@ private:
     QString number_;
 };
 
+// Whether two stored values are equal as the database compares them (numbers by value).
+bool SameValue(const QVariant& a, const QVariant& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    const auto numeric = [](const QVariant& v) {
+        const int t = v.typeId();
+        return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double;
+    };
+    if (numeric(a) || numeric(b)) return numeric(a) && numeric(b) && a.toDouble() == b.toDouble();
+    return a.typeId() == b.typeId() && a == b;
+}
+
+// The subscribers of every board on its subscriber ports, read with one query in the order of the index on
+// board, port and master, so no sort runs; per board they are visited by port with the masters first
+// (Master descending), rows of equal Master in the order read, as ORDER BY Port, Master DESC gives them.
+class BoardRows {
+public:
+    bool Read(Query& query, int firstBoard, int lastBoard) {
+        if (!OpenQuery(query,
+                       "SELECT * FROM USER WHERE KRMB >= ? AND KRMB <= ? AND Port > 87 AND Port < 216 AND " +
+                           kLive + " ORDER BY KRMB, Port, Master",
+                       {firstBoard, lastBoard}))
+            return false;
+        const Field board = query.FieldByName("KRMB");
+        const Field port = query.FieldByName("Port");
+        const Field master = query.FieldByName("Master");
+        const int count = query.RecordCount();
+        std::vector<QVariant> boards(size_t(count) + 1), ports(size_t(count) + 1), masters(size_t(count) + 1);
+        for (int r = 1; r <= count; ++r) {
+            query.MoveTo(r);
+            boards[r] = board.Value();
+            ports[r] = port.Value();
+            masters[r] = master.Value();
+        }
+        order_.reserve(size_t(count));
+        for (int r = 1; r <= count;) {
+            int boardEnd = r + 1;
+            while (boardEnd <= count && SameValue(boards[boardEnd], boards[r]))
+                ++boardEnd;
+            // Only a whole number equals a board number.
+            const bool whole = boards[r].typeId() == QMetaType::LongLong;
+            const int begin = int(order_.size());
+            for (int p = r; whole && p < boardEnd;) {
+                int portEnd = p + 1;
+                while (portEnd < boardEnd && SameValue(ports[portEnd], ports[p]))
+                    ++portEnd;
+                // The index gives the port's rows by ascending Master: its runs of equal Master backwards.
+                for (int runEnd = portEnd; runEnd > p;) {
+                    int runStart = runEnd - 1;
+                    while (runStart > p && SameValue(masters[runStart - 1], masters[runEnd - 1]))
+                        --runStart;
+                    for (int i = runStart; i < runEnd; ++i)
+                        order_.push_back(i);
+                    runEnd = runStart;
+                }
+                p = portEnd;
+            }
+            if (whole) spans_.insert(boards[r].toInt(), {begin, int(order_.size())});
+            r = boardEnd;
+        }
+        return true;
+    }
+    // The row numbers of a board in visiting order.
+    std::pair<const int*, const int*> Of(int board) const {
+        const auto it = spans_.constFind(board);
+        if (it == spans_.cend()) return {nullptr, nullptr};
+        return {order_.data() + it->first, order_.data() + it->second};
+    }
+
+private:
+    std::vector<int> order_;
+    QHash<int, std::pair<int, int>> spans_;
+};
+
 // While skipped master ports are filled the placeholders take number and port from the resources, also when
 // a template raises.
 struct FreePortScope {
@@ -218,8 +294,15 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
         "OR Status <> 1)");
 
     Query query(db);
-    Query* const previousQuery = gen.Res.QueryUser;
-    gen.Res.QueryUser = &query;
+    // The generator's subscriber query is this section's while it runs, also when a template raises.
+    struct QueryScope {
+        Query*& slot;
+        Query* const previous;
+        QueryScope(Query*& s, Query* q) : slot(s), previous(std::exchange(s, q)) {}
+        ~QueryScope() { slot = previous; }
+        QueryScope(const QueryScope&) = delete;
+        QueryScope& operator=(const QueryScope&) = delete;
+    } queryScope(gen.Res.QueryUser, &query);
     const bool anySubscriber = db.QueryValue("SELECT count(*) FROM USER").toInt() > 0;
     if (anySubscriber) GenerateBoardlessSubscribers(ctx, db, query, delta);
 
@@ -236,6 +319,10 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
 
     QSet<int> written;
     GeneratedMarks marks(db);
+    BoardRows rows;
+    Query noRows(db);
+    const bool rowsRead = rows.Read(query, limits.minBoard, limits.maxBoard);
+    if (!rowsRead) ReportDatabaseError(ctx.NodeDir);
     RecordSet boards(db, "KRMB");
     boards.Open();
     for (boards.First(); !boards.Eof(); boards.Next()) {
@@ -257,20 +344,19 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
         gen.Res.NextFreePort = freePort;
         const bool regen = boards.FieldByName("Status").AsInteger() & 64;
 
-        if (!OpenQuery(query,
-                       "SELECT * FROM USER WHERE KRMB = ? AND Port > 87 AND Port < ? AND " + kLive +
-                           " ORDER BY Port, Master DESC",
-                       {b, upper})) {
-            ReportDatabaseError(ctx.NodeDir);
-            continue;
-        }
+        if (!rowsRead) continue;
         int lastMaster = 87;
         bool anyNew = false;
         int dataSubscribers = 0;
         // The masters of the current port: the rows come by port with the masters first, so a slave's master
         // is known from the rows before it when there is exactly one.
         PortMasters masters;
-        for (; !query.Eof(); query.Next()) {
+        const auto [first, last] = rows.Of(b);
+        int visited = 0; // the board's last row, current for the templates after its rows
+        for (const int* row = first; row != last; ++row) {
+            query.MoveTo(*row);
+            if (query.FieldByName("Port").AsFloat() >= upper) continue;
+            visited = *row;
             const int port = Int(query, "Port");
             const int status = Int(query, "Status");
             const int masterField = Int(query, "Master");
@@ -354,11 +440,21 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
             }
             if (ctx.StepProgress) ctx.StepProgress();
         }
-        if (!delta || anyNew || regen) gen.ProcessTemplate(TplSETLPORT);
-        query.Close();
+        if (!delta || anyNew || regen) {
+            // As after reading the board's own rows: its last row is current, or none is.
+            if (visited > 0) {
+                query.MoveTo(visited);
+                gen.ProcessTemplate(TplSETLPORT);
+            } else {
+                if (!noRows.IsOpen()) OpenQuery(noRows, "SELECT * FROM USER WHERE 0", {});
+                gen.Res.QueryUser = &noRows;
+                gen.ProcessTemplate(TplSETLPORT);
+                gen.Res.QueryUser = &query;
+            }
+        }
     }
+    query.Close();
     marks.Flush();
-    gen.Res.QueryUser = previousQuery;
     NameSkippedSubscribers(ctx, db, delta, written);
 }
 

@@ -100,6 +100,7 @@ private slots:
     void subscriberSectionNamesSkipped();
     void subscriberSectionOwnBoardAndFreePorts_data();
     void subscriberSectionOwnBoardAndFreePorts();
+    void subscriberSectionPortOrderMastersFirst();
     void activation_data();
     void activation();
 
@@ -614,6 +615,33 @@ void TestGenerationSections::subscriberSectionOwnBoardAndFreePorts() {
     krmb_->Last(); // where the board section leaves the board table
     GenerateSubscribers(ctx, delta);
     QCOMPARE(Finish(), lines);
+}
+
+// Per board, by port, the masters before the slaves (rows of equal Master in the order stored), whatever the
+// order the rows were stored in; after a board's rows its last row written is current, or none when it has
+// none within its ports.
+void TestGenerationSections::subscriberSectionPortOrderMastersFirst() {
+    TemplateOverride master(TplTlnmQMXDBV3, "M $RUFNU$ $PORT$");
+    TemplateOverride slave(TplTlnsQMXDBV3, "S $RUFNU$ $MRUFNU$");
+    TemplateOverride free(TplTlnmempty, "FREE $PORT$");
+    TemplateOverride wabe(Tpltlnwabe, "W");
+    TemplateOverride ports(TplSETLPORT, "P $LTU$ $RUFNU$");
+    for (int b : {3, 1, 2})
+        node_->AddBoard(b, QString::number(b), 0);
+    node_->Exec("UPDATE KRMB SET LTU = KRMB");
+    node_->AddSubscriber("3001", 3, 88);
+    node_->AddSubscriber("1003", 1, 90, 0);
+    node_->AddSubscriber("1006", 1, 160); // past the ports of a board without extended ports
+    node_->AddSubscriber("1001", 1, 90);
+    node_->AddSubscriber("1004", 1, 90, 0);
+    node_->AddSubscriber("1002", 1, 89);
+    node_->Exec("INSERT INTO USER (Rufnummer, KRMB, Port, Status) VALUES ('1005', 1, 90, 0)");
+    node_->AddSubscriber("2160", 2, 160);
+    TSectionContext& ctx = Start(*node_);
+    GenerateSubscribers(ctx, false);
+    QCOMPARE(Finish(), (QStringList{"FREE 88", "W", "M 1002 89", "W", "M 1001 90", "W", "S 1003 1001", "W",
+                                    "S 1004 1001", "W", "S 1005 1001", "P 1 1005", "P 2 ", "W", "M 3001 88",
+                                    "P 3 3001"}));
 }
 
 void TestGenerationSections::activation_data() {

@@ -1,0 +1,161 @@
+#include "core/network/NetTables.h"
+
+#include "platform/store/RecordSet.h"
+#include "platform/store/StoreError.h"
+#include "platform/store/TableLock.h"
+
+namespace cordavo {
+
+namespace {
+
+const char* const kTableNames[TdtmNet::kKindCount] = {"GLOBAL.DB", "GLOBAL.DB",  "User.db",     "KRMB.DB",
+                                                      "KRMB.DB",   "NETNODE.DB", "WABENet.db", "BRQNode.db"};
+
+bool HasTable(int kind) {
+    return kind >= 0 && kind < TdtmNet::kKindCount && kind != TdtmNet::WabeNet;
+}
+
+} // namespace
+
+struct TdtmNet::Slot {
+    QString folder;
+    RecordSet table;
+    TableLock lock;
+    QString keyField;
+    QString keyValue;
+};
+
+QString TdtmNet::TableNameOf(int kind) {
+    return kind >= 0 && kind < kKindCount ? QString::fromLatin1(kTableNames[kind]) : QString();
+}
+
+TdtmNet::TdtmNet() {
+    for (int kind = 0; kind < kKindCount; ++kind)
+        if (HasTable(kind)) slots_[kind] = std::make_unique<Slot>();
+}
+
+TdtmNet::~TdtmNet() {
+    for (int kind = 0; kind < kKindCount; ++kind)
+        if (slots_[kind]) CloseTable(kind);
+}
+
+TdtmNet::Slot* TdtmNet::SlotOf(int kind) const {
+    return HasTable(kind) ? slots_[kind].get() : nullptr;
+}
+
+void TdtmNet::SetTable(int kind, const QString& dbDir) {
+    Slot* s = SlotOf(kind);
+    if (!s) return;
+    CloseTable(kind);
+    s->folder = dbDir;
+    s->table.Bind(dbDir, TableNameOf(kind));
+}
+
+void TdtmNet::OpenTable(int kind, bool lock, bool readOnly) {
+    Slot* s = SlotOf(kind);
+    if (!s) return;
+    if (s->folder.isEmpty()) throw StoreError(QStringLiteral("%1: no folder bound").arg(TableNameOf(kind)));
+    if (lock && kind == Global && !s->lock.TryAcquire(s->folder, QStringLiteral("GLOBAL")))
+        throw StoreError(QStringLiteral("GLOBAL.DB: locked by another copy: ") + s->folder);
+    try {
+        s->table.Bind(s->folder, TableNameOf(kind), readOnly);
+        s->table.Open();
+        s->table.First();
+    } catch (...) {
+        s->lock.Release();
+        throw;
+    }
+}
+
+void TdtmNet::CloseTable(int kind) {
+    Slot* s = SlotOf(kind);
+    if (!s) return;
+    s->table.Close();
+    s->lock.Release();
+}
+
+bool TdtmNet::IsOpen(int kind) const {
+    const Slot* s = SlotOf(kind);
+    return s && s->table.IsOpen();
+}
+
+void TdtmNet::First(int kind) {
+    if (Slot* s = SlotOf(kind)) s->table.First();
+}
+
+void TdtmNet::Next(int kind) {
+    if (Slot* s = SlotOf(kind)) s->table.Next();
+}
+
+bool TdtmNet::Eof(int kind) const {
+    const Slot* s = SlotOf(kind);
+    return !s || s->table.Eof();
+}
+
+int TdtmNet::RecordCount(int kind) const {
+    const Slot* s = SlotOf(kind);
+    return s && s->table.IsOpen() ? s->table.RecordCount() : 0;
+}
+
+QString TdtmNet::GetFieldAsString(int kind, const QString& field) const {
+    Slot* s = SlotOf(kind);
+    return s ? s->table.FieldByName(field).AsString() : QString();
+}
+
+qint64 TdtmNet::GetFieldAsInteger(int kind, const QString& field) const {
+    Slot* s = SlotOf(kind);
+    if (!s) return 0;
+    const Field f = s->table.FieldByName(field);
+    if (f.IsNull()) return 0;
+    bool ok = false;
+    const qint64 value = f.AsString().trimmed().toLongLong(&ok);
+    return ok ? value : f.AsInteger();
+}
+
+void TdtmNet::SetFieldAsString(int kind, const QString& field, const QString& text) {
+    Slot* s = SlotOf(kind);
+    if (!s) return;
+    if (s->table.RecordCount() == 0) s->table.Append();
+    else s->table.Edit();
+    try {
+        s->table.FieldByName(field).SetAsString(text);
+        s->table.Post();
+    } catch (...) {
+        s->table.Cancel();
+        throw;
+    }
+}
+
+void TdtmNet::SetFieldAsInteger(int kind, const QString& field, qint64 value) {
+    Slot* s = SlotOf(kind);
+    if (!s) return;
+    if (s->table.RecordCount() == 0) s->table.Append();
+    else s->table.Edit();
+    try {
+        s->table.FieldByName(field).SetAsInteger(value);
+        s->table.Post();
+    } catch (...) {
+        s->table.Cancel();
+        throw;
+    }
+}
+
+void TdtmNet::SetKeyField(int kind, const QString& field, const QString& text) {
+    Slot* s = SlotOf(kind);
+    if (!s) return;
+    s->keyField = field;
+    s->keyValue = text;
+}
+
+bool TdtmNet::GotoKey(int kind) {
+    Slot* s = SlotOf(kind);
+    if (!s || s->keyField.isEmpty()) return false;
+    return s->table.FindKey({s->keyValue});
+}
+
+RecordSet* TdtmNet::Table(int kind) const {
+    Slot* s = SlotOf(kind);
+    return s ? &s->table : nullptr;
+}
+
+} // namespace cordavo
