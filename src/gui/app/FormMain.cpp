@@ -19,6 +19,7 @@
 #include "gui/app/BoardEditorCommands.h"
 #include "gui/app/BoardToolCommands.h"
 #include "gui/app/DbSelectCommands.h"
+#include "gui/app/EnvironmentCommands.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormStart.h"
@@ -153,6 +154,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireBoardToolCommands(this);
     WireSubscriberEditorCommands(this);
     WireMdcCommands(this);
+    WireEnvironmentCommands(this);
 
     // What opening a node database does to the main window.
     NodeDbWindow hooks;

@@ -1,0 +1,58 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace cordavo {
+
+class FolderDatabase;
+
+// The shelf nodes of a node (BRQNode) as the environment dialog's grid edits them: node number, shelf type,
+// name and clock source per row, with the number each row was loaded with. Shelf types and clock sources are
+// held as their German texts; the grid shows them translated.
+
+struct ShelfNodeRow {
+    QString number; // as typed; padded to three digits once checked
+    QString type;   // one of ShelfTypeNames(), or empty
+    QString name;
+    QString clock;  // one of ClockSourceNames(), or "n/a"
+    QString loaded; // the number as loaded; empty for a row added in the dialog
+};
+
+// In the order double-clicking cycles through them.
+const QStringList& ShelfTypeNames();
+// "Zentral", "BRQ Master", "Zentral QXTBA" (clock sources 0, 1, 2).
+const QStringList& ClockSourceNames();
+
+// The type after type in the cycle; any other text goes to the first.
+QString NextShelfType(const QString& type);
+// The clock source a row takes when its type is chosen.
+QString DefaultClockSource(const QString& type);
+// A branch shelf's clock cell toggles between "BRQ Master" and "Zentral QXTBA"; empty for other types.
+QString NextBranchClock(const QString& type, const QString& clock);
+// Choosing a type decides whether the ZAND_LW marker is to be starred.
+bool TypeStarsMarker(const QString& type);
+// 1 for an extension shelf type, else 0.
+int ExtShelfOf(const QString& type);
+// 2, 1 or 0 by the clock text; ClockSourceText gives "n/a" outside 0..2.
+int ClockSourceCode(const QString& clock);
+QString ClockSourceText(qint64 code);
+
+// The rows of the node folder's BRQNode in table order, at least one; a row without shelf type gets the type
+// derived from ExtShelf, clock source and the node's boards. Raises StoreError.
+QList<ShelfNodeRow> LoadShelfNodeRows(const QString& nodeDir);
+QList<ShelfNodeRow> LoadShelfNodeRows(FolderDatabase& db);
+
+// count rows (at least 1): rows beyond it are dropped, new rows are "RXNA" with "BRQ Master".
+void ResizeShelfNodeRows(QList<ShelfNodeRow>& rows, int count);
+inline constexpr int kMaxShelfNodes = 84;
+
+// A node number cell: empty passes unchanged; otherwise a whole number 0..999, padded to three digits.
+// False with the (translated) message when it is not.
+bool CheckNodeNumberCell(const QString& text, QString& padded, QString& message);
+
+// A name as card data: one byte per character (its code in upper-case hex), "FF" bytes up to 30; longer
+// names are cut to 30 characters. A character that needs more than one byte sets fault and gives "".
+QString NameToCardData(const QString& name, QString& fault);
+
+} // namespace cordavo
