@@ -8,7 +8,7 @@ namespace cordavo {
 
 namespace {
 
-const char* const kTableNames[TdtmNet::kKindCount] = {"GLOBAL.DB", "GLOBAL.DB",  "User.db",     "KRMB.DB",
+const char* const kTableNames[TdtmNet::kKindCount] = {"GLOBAL.DB", "GLOBAL.DB",  "User.db",    "KRMB.DB",
                                                       "KRMB.DB",   "NETNODE.DB", "WABENet.db", "BRQNode.db"};
 
 bool HasTable(int kind) {
@@ -115,8 +115,10 @@ qint64 TdtmNet::GetFieldAsInteger(int kind, const QString& field) const {
 void TdtmNet::SetFieldAsString(int kind, const QString& field, const QString& text) {
     Slot* s = SlotOf(kind);
     if (!s) return;
-    if (s->table.RecordCount() == 0) s->table.Append();
-    else s->table.Edit();
+    if (s->table.RecordCount() == 0)
+        s->table.Append();
+    else
+        s->table.Edit();
     try {
         s->table.FieldByName(field).SetAsString(text);
         s->table.Post();
@@ -129,8 +131,10 @@ void TdtmNet::SetFieldAsString(int kind, const QString& field, const QString& te
 void TdtmNet::SetFieldAsInteger(int kind, const QString& field, qint64 value) {
     Slot* s = SlotOf(kind);
     if (!s) return;
-    if (s->table.RecordCount() == 0) s->table.Append();
-    else s->table.Edit();
+    if (s->table.RecordCount() == 0)
+        s->table.Append();
+    else
+        s->table.Edit();
     try {
         s->table.FieldByName(field).SetAsInteger(value);
         s->table.Post();

@@ -24,6 +24,7 @@
 #include "gui/app/FormInit.h"
 #include "gui/app/FormStart.h"
 #include "gui/app/GenerationCommands.h"
+#include "gui/app/GlobalSettingsCommands.h"
 #include "gui/app/LinkWindows.h"
 #include "gui/app/MdcCommands.h"
 #include "gui/app/QmxUpgradeCommands.h"
@@ -152,6 +153,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireGenerationCommands(this);
     WireBoardEditorCommands(this);
     WireBoardToolCommands(this);
+    WireGlobalSettingsCommands(this);
     WireSubscriberEditorCommands(this);
     WireMdcCommands(this);
     WireEnvironmentCommands(this);

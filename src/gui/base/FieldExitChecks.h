@@ -21,7 +21,8 @@ public:
     explicit FieldExitChecks(QWidget* dialog);
 
     // onLeft runs when field loses the focus (unless skipped as above or when the focus goes to a control of
-    // one of the names in alsoSkipFor, compared without regard to case). Watching a field again replaces its check.
+    // one of the names in alsoSkipFor, compared without regard to case). Watching a field again replaces its
+    // check.
     void Watch(QWidget* field, std::function<void()> onLeft, const QStringList& alsoSkipFor = {});
     // Shows message (kind, translated already; "" shows none) after the focus change, then focuses and
     // selects field (nullptr: the focus stays where it went).

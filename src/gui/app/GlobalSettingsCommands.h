@@ -1,0 +1,10 @@
+#pragma once
+
+namespace cordavo {
+
+class TFormMain;
+
+// Connects the main window's menu command and tool button of the global settings.
+void WireGlobalSettingsCommands(TFormMain* main);
+
+} // namespace cordavo
