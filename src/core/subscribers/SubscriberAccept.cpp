@@ -28,6 +28,15 @@ public:
 };
 
 // A whole-table PIN check found something: its report goes with the refusal.
+// A refusal of the dial-plan checks: the plain check's lines, or the virtual plan's first conflict.
+class NumberRefusal : public Refusal {
+public:
+    explicit NumberRefusal(QStringList lines) : Refusal(QString()), lines(std::move(lines)) {}
+    explicit NumberRefusal(const NumberConflict& conflict) : Refusal(QString()), conflict(conflict) {}
+    QStringList lines;
+    std::optional<NumberConflict> conflict;
+};
+
 class PinRefusal : public Refusal {
 public:
     explicit PinRefusal(const PinCheckReport& report)
@@ -94,7 +103,7 @@ private:
         place.hasMaster = true;
         place.master = e_.master ? 1 : 0;
         const QStringList conflicts = CheckNumberOverlaps(context_.folder, e_.number, place);
-        if (!conflicts.isEmpty()) throw Refusal(conflicts.join('\n'));
+        if (!conflicts.isEmpty()) throw NumberRefusal(conflicts);
         users_.Edit();
         if (status <= 0) {
             UserPartIntoTable(true);
@@ -112,7 +121,7 @@ private:
         MarkBoardChanged(boardOfRow_, 8);
         if (context_.virtualNumbering) {
             const auto conflict = CheckNumberVirtual(context_.folder, e_.number, e_.wabe);
-            if (conflict) throw Refusal(NumberConflictMessage(*conflict, Program().LanguageIndex));
+            if (conflict) throw NumberRefusal(*conflict);
         }
         const PinCheckReport pbx = TestPexPIN(db_, deregNumber_);
         if (!pbx.ok) throw PinRefusal(pbx);
@@ -367,6 +376,7 @@ AcceptOutcome AcceptSubscriber(const SubscriberAcceptContext& context, const Sub
 
     QString refusal;
     QStringList listLines;
+    std::optional<NumberConflict> conflict;
     QString storedCordless, storedPbx;
     const CommandResult result = ApplyWithJournal(db, [&] {
         try {
@@ -375,6 +385,10 @@ AcceptOutcome AcceptSubscriber(const SubscriberAcceptContext& context, const Sub
         } catch (const PinRefusal& r) {
             refusal = r.Message();
             listLines = r.lines;
+            throw;
+        } catch (const NumberRefusal& r) {
+            listLines = r.lines;
+            conflict = r.conflict;
             throw;
         } catch (const Refusal& r) {
             refusal = r.Message().isEmpty() ? QStringLiteral(" ") : r.Message();
@@ -387,9 +401,10 @@ AcceptOutcome AcceptSubscriber(const SubscriberAcceptContext& context, const Sub
         out.pbxPin = storedPbx;
         return out;
     }
-    if (!refusal.isEmpty() || !listLines.isEmpty()) {
+    if (!refusal.isEmpty() || !listLines.isEmpty() || conflict) {
         out.message = refusal.trimmed();
         out.listLines = listLines;
+        out.conflict = conflict;
         return out;
     }
     out.error = true;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/subscribers/SubscriberNumberPlan.h"
 #include "core/subscribers/SubscriberRecords.h"
 
 #include <QString>
@@ -45,7 +46,9 @@ struct AcceptOutcome {
     QString message;
     QString focus;         // objectName of the field at fault; empty when none
     QStringList listLines; // findings of the whole-table checks, heading first
-    bool error = false;    // message is an error (a database or journal failure), not a refusal
+    // The dial-plan conflict under virtual numbering, for ShowNumberConflict.
+    std::optional<NumberConflict> conflict;
+    bool error = false; // message is an error (a database or journal failure), not a refusal
     // Stored: the PINs as they are now stored, for the edits.
     QString cordlessPin, pbxPin;
 };

@@ -6,6 +6,10 @@
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 
+#include <QHash>
+#include <algorithm>
+#include <limits>
+
 namespace cordavo {
 
 namespace {
@@ -69,17 +73,37 @@ bool BoardOverlaps(const Board& b, const QString& n) {
            (Overlap(n, b.prefix) || Overlap(n, b.sprefix) || Overlap(n, b.dereg));
 }
 
+// The access codes of the node's virtual nodes in key order, read once per check: the first that begins a
+// number is its code (as GetVirtualNodePrefix finds it).
+class AccessCodes {
+public:
+    explicit AccessCodes(FolderDatabase& db) {
+        if (!db.TableExists(QStringLiteral("VirtualNodes"))) return;
+        RecordSet nodes(db, QStringLiteral("VirtualNodes"));
+        nodes.Open();
+        for (nodes.First(); !nodes.Eof(); nodes.Next())
+            codes_.append(nodes.FieldByName("VNAC").AsString());
+    }
+    QString CodeOf(const QString& number) const {
+        for (const QString& code : codes_)
+            if (TextStartsWith(code, number)) return code;
+        return QString();
+    }
+
+private:
+    QStringList codes_;
+};
+
 // The overlap tests of the virtual plan in their order; the group each other number must share with the
 // subscriber is given per test.
-std::optional<NumberConflict> VirtualOverlap(const QString& folder, const QString& number,
+std::optional<NumberConflict> VirtualOverlap(const AccessCodes& codes, const QString& number,
                                              const QString& wabe, const Board& b, const Globals& g,
                                              const QString& deregGroup, const QString& blockGroup) {
-    QString vnac;
-    GetVirtualNodePrefix(folder, number, vnac);
-    const QString n = StripVirtualNodePrefix(folder, number);
+    const QString vnac = codes.CodeOf(number);
+    const QString n = number.mid(vnac.size());
     struct Other {
-        QString number;
-        QString group;
+        const QString& number;
+        const QString& group;
         int kind;
     };
     const Other others[] = {{b.dereg, deregGroup, 10},
@@ -89,14 +113,166 @@ std::optional<NumberConflict> VirtualOverlap(const QString& folder, const QStrin
                             {b.sprefix, blockGroup, 14}};
     for (const Other& other : others) {
         if (other.number.isEmpty() || other.group != wabe) continue;
-        QString otherVnac;
-        GetVirtualNodePrefix(folder, other.number, otherVnac);
+        const QString otherVnac = codes.CodeOf(other.number);
         if (otherVnac != vnac) continue;
-        const QString o = StripVirtualNodePrefix(folder, other.number);
+        const QString o = other.number.mid(otherVnac.size());
         if (Overlap(n, o)) return NumberConflict{n, o, other.kind};
     }
     return std::nullopt;
 }
+
+// Numbers with the board (its index in table order) each belongs to, found by overlap with a number: by
+// its leading parts, and by the stored numbers that begin with it.
+class OverlapIndex {
+public:
+    void Add(const QString& number, int board) {
+        if (number.isEmpty()) return;
+        exact_[number].append(board);
+        sorted_.append({number, board});
+    }
+    void Finish() {
+        std::sort(sorted_.begin(), sorted_.end(),
+                  [](const Entry& a, const Entry& b) { return a.number < b.number; });
+    }
+    // The boards, ascending and each once, whose number overlaps n.
+    QList<int> Boards(const QString& n) const {
+        QList<int> boards;
+        if (n.isEmpty()) return boards;
+        for (int length = 1; length <= n.size(); ++length)
+            if (auto it = exact_.constFind(QStringView(n).left(length).toString()); it != exact_.constEnd())
+                boards += *it;
+        auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n,
+                                   [](const Entry& e, const QString& v) { return e.number < v; });
+        for (; it != sorted_.end() && it->number.startsWith(n); ++it)
+            boards.append(it->board);
+        std::sort(boards.begin(), boards.end());
+        boards.erase(std::unique(boards.begin(), boards.end()), boards.end());
+        return boards;
+    }
+    // The first of them; -1 when none.
+    int FirstBoard(const QString& n) const {
+        const QList<int> boards = Boards(n);
+        return boards.isEmpty() ? -1 : boards.first();
+    }
+
+private:
+    struct Entry {
+        QString number;
+        int board;
+    };
+    QHash<QString, QList<int>> exact_;
+    QList<Entry> sorted_;
+};
+
+// The whole-node check under virtual numbering compares every subscriber with every board in board order,
+// and per board in this order: the deregistration number, the announcement number, the hunting code and the
+// registration number as they are, then the overlaps with the deregistration, registration and announcement
+// numbers (node group) and with the two blocks (link group). The index finds the first of these without
+// walking the boards for each subscriber: numbers of the node are the same for every board, so they hit at
+// the first board; board numbers are looked up by value, and overlaps by the leading parts of the number
+// and by the stored numbers that begin with it.
+class WholeNodeIndex {
+public:
+    WholeNodeIndex(const QList<Board>& boards, const Globals& g, const AccessCodes& codes)
+        : g_(g), codes_(codes) {
+        // Walked backwards, so the first board with a number is the one kept.
+        for (int i = int(boards.size()) - 1; i >= 0; --i) {
+            const Board& b = boards[i];
+            if (!b.dereg.isEmpty()) deregs_.insert(b.dereg, i);
+            if (!b.sakennz.isEmpty()) codesOfHunting_.insert(b.sakennz, i);
+        }
+        const Slot kinds[] = {{kDeregOverlap, g.wabe, &Board::dereg},
+                              {kPrefixOverlap, g.vlvWabe, &Board::prefix},
+                              {kSprefixOverlap, g.vlvWabe, &Board::sprefix}};
+        for (const Slot& slot : kinds)
+            for (int i = 0; i < boards.size(); ++i) {
+                const QString& number = boards[i].*(slot.field);
+                if (number.isEmpty()) continue;
+                const QString code = codes.CodeOf(number);
+                const QString bare = number.mid(code.size());
+                if (bare.isEmpty()) continue;
+                sides_[slot.position][code + QChar(0x1f) + slot.group].Add(bare, i);
+            }
+        for (auto& bySide : sides_)
+            for (OverlapIndex& side : bySide)
+                side.Finish();
+        for (int i = 0; i < boards.size(); ++i)
+            bare_.append({WithoutCode(boards[i].dereg), WithoutCode(boards[i].prefix),
+                          WithoutCode(boards[i].sprefix)});
+        regCode_ = codes.CodeOf(g.regNr);
+        extCode_ = codes.CodeOf(g.extNr);
+    }
+
+    std::optional<NumberConflict> FirstConflict(const QString& n, const QString& wabe) const {
+        const QString code = codes_.CodeOf(n);
+        const QString bare = n.mid(code.size());
+        Hit best;
+        auto offer = [&best](int board, int position, NumberConflict conflict) {
+            if (board < best.board || (board == best.board && position < best.position))
+                best = {board, position, std::move(conflict)};
+        };
+        if (auto it = deregs_.constFind(n); it != deregs_.constEnd()) offer(*it, 0, {n, n, 0});
+        if (!g_.extNr.isEmpty() && g_.extNr == n) offer(0, 1, {n, g_.extNr, 7});
+        if (auto it = codesOfHunting_.constFind(n); it != codesOfHunting_.constEnd())
+            offer(*it, 2, {n, n, 6});
+        if (!g_.regNr.isEmpty() && g_.regNr == n) offer(0, 3, {n, g_.regNr, 8});
+        if (g_.wabe == wabe) {
+            const QString reg = g_.regNr.mid(regCode_.size());
+            if (!g_.regNr.isEmpty() && regCode_ == code && Overlap(bare, reg)) offer(0, 5, {bare, reg, 11});
+            const QString ext = g_.extNr.mid(extCode_.size());
+            if (!g_.extNr.isEmpty() && extCode_ == code && Overlap(bare, ext)) offer(0, 6, {bare, ext, 12});
+        }
+        if (!bare.isEmpty()) {
+            const QString key = code + QChar(0x1f) + wabe;
+            for (int position : {kDeregOverlap, kPrefixOverlap, kSprefixOverlap}) {
+                const auto side = sides_[position].constFind(key);
+                if (side == sides_[position].constEnd()) continue;
+                const int board = side->FirstBoard(bare);
+                if (board < 0) continue;
+                const BareNumbers& other = bare_[board];
+                const QString& o = position == kDeregOverlap    ? other.dereg
+                                   : position == kPrefixOverlap ? other.prefix
+                                                                : other.sprefix;
+                offer(board, position,
+                      {bare, o,
+                       position == kDeregOverlap    ? 10
+                       : position == kPrefixOverlap ? 13
+                                                    : 14});
+            }
+        }
+        if (best.board == kNone) return std::nullopt;
+        return best.conflict;
+    }
+
+private:
+    static constexpr int kNone = std::numeric_limits<int>::max();
+    static constexpr int kDeregOverlap = 4;
+    static constexpr int kPrefixOverlap = 7;
+    static constexpr int kSprefixOverlap = 8;
+    struct Slot {
+        int position;
+        QString group;
+        QString Board::*field;
+    };
+    struct BareNumbers {
+        QString dereg, prefix, sprefix;
+    };
+    struct Hit {
+        int board = kNone;
+        int position = 0;
+        NumberConflict conflict;
+    };
+    QString WithoutCode(const QString& number) const { return number.mid(codes_.CodeOf(number).size()); }
+
+    const Globals& g_;
+    const AccessCodes& codes_;
+    QHash<QString, int> deregs_;         // first board with this deregistration number
+    QHash<QString, int> codesOfHunting_; // first board with this hunting code
+    // By position of the overlap test: the board numbers of one access code and group, without the code.
+    QHash<QString, OverlapIndex> sides_[9];
+    QList<BareNumbers> bare_; // the boards' numbers without access code
+    QString regCode_, extCode_;
+};
 
 } // namespace
 
@@ -160,17 +336,27 @@ QStringList CheckNumberOverlaps(const QString& nodeFolder, const QString& number
                QStringLiteral("SELECT Rufnummer, Port, Master FROM USER WHERE Status < 16384 OR Status IS "
                               "NULL ORDER BY Rufnummer"));
     live.Open();
-    for (live.First(); !live.Eof(); live.Next()) {
-        const Field port = live.FieldByName("Port");
-        const Field master = live.FieldByName("Master");
+    const Field numberField = live.Fields(0);
+    const Field port = live.Fields(1);
+    const Field master = live.Fields(2);
+    for (; !live.Eof(); live.Next())
         subscribers.append(
-            {live.FieldByName("Rufnummer").AsString().trimmed(),
+            {numberField.AsString().trimmed(),
              {!port.IsNull(), int(port.AsInteger()), !master.IsNull(), int(master.AsInteger())}});
+    // Only boards with all three numbers count; found by number rather than walked for every subscriber.
+    OverlapIndex blocks;
+    for (int i = 0; i < boards.size(); ++i) {
+        const Board& b = boards[i];
+        if (b.prefix.isEmpty() || b.sprefix.isEmpty() || b.dereg.isEmpty()) continue;
+        blocks.Add(b.prefix, i);
+        blocks.Add(b.sprefix, i);
+        blocks.Add(b.dereg, i);
     }
+    blocks.Finish();
     for (const Subscriber& s : subscribers)
         if (!DeregPlace(s.place))
-            for (const Board& b : boards)
-                if (BoardOverlaps(b, s.number)) lines << BoardLine(s.number, b);
+            for (int i : blocks.Boards(s.number))
+                lines << BoardLine(s.number, boards[i]);
     for (const Subscriber& s : subscribers)
         if (!DeregPlace(s.place) && Overlap(s.number, g.extNr)) lines << ExtLine(s.number, g.extNr);
     for (const Subscriber& s : subscribers)
@@ -182,7 +368,7 @@ std::optional<NumberConflict> CheckHuntingCode(const QString& nodeFolder, const 
                                                bool virtualNumbering) {
     FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
     if (LoadGlobals(db).boardConfig != 1) return std::nullopt;
-    const QString n = virtualNumbering ? StripVirtualNodePrefix(nodeFolder, number) : number;
+    const QString n = virtualNumbering ? number.mid(AccessCodes(db).CodeOf(number).size()) : number;
     for (const Board& b : LoadBoards(db)) {
         if (b.sakennz.isEmpty()) continue;
         if (n == b.sakennz) return NumberConflict{number, b.sakennz, 6};
@@ -197,8 +383,9 @@ std::optional<NumberConflict> CheckNumberVirtual(const QString& nodeFolder, cons
                                                  const QString& subscriberWabe) {
     FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
     const Globals g = LoadGlobals(db);
+    const AccessCodes codes(db);
     for (const Board& b : LoadBoards(db))
-        if (auto conflict = VirtualOverlap(nodeFolder, number, subscriberWabe, b, g, b.wabeVV, g.vlvWabe))
+        if (auto conflict = VirtualOverlap(codes, number, subscriberWabe, b, g, b.wabeVV, g.vlvWabe))
             return conflict;
     return std::nullopt;
 }
@@ -207,35 +394,48 @@ std::optional<NumberConflict> CheckAllNumbersVirtual(const QString& nodeFolder,
                                                      const std::function<void(int, int)>& progress) {
     FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
     const QList<Board> boards = LoadBoards(db);
-    RecordSet users(db, QStringLiteral("USER"));
-    users.Open();
-    if (boards.isEmpty() || users.IsEmpty()) return std::nullopt;
+    const int total = db.RowCount(QStringLiteral("USER"));
+    if (boards.isEmpty() || total == 0) return std::nullopt;
     const Globals g = LoadGlobals(db);
-    const int total = users.RecordCount();
+    const AccessCodes codes(db);
+    const WholeNodeIndex index(boards, g, codes);
     int done = 0;
     if (progress) progress(0, total);
-    for (users.First(); !users.Eof(); users.Next()) {
-        const QString name = Text(users, "Name");
-        const bool deregSlave = users.FieldByName("Master").AsString().trimmed() == QLatin1String("0") &&
-                                users.FieldByName("Port").AsInteger() == 88;
-        if (deregSlave || users.FieldByName("KRMB").AsInteger() == 0 ||
-            name == QLatin1String("DEREGISTRATION NUMBER") ||
+    // Key order, as the table is walked.
+    Query users(db, QStringLiteral("SELECT Rufnummer, KRMB, Port, Master, Name, WABE FROM USER ORDER BY "
+                                   "Rufnummer"));
+    users.Open();
+    const Field numberField = users.Fields(0);
+    const Field boardField = users.Fields(1);
+    const Field portField = users.Fields(2);
+    const Field masterField = users.Fields(3);
+    const Field nameField = users.Fields(4);
+    const Field wabeField = users.Fields(5);
+    for (; !users.Eof(); users.Next()) {
+        const QString name = nameField.AsString().trimmed();
+        const bool deregSlave =
+            masterField.AsString().trimmed() == QLatin1String("0") && portField.AsInteger() == 88;
+        if (deregSlave || boardField.AsInteger() == 0 || name == QLatin1String("DEREGISTRATION NUMBER") ||
             name.startsWith(QLatin1String("DEREGISTRIERTEILNEHMER")))
             continue;
-        const QString n = Text(users, "Rufnummer");
-        const QString wabe = Text(users, "WABE");
-        for (const Board& b : boards) {
-            if (!b.dereg.isEmpty() && b.dereg == n) return NumberConflict{n, b.dereg, 0};
-            if (!g.extNr.isEmpty() && g.extNr == n) return NumberConflict{n, g.extNr, 7};
-            if (!b.sakennz.isEmpty() && b.sakennz == n) return NumberConflict{n, b.sakennz, 6};
-            if (!g.regNr.isEmpty() && g.regNr == n) return NumberConflict{n, g.regNr, 8};
-            if (auto conflict = VirtualOverlap(nodeFolder, n, wabe, b, g, g.wabe, g.vlvWabe)) return conflict;
-        }
+        if (auto conflict =
+                index.FirstConflict(numberField.AsString().trimmed(), wabeField.AsString().trimmed()))
+            return conflict;
         ++done;
         if (progress) progress(done, total);
     }
     if (progress) progress(total, total);
     return std::nullopt;
+}
+
+NumberCheckFindings CheckAllNumbers(const QString& nodeFolder, bool virtualNumbering,
+                                    const std::function<void(int, int)>& progress) {
+    NumberCheckFindings findings;
+    if (virtualNumbering)
+        findings.conflict = CheckAllNumbersVirtual(nodeFolder, progress);
+    else
+        findings.lines = CheckNumberOverlaps(nodeFolder, QString(), SubscriberPlace());
+    return findings;
 }
 
 } // namespace cordavo

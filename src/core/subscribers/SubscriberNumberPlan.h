@@ -52,4 +52,17 @@ std::optional<NumberConflict> CheckNumberVirtual(const QString& nodeFolder, cons
 std::optional<NumberConflict> CheckAllNumbersVirtual(const QString& nodeFolder,
                                                      const std::function<void(int, int)>& progress = {});
 
+// What a whole-node check found: the plain check's lines for the error list, or under virtual numbering the
+// first conflict for ShowNumberConflict.
+struct NumberCheckFindings {
+    QStringList lines;
+    std::optional<NumberConflict> conflict;
+    bool Ok() const { return lines.isEmpty() && !conflict; }
+};
+
+// CheckAllNumbers: every subscriber of the node, under virtual numbering by CheckAllNumbersVirtual (progress
+// as there), else by the plain CheckNumberOverlaps.
+NumberCheckFindings CheckAllNumbers(const QString& nodeFolder, bool virtualNumbering,
+                                    const std::function<void(int, int)>& progress = {});
+
 } // namespace cordavo

@@ -102,6 +102,7 @@ TFormUser::TFormUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
         connect(r, &QRadioButton::clicked, this, [this] { ControlChange(); });
     connect(ui->BtnCordPinChange, &QPushButton::clicked, this, [this] { BtnCordPinChangeClick(); });
     connect(ui->BtnXPinChange, &QPushButton::clicked, this, [this] { BtnXPinChangeClick(); });
+    connect(ui->btnCallNumChange, &QPushButton::clicked, this, [this] { btnCallNumChangeClick(); });
     ui->CmbMissedCalls->installEventFilter(this);
     // The edits checked as the user leaves them.
     for (QLineEdit* e : findChildren<QLineEdit*>())
@@ -160,6 +161,7 @@ bool TFormUser::OpenNode(NodeSession& session) {
     Fill(ui->RegType, RegistrationItems());
     ui->StaticMTTypDaten->setText(Translate("Daten"));
 
+    ui->btnCallNumChange->setEnabled(true);
     if (readOnly_)
         for (QWidget* w :
              {static_cast<QWidget*>(ui->BtnUpdate), static_cast<QWidget*>(ui->btnEinrichten),
@@ -686,6 +688,7 @@ bool TFormUser::AcceptChanges() {
     if (!outcome.stored) {
         if (!outcome.listLines.isEmpty())
             ShowMsg(outcome.listLines.join('\n'), MessageKind::Error, BtnOk, false);
+        if (outcome.conflict) ShowNumberConflict(*outcome.conflict);
         if (outcome.error)
             ShowMsg(outcome.message, MessageKind::Error, BtnOk, false);
         else if (!outcome.message.isEmpty())
@@ -888,17 +891,17 @@ void TFormUser::BtnCheckAllUsersClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList findings;
     QString message;
+    std::optional<NumberConflict> conflict;
     try {
-        findings = CheckNumberOverlaps(folder, QString(), SubscriberPlace());
-        if (findings.isEmpty() && session_ && session_->VirtualNumbering) {
-            const auto conflict = CheckAllNumbersVirtual(folder, [progress](int done, int total) {
+        const NumberCheckFindings numbers =
+            CheckAllNumbers(folder, session_ && session_->VirtualNumbering, [progress](int done, int total) {
                 if (progress && total > 0) Ui().UpdateProgress(done * 100 / total);
             });
-            if (conflict) message = NumberConflictMessage(*conflict, Program().LanguageIndex);
-        }
+        findings = numbers.lines;
+        conflict = numbers.conflict;
         FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
         const SubscriberBoard* board = BoardOfShown();
-        for (int check = 0; check < 2 && findings.isEmpty() && message.isEmpty(); ++check) {
+        for (int check = 0; check < 2 && findings.isEmpty() && message.isEmpty() && !conflict; ++check) {
             const PinCheckReport report =
                 check == 0 ? TestPexPIN(db, board ? board->deregNr : QString()) : TestQmxPIN(db);
             if (report.ShowList()) findings = report.listLines;
@@ -911,8 +914,9 @@ void TFormUser::BtnCheckAllUsersClick() {
     QApplication::restoreOverrideCursor();
     if (progress) Ui().EndProgress();
     if (!findings.isEmpty()) ShowMsg(findings.join('\n'), MessageKind::Error, BtnOk, false);
+    if (conflict) ShowNumberConflict(*conflict);
     if (!message.isEmpty()) Warn(message);
-    if (findings.isEmpty() && message.isEmpty())
+    if (findings.isEmpty() && message.isEmpty() && !conflict)
         ShowMsg(Translate("Keine Fehler festgestellt."), MessageKind::Information, BtnOk, false);
 }
 
@@ -973,6 +977,17 @@ bool TFormUser::ConfirmPendingChanges(const std::function<void()>& beforeAccept)
 void TFormUser::SelectNumber(const QString& number) {
     const int index = ui->CmbUser->findText(number);
     if (index >= 0) ui->CmbUser->setCurrentIndex(index);
+}
+
+void TFormUser::ShowNumberConflict(const NumberConflict& conflict) {
+    const QString text = NumberConflictMessage(conflict, Program().LanguageIndex);
+    // What was typed and not stored goes back to the stored values.
+    if (shown_) ShowUser();
+    MessageRequest warning;
+    warning.kind = MessageKind::Warning;
+    warning.caption = windowTitle();
+    warning.text = text;
+    Ui().ShowMessage(warning);
 }
 
 void TFormUser::Reload() {

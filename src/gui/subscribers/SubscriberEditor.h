@@ -18,6 +18,7 @@ class QLineEdit;
 namespace cordavo {
 
 class NodeSession;
+struct NumberConflict;
 struct SubscriberEdits;
 
 // The subscriber editor: the subscribers of one board (or of all) in a list, one of them in the controls,
@@ -54,6 +55,10 @@ public:
     // Stores the shown subscriber; false (reported, the focus on the field at fault) when it was not stored.
     bool AcceptChanges();
 
+    // The dial-plan conflict in a warning titled with the editor's caption, after the shown subscriber is
+    // shown again as stored.
+    void ShowNumberConflict(const NumberConflict& conflict);
+
     // --- Handlers ---
     void CmbUserChange();
     void CmbBRQChange();
@@ -70,6 +75,8 @@ public:
     // The exit check of an edit of the rule table (and of the MSN).
     void FieldExit(QLineEdit* edit);
     void BtnCordPinChangeClick();
+    // "Rufnummer ändern...": the shown subscriber gets the number typed in TfrmNewCallNum.
+    void btnCallNumChangeClick();
     void BtnXPinChangeClick();
     // Selects the template whose values the controls show ("keine" when none does).
     void MatchTemplate();

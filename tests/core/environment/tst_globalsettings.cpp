@@ -6,6 +6,7 @@
 #include "core/environment/GlobalSettings.h"
 #include "core/generate/MultiBoardConfig.h"
 #include "platform/store/FolderDatabase.h"
+#include "simulator/PbxSimulator.h"
 #include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
@@ -77,6 +78,10 @@ private slots:
     void refusalsStoreNothing();
     void aFullChangeIsJournalled_data();
     void aFullChangeIsJournalled();
+    void theJournalIsTakenByThePbx_data();
+    void theJournalIsTakenByThePbx();
+    void storedFormsCountAsUnchanged_data();
+    void storedFormsCountAsUnchanged();
     void onlyTheForwardingTimeChanged();
     void qdclFirstStoredMarksTheBoards();
     void monoWithSeveralBoardsBecomesMulti();
@@ -547,6 +552,48 @@ void TestGlobalSettings::aFullChangeIsJournalled() {
     GlobalSettingsForm again = n.Load();
     QVERIFY(n.Save(again).ok);
     QCOMPARE(TestEnvironment::ReadFile(n.Journal()), journal);
+}
+
+void TestGlobalSettings::theJournalIsTakenByThePbx_data() {
+    aFullChangeIsJournalled_data();
+}
+
+// The next delta generation sends the journal first: every line is one command the PBX carries out.
+void TestGlobalSettings::theJournalIsTakenByThePbx() {
+    QFETCH(int, language);
+    QFETCH(QString, golden);
+    TestEnvironment env;
+    PbxSimulator pbx;
+    pbx.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
+    PbxSimulator::SessionState session;
+    session.language = language == 0 ? "Deutsch" : "English";
+    const QStringList lines = StubNode::Lines(Golden(golden));
+    QVERIFY(!lines.isEmpty());
+    for (const QString& line : lines) {
+        const QString answer = pbx.Process(line, session).text.trimmed();
+        QVERIFY2(answer.endsWith(language == 0 ? " DURCHGEFUEHRT;" : " COMPLETED;") &&
+                     !answer.contains("NICHT") && !answer.contains("NOT"),
+                 qPrintable(line + " -> " + answer));
+    }
+}
+
+void TestGlobalSettings::storedFormsCountAsUnchanged_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("MWI 9 is keine") << "MWI_SIGNAL = 9";
+    QTest::newRow("blank ESC is the first item") << "ESC_SIGNAL = NULL";
+    QTest::newRow("blank forwarding time") << "EXT_TMR = NULL";
+}
+
+// What load shows from these stored values is stored the same way: OK finds no change and writes no line.
+void TestGlobalSettings::storedFormsCountAsUnchanged() {
+    QFETCH(QString, stored);
+    SettingsNode n;
+    n.node.Exec("UPDATE GLOBAL SET " + stored);
+    GlobalSettingsForm f = n.Load();
+    ScriptedUserInterface ui;
+    QVERIFY(n.Save(f).ok);
+    QVERIFY(!QFileInfo::exists(n.Journal()));
+    QCOMPARE(n.BoardStatus(5), 1);
 }
 
 void TestGlobalSettings::onlyTheForwardingTimeChanged() {

@@ -59,18 +59,6 @@ void Click(QWidget* form, const char* button) {
     QTest::mouseClick(Child<QPushButton>(form, button), Qt::LeftButton);
 }
 
-// Runs f on the modal dialog of type T as soon as it is up.
-template <typename T> void WhenModal(std::function<void(T*)> f) {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [f, poll] {
-        if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget()))
-            f(dialog);
-        else
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
-
 // The log-on dialog, once it is up, gets a connection with user and password and is confirmed.
 void AnswerLogOn(const QString& host, const QString& user, const QString& password) {
     WhenModal<TFormPsw>([=](TFormPsw* dialog) {
