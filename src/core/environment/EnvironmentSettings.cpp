@@ -168,7 +168,7 @@ public:
             if (row.number.isEmpty()) continue;
             nodes.Append();
             nodes.FieldByName("NodeNr").SetAsInteger(*NumberOf(row.number));
-            nodes.FieldByName("ExtShelf").SetAsInteger(ExtShelfOf(row.type));
+            nodes.FieldByName("ExtShelf").SetAsInteger(ExtShelfOf(row));
             nodes.FieldByName("NodeName").SetAsString(row.name);
             nodes.FieldByName("ShelfType").SetAsString(row.type);
             nodes.FieldByName("ClockOutput").SetAsInteger(ClockSourceCode(row.clock));

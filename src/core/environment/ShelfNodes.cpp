@@ -87,6 +87,11 @@ int ExtShelfOf(const QString& type) {
                : 0;
 }
 
+int ExtShelfOf(const ShelfNodeRow& row) {
+    if (row.type.isEmpty() && row.extShelf >= 0) return row.extShelf;
+    return ExtShelfOf(row.type);
+}
+
 int ClockSourceCode(const QString& clock) {
     if (clock == QLatin1String(kCentralQxtba)) return 2;
     if (clock == QLatin1String(kBoardMaster)) return 1;
@@ -128,10 +133,9 @@ QList<ShelfNodeRow> LoadShelfNodeRows(FolderDatabase& db) {
             row.name = nodes.FieldByName("NodeName").AsString();
             const qint64 clock = nodes.FieldByName("ClockOutput").AsInteger();
             row.clock = ClockSourceText(clock);
+            row.extShelf = int(nodes.FieldByName("ExtShelf").AsInteger());
             row.type = CanonicalType(nodes.FieldByName("ShelfType").AsString());
-            if (row.type.isEmpty())
-                row.type = DerivedType(nodes.FieldByName("ExtShelf").AsInteger(), clock,
-                                       boardHint.value(row.number));
+            if (row.type.isEmpty()) row.type = DerivedType(row.extShelf, clock, boardHint.value(row.number));
             rows << row;
         }
     }

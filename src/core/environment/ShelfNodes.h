@@ -15,8 +15,9 @@ struct ShelfNodeRow {
     QString number; // as typed; padded to three digits once checked
     QString type;   // one of ShelfTypeNames(), or empty
     QString name;
-    QString clock;  // one of ClockSourceNames(), or "n/a"
-    QString loaded; // the number as loaded; empty for a row added in the dialog
+    QString clock;     // one of ClockSourceNames(), or "n/a"
+    QString loaded;    // the number as loaded; empty for a row added in the dialog
+    int extShelf = -1; // ExtShelf as loaded (-1: a new row); kept while the row has no shelf type
 };
 
 // In the order double-clicking cycles through them.
@@ -34,6 +35,8 @@ QString NextBranchClock(const QString& type, const QString& clock);
 bool TypeStarsMarker(const QString& type);
 // 1 for an extension shelf type, else 0.
 int ExtShelfOf(const QString& type);
+// What the row stores as ExtShelf: by its type; a row without one keeps what it was loaded with.
+int ExtShelfOf(const ShelfNodeRow& row);
 // 2, 1 or 0 by the clock text; ClockSourceText gives "n/a" outside 0..2.
 int ClockSourceCode(const QString& clock);
 QString ClockSourceText(qint64 code);

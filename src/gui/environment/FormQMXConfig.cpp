@@ -403,6 +403,7 @@ void TFormQMXConfig::SetNodeRow(int row, const ShelfNodeRow& values) {
     cell(ColName, values.name, values.name);
     cell(ColClock, values.clock, Translate(values.clock));
     cell(ColLoaded, values.loaded, values.loaded);
+    grid->item(row, ColLoaded)->setData(Qt::UserRole + 1, values.extShelf);
 }
 
 void TFormQMXConfig::LayoutNodeGrid() {
@@ -436,10 +437,15 @@ QList<ShelfNodeRow> TFormQMXConfig::NodeRows() const {
         const QTableWidgetItem* item = grid->item(r, c);
         return item ? item->data(Qt::UserRole).toString() : QString();
     };
-    for (int r = 0; r < grid->rowCount(); ++r)
-        rows << ShelfNodeRow{text(r, ColNumber), value(r, ColType),
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QTableWidgetItem* loaded = grid->item(r, ColLoaded);
+        rows << ShelfNodeRow{text(r, ColNumber),
+                             value(r, ColType),
                              grid->item(r, ColName) ? grid->item(r, ColName)->text() : QString(),
-                             value(r, ColClock), value(r, ColLoaded)};
+                             value(r, ColClock),
+                             value(r, ColLoaded),
+                             loaded ? loaded->data(Qt::UserRole + 1).toInt() : -1};
+    }
     return rows;
 }
 

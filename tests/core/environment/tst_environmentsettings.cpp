@@ -89,6 +89,7 @@ private slots:
     void shelfNodeJournal_data();
     void shelfNodeJournal();
     void swappedNumbersSwapTheirBoards();
+    void rowWithoutTypeKeepsItsShelfKind();
     void nodeNumberWithoutShelfNodes();
     void markerLinesWhenTheMarkerChanges();
     void keyStandardBatchStoresNothing();
@@ -482,6 +483,19 @@ void TestEnvironmentSettings::swappedNumbersSwapTheirBoards() {
     // The board without a node went with the first renumbered row.
     QCOMPARE(n.Value("SELECT BRQ_OWN_NODE_ID FROM KRMB WHERE KRMB = 8").toString(), QStringLiteral("5"));
     QCOMPARE(n.Value("SELECT NodeName FROM BRQNode WHERE NodeNr = 1").toString(), QStringLiteral("Nord"));
+}
+
+void TestEnvironmentSettings::rowWithoutTypeKeepsItsShelfKind() {
+    // A row the upload made, of a combination no type stands for: OK leaves it an extension shelf.
+    ShelfNode n;
+    n.node.Exec("INSERT INTO BRQNode (NodeNr, NodeName, ExtShelf, ClockOutput) VALUES (9, 'Far', 1, 1)");
+    EnvironmentForm form = n.Form();
+    QVERIFY(form.shelfNodes[2].type.isEmpty());
+    ScriptedUserInterface ui;
+    QVERIFY(n.Accept(form).stored);
+    QCOMPARE(n.Value("SELECT ExtShelf FROM BRQNode WHERE NodeNr = 9").toInt(), 1);
+    QCOMPARE(n.Value("SELECT ExtShelf FROM BRQNode WHERE NodeNr = 5").toInt(), 1);
+    QCOMPARE(n.Value("SELECT ExtShelf FROM BRQNode WHERE NodeNr = 1").toInt(), 0);
 }
 
 void TestEnvironmentSettings::nodeNumberWithoutShelfNodes() {
