@@ -9,7 +9,9 @@
 #include "core/db/DbAdmin.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/NodeStore.h"
+#include "core/generate/BaseStationSettings.h"
 #include "core/generate/DataSubscribers.h"
+#include "core/generate/ExtensionLinkRange.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
@@ -17,6 +19,7 @@
 #include "core/link/CommandValues.h"
 #include "core/link/LiteralCommands.h"
 #include "core/subscribers/ReservedSubscribers.h"
+#include "core/subscribers/SubscriberTools.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
@@ -83,6 +86,8 @@ public:
     void OverloadOutput();
     void MacFollowUp();
     void Moved();
+    void DiagnosticPort(BoardApplyOutcome& outcome);
+    void BaseStations(bool journal);
 
 private:
     int LinkCount() {
@@ -93,6 +98,10 @@ private:
     void SetUpLinks(bool keepDataGroup);
     void DataLinkAdjustment(bool codeUnchanged);
     void RemoveLinks(bool extendTemplates);
+    void SetUpDiagnosticPort(BoardApplyOutcome& outcome);
+    void RemoveDiagnosticPort();
+    void DiagnosticPortTemplate();
+    void ClearDiagnosticPort();
 
     const BoardSnapshot& s_;
     int krmb_;
@@ -301,20 +310,15 @@ void ChangeStep::SetUpLinks(bool keepDataGroup) {
         }
         return;
     }
+    // The board's whole set of links: a hunt group that may not extend an existing one.
     const int last = LinkCount() + 23;
-    RecordSet second(w_.Folder(), QStringLiteral("KRMB"));
-    second.Open();
-    TSectionContext ctx(w_.Gen(), Global(), board, second, w_.Folder());
-    GenerateExtensionLinkWabe(ctx, 24, last);
-    WriteExtensionLinkPorts(ctx, 24, last);
+    const QString folder = w_.Folder();
+    GenerateExtensionLinkWabe(w_.Gen(), folder, 24, last);
+    GenerateExtensionLinks(w_.Gen(), folder, 24, last);
     if (withCode)
-        GenerateHuntGroupByCode(ctx, 24, last);
+        GenerateExtensionHuntGroupWithCode(w_.Gen(), folder, 24, last, false, Global(), board);
     else
-        GenerateHuntGroupByPrefix(ctx, 24, last);
-    if (!ctx.Skipped.isEmpty()) {
-        ShowMsg(ctx.Skipped.join('\n'), MessageKind::Error, BtnOk, false);
-        Reported();
-    }
+        GenerateExtensionHuntGroup(w_.Gen(), folder, 24, last, false, Global(), board);
     if (g_.mdcSwitch == 1 && g_.boardConfig > 0) {
         w_.Gen().Delta = true;
         GenerateDataLinks(board, w_.Gen(), !keepDataGroup ? false : true, keepDataGroup);
@@ -381,17 +385,10 @@ void ChangeStep::HuntingCode(const BoardRecord& stored, bool dataLinkCountChange
     if (g_.boardConfig == 1) {
         const QString newCode = CheckedBoardValue(Board(), "SAKENNZ", ValueKind::DialNumber);
         const int last = LinkCount() + 23;
-        RecordSet second(folder, QStringLiteral("KRMB"));
-        second.Open();
-        TSectionContext ctx(w_.Gen(), Global(), Board(), second, folder);
         if (newCode.isEmpty())
-            GenerateHuntGroupByPrefix(ctx, 24, last);
+            GenerateExtensionHuntGroup(w_.Gen(), folder, 24, last, false, Global(), Board());
         else
-            GenerateHuntGroupByCode(ctx, 24, last);
-        if (!ctx.Skipped.isEmpty()) {
-            ShowMsg(ctx.Skipped.join('\n'), MessageKind::Error, BtnOk, false);
-            Reported();
-        }
+            GenerateExtensionHuntGroupWithCode(w_.Gen(), folder, 24, last, false, Global(), Board());
         if (g_.mdcSwitch == 1 && g_.boardConfig > 0) {
             int generated = 0, configured = 0, difference = 0;
             bool increase = false;
@@ -485,6 +482,8 @@ void ChangeStep::Moved() {
     RemoveLinks(false);
     GenerateBoardDeleteExtension(gen, false, false);
     Store();
+    // The base stations are set up anew below, with these values: no change lines of their own.
+    BaseStations(false);
     w_.Template(DatabaseFormatAtLeast3(folder) ? TplKrmbQMXDBV3 : TplKrmb);
     w_.Template(TplTroubleReport);
     const bool delta = gen.Delta;
@@ -521,12 +520,144 @@ void ChangeStep::Moved() {
     w_.PositionBoard(krmb_);
 }
 
+// The transmit powers (and the delays of the oldest cordless version) of the board's base stations; with
+// journal the ports the PBX has get their change lines.
+void ChangeStep::BaseStations(bool journal) {
+    if (!options_.baseStations) return;
+    WriteBaseStationSettings(w_.Gen(), krmb_, *options_.baseStations, journal);
+    w_.PositionBoard(krmb_);
+}
+
+void ChangeStep::ClearDiagnosticPort() {
+    RecordSet& board = Board();
+    board.Edit();
+    board.FieldByName("BS_DATA_RUFNR").Clear();
+    board.FieldByName("BS_DATA_PORT").Clear();
+    board.Post();
+}
+
+// The board's card data names its diagnostic port (or none) anew.
+void ChangeStep::DiagnosticPortTemplate() {
+    TGenerateParam& gen = w_.Gen();
+    CheckedBoardValue(Board(), "LTU", ValueKind::Digits);
+    CheckedBoardValue(Board(), "SLOT", ValueKind::Digits);
+    const quint8 context = gen.Res.Context;
+    gen.Res.Context = ContextSubscriber;
+    w_.Template(TplBSTracerPort);
+    gen.Res.Context = context;
+}
+
+// Follow-up: the diagnostic data subscriber of the base stations set up on a free master port, or removed.
+void ChangeStep::DiagnosticPort(BoardApplyOutcome& outcome) {
+    if (g_.mdcSwitch <= 0 || IntOf(Board(), "BRQ_TYPE") < 4) return;
+    const QString number = BoardField(Board(), "BS_DATA_RUFNR");
+    if (e_.diagPort) {
+        if (number.isEmpty() ||
+            QString::compare(BoardField(Board(), "BS_DATA_PORT"), QLatin1String("0")) <= 0)
+            SetUpDiagnosticPort(outcome);
+    } else if (!number.isEmpty()) {
+        RemoveDiagnosticPort();
+    }
+}
+
+void ChangeStep::SetUpDiagnosticPort(BoardApplyOutcome& outcome) {
+    const QString folder = w_.Folder();
+    const std::optional<int> free = FreeDiagnosticPort(folder, krmb_, g_.pexonVersion);
+    if (!free) {
+        outcome.diagPortFailed = true;
+        return;
+    }
+    const int port = *free;
+    FolderDatabase db(folder);
+    const QString dereg = BoardField(Board(), "DEREG_NR");
+    const bool onPort152 = IntOf(Board(), "Comm_Anz") >= 152;
+    const bool hasDereg =
+        db.QueryValue(QStringLiteral("SELECT 1 FROM USER WHERE KRMB = ? AND Port = ? AND Master = ? AND "
+                                     "(Status < 16384 OR Status IS NULL)"),
+                      {krmb_, onPort152 ? 152 : 88, onPort152 ? 1 : 0})
+            .isValid();
+    // A number some row already holds cannot become the deregistration subscriber.
+    if (!hasDereg && !dereg.isEmpty() &&
+        !db.QueryValue(QStringLiteral("SELECT 1 FROM USER WHERE Rufnummer = ?"), {dereg}).isValid())
+        CreateSpecialUser(db, SpecialUserKind::Deregistration, krmb_);
+    w_.Reload(krmb_);
+
+    QString number = e_.bsDataNumber.trimmed();
+    if (number.isEmpty()) number = NextFreeNumber(folder, dereg, true);
+    const QString failed = Translate("Der BS-Daten-Teilnehmer konnte nicht eingerichtet werden: ") + number;
+    auto fail = [&] {
+        ClearDiagnosticPort();
+        ShowMsg(failed, MessageKind::Error, BtnOk, false);
+        outcome.diagPortFailed = true;
+    };
+    if (!IsValidCallNumber(number, mode_.virtualNumbering)) {
+        // No number to give it: nothing is set up.
+        outcome.result = false;
+        outcome.diagPortFailed = true;
+        ShowMsg(failed, MessageKind::Error, BtnOk, false);
+        return;
+    }
+    RecordSet& board = Board();
+    board.Edit();
+    board.FieldByName("BS_DATA_RUFNR").SetAsString(number);
+    board.FieldByName("BS_DATA_PORT").SetAsInteger(port);
+    board.Post();
+    if (!CreateSpecialUser(db, SpecialUserKind::BaseStationData, krmb_)) {
+        w_.Reload(krmb_);
+        fail();
+        outcome.result = false;
+        return;
+    }
+    w_.Reload(krmb_);
+    if (!db.QueryValue(QStringLiteral("SELECT 1 FROM USER WHERE Rufnummer = ?"), {number}).isValid()) {
+        fail();
+        return;
+    }
+    if (Status() > 0) {
+        DiagnosticPortTemplate();
+        Mark(Board(), 2);
+    }
+}
+
+// The diagnostic subscriber leaves with its delete commands; the board's card data names no port any more.
+void ChangeStep::RemoveDiagnosticPort() {
+    const QString folder = w_.Folder();
+    const QString number = BoardField(Board(), "BS_DATA_RUFNR");
+    FolderDatabase db(folder);
+    const DeletedUser deleted = DeleteUserRows(db, folder, number);
+    w_.Reload(krmb_);
+    for (const QString& line : deleted.lines)
+        w_.Line(line);
+    // A board the PBX does not have yet gets no command: its first generation sets it up whole.
+    if (deleted.found && Status() > 0) {
+        w_.Gen().Res.NextFreePort = NextFreePort(folder, krmb_);
+        w_.Template(TplSETLPORT);
+    }
+    ClearDiagnosticPort();
+    if (Status() > 0) {
+        DiagnosticPortTemplate();
+        Mark(Board(), 2);
+        Mark(Board(), 256);
+    }
+}
+
 bool IsWholeNumber(const QString& text) {
     return !text.isEmpty() &&
            std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace
+
+std::optional<int> FreeDiagnosticPort(const QString& nodeFolder, int krmb, int pexonVersion) {
+    int port = 0;
+    bool found = false;
+    FindFreeMasterPortIn(nodeFolder, QString::number(krmb), pexonVersion, false, port, found);
+    if (found) return port;
+    ShowMsg(QStringLiteral("Auf der Baugruppe kann kein RK7-Diagnoseport mehr eingerichtet werden. ") + "\n" +
+                QStringLiteral(" Es sind alle Masterports belegt"),
+            MessageKind::Information, BtnOk, false);
+    return std::nullopt;
+}
 
 QString MacLine(BoardCommandWriter& writer) {
     RecordSet& board = writer.Boards();
@@ -630,7 +761,8 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
     const bool macChange = !options.range && MacAddressChanged(*stored, edits);
     const bool delays = !options.range && LineDelaysChanged(g, *stored, edits);
     const bool serviceText = edits.serviceGroupVisible && ServiceValuesChanged(g, edits);
-    if (!checked && !macChange && !delays && !serviceText && !change.diagPortChanged) {
+    const bool baseStations = !options.range && options.baseStations.has_value();
+    if (!checked && !macChange && !delays && !serviceText && !change.diagPortChanged && !baseStations) {
         // Nothing of the edits to store: only what showing the board implied.
         outcome.result = StoreShowDefaults(snapshot, krmb, mode) && outcome.result;
         return outcome;
@@ -683,6 +815,9 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
             }
             if (!options.range) step.MacFollowUp();
             if (delays && !step.StoredOnce) step.Store();
+            if (!options.range) step.BaseStations(true);
+            // In a range the box only shows the boards' mixed states: no board's subscriber follows it.
+            if (change.diagPortChanged && !options.range) step.DiagnosticPort(outcome);
             if (serviceText && !serviceStored && !StoreServiceValues(snapshot, krmb, edits, mode)) Reported();
             return writer.Lines();
         });

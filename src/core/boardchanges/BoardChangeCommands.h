@@ -1,7 +1,9 @@
 #pragma once
 #include "core/boards/BoardChange.h"
+#include "core/generate/BaseStationSettings.h"
 
 #include <QString>
+#include <optional>
 
 namespace cordavo {
 
@@ -15,6 +17,10 @@ struct BoardApplyOptions {
     // A moved board asks first (-1); a range asks for its top row only and passes that answer (BtnYes or
     // BtnNo) for the others.
     int moveAnswer = -1;
+    // The base stations' transmit powers and delays as the editor shows them, when they differ from the
+    // board's (one board only): a moved board stores them before it is set up again, any other board gets
+    // them with their change lines.
+    std::optional<BaseStationSettings> baseStations;
 };
 
 struct BoardApplyOutcome {
@@ -34,6 +40,10 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
 // start - 1 downward (down to 1, then upward from start + 1), or from start - 1 upward. "" when start is no
 // whole number.
 QString NextFreeNumber(const QString& nodeFolder, const QString& start, bool downward);
+
+// The master port of board krmb that its diagnostic data subscriber would get (searched upward from 88);
+// none free: the user is told and nothing is returned. Raises StoreError on a database error.
+std::optional<int> FreeDiagnosticPort(const QString& nodeFolder, int krmb, int pexonVersion);
 
 // The MAC line of the writer's board ("" and refused when a stored value does not fit its command).
 QString MacLine(BoardCommandWriter& writer);

@@ -28,38 +28,43 @@ QString CheckedDelay(int krmb, int n, const QString& text) {
 
 } // namespace
 
+void WriteBaseStationSettings(TGenerateParam& gen, int krmb, const BaseStationSettings& settings,
+                              bool journal) {
+    RecordSet& board = *gen.Res.TableKRMB;
+    if (!board.FindKey({krmb}))
+        throw StoreError(Translate("Die BRQ-Nr. existiert nicht") + ": " + QString::number(krmb));
+    for (int n = 1; n <= 16; ++n) {
+        const int state = int(board.FieldByName(QStringLiteral("SD%1").arg(n)).AsInteger());
+        if (state != 1 && state != 3) continue;
+        const QString delayField = QStringLiteral("LTG%1").arg(n);
+        const QString powerField = QStringLiteral("TRANS_POW%1").arg(n);
+        const int power = settings.transmitPower[n - 1];
+        const bool delayChanged =
+            settings.delaysShown &&
+            settings.lineDelay[n - 1].trimmed() != board.FieldByName(delayField).AsString().trimmed();
+        // A blank power is the normal one, as the list shows it.
+        const bool powerChanged = power >= 0 && board.FieldByName(powerField).AsInteger() != power;
+        if (!delayChanged && !powerChanged) continue;
+        board.Edit();
+        if (settings.delaysShown)
+            board.FieldByName(delayField)
+                .SetAsInteger(CheckedDelay(krmb, n, settings.lineDelay[n - 1]).toInt());
+        if (power >= 0) board.FieldByName(powerField).SetAsInteger(power);
+        board.Post();
+        if (!SetRecordStatus(board, 8))
+            throw StoreError(Translate("Der Status der Baugruppe konnte nicht gesetzt werden") + ": " +
+                             QString::number(krmb));
+        if (journal && state == 1) {
+            gen.Res.Port = n - 1;
+            gen.ProcessTemplate(TplBSChange);
+        }
+    }
+}
+
 CommandResult StoreBaseStationSettings(const QString& nodeDir, int krmb, const BaseStationSettings& settings,
                                        bool journal) {
     return ApplyGeneratedChange(nodeDir, [&](FolderDatabase&, TGenerateParam& gen) {
-        RecordSet& board = *gen.Res.TableKRMB;
-        if (!board.FindKey({krmb}))
-            throw StoreError(Translate("Die BRQ-Nr. existiert nicht") + ": " + QString::number(krmb));
-        for (int n = 1; n <= 16; ++n) {
-            const int state = int(board.FieldByName(QStringLiteral("SD%1").arg(n)).AsInteger());
-            if (state != 1 && state != 3) continue;
-            const QString delayField = QStringLiteral("LTG%1").arg(n);
-            const QString powerField = QStringLiteral("TRANS_POW%1").arg(n);
-            const int power = settings.transmitPower[n - 1];
-            const bool delayChanged =
-                settings.delaysShown &&
-                settings.lineDelay[n - 1].trimmed() != board.FieldByName(delayField).AsString().trimmed();
-            // A blank power is the normal one, as the list shows it.
-            const bool powerChanged = power >= 0 && board.FieldByName(powerField).AsInteger() != power;
-            if (!delayChanged && !powerChanged) continue;
-            board.Edit();
-            if (settings.delaysShown)
-                board.FieldByName(delayField)
-                    .SetAsInteger(CheckedDelay(krmb, n, settings.lineDelay[n - 1]).toInt());
-            if (power >= 0) board.FieldByName(powerField).SetAsInteger(power);
-            board.Post();
-            if (!SetRecordStatus(board, 8))
-                throw StoreError(Translate("Der Status der Baugruppe konnte nicht gesetzt werden") + ": " +
-                                 QString::number(krmb));
-            if (journal && state == 1) {
-                gen.Res.Port = n - 1;
-                gen.ProcessTemplate(TplBSChange);
-            }
-        }
+        WriteBaseStationSettings(gen, krmb, settings, journal);
     });
 }
 

@@ -6,6 +6,8 @@
 
 namespace cordavo {
 
+class TGenerateParam;
+
 // The signal delays and transmit powers of a board's first 16 base-station ports as the board editor shows
 // them.
 struct BaseStationSettings {
@@ -26,5 +28,11 @@ inline constexpr int kPowerReduced = 1; // "25 mW (reduziert)"
 // database.
 CommandResult StoreBaseStationSettings(const QString& nodeDir, int krmb, const BaseStationSettings& settings,
                                        bool journal);
+
+// The same inside a change that is already one unit with its journal: gen's resources are open on the node
+// (its board table is positioned on krmb afterwards) and the lines go to gen's open output. Raises
+// StoreError (CommandValueError for a refused delay) with nothing of the board written.
+void WriteBaseStationSettings(TGenerateParam& gen, int krmb, const BaseStationSettings& settings,
+                              bool journal);
 
 } // namespace cordavo

@@ -58,47 +58,62 @@ CommandResult WriteSubscriberDeleteCommands(const QString& nodeFolder, bool read
     });
 }
 
+DeletedUser DeleteUserRows(FolderDatabase& db, const QString& nodeFolder, const QString& number,
+                           TGenerateParam* gen) {
+    DeletedUser deleted;
+    RecordSet users(db, QStringLiteral("USER"));
+    users.Open();
+    if (!users.FindKey({number})) return deleted;
+    deleted.found = true;
+    deleted.board = users.FieldByName("KRMB").AsString().trimmed();
+    deleted.cordlessPin = users.FieldByName("QMX_PIN").AsString().trimmed();
+    deleted.pbxPin = users.FieldByName("Pexon_PIN").AsString().trimmed();
+    const bool inStep = users.FieldByName("Status").AsInteger() == 1;
+    const int master = int(users.FieldByName("Master").AsInteger());
+    const int port = int(users.FieldByName("Port").AsInteger());
+    users.Close();
+
+    TGenerateParam own;
+    if (inStep && !gen) {
+        if (!own.OpenResources(nodeFolder, ContextSubscriber))
+            throw StoreError(nodeFolder + ": USER, GLOBAL, KRMB, BS");
+        gen = &own;
+    }
+    try {
+        if (!deleted.board.isEmpty())
+            db.Exec(QStringLiteral("UPDATE KRMB SET Status = 8 WHERE KRMB = ? AND Status = 1"),
+                    {deleted.board});
+        if (inStep) {
+            JournalLines journal(*gen);
+            gen->Res.Number = number;
+            SubscriberDeleteCommands(journal, *gen, nodeFolder, deleted.board.toInt(), master, port);
+            deleted.lines = journal.Take();
+        }
+        MarkSubscriberDeleted(db, number);
+    } catch (...) {
+        own.CloseResources();
+        throw;
+    }
+    own.CloseResources();
+    return deleted;
+}
+
 Result<QString> DeleteUserByNumber(const QString& nodeFolder, bool readOnly, const QString& number,
                                    TGenerateParam* gen, UsedPins* registry) {
-    TGenerateParam own;
     try {
         FolderDatabase db(nodeFolder,
                           readOnly ? FolderDatabase::Mode::ReadOnly : FolderDatabase::Mode::ReadWrite);
-        RecordSet users(db, QStringLiteral("USER"));
-        users.Open();
-        if (!users.FindKey({number})) return QString();
-        const QString board = users.FieldByName("KRMB").AsString().trimmed();
-        const QString cordlessPin = users.FieldByName("QMX_PIN").AsString().trimmed();
-        const QString pbxPin = users.FieldByName("Pexon_PIN").AsString().trimmed();
-        const bool inStep = users.FieldByName("Status").AsInteger() == 1;
-        const int master = int(users.FieldByName("Master").AsInteger());
-        const int port = int(users.FieldByName("Port").AsInteger());
-        users.Close();
-
-        if (inStep && !gen) {
-            if (!own.OpenResources(nodeFolder, ContextSubscriber))
-                return Result<QString>::Failure(nodeFolder + ": USER, GLOBAL, KRMB, BS");
-            gen = &own;
-        }
+        if (!db.QueryValue(QStringLiteral("SELECT 1 FROM USER WHERE Rufnummer = ?"), {number}).isValid())
+            return QString();
+        DeletedUser deleted;
         const CommandResult done = ApplyWithJournal(db, [&] {
-            QStringList lines;
-            if (!board.isEmpty())
-                db.Exec(QStringLiteral("UPDATE KRMB SET Status = 8 WHERE KRMB = ? AND Status = 1"), {board});
-            if (inStep) {
-                JournalLines journal(*gen);
-                gen->Res.Number = number;
-                SubscriberDeleteCommands(journal, *gen, nodeFolder, board.toInt(), master, port);
-                lines = journal.Take();
-            }
-            MarkSubscriberDeleted(db, number);
-            return lines;
+            deleted = DeleteUserRows(db, nodeFolder, number, gen);
+            return deleted.lines;
         });
-        own.CloseResources();
         if (!done) return Result<QString>::Failure(done.Error());
-        if (registry) ReleasePins(*registry, cordlessPin, pbxPin);
-        return board;
+        if (registry) ReleasePins(*registry, deleted.cordlessPin, deleted.pbxPin);
+        return deleted.board;
     } catch (const StoreError& e) {
-        own.CloseResources();
         return Result<QString>::Failure(e.Message());
     }
 }

@@ -2,6 +2,7 @@
 #include "core/base/CommandResult.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace cordavo {
 
@@ -37,6 +38,21 @@ CommandResult WriteSubscriberDeleteCommands(const QString& nodeFolder, bool read
 // PBX (Status 1), the deletion mark, all as one change with the journal; then its PINs are released from
 // registry (when given). The value is the subscriber's board as text ("" when the number has no row, which
 // changes nothing). gen: the caller's generator with open resources, or none (one is made for the call).
+// What DeleteUserRows did.
+struct DeletedUser {
+    bool found = false;
+    QString board;       // the subscriber's board as text
+    QString cordlessPin; // the PINs it held
+    QString pbxPin;
+    QStringList lines; // its delete commands, for the caller's journal
+};
+
+// The rows of DeleteUserByNumber inside a change that is already one unit with its journal (db in its
+// transaction): the board record 1 -> 8, the deletion mark, and the delete commands returned in the order
+// they go to DELTA.ZDV. gen as there. Nothing when the number has no row. Raises StoreError.
+DeletedUser DeleteUserRows(FolderDatabase& db, const QString& nodeFolder, const QString& number,
+                           TGenerateParam* gen = nullptr);
+
 Result<QString> DeleteUserByNumber(const QString& nodeFolder, bool readOnly, const QString& number,
                                    TGenerateParam* gen = nullptr, UsedPins* registry = nullptr);
 

@@ -32,9 +32,6 @@ namespace cordavo {
 
 namespace {
 
-// Whether the change step sets up the diagnostic subscriber of a board.
-constexpr bool kDiagPortStepBuilt = false;
-
 constexpr const char* kNoNodeMessage =
     TrNoop("Bitte geben Sie den BRQ-Knoten ein im Dialog \"Cordless Umgebung\"!");
 
@@ -102,9 +99,11 @@ TFormBasestations::TFormBasestations(QWidget* parent)
         ui->edtDatenVLV->setText(QString::number(value));
         ui->edtDatenVLV->setFocus(); // its exit check runs when the user leaves the count
     });
+    for (QLineEdit* e : {ui->EditDereg, ui->EditBSData})
+        connect(e, &QLineEdit::textChanged, this, [this] { EditDeregChange(); });
     // Every other edit applies the accept rule as it changes.
     for (QLineEdit* e : findChildren<QLineEdit*>())
-        if (e != ui->EditMACaddr)
+        if (e != ui->EditMACaddr && e != ui->EditDereg && e != ui->EditBSData)
             connect(e, &QLineEdit::textChanged, this, [this] {
                 if (!Loading && BoardShown) UpdateAcceptButton();
             });
@@ -581,10 +580,9 @@ void TFormBasestations::ShowKRMB() {
     ui->EditMACaddr->setEnabled(mac);
     ui->Label5->setEnabled(mac);
 
-    // The diagnostic subscriber is set up or removed with the board's change commands; until those exist the
-    // box only shows whether the board has one, so that ticking it cannot look stored when it is not.
+    // The diagnostic subscriber is set up or removed with the board's change commands.
     const bool diagPortPossible = board->TypeCode() >= 4 && g.mdcSwitch == 1 && !mode_.readOnly;
-    ui->ChkRK7DataPort->setEnabled(diagPortPossible && kDiagPortStepBuilt);
+    ui->ChkRK7DataPort->setEnabled(diagPortPossible);
     ui->ChkRK7DataPort->setChecked(e.diagPort);
     ui->EditBSData->setText(e.bsDataNumber);
     ui->EditBSData->setEnabled(false);
@@ -774,11 +772,16 @@ bool TFormBasestations::ApplyBoardChanges(int krmb) {
     // A range asks about moving for its top row only; the other boards follow that answer.
     if (!MultiSelect || krmb == shownBoards_.value(0)) rangeMoveAnswer_ = -1;
     options.moveAnswer = rangeMoveAnswer_;
+    if (!MultiSelect && BaseStationDataChanged()) options.baseStations = ShownBaseStationSettings();
     const BoardApplyOutcome outcome =
         ApplyBoardChangeCommands(snapshot_, krmb, CollectEdits(), mode_, options);
     if (outcome.moveAnswer >= 0) rangeMoveAnswer_ = outcome.moveAnswer;
-    // A follow-up step: runs also after a refused check.
-    if (!MultiSelect && BaseStationDataChanged() && !StoreBaseStationSettings(true)) return false;
+    if (outcome.diagPortFailed) {
+        const bool shown = BoardShown;
+        BoardShown = false;
+        ui->ChkRK7DataPort->setChecked(false);
+        BoardShown = shown;
+    }
     return outcome.result;
 }
 
@@ -965,10 +968,53 @@ void TFormBasestations::CmbNodeNrChange() {
 void TFormBasestations::ChkRK7DataPortClick() {
     ui->btnAccept->setEnabled(!mode_.readOnly && HasUnsavedChanges());
     if (mode_.readOnly || !BoardShown) return;
-    // Setting up the diagnostic subscriber is the change step's; here the number field follows the box.
-    ui->EditBSData->setEnabled(ui->ChkRK7DataPort->isChecked() && ui->btnAccept->isEnabled());
+    // Setting up the diagnostic subscriber is the change step's; here the box is refused on a board without a
+    // free master port, and the number field follows the box.
+    const bool checked = ui->ChkRK7DataPort->isChecked();
+    if (checked) {
+        std::optional<int> port;
+        try {
+            port =
+                FreeDiagnosticPort(snapshot_.folder, CurrentBoardKey.toInt(), snapshot_.global.pexonVersion);
+        } catch (const StoreError& e) {
+            ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        }
+        if (!port) {
+            BoardShown = false;
+            ui->ChkRK7DataPort->setChecked(false);
+            BoardShown = true;
+            UpdateAcceptButton();
+            return;
+        }
+    }
+    if (checked && ui->btnAccept->isEnabled()) {
+        SetEditEnabled(ui->EditBSData, true);
+        const BoardRecord* board = snapshot_.Find(CurrentBoardKey.toInt());
+        if (ui->EditBSData->text().isEmpty() && board) ProposeDiagnosticNumber(board->deregNr);
+    } else if (ui->EditBSData->isEnabled()) {
+        ui->EditBSData->setEnabled(false);
+    }
     SetGrey(ui->EditBSData, !ui->ChkRK7DataPort->isEnabled());
     ui->LabelBSData->setEnabled(ui->ChkRK7DataPort->isEnabled());
+}
+
+void TFormBasestations::EditDeregChange() {
+    if (Loading || !BoardShown) return;
+    UpdateAcceptButton();
+    bool ok = false;
+    const int ports = ui->EditPortAnz->text().trimmed().toInt(&ok);
+    if (ui->ChkRK7DataPort->isChecked() && ui->EditBSData->text().isEmpty() &&
+        !ui->EditDereg->text().isEmpty() && ok && ports > kDeregPortLimit)
+        ProposeDiagnosticNumber(ui->EditDereg->text());
+}
+
+// The free number nearest below the deregistration number as the diagnostic number.
+void TFormBasestations::ProposeDiagnosticNumber(const QString& from) {
+    try {
+        ui->EditBSData->setText(NextFreeNumber(snapshot_.folder, from, true));
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+    }
 }
 
 void TFormBasestations::ChkBSOverloadEnableClick() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/boards/BoardChange.h"
+#include "core/generate/BaseStationSettings.h"
 
 #include <QDialog>
 #include <QList>
@@ -70,6 +71,10 @@ public:
     void edtDatenVLVExit();
     void EditMACaddrChange();
     void ChkRK7DataPortClick();
+    // OnChange of EditDereg and EditBSData: the accept rule, and a diagnostic number proposed when none is
+    // typed.
+    void EditDeregChange();
+    void ProposeDiagnosticNumber(const QString& from);
     void ChkBSOverloadEnableClick();
     void ChkDisconnCallsEnableClick();
     void OutputEditExit(QLineEdit* edit, int max);
@@ -88,8 +93,8 @@ public:
     void ShowTransmitPower();
     // The transmit powers (QMX_VERS above 0) or the signal delays (QMX_VERS 0) shown differ from the board's.
     bool BaseStationDataChanged() const;
-    // Stores the shown delays and powers of the current board; false (reported) when that failed.
-    bool StoreBaseStationSettings(bool journal);
+    // The delays and powers shown for the current board, as the change step stores them.
+    BaseStationSettings ShownBaseStationSettings() const;
     TfrmTransPower& TransPowerDialog() const { return *transPower_; }
     // Writes and hands on the node's direct batch; set by the opener. Unset: the port distribution sends
     // nothing.

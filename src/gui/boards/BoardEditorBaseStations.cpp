@@ -59,16 +59,14 @@ bool TFormBasestations::BaseStationDataChanged() const {
     return false;
 }
 
-bool TFormBasestations::StoreBaseStationSettings(bool journal) {
-    const int krmb = CurrentBoardKey.toInt();
+BaseStationSettings TFormBasestations::ShownBaseStationSettings() const {
     BaseStationSettings settings;
     settings.delaysShown = ui->GroupBox2->isVisibleTo(this);
-    const BoardEdits edits = CollectEdits();
-    settings.lineDelay = edits.lineDelay;
+    settings.lineDelay = CollectEdits().lineDelay;
     for (int n = 0; n < 16; ++n)
         settings.transmitPower[n] =
             snapshot_.global.qmxVersion > 0 ? transPower_->TransPowerBox[n]->currentIndex() : -1;
-    return ReportFailure(cordavo::StoreBaseStationSettings(snapshot_.folder, krmb, settings, journal));
+    return settings;
 }
 
 void TFormBasestations::BtnTransPowerClick() {

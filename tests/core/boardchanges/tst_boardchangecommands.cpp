@@ -4,6 +4,7 @@
 #include "core/base/ProgramContext.h"
 #include "core/boardchanges/BoardChangeCommands.h"
 #include "core/boardchanges/BoardSetCommands.h"
+#include "core/generate/BaseStationSettings.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
@@ -72,6 +73,52 @@ struct ChangeNode {
 
 using Edit = std::function<void(BoardEdits&)>;
 
+// The node with data subscribers on and board 9 (BRQ24, 216 ports) holding the deregistration number 3999.
+void WithDataSubscribers(ChangeNode& n) {
+    n.node.Exec("UPDATE GLOBAL SET MDC_Global_Switch = 1, COS1_DATA = '7', COS2_DATA = '8'");
+    n.node.Exec("UPDATE KRMB SET DEREG_NR = '3999' WHERE KRMB = 9");
+}
+
+// Board 9 with its diagnostic subscriber 3998 on port 88, in step with the PBX.
+void WithDiagnosticSubscriber(ChangeNode& n) {
+    n.node.Exec("UPDATE KRMB SET BS_DATA_RUFNR = '3998', BS_DATA_PORT = 88 WHERE KRMB = 9");
+    n.node.AddSubscriber("3998", 9, 88, 1, 1);
+    n.node.Exec(
+        "UPDATE USER SET QMX_PIN = 22345678, Name = 'BS MAINTENANCE', User_MDC_Config = 2, PP_TYPE = 3 "
+        "WHERE Rufnummer = '3998'");
+}
+
+// The node's generations sent to the PBX simulator.
+struct PbxRoad {
+    TGenerationDriver driver;
+    SimulatedPbx pbx;
+    QStringList sent; // the last generation's lines
+    PbxRoad(ChangeNode& n, int language) : driver(n.node.Session()), pbx(n.node.Env().Root()) {
+        driver.Sections = NodeGenerationSections();
+        driver.OutputToPbx = true;
+        driver.ExecuteTempBatch = [this](const QString& file) {
+            sent = StubNodeFixture::Lines(file);
+            return true;
+        };
+        pbx.sim.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
+    }
+    // The first or the delta generation; what the simulator refused (empty: it took every line).
+    QStringList Run(ScriptedUserInterface& ui, bool first) {
+        sent.clear();
+        ui.AnswerButton(BtnOk);
+        if (!(first ? driver.StartFirstGeneration() : driver.StartDeltaGeneration()))
+            return {QStringLiteral("the generation did not run")};
+        return pbx.Send(sent);
+    }
+};
+
+BaseStationSettings ReducedFirstPort() {
+    BaseStationSettings settings;
+    settings.transmitPower.fill(-1);
+    settings.transmitPower[0] = kPowerReduced;
+    return settings;
+}
+
 struct KindCase {
     const char* name;
     const char* golden;
@@ -128,6 +175,14 @@ private Q_SLOTS:
     void clockOutputCardValue();
     void deltaAfterTheChangesReachesThePbx_data();
     void deltaAfterTheChangesReachesThePbx();
+    void diagnosticPortJournal_data();
+    void diagnosticPortJournal();
+    void diagnosticPortNotSetUp_data();
+    void diagnosticPortNotSetUp();
+    void diagnosticPortReachesThePbx_data();
+    void diagnosticPortReachesThePbx();
+    void transmitPowersGoWithTheChange_data();
+    void transmitPowersGoWithTheChange();
 };
 
 void TestBoardChangeCommands::goldenJournalPerKind_data() {
@@ -329,20 +384,9 @@ void TestBoardChangeCommands::deltaAfterTheChangesReachesThePbx() {
     ScriptedUserInterface ui;
     n.node.Exec("UPDATE KRMB SET Status = 0");
     n.node.Exec("UPDATE USER SET Status = 0 WHERE Rufnummer = '3001'");
-    TGenerationDriver driver(n.node.Session());
-    driver.Sections = NodeGenerationSections();
-    driver.OutputToPbx = true;
-    QStringList sent;
-    driver.ExecuteTempBatch = [&sent](const QString& file) {
-        sent = StubNodeFixture::Lines(file);
-        return true;
-    };
-    SimulatedPbx pbx(n.node.Env().Root());
-    pbx.sim.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
-    ui.AnswerButton(BtnOk);
-    QVERIFY(driver.StartFirstGeneration());
+    PbxRoad road(n, language);
     {
-        const QStringList r = pbx.Send(sent);
+        const QStringList r = road.Run(ui, true);
         QVERIFY2(r.isEmpty(), qPrintable(r.join("\n")));
     }
     QCOMPARE(n.Value("SELECT count(*) FROM KRMB WHERE Status <> 1").toInt(), 0);
@@ -356,13 +400,185 @@ void TestBoardChangeCommands::deltaAfterTheChangesReachesThePbx() {
     QVERIFY(QFileInfo::exists(n.Journal()));
     const QStringList journal = StubNode::Lines(n.Journal());
 
-    sent.clear();
-    ui.AnswerButton(BtnOk);
-    QVERIFY(driver.StartDeltaGeneration());
-    QVERIFY(sent.size() >= journal.size());
-    QCOMPARE(sent.mid(0, journal.size()), journal);
-    const QStringList r = pbx.Send(sent);
+    const QStringList r = road.Run(ui, false);
     QVERIFY2(r.isEmpty(), qPrintable(r.join("\n")));
+    QVERIFY(road.sent.size() >= journal.size());
+    QCOMPARE(road.sent.mid(0, journal.size()), journal);
+}
+
+void TestBoardChangeCommands::diagnosticPortJournal_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("on");
+    QTest::newRow("set up, German") << 0 << true;
+    QTest::newRow("set up, English") << 1 << true;
+    QTest::newRow("removed, German") << 0 << false;
+    QTest::newRow("removed, English") << 1 << false;
+}
+
+// Ticking the box sets the diagnostic subscriber up on the first free master port under the free number
+// below the deregistration number (the deregistration subscriber made first); clearing it deletes the
+// subscriber with its commands. Either way the board's card data names the port anew.
+void TestBoardChangeCommands::diagnosticPortJournal() {
+    QFETCH(int, language);
+    QFETCH(bool, on);
+    ChangeNode n(language);
+    ScriptedUserInterface ui;
+    WithDataSubscribers(n);
+    if (!on) WithDiagnosticSubscriber(n);
+    const BoardApplyOutcome outcome = n.Apply(9, [on](BoardEdits& e) {
+        e.diagPort = on;
+        if (on) e.bsDataNumber.clear();
+    });
+    QVERIFY2(outcome.result && !outcome.diagPortFailed, qPrintable(ui.Texts().join('\n')));
+    CompareWithGoldenFile(
+        n.JournalBytes(),
+        Golden(QString("diagport_%1_%2.zdv").arg(on ? "on" : "off", language ? "en" : "de")));
+    for (const QString& line : StubNode::Lines(n.Journal()))
+        QVERIFY2(CommandLineFault(line).isEmpty() && !line.contains('$'), qPrintable(line));
+    const QString board =
+        n.Value(
+             "SELECT ifnull(BS_DATA_RUFNR, '') || '/' || ifnull(BS_DATA_PORT, '') || '/' || Status FROM KRMB "
+             "WHERE KRMB = 9")
+            .toString();
+    if (on) {
+        QCOMPARE(board, QString("3998/88/2"));
+        QCOMPARE(n.Value("SELECT Port || '/' || Master || '/' || KRMB || '/' || Status FROM USER WHERE "
+                         "Rufnummer = '3999'")
+                     .toString(),
+                 QString("152/1/9/0"));
+        QCOMPARE(
+            n.Value("SELECT Port || '/' || KRMB || '/' || User_MDC_Config || '/' || Status FROM USER WHERE "
+                    "Rufnummer = '3998'")
+                .toString(),
+            QString("88/9/2/0"));
+    } else {
+        // Deleted while in step: 1 -> 8, then the marks of the changed card data.
+        QCOMPARE(board, QString("//266"));
+        QCOMPARE(n.Value("SELECT Status FROM USER WHERE Rufnummer = '-3998'").toInt(), 16385);
+    }
+}
+
+void TestBoardChangeCommands::diagnosticPortNotSetUp_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("subscribers"); // the board's live subscribers afterwards
+    QTest::newRow("every master port taken") << "full"
+                                             << "" << true << "Es sind alle Masterports belegt"
+                                             << "88,89";
+    QTest::newRow("number of another board's subscriber")
+        << ""
+        << "3001" << false << "Der BS-Daten-Teilnehmer konnte nicht eingerichtet werden: 3001"
+        << "3999";
+    QTest::newRow("no number to propose")
+        << "no dereg"
+        << "" << false << "Der BS-Daten-Teilnehmer konnte nicht eingerichtet werden: "
+        << "";
+    QTest::newRow("data subscribers off") << "mdc off"
+                                          << "" << true << ""
+                                          << "";
+}
+
+// A diagnostic port that cannot be set up leaves the board without one and writes no command.
+void TestBoardChangeCommands::diagnosticPortNotSetUp() {
+    QFETCH(QString, setup);
+    QFETCH(QString, number);
+    QFETCH(bool, result);
+    QFETCH(QString, message);
+    QFETCH(QString, subscribers);
+    ChangeNode n;
+    ScriptedUserInterface ui;
+    WithDataSubscribers(n);
+    if (setup == "full") {
+        n.node.Exec("UPDATE KRMB SET Comm_Anz = 90 WHERE KRMB = 9");
+        n.node.AddSubscriber("88", 9, 88, 1, 1);
+        n.node.AddSubscriber("89", 9, 89, 1, 1);
+    }
+    if (setup == "no dereg") n.node.Exec("UPDATE KRMB SET DEREG_NR = NULL WHERE KRMB = 9");
+    if (setup == "mdc off") n.node.Exec("UPDATE GLOBAL SET MDC_Global_Switch = 0");
+    const BoardApplyOutcome outcome = n.Apply(9, [&number](BoardEdits& e) {
+        e.diagPort = true;
+        e.bsDataNumber = number;
+    });
+    QCOMPARE(outcome.result, result);
+    QCOMPARE(outcome.diagPortFailed, !message.isEmpty());
+    if (message.isEmpty())
+        QVERIFY2(ui.Texts().isEmpty(), qPrintable(ui.Texts().join('\n')));
+    else
+        QVERIFY2(ui.Texts().last().contains(message), qPrintable(ui.Texts().join('\n')));
+    QVERIFY(!QFileInfo::exists(n.Journal()));
+    QCOMPARE(n.Value("SELECT ifnull(BS_DATA_RUFNR, '') || ifnull(BS_DATA_PORT, '') FROM KRMB WHERE KRMB = 9")
+                 .toString(),
+             QString());
+    QCOMPARE(n.Value("SELECT ifnull(group_concat(Rufnummer, ','), '') FROM (SELECT Rufnummer FROM USER WHERE "
+                     "KRMB = 9 ORDER BY Rufnummer)")
+                 .toString(),
+             subscribers);
+    QCOMPARE(n.Value("SELECT count(*) FROM USER WHERE Rufnummer = '3001'").toInt(), 1);
+}
+
+void TestBoardChangeCommands::diagnosticPortReachesThePbx_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("German") << 0;
+    QTest::newRow("English") << 1;
+}
+
+// The diagnostic subscriber set up and removed again after a first generation: each delta generation is
+// taken line by line.
+void TestBoardChangeCommands::diagnosticPortReachesThePbx() {
+    QFETCH(int, language);
+    ChangeNode n(language);
+    ScriptedUserInterface ui;
+    WithDataSubscribers(n);
+    n.node.Exec("UPDATE KRMB SET Status = 0");
+    n.node.Exec("UPDATE USER SET Status = 0");
+    PbxRoad road(n, language);
+    auto send = [&](bool first) {
+        const QStringList r = road.Run(ui, first);
+        QVERIFY2(r.isEmpty(), qPrintable(r.join("\n")));
+    };
+    send(true);
+    QVERIFY(n.Apply(9, [](BoardEdits& e) { e.diagPort = true; }).result);
+    QVERIFY(StubNode::Lines(n.Journal()).size() == 2);
+    send(false);
+    QCOMPARE(n.Value("SELECT Status FROM USER WHERE Rufnummer = '3998'").toInt(), 1);
+    QVERIFY(n.Apply(9, [](BoardEdits& e) { e.diagPort = false; }).result);
+    send(false);
+    QVERIFY2(ui.Texts().filter("Fehler").isEmpty(), qPrintable(ui.Texts().join('\n')));
+}
+
+void TestBoardChangeCommands::transmitPowersGoWithTheChange_data() {
+    QTest::addColumn<int>("index"); // of KindCases, -1: nothing else changed
+    QTest::addColumn<int>("changeLines");
+    QTest::newRow("only the power") << -1 << 2;
+    QTest::newRow("with the overload output") << 6 << 2;
+    QTest::newRow("moved: set up again with it") << 1 << 0;
+}
+
+// The base stations' transmit powers are stored with the board's change, as one unit: a port the PBX has
+// gets its change lines after those of the kind, except on a moved board, whose base stations are set up
+// again with the stored power.
+void TestBoardChangeCommands::transmitPowersGoWithTheChange() {
+    QFETCH(int, index);
+    QFETCH(int, changeLines);
+    ChangeNode n;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnYes);
+    BoardApplyOptions options;
+    options.baseStations = ReducedFirstPort();
+    const Edit edit = index < 0 ? Edit([](BoardEdits&) {}) : KindCases()[index].edit;
+    QVERIFY2(n.Apply(5, edit, options).result, qPrintable(ui.Texts().join('\n')));
+    QCOMPARE(n.Value("SELECT TRANS_POW1 FROM KRMB WHERE KRMB = 5").toInt(), kPowerReduced);
+    QStringList want;
+    if (index >= 0) want = StubNode::Lines(Golden(QString("%1_de.zdv").arg(KindCases()[index].golden)));
+    const QStringList journal = StubNode::Lines(n.Journal());
+    QCOMPARE(journal.size(), want.size() + changeLines);
+    if (index != 1) QCOMPARE(journal.mid(0, want.size()), want);
+    for (const QString& line : journal.mid(want.size()))
+        QVERIFY2(line.contains("CTYP=BSAC") && line.contains("PORT=00"), qPrintable(line));
+    // The moved board's base stations carry the reduced power in their set-up.
+    if (index == 1) QVERIFY(journal != want);
 }
 
 QTEST_GUILESS_MAIN(TestBoardChangeCommands)

@@ -49,6 +49,7 @@ private slots:
     void opensOnTheBoardsWithoutWriting();
     void showsTheFieldsOfABoard();
     void storesAPortCountChangeWithItsDeregSubscriber();
+    void diagnosticPortBoxProposesANumber();
     void rangeStoresItsFourFieldsOnly();
     void sortsByEveryColumn_data();
     void sortsByEveryColumn();
@@ -170,6 +171,43 @@ void TestBoardEditor::showsTheFieldsOfABoard() {
     // The position takes digits only.
     Type("EditPos2", "1x");
     QCOMPARE(Edit("EditPos2")->text(), QString("1"));
+}
+
+// Ticking the diagnostic port proposes the free number below the deregistration number; a new
+// deregistration number proposes again while the field is empty; accepting sets the subscriber up.
+void TestBoardEditor::diagnosticPortBoxProposesANumber() {
+    node_->Exec("UPDATE GLOBAL SET COS1_DATA = '7', COS2_DATA = '8'");
+    node_->Exec("UPDATE KRMB SET DEREG_NR = '3980' WHERE KRMB = 12");
+    Open(node_->Session());
+    ClickBoard(12); // vBRQ, 216 ports, never generated, deregistration number 3980
+    auto* box = Child<QCheckBox>(editor_.get(), "ChkRK7DataPort");
+    QVERIFY(box->isEnabled() && !box->isChecked());
+    QVERIFY(!Edit("EditBSData")->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(box->isChecked());
+    QVERIFY(Edit("EditBSData")->isEnabled());
+    QCOMPARE(Edit("EditBSData")->text(), QString("3979"));
+    Edit("EditDereg")->clear();
+    Edit("EditBSData")->clear();
+    QCOMPARE(Edit("EditBSData")->text(), QString());
+    Edit("EditDereg")->setText("3996");
+    QCOMPARE(Edit("EditBSData")->text(), QString("3994"));
+
+    ui_->AnswerButton(BtnNo); // the edits of board 12 are dropped
+    ClickBoard(1);            // BRQ24, generated, deregistration subscriber 3999 on port 152
+    QCOMPARE(ui_->PendingAnswers(), 0);
+    QCOMPARE(editor_->CurrentBoardKey, QString("1"));
+    ui_->Clear();
+    QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(Edit("EditBSData")->text(), QString("3998"));
+    QTest::mouseClick(Child<QPushButton>(editor_.get(), "btnAccept"), Qt::LeftButton);
+    QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join('\n')));
+    QCOMPARE(Value("SELECT BS_DATA_RUFNR || '/' || BS_DATA_PORT FROM KRMB WHERE KRMB = 1").toString(),
+             QString("3998/88"));
+    QCOMPARE(Value("SELECT KRMB || '/' || Port FROM USER WHERE Rufnummer = '3998'").toString(),
+             QString("1/88"));
+    QCOMPARE(StubNode::Lines(node_->NodeFile("DELTA.ZDV")), QStringList{"T19"});
+    QVERIFY(box->isChecked());
 }
 
 void TestBoardEditor::storesAPortCountChangeWithItsDeregSubscriber() {
