@@ -110,8 +110,8 @@ private:
 };
 
 // Appends the lines to the journal in one piece, CR LF after each (a new journal is the owner's only).
-bool appendToJournal(const QString& nodeFolder, const QStringList& lines) {
-    const QString path = ResolvePath(JoinPath(nodeFolder, QStringLiteral("DELTA.ZDV")));
+bool appendToNodeFile(const QString& nodeFolder, const QString& fileName, const QStringList& lines) {
+    const QString path = ResolvePath(JoinPath(nodeFolder, fileName));
     QByteArray content;
     const bool existed = QFileInfo::exists(path);
     if (existed) {
@@ -127,6 +127,10 @@ bool appendToJournal(const QString& nodeFolder, const QStringList& lines) {
         return false;
     if (!existed) QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
+}
+
+bool appendToJournal(const QString& nodeFolder, const QStringList& lines) {
+    return appendToNodeFile(nodeFolder, QStringLiteral("DELTA.ZDV"), lines);
 }
 
 // A name goes between double quotes into a command: nothing that could end the quotes, the parameter or
@@ -365,11 +369,11 @@ bool AppendToJournal(const QString& nodeFolder, const QStringList& lines) {
 
 namespace {
 
-// What DELTA.ZDV was before lines were added, to put it back when the rows could not follow.
+// What a batch file of the node was before lines were added, to put it back when the rows could not follow.
 class JournalMark {
 public:
-    explicit JournalMark(const QString& nodeFolder)
-        : path_(ResolvePath(JoinPath(nodeFolder, QStringLiteral("DELTA.ZDV")))) {
+    JournalMark(const QString& nodeFolder, const QString& fileName)
+        : path_(ResolvePath(JoinPath(nodeFolder, fileName))) {
         const QFileInfo info(path_);
         existed_ = info.exists();
         size_ = existed_ ? info.size() : 0;
@@ -391,13 +395,19 @@ bool lockedSession(const FolderDatabase& db) {
 } // namespace
 
 CommandResult ApplyWithJournal(FolderDatabase& db, const std::function<QStringList()>& change) {
+    return ApplyWithNodeFile(db, QStringLiteral("DELTA.ZDV"), change);
+}
+
+CommandResult ApplyWithNodeFile(FolderDatabase& db, const QString& fileName,
+                                const std::function<QStringList()>& change) {
     if (db.IsReadOnly() || lockedSession(db))
         return CommandResult::Failure(Translate("Die Datenbank ist schreibgeschützt.") + "\n" + db.Folder());
     // Inside another transaction the caller's commit would decide the rows after the journal is written.
     if (db.InTransaction())
         return CommandResult::Failure(QStringLiteral("ApplyWithJournal: a transaction is already open"));
     const QString folder = db.Folder();
-    const JournalMark mark(folder);
+    const bool journal = fileName.compare(QLatin1String("DELTA.ZDV"), Qt::CaseInsensitive) == 0;
+    const JournalMark mark(folder, fileName);
     bool appended = false;
     const CommandResult result = Attempt([&] {
         Transaction transaction(db);
@@ -409,15 +419,21 @@ CommandResult ApplyWithJournal(FolderDatabase& db, const std::function<QStringLi
                                  "\"\n" + fault);
         }
         if (!lines.isEmpty()) {
-            if (!appendToJournal(folder, lines))
-                throw StoreError(Translate("DELTA.ZDV kann nicht geschrieben werden.") + "\n" + folder);
+            if (!appendToNodeFile(folder, fileName, lines))
+                throw StoreError(journal
+                                     ? Translate("DELTA.ZDV kann nicht geschrieben werden.") + "\n" + folder
+                                     : Translate("Die Datei kann nicht geschrieben werden:") + " " +
+                                           JoinPath(folder, fileName));
             appended = true;
         }
         transaction.Commit();
     });
     if (result || !appended || mark.Restore()) return result;
-    return CommandResult::Failure(result.Error() + "\n" +
-                                  Translate("DELTA.ZDV konnte nicht zurückgesetzt werden.") + "\n" + folder);
+    return CommandResult::Failure(
+        result.Error() + "\n" +
+        (journal
+             ? Translate("DELTA.ZDV konnte nicht zurückgesetzt werden.") + "\n" + folder
+             : Translate("Die Datei konnte nicht zurückgesetzt werden:") + " " + JoinPath(folder, fileName)));
 }
 
 CommandResult ApplyWithJournal(FolderDatabase& db, const QStringList& lines,

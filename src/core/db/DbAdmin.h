@@ -66,6 +66,9 @@ CommandResult ApplyWithJournal(FolderDatabase& db, const std::function<QStringLi
 // The same with the lines known beforehand.
 CommandResult ApplyWithJournal(FolderDatabase& db, const QStringList& lines,
                                const std::function<void()>& change);
+// The same unit with another batch file of the node folder (fileName, e.g. "mdc.amo") in place of DELTA.ZDV.
+CommandResult ApplyWithNodeFile(FolderDatabase& db, const QString& fileName,
+                                const std::function<QStringList()>& change);
 
 struct BackupResult {
     bool cancelled = false;

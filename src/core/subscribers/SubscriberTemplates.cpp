@@ -4,6 +4,9 @@
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace cordavo {
 
 namespace {
@@ -156,6 +159,273 @@ int MatchTemplate(const QList<SubscriberTemplate>& templates, const TemplateMatc
         return t.id;
     }
     return -1;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// The template dialog
+
+namespace {
+
+struct RangeRule {
+    const char* field;
+    qint64 low, high;
+    bool emptyAllowed;
+    const char* message;
+};
+
+const RangeRule kTemplateRanges[] = {
+    {"COS1", 1, 1024, false, "Die Zahl ist außerhalb des gültigen Bereichs. COS1 Bereich ist : 1 - 1024"},
+    {"COS2", 1, 1024, false, "Die Zahl ist außerhalb des gültigen Bereichs. COS2 Bereich ist : 1 - 1024"},
+    {"LCOSS1", 1, 1000, false, "Die Zahl ist außerhalb des gültigen Bereichs. LCOSS1 Bereich ist : 1 - 1000"},
+    {"LCOSS2", 1, 1000, false, "Die Zahl ist außerhalb des gültigen Bereichs. LCOSS2 Bereich ist : 1 - 1000"},
+    {"LCOSD1", 1, 1000, false, "Die Zahl ist außerhalb des gültigen Bereichs. LCOSD1 Bereich ist : 1 - 1000"},
+    {"LCOSD2", 1, 1000, false, "Die Zahl ist außerhalb des gültigen Bereichs. LCOSD2 Bereich ist : 1 - 1000"},
+    {"WABE", 0, 15, false, "Die Zahl ist außerhalb des gültigen Bereichs. WABE Bereich ist : 0 - 15"},
+    {"VBZ", 0, 15, false, "Die Zahl ist außerhalb des gültigen Bereichs. VBZ Bereich ist : 0 - 15"},
+    {"RNGZ2", 1, 15, true, "Die Zahl ist außerhalb des gültigen Bereichs. RNGZ2 Bereich ist : 1 - 15"},
+};
+
+// A stored value as a number; blank or not a number gives none.
+std::optional<qint64> StoredNumber(const QVariant& value) {
+    if (value.isNull()) return std::nullopt;
+    bool ok = false;
+    const qint64 n = value.toString().trimmed().toLongLong(&ok);
+    return ok ? std::optional<qint64>(n) : std::nullopt;
+}
+
+QVariant AsVariant(const std::optional<qint64>& n) {
+    return n ? QVariant(*n) : QVariant();
+}
+
+// The subscriber field a template field is taken from.
+QString UserFieldOf(const QString& templateField) {
+    if (templateField == QLatin1String("HandSet")) return QStringLiteral("Handset");
+    if (templateField == QLatin1String("STORECALL")) return QStringLiteral("MCL_DTB");
+    return templateField;
+}
+
+using Values = QList<std::optional<qint64>>; // in TemplateValueFields order
+
+bool ValuesLess(const Values& a, const Values& b) {
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        if (!a[i]) return true;
+        if (!b[i]) return false;
+        return *a[i] < *b[i];
+    }
+    return false;
+}
+
+// An existing template covers the subscriber's values: the same classes of service, ring and dial-plan
+// values (blank equal to blank), and handset, service, missed calls, authority class and RNGZ2 blank in the
+// template or equal.
+bool Covers(const SubscriberTemplate& t, const Values& v) {
+    static const QStringList loose{"HandSet", "User_MDC_Config", "STORECALL", "PP_AuthorityClass", "RNGZ2"};
+    const QStringList& fields = TemplateValueFields();
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        const std::optional<qint64> stored = StoredNumber(t.Value(fields[i]));
+        if (loose.contains(fields[i]) && !stored) continue;
+        if (stored != v[i]) return false;
+    }
+    return true;
+}
+
+QString TypeWord(const QVariant& handset) {
+    const std::optional<qint64> h = StoredNumber(handset);
+    if (!h) return QStringLiteral("REG");
+    switch (*h) {
+    case 0:
+        return QStringLiteral("SMT");
+    case 1:
+        return QStringLiteral("KMT");
+    case 2:
+        return QStringLiteral("GAP");
+    case 3:
+        return QStringLiteral("DAT");
+    default:
+        return QStringLiteral("TYPE");
+    }
+}
+
+QString NumberText(const std::optional<qint64>& n) {
+    return n ? QString::number(*n) : QString();
+}
+
+QString GeneratedName(const SubscriberTemplate& t, const QString& type, int number,
+                      const TemplateNaming& naming) {
+    if (type == QLatin1String("REG")) return type;
+    const std::optional<qint64> rngi = StoredNumber(t.Value("RNGI"));
+    QString rngiText = NumberText(rngi);
+    // The choice "ja" is stored as 0 and named 1.
+    if (!naming.rngiAsNumber && rngi && (*rngi == 0 || *rngi == 1)) rngiText = QString::number(1 - *rngi);
+    QString name = type + u' ' + QString::asprintf("%2.2d", number) + u'/' + naming.rngiCaption + u':' +
+                   rngiText + QStringLiteral("/COS:") + NumberText(StoredNumber(t.Value("COS1")));
+    if (type == QLatin1String("KMT") && !naming.missedCallsCaption.isEmpty()) {
+        const qint64 storecall = StoredNumber(t.Value("STORECALL")).value_or(0);
+        name +=
+            u'/' + naming.missedCallsCaption.left(6) + u':' + naming.missedCallsItems.value(int(storecall));
+    }
+    return name.left(56);
+}
+
+// The template values of the subscriber the record set stands on. A data subscriber's template has no
+// handset (3), whatever the row's handset field holds: compared so, a second run finds its template.
+Values SubscriberValues(RecordSet& users) {
+    Values v;
+    for (const QString& field : TemplateValueFields())
+        v << StoredNumber(users.FieldByName(UserFieldOf(field)).Value());
+    if (v[0].value_or(0) > 0) v[1] = 3;
+    return v;
+}
+
+// A value for the Templ_ID comparison: blank counts as 0.
+std::optional<qint64> ZeroBlank(const QVariant& value) {
+    if (value.isNull() || value.toString().trimmed().isEmpty()) return 0;
+    return StoredNumber(value);
+}
+
+} // namespace
+
+QString TemplateInputFault(const QMap<QString, QString>& texts) {
+    for (const RangeRule& rule : kTemplateRanges) {
+        const QString text = texts.value(QLatin1String(rule.field)).trimmed();
+        if (rule.emptyAllowed && text.isEmpty()) continue;
+        bool ok = false;
+        qint64 value = text.toLongLong(&ok);
+        if (!ok) value = -1;
+        if (value < rule.low || value > rule.high) return QString::fromUtf8(rule.message);
+    }
+    return QString();
+}
+
+void StoreTemplate(FolderDatabase& db, int id, const QString& name, const QVariantMap& values) {
+    RecordSet templates(db, QStringLiteral("UserTempl"));
+    templates.Open();
+    if (!templates.FindKey({id})) throw StoreError(QStringLiteral("UserTempl: no template %1").arg(id));
+    templates.Edit();
+    templates.FieldByName("TemplName").SetAsString(name);
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        templates.FieldByName(it.key()).SetValue(it.value());
+    templates.Post();
+}
+
+void DeleteTemplate(FolderDatabase& db, int id) {
+    RecordSet templates(db, QStringLiteral("UserTempl"));
+    templates.Open();
+    if (templates.FindKey({id})) templates.Delete();
+}
+
+QStringList TemplateNames(FolderDatabase& db) {
+    QStringList names;
+    for (const SubscriberTemplate& t : LoadTemplates(db))
+        names << t.name;
+    return names;
+}
+
+GeneratedTemplates GenerateTemplatesFromSubscribers(FolderDatabase& db, const TemplateNaming& naming) {
+    GeneratedTemplates result;
+    CreateUserTemplIfNotExist(db);
+    Transaction transaction(db);
+    const QStringList& fields = TemplateValueFields();
+
+    RecordSet users(db, QStringLiteral("USER"));
+    users.SetFilter(QStringLiteral("Status < 16384 OR Status IS NULL"));
+    users.Open();
+    // 1. A live RNGZ2 of 0 means none.
+    for (users.First(); !users.Eof(); users.Next()) {
+        const Field rngz2 = users.FieldByName("RNGZ2");
+        if (StoredNumber(rngz2.Value()) == 0) {
+            users.Edit();
+            rngz2.Clear();
+            users.Post();
+        }
+    }
+
+    // 2. The combinations of the subscribers on subscriber ports that no template covers yet.
+    const QList<SubscriberTemplate> existing = LoadTemplates(db);
+    QList<Values> combinations;
+    for (users.First(); !users.Eof(); users.Next()) {
+        const Field port = users.FieldByName("Port");
+        const qint64 p = port.AsInteger();
+        const bool subscriberPort =
+            !port.IsNull() &&
+            ((p > 88 && p != 152) || (p == 88 && users.FieldByName("Master").AsInteger() == 1));
+        if (!subscriberPort) continue;
+        if (users.FieldByName("User_MDC_Config").IsNull() || users.FieldByName("Handset").IsNull() ||
+            users.FieldByName("MCL_DTB").IsNull())
+            continue;
+        const Values v = SubscriberValues(users);
+        if (combinations.contains(v)) continue;
+        if (std::any_of(existing.cbegin(), existing.cend(),
+                        [&v](const SubscriberTemplate& t) { return Covers(t, v); }))
+            continue;
+        combinations << v;
+    }
+    std::sort(combinations.begin(), combinations.end(), ValuesLess);
+    {
+        RecordSet templates(db, QStringLiteral("UserTempl"));
+        templates.Open();
+        for (const Values& v : combinations) {
+            templates.Append();
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                templates.FieldByName(fields[i]).SetValue(AsVariant(v[i]));
+            templates.Post();
+        }
+    }
+
+    // 3. The new ones (no name) are named by type with a running number per run of one type.
+    {
+        RecordSet templates(db, QStringLiteral("UserTempl"));
+        templates.Open();
+        QString lastType;
+        int number = 0;
+        for (templates.First(); !templates.Eof(); templates.Next()) {
+            if (!templates.FieldByName("TemplName").AsString().trimmed().isEmpty()) continue;
+            ++result.count;
+            templates.Edit();
+            if (templates.FieldByName("User_MDC_Config").AsInteger() > 0)
+                templates.FieldByName("HandSet").SetAsInteger(3);
+            SubscriberTemplate t;
+            for (const QString& field : fields)
+                t.values.insert(field, templates.FieldByName(field).Value());
+            const QString type = TypeWord(t.Value("HandSet"));
+            number = type == lastType ? number + 1 : 1;
+            lastType = type;
+            templates.FieldByName("TemplName").SetAsString(GeneratedName(t, type, number, naming));
+            templates.Post();
+            if (type == QLatin1String("KMT") && number == 1)
+                result.firstComfortId = int(templates.FieldByName("ID").AsInteger());
+        }
+    }
+
+    // 5. Every live subscriber refers to the first template equal to its values.
+    db.Exec(QStringLiteral("UPDATE USER SET Templ_ID = NULL"));
+    const QList<SubscriberTemplate> all = LoadTemplates(db);
+    static const QStringList compared{"COS1", "COS2", "LCOSS1", "LCOSS2", "LCOSD1",  "LCOSD2",
+                                      "WABE", "VBZ",  "RNGI",   "RNGZ1",  "HandSet", "STORECALL"};
+    users.Refresh();
+    for (users.First(); !users.Eof(); users.Next()) {
+        const QString rngz2 = users.FieldByName("RNGZ2").AsString().trimmed();
+        for (const SubscriberTemplate& t : all) {
+            bool same = NumberText(StoredNumber(t.Value("RNGZ2"))) == rngz2;
+            const Values mineAll = SubscriberValues(users);
+            for (const QString& field : compared) {
+                if (!same) break;
+                const std::optional<qint64> mine =
+                    field == QLatin1String("HandSet")
+                        ? mineAll[1].value_or(0)
+                        : ZeroBlank(users.FieldByName(UserFieldOf(field)).Value());
+                same = mine && mine == ZeroBlank(t.Value(field));
+            }
+            if (!same) continue;
+            users.Edit();
+            users.FieldByName("Templ_ID").SetAsInteger(t.id);
+            users.Post();
+            break;
+        }
+    }
+    transaction.Commit();
+    return result;
 }
 
 } // namespace cordavo

@@ -1,6 +1,8 @@
 #pragma once
 #include <QList>
+#include <QMap>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace cordavo {
@@ -57,5 +59,40 @@ struct TemplateMatchValues {
 // The ID of the first template (table order) whose values match, -1 for none. Values are compared as values:
 // an empty edit matches only a blank field, a text that is no number matches nothing.
 int MatchTemplate(const QList<SubscriberTemplate>& templates, const TemplateMatchValues& values);
+
+// --- The template dialog ---
+
+// The range check of the dialog's number edits (texts by field name: COS1 ... RNGZ2): the message (German, to
+// be translated) of the first field out of its range, "" when all pass. A text that is no number counts as
+// -1; RNGZ2 may stay empty. Name, RNGI and authority class are not checked.
+QString TemplateInputFault(const QMap<QString, QString>& texts);
+
+// Writes name and values (by field name; a null value blanks the field) into the template id. Raises
+// StoreError (no such template, a read-only node).
+void StoreTemplate(FolderDatabase& db, int id, const QString& name, const QVariantMap& values);
+// Deletes the template id; subscribers keep their Templ_ID. Raises StoreError.
+void DeleteTemplate(FolderDatabase& db, int id);
+// The names of all templates in table order.
+QStringList TemplateNames(FolderDatabase& db);
+
+// How generated templates are named: the captions of the dialog's RNGI and missed-calls labels and the
+// texts of the missed-calls choices (missedCallsCaption empty: the combo is hidden and names leave it out).
+struct TemplateNaming {
+    bool rngiAsNumber = false; // PEXON_VERS above 5: RNGI is a number, else the choice (0 "ja", 1 "nein")
+    QString rngiCaption = QStringLiteral("RNGI");
+    QString missedCallsCaption;
+    QStringList missedCallsItems;
+};
+
+struct GeneratedTemplates {
+    int count = 0;           // new templates
+    int firstComfortId = -1; // the comfort-handset template numbered 01, -1 when none was made
+};
+
+// Makes a template of every combination of service values that live subscribers on subscriber ports hold
+// and no template covers yet, names the new ones by handset type with a running number ("KMT 01/..."),
+// then gives every live subscriber the ID of the first template equal to its values (Templ_ID). Blank
+// subscriber RNGZ2 values of 0 become blank first. One unit: raises StoreError with nothing changed.
+GeneratedTemplates GenerateTemplatesFromSubscribers(FolderDatabase& db, const TemplateNaming& naming);
 
 } // namespace cordavo

@@ -26,6 +26,7 @@
 #include "gui/app/GenerationCommands.h"
 #include "gui/app/GlobalSettingsCommands.h"
 #include "gui/app/LinkWindows.h"
+#include "gui/app/MdcCommands.h"
 #include "gui/app/QmxUpgradeCommands.h"
 #include "gui/app/QtTranslations.h"
 #include "gui/app/SubscriberEditorCommands.h"
@@ -154,6 +155,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireBoardToolCommands(this);
     WireGlobalSettingsCommands(this);
     WireSubscriberEditorCommands(this);
+    WireMdcCommands(this);
     WireEnvironmentCommands(this);
 
     // What opening a node database does to the main window.
@@ -412,7 +414,8 @@ void TFormMain::UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int /*boardCon
     const bool on = mdcSwitch == 1;
     item->setChecked(on);
     item->setText(on ? Translate("&MDC ist eingeschaltet") : Translate("&MDC einschalten"));
-    setCommandOn(ui->MenuMdcEinschalten, !on);
+    const NodeSession* node = CurrentNode();
+    setCommandOn(ui->MenuMdcEinschalten, !on && !(node && node->ReadOnly()));
 }
 
 bool TFormMain::LoadVersionLimits() {

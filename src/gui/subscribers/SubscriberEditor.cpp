@@ -19,7 +19,9 @@
 #include "gui/boards/FormAdminDT.h"
 #include "gui/boards/MoveTargetDialog.h"
 #include "gui/subscribers/CapacityUpdate.h"
+#include "gui/subscribers/RegistrationListWindow.h"
 #include "gui/subscribers/UserNewDialog.h"
+#include "gui/subscribers/UserTemplates.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
@@ -84,13 +86,26 @@ TFormUser::TFormUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
     connect(ui->btnEinrichten, &QPushButton::clicked, this, [this] { btnEinrichtenClick(); });
     connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->CmbStnoConfig, &QComboBox::activated, this,
-            [this] { CmbStnoConfigChange(ui->CmbStnoConfig); });
-    connect(ui->CmbHandset, &QComboBox::activated, this, [this] { CmbHandsetChange(); });
-    connect(ui->CmbMissedCalls, &QComboBox::activated, this, [this] { CmbMissedCallsChange(); });
+    connect(ui->CmbStnoConfig, &QComboBox::activated, this, [this] {
+        CmbStnoConfigChange(ui->CmbStnoConfig);
+        MatchTemplate();
+    });
+    connect(ui->CmbHandset, &QComboBox::activated, this, [this] {
+        CmbHandsetChange();
+        MatchTemplate();
+    });
+    connect(ui->CmbMissedCalls, &QComboBox::activated, this, [this] {
+        CmbMissedCallsChange();
+        MatchTemplate();
+    });
     connect(ui->CmbBKanal, &QComboBox::activated, this, [this] { CmbBKanalChange(); });
     connect(ui->ChkBKanal, &QCheckBox::clicked, this, [this] { ChkBKanalClick(); });
-    connect(ui->CmbSchablone, &QComboBox::activated, this, [this] { ControlChange(); });
+    connect(ui->CmbSchablone, &QComboBox::activated, this, [this] {
+        CmbSchabloneChange();
+        ControlChange();
+    });
+    connect(ui->btnSchablone, &QPushButton::clicked, this, [this] { btnSchabloneClick(); });
+    connect(ui->BtnRegisterList, &QPushButton::clicked, this, [this] { BtnRegisterListClick(); });
     connect(ui->RegType, &QComboBox::activated, this, [this] { ControlChange(); });
     for (QLineEdit* e : findChildren<QLineEdit*>())
         connect(e, &QLineEdit::textEdited, this, [this] { ControlChange(); });
@@ -105,8 +120,7 @@ TFormUser::TFormUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
         if (e == ui->EditMsn || SubscriberFieldRuleFor(e->objectName())) e->installEventFilter(this);
 
     // Commands of windows that are not there yet.
-    for (QWidget* w : {static_cast<QWidget*>(ui->btnSchablone), static_cast<QWidget*>(ui->btnCallNumChange),
-                       static_cast<QWidget*>(ui->BtnRegisterList), static_cast<QWidget*>(ui->BtnCordPinChange),
+    for (QWidget* w : {static_cast<QWidget*>(ui->btnCallNumChange), static_cast<QWidget*>(ui->BtnCordPinChange),
                        static_cast<QWidget*>(ui->BtnXPinChange)})
         w->setEnabled(false);
     connect(ui->btnDelete, &QPushButton::clicked, this, [this] { BtnDelUserClick(); });
@@ -788,6 +802,79 @@ void TFormUser::BtnPtCapClick() {
 
 void TFormUser::btnDualModeClick() {
     ShowCapacityUpdate(parentWidget() ? parentWidget() : this, node_.folder, readOnly_);
+}
+
+void TFormUser::CmbSchabloneChange() {
+    const int index = ui->CmbSchablone->currentIndex();
+    const SubscriberTemplate* chosen = nullptr;
+    if (index >= 0 && index < templateIds_.size())
+        for (const SubscriberTemplate& t : templates_)
+            if (t.id == templateIds_[index]) chosen = &t;
+    if (!chosen) {
+        CurrentTemplateId = -1;
+        return;
+    }
+    const SubscriberTemplate& t = *chosen;
+    CurrentTemplateId = t.id;
+    auto index_ = [](const QVariant& v) { return v.isNull() ? -1 : v.toInt(); };
+    auto text = [](const QVariant& v) { return v.isNull() ? QString() : QString::number(v.toLongLong()); };
+    const int config = qMax(0, index_(t.Value("User_MDC_Config")));
+    SetCombo(ui->CmbStnoConfig, config);
+    SetCombo(ui->CmbHandset, index_(t.Value("HandSet")));
+    CmbStnoConfigChange(ui->CmbSchablone);
+    if (config == 0) CmbHandsetChange();
+    const std::pair<QLineEdit*, const char*> edits[] = {{ui->EditAuthClass, "PP_AuthorityClass"},
+                                                        {ui->EditCOS1, "COS1"},
+                                                        {ui->EditCOS2, "COS2"},
+                                                        {ui->EditLCOSS1, "LCOSS1"},
+                                                        {ui->EditLCOSS2, "LCOSS2"},
+                                                        {ui->EditLCOSD1, "LCOSD1"},
+                                                        {ui->EditLCOSD2, "LCOSD2"},
+                                                        {ui->EditWABE, "WABE"},
+                                                        {ui->EditVBZ, "VBZ"}};
+    for (const auto& [edit, field] : edits)
+        edit->setText(text(t.Value(QLatin1String(field))));
+    const int rngz1 = index_(t.Value("RNGZ1"));
+    ui->RbRNGZ1Ja->setChecked(rngz1 == 0);
+    ui->RbRNGZ1Nein->setChecked(rngz1 == 1);
+    const QVariant rngz2 = t.Value("RNGZ2");
+    ui->EditRNGZ2->setText(!rngz2.isNull() && rngz2.toInt() == 0 ? QString() : text(rngz2));
+    if (node_.global.pexonVersion > 5) {
+        ui->EditRNGI->setText(text(t.Value("RNGI")));
+    } else {
+        const int rngi = index_(t.Value("RNGI"));
+        ui->RbRNGIJa->setChecked(rngi == 0);
+        ui->RbRNGINein->setChecked(rngi == 1);
+    }
+}
+
+void TFormUser::btnSchabloneClick() {
+    {
+        TfrmUserTemplates dialog(this);
+        dialog.OpenNode(node_.folder, readOnly_);
+        const int index = ui->CmbSchablone->currentIndex();
+        if (index >= 0 && index < templateIds_.size())
+            dialog.StartTemplateName = ui->CmbSchablone->currentText();
+        dialog.exec();
+    }
+    const bool wasLoading = loading_;
+    loading_ = true;
+    try {
+        FillTemplateCombo();
+    } catch (const StoreError&) {
+        Warn(Translate("Datenbankfehler"));
+    }
+    MatchTemplate();
+    loading_ = wasLoading;
+}
+
+void TFormUser::BtnRegisterListClick() {
+    {
+        TFormRegistrationList list(this);
+        list.OpenNode(*session_);
+        list.exec();
+    }
+    ShowUser();
 }
 
 void TFormUser::BtnCordPinChangeClick() {

@@ -96,6 +96,12 @@ public:
     void btnDualModeClick();
     // Selects the template whose values the controls show ("keine" when none does).
     void MatchTemplate();
+    // The template chosen in CmbSchablone goes into the controls (the missed calls excepted).
+    void CmbSchabloneChange();
+    // "Teilnehmerschablonen": the template dialog, then the combo filled again and matched.
+    void btnSchabloneClick();
+    // "Teilnehmerliste registrieren": the registration list, then the subscriber shown again.
+    void BtnRegisterListClick();
     // A value of the shown subscriber changed: "Übernehmen" becomes usable (never on a read-only node).
     void ControlChange();
 
