@@ -9,6 +9,7 @@
 #include "gui/base/TranslateControls.h"
 #include "gui/link/FormAMO.h"
 #include "gui/subscribers/AddUserToRegistrationList.h"
+#include "gui/subscribers/UpdateStatus.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
@@ -56,8 +57,7 @@ TFormRegistrationList::TFormRegistrationList(QWidget* parent)
         help->setAttribute(Qt::WA_DeleteOnClose);
         help->ShowContents();
     });
-    // The status update is a window of its own, opened from here once it exists.
-    ui->BtnUpdateStatus->setEnabled(false);
+    connect(ui->BtnUpdateStatus, &QPushButton::clicked, this, [this] { BtnUpdateStatusClick(); });
 }
 
 TFormRegistrationList::~TFormRegistrationList() = default;
@@ -145,6 +145,21 @@ void TFormRegistrationList::UpdateWriteButtons() {
     const bool checking = RegisteredSubscribersMode && !rows_.isEmpty();
     ui->BtnGenAMOs->setEnabled(!checking);
     ui->BtnExecAMOs->setEnabled(!checking && !readOnly_);
+    // The update writes each answer into USER.
+    ui->BtnUpdateStatus->setEnabled(!rows_.isEmpty() && !readOnly_);
+}
+
+// The status window works on the list's rows; their status cells come back into the grid.
+void TFormRegistrationList::BtnUpdateStatusClick() {
+    if (readOnly_ || rows_.isEmpty()) return;
+    QList<RegistrationListRow> list;
+    for (const RegistrationRow& r : rows_)
+        list.append(
+            {r.value(RegColNumber), r.value(RegColPosition), r.value(RegColPort), r.value(RegColStatus)});
+    ShowUpdateStatus(this, folder_, list, RegisteredSubscribersMode, ui->ChkOffline->isChecked());
+    for (int i = 0; i < rows_.size() && i < list.size(); ++i)
+        if (rows_[i].size() > RegColStatus) rows_[i][RegColStatus] = list[i].status;
+    ShowRows();
 }
 
 void TFormRegistrationList::AddToRegistrationList(const QString& number) {

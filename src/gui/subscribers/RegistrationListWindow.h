@@ -46,6 +46,7 @@ public:
     void BtnToggleTypeOfRegClick();
     void BtnGenAMOsClick();
     void BtnExecAMOsClick();
+    void BtnUpdateStatusClick();
     void BtnSaveClick();
 
     // The list holds registered subscribers whose registration is only checked.

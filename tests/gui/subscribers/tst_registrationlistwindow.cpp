@@ -7,6 +7,7 @@
 #include "gui/subscribers/AddUserToRegistrationList.h"
 #include "gui/subscribers/RegistrationListWindow.h"
 #include "gui/subscribers/SubscriberEditor.h"
+#include "gui/subscribers/UpdateStatus.h"
 #include "support/Controls.h"
 #include "support/RegistrationNodeFixture.h"
 #include "support/ScriptedUserInterface.h"
@@ -55,6 +56,7 @@ private slots:
     void readOnlyNodeWritesAndSendsNothing();
     void sortsByPosition();
     void editorOpensTheList();
+    void statusUpdateOpensOnTheListsRows();
 
 private:
     void Open();
@@ -266,6 +268,26 @@ void TestRegistrationListWindow::editorOpensTheList() {
     });
     QTest::mouseClick(button, Qt::LeftButton);
     QVERIFY(opened);
+}
+
+void TestRegistrationListWindow::statusUpdateOpensOnTheListsRows() {
+    Open();
+    QPushButton* button = Button("BtnUpdateStatus");
+    QVERIFY(!button->isEnabled()); // nothing to ask for yet
+    AddAll(1);
+    QVERIFY(button->isEnabled());
+    const QStringList before = Column(Grid(), RegColStatus);
+    QString title;
+    QTimer::singleShot(0, [&title] {
+        if (auto* w = qobject_cast<TFormUpdateStatus*>(QApplication::activeModalWidget())) {
+            title = w->windowTitle();
+            w->reject();
+        }
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(title, QString("Status aktualisieren"));
+    // Closed before any answer: the cells stay as they were.
+    QCOMPARE(Column(Grid(), RegColStatus), before);
 }
 
 QTEST_MAIN(TestRegistrationListWindow)
