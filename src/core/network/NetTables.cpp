@@ -112,15 +112,16 @@ qint64 TdtmNet::GetFieldAsInteger(int kind, const QString& field) const {
     return ok ? value : f.AsInteger();
 }
 
-void TdtmNet::SetFieldAsString(int kind, const QString& field, const QString& text) {
+void TdtmNet::WriteField(int kind, const std::function<void(RecordSet&)>& write) {
     Slot* s = SlotOf(kind);
     if (!s) return;
+    // A write on an empty table appends its row first.
     if (s->table.RecordCount() == 0)
         s->table.Append();
     else
         s->table.Edit();
     try {
-        s->table.FieldByName(field).SetAsString(text);
+        write(s->table);
         s->table.Post();
     } catch (...) {
         s->table.Cancel();
@@ -128,20 +129,12 @@ void TdtmNet::SetFieldAsString(int kind, const QString& field, const QString& te
     }
 }
 
+void TdtmNet::SetFieldAsString(int kind, const QString& field, const QString& text) {
+    WriteField(kind, [&](RecordSet& t) { t.FieldByName(field).SetAsString(text); });
+}
+
 void TdtmNet::SetFieldAsInteger(int kind, const QString& field, qint64 value) {
-    Slot* s = SlotOf(kind);
-    if (!s) return;
-    if (s->table.RecordCount() == 0)
-        s->table.Append();
-    else
-        s->table.Edit();
-    try {
-        s->table.FieldByName(field).SetAsInteger(value);
-        s->table.Post();
-    } catch (...) {
-        s->table.Cancel();
-        throw;
-    }
+    WriteField(kind, [&](RecordSet& t) { t.FieldByName(field).SetAsInteger(value); });
 }
 
 void TdtmNet::SetKeyField(int kind, const QString& field, const QString& text) {

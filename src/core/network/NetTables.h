@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVariantList>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace cordavo {
@@ -71,6 +72,8 @@ public:
 private:
     struct Slot;
     Slot* SlotOf(int kind) const;
+    // Appends (empty table) or edits the current row, runs write and posts; cancels on an error.
+    void WriteField(int kind, const std::function<void(RecordSet&)>& write);
     std::array<std::unique_ptr<Slot>, kKindCount> slots_;
 };
 
