@@ -4,13 +4,18 @@
 
 namespace cordavo::test {
 
-ScriptedUserInterface::ScriptedUserInterface() { InstallUserInterface(this); }
+ScriptedUserInterface::ScriptedUserInterface() {
+    InstallUserInterface(this);
+}
 
-ScriptedUserInterface::~ScriptedUserInterface() { InstallUserInterface(nullptr); }
+ScriptedUserInterface::~ScriptedUserInterface() {
+    InstallUserInterface(nullptr);
+}
 
 QStringList ScriptedUserInterface::Texts() const {
     QStringList t;
-    for (const Record& r : messages_) t << r.text;
+    for (const Record& r : messages_)
+        t << r.text;
     return t;
 }
 
@@ -27,12 +32,15 @@ bool ScriptedUserInterface::take(const QString& what, Answer& answer) {
 int ScriptedUserInterface::ShowMessage(const MessageRequest& request) {
     messages_.push_back(
         Record{request.kind, request.caption, request.text, request.buttons, request.defaultButton});
-    const bool question = !request.customButtons.isEmpty() ||
-                          (request.buttons & ~(BtnOk | BtnHelp)) != 0;
+    const bool question = !request.customButtons.isEmpty() || (request.buttons & ~(BtnOk | BtnHelp)) != 0;
     if (!question) return BtnOk;
     Answer a;
     if (!take(request.text, a)) return request.customButtons.isEmpty() ? BtnCancel : 0;
     return a.button;
+}
+
+void ScriptedUserInterface::ShowList(const QString& caption, const QStringList& lines) {
+    messages_.push_back(Record{MessageKind::Error, caption, lines.join('\n'), BtnOk, 0, true});
 }
 
 QString ScriptedUserInterface::ChooseFile(const FileRequest& request) {

@@ -18,18 +18,21 @@ public:
         QString text;
         int buttons;
         int defaultButton = 0;
+        bool list = false; // shown as an error list
     };
     struct Answer {
-        int button = BtnOk;   // for messages
-        QString text;         // for file, folder and text prompts
-        bool accept = true;   // false: the prompt is cancelled
+        int button = BtnOk; // for messages
+        QString text;       // for file, folder and text prompts
+        bool accept = true; // false: the prompt is cancelled
     };
 
     ScriptedUserInterface();
     ~ScriptedUserInterface() override;
 
     void AnswerButton(int button) { answers_.push_back(Answer{button, {}, true}); }
-    void AnswerText(const QString& text, bool accept = true) { answers_.push_back(Answer{BtnOk, text, accept}); }
+    void AnswerText(const QString& text, bool accept = true) {
+        answers_.push_back(Answer{BtnOk, text, accept});
+    }
     int PendingAnswers() const { return static_cast<int>(answers_.size()); }
 
     const QList<Record>& Messages() const { return messages_; }
@@ -40,6 +43,7 @@ public:
     void StopProgressAt(int n) { stopAt_ = n; }
 
     int ShowMessage(const MessageRequest& request) override;
+    void ShowList(const QString& caption, const QStringList& lines) override;
     QString ChooseFile(const FileRequest& request) override;
     QString ChooseFolder(const QString& caption, const QString& startFolder) override;
     bool PromptText(const QString& caption, const QString& label, QString& value, bool secret) override;

@@ -1,15 +1,19 @@
 #include "gui/app/QtUserInterface.h"
 
 #include "core/base/Translation.h"
+#include "gui/app/FormErrorList.h"
 #include "gui/app/FormSelectDir.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 
 namespace cordavo {
 
@@ -46,6 +50,16 @@ QMessageBox::Icon iconFor(MessageKind kind) {
 
 QWidget* QtUserInterface::parentWidget() {
     return QApplication::activeWindow();
+}
+
+void QtUserInterface::ShowList(const QString& caption, const QStringList& lines) {
+    TFormErrorList list(parentWidget());
+    if (!caption.isEmpty()) list.setWindowTitle(caption);
+    list.ListBox()->addItems(lines);
+    list.resize(700, 260);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        list.move(screen->availableGeometry().center() - list.rect().center());
+    list.exec();
 }
 
 void QtUserInterface::BringAppToFront() {

@@ -18,6 +18,7 @@ public:
     void BeginProgress(const QString& caption, const QString& text, int maximum) override;
     bool UpdateProgress(int value, const QString& text) override;
     void EndProgress() override;
+    void ShowList(const QString& caption, const QStringList& lines) override;
     void BringAppToFront() override;
 
 private:

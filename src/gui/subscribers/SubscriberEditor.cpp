@@ -120,8 +120,8 @@ TFormUser::TFormUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
         if (e == ui->EditMsn || SubscriberFieldRuleFor(e->objectName())) e->installEventFilter(this);
 
     // Commands of windows that are not there yet.
-    for (QWidget* w : {static_cast<QWidget*>(ui->btnCallNumChange), static_cast<QWidget*>(ui->BtnCordPinChange),
-                       static_cast<QWidget*>(ui->BtnXPinChange)})
+    for (QWidget* w : {static_cast<QWidget*>(ui->btnCallNumChange),
+                       static_cast<QWidget*>(ui->BtnCordPinChange), static_cast<QWidget*>(ui->BtnXPinChange)})
         w->setEnabled(false);
     connect(ui->btnDelete, &QPushButton::clicked, this, [this] { BtnDelUserClick(); });
     connect(ui->BtnDelUsers, &QPushButton::clicked, this, [this] { BtnDelUsersClick(); });
@@ -694,8 +694,7 @@ bool TFormUser::AcceptChanges() {
     }
     QApplication::restoreOverrideCursor();
     if (!outcome.stored) {
-        if (!outcome.listLines.isEmpty())
-            ShowMsg(outcome.listLines.join('\n'), MessageKind::Error, BtnOk, false);
+        if (!outcome.listLines.isEmpty()) Ui().ShowList(windowTitle(), outcome.listLines);
         if (outcome.conflict) ShowNumberConflict(*outcome.conflict);
         if (outcome.error)
             ShowMsg(outcome.message, MessageKind::Error, BtnOk, false);
@@ -937,7 +936,7 @@ void TFormUser::BtnCheckAllUsersClick() {
     }
     QApplication::restoreOverrideCursor();
     if (progress) Ui().EndProgress();
-    if (!findings.isEmpty()) ShowMsg(findings.join('\n'), MessageKind::Error, BtnOk, false);
+    if (!findings.isEmpty()) Ui().ShowList(windowTitle(), findings);
     if (conflict) ShowNumberConflict(*conflict);
     if (!message.isEmpty()) Warn(message);
     if (findings.isEmpty() && message.isEmpty() && !conflict)

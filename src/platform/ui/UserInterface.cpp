@@ -56,12 +56,24 @@ public:
     void EndProgress() override {
         RunOnAppThread([] { Ui().EndProgress(); });
     }
+    void ShowList(const QString& caption, const QStringList& lines) override {
+        if (!RunOnAppThread([caption, lines] { Ui().ShowList(caption, lines); }))
+            UserInterface::ShowList(caption, lines);
+    }
     void BringAppToFront() override {
         RunOnAppThread([] { Ui().BringAppToFront(); });
     }
     bool IsInteractive() const override { return g_ui && g_ui->IsInteractive(); }
 };
 } // namespace
+
+void UserInterface::ShowList(const QString& caption, const QStringList& lines) {
+    MessageRequest r;
+    r.kind = MessageKind::Error;
+    r.caption = caption;
+    r.text = lines.join('\n');
+    ShowMessage(r);
+}
 
 UserInterface& Ui() {
     static RuleUserInterface fallback;

@@ -65,6 +65,9 @@ public:
     virtual bool UpdateProgress(int value, const QString& text = QString()) = 0;
     virtual void EndProgress() = 0;
 
+    // A list of findings shown at once (an error list); without a list window, one error message.
+    virtual void ShowList(const QString& caption, const QStringList& lines);
+
     // Brings the program's main window in front of other programs' windows.
     virtual void BringAppToFront() {}
 

@@ -1,12 +1,15 @@
 #include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
+#include "gui/app/FormErrorList.h"
 #include "gui/app/QtUserInterface.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -18,6 +21,7 @@ class TestQtMessageBox : public QObject {
 private Q_SLOTS:
     void buttonCaptionsFollowTheLanguage_data();
     void buttonCaptionsFollowTheLanguage();
+    void findingsOpenTheErrorList();
 };
 
 void TestQtMessageBox::buttonCaptionsFollowTheLanguage_data() {
@@ -52,6 +56,26 @@ void TestQtMessageBox::buttonCaptionsFollowTheLanguage() {
     QCOMPARE(ShowMsg("Weiter?", MessageKind::Confirmation, BtnYes | BtnCancel), BtnNo);
     QCOMPARE(seenTitle, title);
     QCOMPARE(seen, captions);
+    InstallUserInterface(nullptr);
+}
+
+void TestQtMessageBox::findingsOpenTheErrorList() {
+    TestEnvironment env;
+    QtUserInterface qtUi;
+    InstallUserInterface(&qtUi);
+    QStringList seen;
+    QString seenTitle;
+    QTimer::singleShot(0, [&] {
+        auto* list = qobject_cast<TFormErrorList*>(QApplication::activeModalWidget());
+        if (!list) return;
+        seenTitle = list->windowTitle();
+        for (int i = 0; i < list->ListBox()->count(); ++i)
+            seen << list->ListBox()->item(i)->text();
+        list->BtnOK()->click();
+    });
+    cordavo::Ui().ShowList("Teilnehmer", {"Rufnummer 1 ...", "Rufnummer 2 ..."});
+    QCOMPARE(seenTitle, QString("Teilnehmer"));
+    QCOMPARE(seen, (QStringList{"Rufnummer 1 ...", "Rufnummer 2 ..."}));
     InstallUserInterface(nullptr);
 }
 

@@ -32,6 +32,7 @@ private slots:
     void aTakenNumberChangesNothing();
     void aConflictShowsTheStoredValuesAgain();
     void checkingAllReportsTheFirstConflict();
+    void plainConflictsGoToTheErrorList();
 
 private:
     void Open();
@@ -193,6 +194,33 @@ void TestSubscriberNumbers::checkingAllReportsTheFirstConflict() {
     ui_->Clear();
     QTest::mouseClick(Button("BtnCheckAllUsers"), Qt::LeftButton);
     QVERIFY2(!ui_->Texts().join('|').contains("Rufnummernblock 410"), qPrintable(ui_->Texts().join('|')));
+}
+
+void TestSubscriberNumbers::plainConflictsGoToTheErrorList() {
+    node_->Exec("UPDATE GLOBAL SET EXT_NR = '41'");
+    node_->Exec("UPDATE USER SET Pexon_PIN = '1234' WHERE Rufnummer = '4101'"); // its own PIN passes
+    node_->Session().VirtualNumbering = false;
+    Open();
+    const QString line = "Rufnummer 4101 überschneidet sich mit der Rufnummer des externen Ansagegerätes 41";
+    QTest::mouseClick(Button("BtnCheckAllUsers"), Qt::LeftButton);
+    QVERIFY(!ui_->Messages().isEmpty());
+    const ScriptedUserInterface::Record listed = ui_->Messages().first();
+    QVERIFY(listed.list);
+    QCOMPARE(listed.caption, editor_->windowTitle());
+    QVERIFY2(listed.text.split('\n').contains(line), qPrintable(listed.text));
+
+    // Storing the subscriber runs the same check on its number: listed, nothing stored.
+    ui_->Clear();
+    ChooseSubscriber("4101");
+    auto* name = Child<QLineEdit>(editor_.get(), "EditName");
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "Neu");
+    QTest::mouseClick(Button("BtnUpdate"), Qt::LeftButton);
+    QVERIFY(!ui_->Messages().isEmpty());
+    QVERIFY2(ui_->Messages().first().list, qPrintable(ui_->Texts().join('|')));
+    QCOMPARE(ui_->Messages().first().text, line);
+    QCOMPARE(node_->UserField("4101", "Name"), QString("Meier*"));
 }
 
 QTEST_MAIN(TestSubscriberNumbers)
