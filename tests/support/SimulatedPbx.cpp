@@ -2,6 +2,7 @@
 
 #include "core/base/ProtocolFiles.h"
 #include "core/link/AnswerClassifiers.h"
+#include "core/link/ProgramLink.h"
 #include "linkserver/LinkHosts.h"
 #include "linkserver/LinkServer.h"
 
@@ -9,12 +10,27 @@
 
 namespace cordavo::test {
 
-SimulatedPbx::SimulatedPbx(const QString& folder) {
+bool ServeAsLinkHost(PbxSimulator& sim, const QString& folder) {
     sim.AddAccount("admin", "pw-4711");
-    sim.Start();
+    if (!sim.Start()) return false;
     const QString hostFile = folder + "/LinkHosts.ini";
     SaveLinkHost(hostFile, linkserver::LinkHost{"PBX", "127.0.0.1", sim.Port(), "admin", {}}, "pw-4711");
     linkserver::RegisterLinkServer({hostFile, QString(CORDAVO_PROGRAM_DIR) + "/Data/LinkDialect.ini"});
+    return true;
+}
+
+TLinkora* IdleProgramLink() {
+    TLinkora* link = ProgramLink();
+    link->SetActive(false);
+    link->SessionHeld = false;
+    link->Stop = false;
+    link->PexonUser.clear();
+    link->PexonPW.clear();
+    return link;
+}
+
+SimulatedPbx::SimulatedPbx(const QString& folder) {
+    ServeAsLinkHost(sim, folder);
     link.SetActive(true);
     link.SetConnectionName("PBX");
 }

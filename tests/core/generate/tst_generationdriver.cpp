@@ -73,6 +73,8 @@ private Q_SLOTS:
     void checksReportEverything();
     void injectedFailureChangesNothing_data();
     void injectedFailureChangesNothing();
+    void startTemplateFollowsTheCardDataFormat_data();
+    void startTemplateFollowsTheCardDataFormat();
     void failedFirstGenerationRollsBack();
     void outputToFile();
     void outputToFileCancelled();
@@ -337,6 +339,33 @@ void TestGenerationDriver::injectedFailureChangesNothing() {
     QCOMPARE(ui.Messages().size(), 1);
     QCOMPARE(ui.Messages().first().kind, stop ? MessageKind::Information : MessageKind::Error);
     QVERIFY(ui.Messages().first().text.contains(stop ? "Bearbeitung abgebrochen" : "disk full"));
+}
+
+void TestGenerationDriver::startTemplateFollowsTheCardDataFormat_data() {
+    QTest::addColumn<QVariant>("format");
+    QTest::addColumn<QString>("start"); // the first line of the batch
+    QTest::newRow("5.00") << QVariant("5.00") << "T164";
+    QTest::newRow("5.30") << QVariant("5.30") << "T164";
+    QTest::newRow("4.00") << QVariant("4.00") << "T163";
+    QTest::newRow("3.00") << QVariant("3.00") << "T162";
+    QTest::newRow("2.00") << QVariant("2.00") << "T161";
+    QTest::newRow("6.00: none") << QVariant("6.00") << "T12";
+    // A node fresh from the templates has none stored: it has the format this program writes.
+    QTest::newRow("empty") << QVariant(QString()) << "T164";
+    QTest::newRow("null") << QVariant() << "T164";
+}
+
+void TestGenerationDriver::startTemplateFollowsTheCardDataFormat() {
+    QFETCH(QVariant, format);
+    QFETCH(QString, start);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    node.Exec("UPDATE GLOBAL SET VERQMXDB = ?", {format});
+    Run run(node.Session());
+    QVERIFY2(run.driver.StartFirstGeneration(), qPrintable(ui.Texts().join("|")));
+    QCOMPARE(run.sent.value(0), start);
 }
 
 void TestGenerationDriver::failedFirstGenerationRollsBack() {

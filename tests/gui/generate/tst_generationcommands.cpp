@@ -2,13 +2,11 @@
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/Linkora.h"
-#include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/GenerationCommands.h"
-#include "linkserver/LinkHosts.h"
-#include "linkserver/LinkServer.h"
 #include "simulator/PbxSimulator.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/SimulatedPbx.h"
 #include "support/StubNodeFixture.h"
 #include "support/TestClock.h"
 
@@ -84,19 +82,10 @@ void TestGenerationCommands::firstGenerationToThePbx() {
     ScriptedUserInterface ui;
     TestClock clock;
     PbxSimulator sim;
-    sim.AddAccount("admin", "pw-4711");
     sim.AcceptAsDone("T"); // the stub templates write "T<number>" lines
-    QVERIFY(sim.Start());
-    const QString hostFile = node.Env().Root() + "/LinkHosts.ini";
-    linkserver::SaveLinkHost(hostFile, {"PBX", "127.0.0.1", sim.Port(), "admin", {}}, "pw-4711");
-    linkserver::RegisterLinkServer({hostFile, QString(CORDAVO_PROGRAM_DIR) + "/Data/LinkDialect.ini"});
-    TLinkora* link = ProgramLink();
-    link->SetActive(false);
-    link->SessionHeld = false;
-    link->Stop = false;
+    QVERIFY(ServeAsLinkHost(sim, node.Env().Root()));
+    TLinkora* link = IdleProgramLink();
     link->SetConnectionName("PBX");
-    link->PexonUser.clear();
-    link->PexonPW.clear();
     if (!password.isEmpty()) {
         link->SetPexonUser("admin");
         link->SetPexonPW(password);

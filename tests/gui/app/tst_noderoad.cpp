@@ -1,0 +1,312 @@
+// A node from an empty working directory to the PBX, driven through the program's windows only: the node is
+// created in the administration, its global settings and its cordless environment typed into their dialogs,
+// a board added in the board editor, twenty subscribers created in one run of the bulk creation dialog, the
+// session logged on in its window and the first batch sent to the simulator. The simulator ends up holding
+// what the node holds.
+#include "core/base/MainSession.h"
+#include "core/base/Settings.h"
+#include "core/base/Switches.h"
+#include "core/db/DbSelect.h"
+#include "core/db/NodeSession.h"
+#include "core/link/Linkora.h"
+#include "core/subscribers/SubscriberPins.h"
+#include "gui/app/FormMain.h"
+#include "gui/boards/BoardEditor.h"
+#include "gui/boards/NewModuleDialog.h"
+#include "gui/db/FormDB.h"
+#include "gui/environment/FormQMXConfig.h"
+#include "gui/environment/GlobalSettingsDialog.h"
+#include "gui/link/FormPsw.h"
+#include "gui/subscribers/SubscriberEditor.h"
+#include "gui/subscribers/UserNewDialog.h"
+#include "platform/store/FolderDatabase.h"
+#include "simulator/PbxSimulator.h"
+#include "support/Controls.h"
+#include "support/NodeStoreFixture.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/SimulatedPbx.h"
+#include "support/TestClock.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+// How long a window may take to come up, or to close after its last step, before the road gives up on it.
+// Only reached when something is wrong: the road itself takes well under a second.
+constexpr int kPatienceMs = 20000;
+
+void Type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll(); // typed over, as a user does: the field is never empty on the way
+    QTest::keyClicks(edit, text);
+}
+
+void Type(QWidget* window, const char* edit, const QString& text) {
+    Type(Child<QLineEdit>(window, edit), text);
+}
+
+void Click(QWidget* window, const char* button) {
+    QTest::mouseClick(Child<QPushButton>(window, button), Qt::LeftButton);
+}
+
+// Picks an item as the user does; false when the box has no such item.
+bool Choose(QWidget* window, const char* name, const QString& text) {
+    auto* combo = Child<QComboBox>(window, name);
+    const int index = combo->findText(text);
+    if (index < 0) return false;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    return true;
+}
+
+QVariant NodeValue(const QString& sql) {
+    FolderDatabase db(CurrentNode()->Path());
+    return db.QueryValue(sql);
+}
+
+// Where the PBX differs from the node: each subscriber of a board with its name and place. Empty when they
+// agree.
+QString Mismatch(const PbxSimulator& sim) {
+    const QStringList rows =
+        NodeValue(
+            "SELECT group_concat(u.Rufnummer || '|' || ifnull(u.Name, '') || '|' || u.Port || '|' || k.LTU "
+            "|| '|' || k.SLOT, ';') FROM USER u JOIN KRMB k ON u.KRMB = k.KRMB")
+            .toString()
+            .split(';', Qt::SkipEmptyParts);
+    if (rows.isEmpty()) return "the node has no subscribers";
+    QStringList faults;
+    for (const QString& row : rows) {
+        const QStringList v = row.split('|');
+        const QString number = v.value(0);
+        if (!sim.HasSubscriber(number)) {
+            faults << number + " missing";
+            continue;
+        }
+        const char* keys[] = {"NAME", "PORT", "LTU", "EBT"};
+        for (int i = 0; i < 4; ++i)
+            if (sim.Subscriber(number, keys[i]) != v.value(i + 1))
+                faults << QString("%1 %2: %3, node %4")
+                              .arg(number, keys[i], sim.Subscriber(number, keys[i]), v.value(i + 1));
+    }
+    return faults.join("; ");
+}
+
+QString Name(QWidget* w) {
+    return w ? QString::fromLatin1(w->metaObject()->className()) : QStringLiteral("none");
+}
+
+// open brings up a modal window of type W; steps fill it and press its buttons. A window that does not come
+// up (or another in its place), or that is still open a while after its steps, is closed so that the road
+// never waits for a person; the answer then says what went wrong (empty when all went well).
+template <typename W>
+QString DriveModal(const std::function<void()>& open, const std::function<void(W*)>& steps) {
+    const QString wanted = QString::fromLatin1(W::staticMetaObject.className());
+    QString failure;
+    QPointer<W> window;
+    bool driven = false;
+    QDeadlineTimer deadline(kPatienceMs);
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!driven) {
+            if (auto* w = qobject_cast<W*>(modal)) {
+                driven = true;
+                window = w;
+                // Typed into as the user does: the window is active, so its fields see the focus come and go.
+                const QDeadlineTimer activation(kPatienceMs);
+                while (!w->isActiveWindow() && !activation.hasExpired()) {
+                    w->activateWindow();
+                    QTest::qWait(5);
+                }
+                if (!w->isActiveWindow()) failure = wanted + " did not become active";
+                steps(w);
+                deadline.setRemainingTime(kPatienceMs);
+            } else if (deadline.hasExpired()) {
+                failure = wanted + " did not open; the active window is " + Name(modal);
+                if (modal) modal->close();
+                poll.stop();
+            }
+            return;
+        }
+        if (window && window->isVisible() && deadline.hasExpired()) {
+            failure = wanted + " stayed open after its steps";
+            window->reject();
+        }
+    });
+    poll.start();
+    open();
+    poll.stop();
+    if (!driven && failure.isEmpty()) failure = wanted + " did not open";
+    return failure;
+}
+
+template <typename W> QString DriveModal(QAction* command, const std::function<void(W*)>& steps) {
+    return DriveModal<W>([command] { command->trigger(); }, steps);
+}
+
+template <typename W>
+QString DriveModal(QWidget* window, const char* button, const std::function<void(W*)>& steps) {
+    return DriveModal<W>([window, button] { Click(window, button); }, steps);
+}
+
+} // namespace
+
+class TestNodeRoad : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newNodeReachesThePbx();
+};
+
+void TestNodeRoad::newNodeReachesThePbx() {
+    TestEnvironment env;
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    ScriptedUserInterface ui;
+    TestClock clock;
+    ParseSwitches({"/NOINFO"});
+    Program().AddSwitch(Switch::PortsAbove151);
+    Program().RemoveSwitch(Switch::FixedDefaultPins);
+    Program().RemoveSwitch(Switch::ShelfNodes); // one node, no shelf nodes to choose from
+    SetRandomPins(true, true);
+    // The program was left sending its batches to the PBX.
+    Program().Settings().WriteInteger("Properties", "OUTPUT", 0);
+    const auto said = [&ui] { return ui.Texts().join(" | "); };
+
+    PbxSimulator sim;
+    QVERIFY(ServeAsLinkHost(sim, env.Root()));
+    TLinkora* link = IdleProgramLink();
+
+    TFormMain w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(w.Action("mnuPexon")->isChecked());
+
+    // The node.
+    QString fault = DriveModal<TFormDB>(w.Action("mnuDB"), [](TFormDB* dialog) {
+        Type(dialog, "EditDB", "Strasse");
+        Click(dialog, "BtnDBNew");
+        Click(dialog, "BtnClose");
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY2(CurrentNode(), qPrintable(said()));
+    QCOMPARE(CurrentNode()->Name(), QString("Strasse"));
+
+    // Its global settings: the system identity and the registration number.
+    fault = DriveModal<TfrmGlobal1>(w.Action("mnuGlobal"), [](TfrmGlobal1* dialog) {
+        Type(dialog, "edtEIChex", "1000ABCD");
+        Type(dialog, "edtBRQ16Reg", "3098");
+        Click(dialog, "BtnOK");
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
+    QCOMPARE(NodeValue("SELECT BRQ_REGNR FROM GLOBAL").toString(), QString("3098"));
+    QVERIFY2(!NodeValue("SELECT DECT_SYS FROM GLOBAL").toString().isEmpty(), qPrintable(said()));
+
+    // Its cordless environment: the defaults of new subscribers, PIN length, key standard, node number.
+    ui.Clear();
+    fault = DriveModal<TFormQMXConfig>(w.Action("mnuQMXConfig"), [](TFormQMXConfig* dialog) {
+        const struct {
+            const char* edit;
+            const char* text;
+        } fields[] = {{"EditCOS1", "1"},      {"EditCOS2", "2"},      {"EditLCOSS1", "1"},
+                      {"EditLCOSS2", "8"},    {"EditLCOSD1", "9"},    {"EditLCOSD2", "10"},
+                      {"EditWABE", "3"},      {"EditVBZ", "4"},       {"EditKeyStd", "1"},
+                      {"EditPINLength", "4"}, {"EditNodeNumber", "1"}};
+        for (const auto& f : fields)
+            Type(dialog, f.edit, f.text);
+        Click(dialog, "BtnOK");
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
+    QCOMPARE(NodeValue("SELECT COS1 || '/' || LCOSD2 || '/' || WABE || '/' || PIN_LAE || '/' || NODE_NR "
+                       "FROM GLOBAL")
+                 .toString(),
+             QString("1/10/3/4/1"));
+
+    // A board: number 1 at LTU 2, slot 31, base stations 4000 to 4023.
+    ui.Clear();
+    fault = DriveModal<TFormBasestations>(w.Action("mnuBasestations"), [&](TFormBasestations* editor) {
+        const QString made = DriveModal<TFormNewModule>(editor, "BtnNewBRQ", [](TFormNewModule* dialog) {
+            Type(dialog, "EditNewModule", "1");
+            Click(dialog, "BtnOK");
+        });
+        if (!made.isEmpty()) QFAIL(qPrintable(made));
+        Type(editor, "EditPos2", "2");
+        Type(editor, "EditPos3", "31");
+        Type(editor, "EditPhone1", "40");
+        Type(editor, "EditPhone2", "409");
+        Type(editor, "EditDereg", "4099");
+        Click(editor, "btnAccept");
+        Click(editor, "BtnOK");
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
+    QVERIFY2(NodeValue("SELECT count(*) FROM KRMB WHERE KRMB = 1 AND LTU = 2 AND SLOT = 31").toInt() == 1,
+             qPrintable(said()));
+
+    // Twenty subscribers in one run.
+    ui.Clear();
+    int made = -1;
+    fault = DriveModal<TFormUser>(w.Action("itmUser"), [&](TFormUser* editor) {
+        QVERIFY(Choose(editor, "CmbBRQ", "1"));
+        const QString run = DriveModal<TfrmUserNew>(editor, "btnEinrichten", [&made](TfrmUserNew* dialog) {
+            QObject::connect(dialog, &QDialog::finished,
+                             [dialog, &made] { made = dialog->LastRun().created; });
+            Type(dialog, "edtFrom", "3001");
+            Type(dialog, "edtAnzahl", "20");
+            Click(dialog, "btnOK");
+        });
+        if (!run.isEmpty()) QFAIL(qPrintable(run));
+        Click(editor, "BtnCancel");
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
+    QCOMPARE(made, 20);
+    QCOMPARE(
+        NodeValue("SELECT count(*) FROM USER WHERE KRMB = 1 AND Rufnummer BETWEEN '3001' AND '3020'").toInt(),
+        20);
+
+    // The session with the PBX, logged on in its window.
+    ui.Clear();
+    fault = DriveModal<TFormPsw>(w.Action("VerbindungOeffnen"), [](TFormPsw* dialog) {
+        auto* takeOver = Child<QCheckBox>(dialog, "ChkExternUebernehmen"); // no connection open to take over
+        if (takeOver->isChecked()) QTest::mouseClick(takeOver, Qt::LeftButton);
+        QVERIFY(Choose(dialog, "comConnName", "PBX"));
+        Child<QCheckBox>(dialog, "ChkDatenSpeichern")->setChecked(false);
+        Type(dialog, "edtUser", "admin");
+        Type(dialog, "edtPassword", "pw-4711");
+        Click(dialog, "BtnOK");
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
+    QVERIFY2(link->IsLoggedOn(), qPrintable(said()));
+
+    // The first batch to the PBX.
+    ui.Clear();
+    ui.AnswerButton(BtnYes); // send it to this connection
+    w.Action("mnuGenerateNew")->trigger();
+    QVERIFY2(NodeValue("SELECT count(*) FROM USER WHERE Status <> 1").toInt() == 0, qPrintable(said()));
+    QCOMPARE(ui.PendingAnswers(), 0);
+    QCOMPARE(Mismatch(sim), QString());
+    // The system identity typed in the global settings, the board's number and the node number of the
+    // environment reached the card data.
+    QCOMPARE(sim.Container("GAC", -1, -1).mid(2, 10), QByteArray::fromHex("00020608040709040307"));
+    QCOMPARE(sim.Container("CDAC", 2, 31).mid(2, 4), QByteArray::fromHex("00010001"));
+
+    w.close();
+    link->SessionHeld = false;
+    link->SetActive(false);
+    SetCurrentNode(nullptr);
+    InstallNodeDbWindow({});
+}
+
+QTEST_MAIN(TestNodeRoad)
+#include "tst_noderoad.moc"
