@@ -31,6 +31,9 @@ namespace cordavo {
 
 namespace {
 
+constexpr const char* kBlockOnItsOwn = TrNoop(
+    "Bitte übernehmen Sie die Änderung des Basisstationsblocks für sich allein, dann die übrigen Änderungen.");
+
 QString TwoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
@@ -737,6 +740,15 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
             ShowMsg(Translate("Bitte wählen Sie die BRQ-Knotennummer!"), MessageKind::Information, BtnOk,
                     false);
             checked = false;
+        }
+        // One accept writes the lines of one kind: a base-station block changed beside a kind that wins over
+        // it would be stored without its lines, and the PBX would keep the old block.
+        if (checked && !options.range && stored->status >= 1 && stored->prefix != edits.prefix.trimmed() &&
+            (change.kind == BoardChangeKind::Type || change.kind == BoardChangeKind::ExtensionBlock ||
+             change.kind == BoardChangeKind::HuntingCode || change.kind == BoardChangeKind::DataLinks)) {
+            ShowMsg(Translate(kBlockOnItsOwn), MessageKind::Information, BtnOk, false);
+            outcome.result = false;
+            return outcome; // nothing of the edits stored: they stay in the editor
         }
         if (!checked) outcome.result = false;
     }

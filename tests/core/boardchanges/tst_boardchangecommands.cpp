@@ -185,6 +185,8 @@ private Q_SLOTS:
     void transmitPowersGoWithTheChange();
     void overloadOutputGoesWithTheKindThatWins_data();
     void overloadOutputGoesWithTheKindThatWins();
+    void blockBesideAKindThatWinsIsRefused_data();
+    void blockBesideAKindThatWinsIsRefused();
 };
 
 void TestBoardChangeCommands::goldenJournalPerKind_data() {
@@ -610,6 +612,35 @@ void TestBoardChangeCommands::overloadOutputGoesWithTheKindThatWins() {
     const QStringList want = StubNode::Lines(Golden(QString("%1_de.zdv").arg(cases[index].golden))) +
                              StubNode::Lines(Golden(QString("%1_de.zdv").arg(overload.golden)));
     QCOMPARE(StubNode::Lines(n.Journal()), want);
+}
+
+void TestBoardChangeCommands::blockBesideAKindThatWinsIsRefused_data() {
+    QTest::addColumn<int>("index"); // of KindCases
+    const QList<KindCase> cases = KindCases();
+    for (int i : {2, 3, 4})
+        QTest::newRow(cases[i].name) << i;
+}
+
+// The step of a kind that wins over a block change would store the new block without its lines: the accept is
+// refused with a hint, and neither the block nor the other change is stored or journalled.
+void TestBoardChangeCommands::blockBesideAKindThatWinsIsRefused() {
+    QFETCH(int, index);
+    const QList<KindCase> cases = KindCases();
+    const KindCase& block = cases[0];
+    ChangeNode n;
+    ScriptedUserInterface ui;
+    const QString prefixBefore = n.Value("SELECT PREFIX FROM KRMB WHERE KRMB = 5").toString();
+    QVERIFY(!n.Apply(5,
+                     [&](BoardEdits& e) {
+                         block.edit(e);
+                         cases[index].edit(e);
+                     })
+                 .result);
+    QVERIFY2(ui.Texts().join('\n').contains("Basisstationsblocks für sich allein"),
+             qPrintable(ui.Texts().join('\n')));
+    QCOMPARE(n.Value("SELECT PREFIX FROM KRMB WHERE KRMB = 5").toString(), prefixBefore);
+    QVERIFY(n.Value(cases[index].stored).toString() != cases[index].want);
+    QVERIFY(!QFileInfo::exists(n.Journal()));
 }
 
 QTEST_GUILESS_MAIN(TestBoardChangeCommands)
