@@ -27,6 +27,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -180,8 +181,12 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         if (grid->isVisible() && grid->rowCount() > 0) {
             grid->item(0, 0)->setText("1");
             grid->item(0, 2)->setText("Strasse");
-            const QRect type = grid->visualRect(grid->model()->index(0, 1));
-            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, type.center());
+            // A double click as the mouse sends it: the first click, then the second as a double click.
+            const QPoint type = grid->visualRect(grid->model()->index(0, 1)).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, type);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, type);
+            if (grid->item(0, 1)->text().isEmpty()) Fault("no shelf type chosen by the double click");
+            grid->clearSelection();
         }
         Shoot(dialog, "04-environment");
         Click(dialog, "BtnOK");
@@ -234,13 +239,6 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         }));
     }));
 
-    // The batches go to the PBX, not to a file (Settings, Output).
-    if (QAction* toPbx = main.Action("mnuPexon"); !toPbx->isChecked()) {
-        if (toPbx->isEnabled())
-            toPbx->trigger();
-        else
-            toPbx->setChecked(true), std::fputs("note: output to the PBX chosen past its menu item\n", stderr);
-    }
     user.yes = 1; // the first batch goes to this connection
     user.pictures = QStringList{"11-first-batch-confirm", "13-first-batch-done"};
     main.Action("mnuGenerateNew")->trigger();
@@ -288,6 +286,14 @@ int main(int argc, char** argv) {
     g_out = args[0];
     g_language = args[2];
     QDir().mkpath(g_out);
+    // The batches go to the PBX, not to a file: set in the working directory's settings before the first
+    // start, as the output mode has no menu command.
+    QDir().mkpath(home.path() + "/Cordavo");
+    if (QFile ini(home.path() + "/Cordavo/ZDV.INI"); !ini.open(QIODevice::WriteOnly) ||
+                                                      ini.write("[Properties]\nOUTPUT=0\n") < 0) {
+        std::fputs("could not write the settings\n", stderr);
+        return 1;
+    }
     Program().SetProgramFolder(args[1]);
     RoadUser user;
     InstallUserInterface(&user);
