@@ -157,7 +157,8 @@ SwitchChanges DetectSwitchChanges(RecordSet& global, const GlobalSettingsForm& f
     }
     if (differs("HS_LANG", QString::number(HandsetLanguageCode(form.handsetLanguage)))) {
         c.any = true;
-        c.language = true;
+        // A node that never had a handset language gets its first one: nothing changed in the PBX.
+        c.language = !Text(global, "HS_LANG").isEmpty();
     }
     c.any |= Text(global, "ESC_SIGNAL").toInt() != form.escSignal;
     c.any |= Text(global, "MWI_SIGNAL").toInt() != MwiValue(form.mwiSignal);

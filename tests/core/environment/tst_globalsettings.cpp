@@ -74,6 +74,8 @@ private slots:
     void registrationRenameGoesWithOk();
     void everyFieldIsStoredInItsForm_data();
     void everyFieldIsStoredInItsForm();
+    void languageChangeMessage_data();
+    void languageChangeMessage();
     void refusalsStoreNothing_data();
     void refusalsStoreNothing();
     void aFullChangeIsJournalled_data();
@@ -375,6 +377,30 @@ void TestGlobalSettings::registrationRenameGoesWithOk() {
     QCOMPARE(n.Field("BRQ_REGNR"), QString("7998"));
     QCOMPARE(n.node.Value("SELECT COUNT(*) FROM USER WHERE Rufnummer = '7998'").toInt(), 1);
     QCOMPARE(n.node.Value("SELECT COUNT(*) FROM USER WHERE Rufnummer = '7999'").toInt(), 0);
+}
+
+void TestGlobalSettings::languageChangeMessage_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("change");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("another language") << "2" << true << true;
+    QTest::newRow("the same language") << "2" << false << false;
+    QTest::newRow("a new node's first language") << "" << false << false;
+}
+
+// The message that a handset language change acts on every board comes only when a stored language changes.
+void TestGlobalSettings::languageChangeMessage() {
+    QFETCH(QString, stored);
+    QFETCH(bool, change);
+    QFETCH(bool, shown);
+    SettingsNode n;
+    if (stored.isEmpty()) n.node.Exec("UPDATE GLOBAL SET HS_LANG = NULL");
+    GlobalSettingsForm f = n.Load();
+    if (change) f.handsetLanguage = f.handsetLanguage == 0 ? 1 : 0;
+    ScriptedUserInterface ui;
+    QVERIFY(n.Save(f).ok);
+    QCOMPARE(ui.Texts().join('\n').contains("Spracheinstellung wurde"), shown);
+    QVERIFY(!n.Field("HS_LANG").isEmpty());
 }
 
 void TestGlobalSettings::everyFieldIsStoredInItsForm_data() {
