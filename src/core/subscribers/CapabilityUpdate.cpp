@@ -14,11 +14,21 @@ namespace cordavo {
 
 namespace {
 
+bool dualModeOffline = false;
+
 QString Checked(const QString& value, const char* field, const QString& row) {
     return CheckedValue(ValueKind::Digits, value.trimmed(), {"KRMB", field, row});
 }
 
 } // namespace
+
+bool DualModeOffline() {
+    return dualModeOffline;
+}
+
+void SetDualModeOffline(bool offline) {
+    dualModeOffline = offline;
+}
 
 CapabilityState CapabilityStateOf(const QString& ptCap) {
     CapabilityState s;
@@ -112,6 +122,7 @@ void CapabilityBatch::AddBoardActivation(const QString& ltu, const QString& slot
 }
 
 CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, TLinkora* link) {
+    SetDualModeOffline(offline);
     CapabilityRunResult r;
     const BatchWorkLock lock;
     if (!lock.IsHeld()) {
@@ -135,6 +146,7 @@ CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, T
 }
 
 HandsetRefreshResult UpdatePpData(const QString& nodeFolder, bool offline, TLinkora* link) {
+    SetDualModeOffline(offline);
     const HandsetRefreshResult r = RefreshHandsetData(nodeFolder, offline, link);
     ShowMsg(Translate("PP update has finished.") + "\n\n" + r.Text, MessageKind::Information, BtnOk, false);
     return r;
