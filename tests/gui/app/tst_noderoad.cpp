@@ -1,13 +1,15 @@
 // A node from an empty working directory to the PBX, driven through the program's windows only: the node is
 // created in the administration, its global settings and its cordless environment typed into their dialogs,
 // a board added in the board editor, twenty subscribers created in one run of the bulk creation dialog, the
-// session logged on in its window and the first batch sent to the simulator. The simulator ends up holding
+// session logged on in its window and the first batch sent to the simulator. Then the board and one
+// subscriber are changed in their editors and the delta batch sent. Each time the simulator ends up holding
 // what the node holds.
 #include "core/base/MainSession.h"
 #include "core/base/Settings.h"
 #include "core/base/Switches.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
+#include "core/link/BatchRunReport.h"
 #include "core/link/Linkora.h"
 #include "core/subscribers/SubscriberPins.h"
 #include "gui/app/FormMain.h"
@@ -16,6 +18,7 @@
 #include "gui/db/FormDB.h"
 #include "gui/environment/FormQMXConfig.h"
 #include "gui/environment/GlobalSettingsDialog.h"
+#include "gui/link/FormAMO.h"
 #include "gui/link/FormPsw.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
@@ -32,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -300,6 +304,60 @@ void TestNodeRoad::newNodeReachesThePbx() {
     // environment reached the card data.
     QCOMPARE(sim.Container("GAC", -1, -1).mid(2, 10), QByteArray::fromHex("00020608040709040307"));
     QCOMPARE(sim.Container("CDAC", 2, 31).mid(2, 4), QByteArray::fromHex("00010001"));
+    QVERIFY(!QFileInfo::exists(CurrentNode()->Path() + "/DELTA.ZDV"));
+
+    // A change of the generated board: its base stations report overload. The editor journals the card data.
+    ui.Clear();
+    fault = DriveModal<TFormBasestations>(w.Action("mnuBasestations"), [](TFormBasestations* editor) {
+        QTest::mouseClick(Child<QCheckBox>(editor, "ChkBSOverloadEnable"), Qt::LeftButton);
+        Type(editor, "EdtBSOverloadMax", "10");
+        Type(editor, "EdtBSOverloadMin", "2");
+        Type(editor, "EdtBSOverloadInterval", "30");
+        Click(editor, "btnAccept");
+        Click(editor, "BtnOK");
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
+    const QString journal = CurrentNode()->Path() + "/DELTA.ZDV";
+    QVERIFY2(QFileInfo::exists(journal), qPrintable(said()));
+    QCOMPARE(
+        NodeValue("SELECT BS_Overload_OutputMode || '/' || BS_Overload_Max_Threshold || '/' || "
+                  "BS_Overload_Min_Threshold || '/' || BS_Overload_TimeInterval FROM KRMB WHERE KRMB = 1")
+            .toString(),
+        QString("1/10/2/30"));
+
+    // A change of one subscriber: its name and first class of service, accepted in the subscriber editor.
+    ui.Clear();
+    fault = DriveModal<TFormUser>(w.Action("itmUser"), [](TFormUser* editor) {
+        QVERIFY(Choose(editor, "CmbBRQ", "1"));
+        QVERIFY(Choose(editor, "CmbUser", "3005"));
+        Type(editor, "EditName", "Pforte");
+        Type(editor, "EditCOS1", "5");
+        Click(editor, "BtnUpdate");
+        Click(editor, "BtnCancel");
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
+    QCOMPARE(NodeValue("SELECT Name || '/' || COS1 FROM USER WHERE Rufnummer = '3005'").toString(),
+             QString("Pforte/5"));
+    QVERIFY(NodeValue("SELECT Status FROM USER WHERE Rufnummer = '3005'").toInt() != 1);
+
+    // The delta batch to the PBX: every line carried out, the journal consumed, the PBX holding the changes.
+    ui.Clear();
+    const int before = int(sim.ReceivedLines().size());
+    w.Action("mnuGenerateDelta")->trigger();
+    const TBatchRunReport& report = w.Windows().Get<TFormAMO>()->LastReport();
+    QVERIFY2(report.Total > 0 && report.AllAccepted(), qPrintable(BatchRunSummary(report) + ": " + said()));
+    QVERIFY2(!QFileInfo::exists(journal), qPrintable(said()));
+    QCOMPARE(NodeValue("SELECT count(*) FROM USER WHERE Status <> 1").toInt(), 0);
+    QCOMPARE(ui.PendingAnswers(), 0);
+    const QStringList delta = sim.ReceivedLines().mid(before);
+    QVERIFY2(delta.filter("QTLN").size() == 1, qPrintable(delta.join("\n")));
+    QCOMPARE(sim.Subscriber("3005", "NAME"), QString("Pforte"));
+    QCOMPARE(sim.Subscriber("3005", "COS1"), QString("5"));
+    QCOMPARE(sim.Subscriber("3006", "NAME"),
+             NodeValue("SELECT Name FROM USER WHERE Rufnummer = '3006'").toString());
+    QCOMPARE(Mismatch(sim), QString());
+    // Disconnected calls off, no interval; overload on, 10 and 2, every 30.
+    QCOMPARE(sim.Container("CDAC", 2, 31).mid(95, 6), QByteArray::fromHex("00ff010a021e"));
 
     w.close();
     link->SessionHeld = false;
