@@ -18,9 +18,9 @@
 #include "core/link/CardData.h"
 #include "core/link/CommandValues.h"
 #include "core/link/LiteralCommands.h"
-#include "core/subscribers/CapabilityUpdate.h"
 #include "core/subscribers/ReservedSubscribers.h"
 #include "core/subscribers/SubscriberTools.h"
+#include "core/upload/HandsetContainers.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
@@ -646,7 +646,7 @@ void ChangeStep::RemoveDiagnosticPort() {
 // is read from the PBX first. The move goes on whatever the reading gave; one that failed is told, as the
 // subscribers then come back with the data stored before.
 void RereadHandsetData(const QString& folder, TLinkora* link) {
-    const HandsetRefreshResult read = RefreshHandsetData(folder, DualModeOffline(), link);
+    const HandsetRefreshResult read = RefreshHandsetData(folder, Program().DualModeOffline, link);
     if (!read.Failed) return;
     ShowMsg(Translate("Die Teilnehmerdaten konnten nicht aus der Anlage neu gelesen werden. Die Teilnehmer "
                       "werden mit den gespeicherten Daten neu eingerichtet.") +

@@ -23,7 +23,7 @@ struct BoardApplyOptions {
     // them with their change lines.
     std::optional<BaseStationSettings> baseStations;
     // The link a moved board's subscribers have their handset data read through first (the program's when
-    // none is given; offline as DualModeOffline says).
+    // none is given; offline as the program's DualModeOffline says).
     TLinkora* link = nullptr;
 };
 

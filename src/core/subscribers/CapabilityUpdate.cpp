@@ -1,6 +1,7 @@
 #include "core/subscribers/CapabilityUpdate.h"
 
 #include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
 #include "core/base/ProtocolFiles.h"
 #include "core/base/Translation.h"
 #include "core/link/BatchWorkFiles.h"
@@ -14,21 +15,11 @@ namespace cordavo {
 
 namespace {
 
-bool dualModeOffline = false;
-
 QString Checked(const QString& value, const char* field, const QString& row) {
     return CheckedValue(ValueKind::Digits, value.trimmed(), {"KRMB", field, row});
 }
 
 } // namespace
-
-bool DualModeOffline() {
-    return dualModeOffline;
-}
-
-void SetDualModeOffline(bool offline) {
-    dualModeOffline = offline;
-}
 
 CapabilityState CapabilityStateOf(const QString& ptCap) {
     CapabilityState s;
@@ -122,7 +113,7 @@ void CapabilityBatch::AddBoardActivation(const QString& ltu, const QString& slot
 }
 
 CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, TLinkora* link) {
-    SetDualModeOffline(offline);
+    Program().DualModeOffline = offline;
     CapabilityRunResult r;
     const BatchWorkLock lock;
     if (!lock.IsHeld()) {
@@ -146,7 +137,7 @@ CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, T
 }
 
 HandsetRefreshResult UpdatePpData(const QString& nodeFolder, bool offline, TLinkora* link) {
-    SetDualModeOffline(offline);
+    Program().DualModeOffline = offline;
     const HandsetRefreshResult r = RefreshHandsetData(nodeFolder, offline, link);
     ShowMsg(Translate("PP update has finished.") + "\n\n" + r.Text, MessageKind::Information, BtnOk, false);
     return r;

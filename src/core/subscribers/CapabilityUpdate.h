@@ -13,12 +13,6 @@ class TLinkora;
 // The handset capability query of the line cards: its result codes (PT_CAP), the overview of the live
 // subscribers with their results, and the batches that make the cards ask a handset again.
 
-// The offline choice of the last handset command (capability batch or PP data refresh): while set, nothing is
-// sent to the PBX and the refresh reads the protocol files an earlier run left. Other commands that refresh
-// the handset data follow it.
-bool DualModeOffline();
-void SetDualModeOffline(bool offline);
-
 // Status and result of a capability code (an empty PT_CAP counts as 0): 0 "finished"/"not ok",
 // 1..255 "finished"/"ok", 777 "busy", 888 "suspended", 999 "not started"/"not ok", others "unknown"/"ok".
 struct CapabilityState {
@@ -75,8 +69,8 @@ private:
 };
 
 // Writes the batch into the work file and, unless offline, runs it through the link into the dual-mode
-// protocol file, releasing the link afterwards; offline becomes DualModeOffline. The text tells the user the
-// outcome.
+// protocol file, releasing the link afterwards; offline becomes the program's DualModeOffline. The text tells
+// the user the outcome.
 struct CapabilityRunResult {
     bool written = false;
     UploadRunOutcome outcome;

@@ -10,7 +10,6 @@
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/CommandValues.h"
-#include "core/subscribers/CapabilityUpdate.h"
 #include "core/upload/HandsetContainers.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/GoldenText.h"
@@ -55,7 +54,7 @@ struct ChangeNode {
         Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
         // A moved board reads the handset data from the answers of an earlier run, of which there are none:
         // no link. The tests of that reading choose their own.
-        SetDualModeOffline(true);
+        Program().DualModeOffline = true;
 
         mode.portsAbove151 = true;
     }
@@ -362,11 +361,11 @@ void TestBoardChangeCommands::movedBoardReadsTheHandsetDataFirst() {
     SimulatedPbx pbx(n.node.Env().Root());
     pbx.sim.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
     LoadHandsetData(pbx.sim);
-    SetDualModeOffline(false);
+    Program().DualModeOffline = false;
     if (offline) {
         QVERIFY(!RefreshHandsetData(n.node.NodeDir(), false, &pbx.link).Failed);
         n.node.Exec("UPDATE USER SET QMX_PIN = 12345678, REGCNT = 0 WHERE Rufnummer = '3001'");
-        SetDualModeOffline(true);
+        Program().DualModeOffline = true;
     }
     const int sentBefore = int(pbx.sim.ReceivedLines().size());
     BoardApplyOptions options;
@@ -395,7 +394,7 @@ void TestBoardChangeCommands::movedBoardWithTheLinkDown() {
     ScriptedUserInterface ui;
     SimulatedPbx pbx(n.node.Env().Root());
     pbx.sim.Stop();
-    SetDualModeOffline(false);
+    Program().DualModeOffline = false;
     BoardApplyOptions options;
     options.link = &pbx.link;
     ui.AnswerButton(BtnYes);

@@ -4,7 +4,6 @@
 #include "core/base/ProgramContext.h"
 #include "core/db/NodeSession.h"
 #include "core/link/Linkora.h"
-#include "core/subscribers/CapabilityUpdate.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
@@ -102,7 +101,7 @@ void TestBoardEditor::ServePbx() {
     pbx_ = std::make_unique<PbxSimulator>();
     QVERIFY(ServeAsLinkHost(*pbx_, node_->Env().Root()));
     IdleProgramLink()->SetConnectionName("PBX");
-    SetDualModeOffline(false);
+    Program().DualModeOffline = false;
 }
 
 QStringList TestBoardEditor::HandsetDisplays() const {
