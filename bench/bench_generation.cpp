@@ -1,12 +1,11 @@
 // The unattended first generation of a large synthetic node (100 boards, 2,400 base stations, 10,000 and
 // 50,000 subscribers) through the program's own driver and sections on the shipped templates, into a file.
-// Beside it in the same run, a baseline that only reads the same rows and writes as many bytes. Each batch's
-// content is checked (line count, a few exact lines, no placeholder left). Limits, from repeated runs with
-// margin: the generation of 10,000 subscribers within 15x its baseline (7.1x to 9.3x measured on a busy
-// machine, once 11.6x; 8.2x to 8.9x with a load of 22 to 27 on 8 cores since the subscribers are read in one
-// pass and the placeholders find their fields by key; the baseline gains most from the store's page cache,
-// and the generation's syncs alone take about the baseline's time), 50,000 within 6x the time of 10,000
-// (2.6x to 2.9x measured; quadratic time gave 30x).
+// Beside it in the same run, a baseline that only reads the same rows and writes as many bytes, and syncs its
+// file to the disk once, as the generation must sync its batch before the commit. Each batch's content is
+// checked (line count, a few exact lines, no placeholder left). Limits, from repeated runs with margin: the
+// generation of 10,000 subscribers within 9x its baseline (5.1x to 6.0x measured with a load of 12 to 14 on
+// 8 cores since its copies skip the read-through and an unchanged batch folder is not saved again; the aim is
+// 3x), 50,000 within 6x the time of 10,000 (2.6x to 2.9x measured; quadratic time gave 30x).
 #include "BenchRatio.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
@@ -27,6 +26,7 @@
 #include <QTemporaryDir>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 using namespace cordavo;
 
@@ -195,6 +195,9 @@ void BM_ReadRowsWriteBytes(benchmark::State& state) {
         const QByteArray line = QByteArray("EINR-CMD:KRMB=1,PORT=2,TEXT=\"xxxxxxxxxxxxxxxxxxxx\";\r\n");
         for (qint64 written = 0; written < node.batchBytes; written += line.size())
             file.write(line.left(int(qMin<qint64>(line.size(), node.batchBytes - written))));
+        // On the disk, as the generation's batch must be before its commit.
+        file.flush();
+        ::fsync(file.handle());
         file.close();
     }
 }
@@ -210,7 +213,7 @@ int main(int argc, char** argv) {
     cordavo::bench::RatioReporter reporter;
     cordavo::bench::RunAll(argc, argv, reporter);
     reporter.Check("first generation, 10,000 subscribers, against reading and writing as much",
-                   "BM_FirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 15.0);
+                   "BM_FirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 9.0);
     reporter.Check("first generation, 50,000 against 10,000 subscribers", "BM_FirstGeneration/50000",
                    "BM_FirstGeneration/10000", 6.0);
     return reporter.failed ? 1 : 0;

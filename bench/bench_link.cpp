@@ -6,7 +6,8 @@
 // waits in its event loop, as the batch runner's does. Each side runs five times and its fastest run counts
 // (one run's ratio swung from 1.1x to 2.2x on a machine loaded by other builds, where most of either side's
 // time is the kernel's). Limit, from repeated runs with margin: the batch execution takes at most 1.5x the
-// plain client's time (1.12x to about 1.3x in eight runs on that machine; the aim is 1.25x, 80% of its rate).
+// plain client's time (0.89x to 1.19x in most of thirteen runs with a load of 10 to 12 on 8 cores, 1.29x and
+// 1.34x when the load rose during the batch execution's runs; the aim is 1.25x, 80% of its rate).
 #include "BenchRatio.h"
 #include "core/link/AnswerClassifiers.h"
 #include "core/link/LinkThread.h"

@@ -177,8 +177,13 @@ void LinkControlServer::setLastError(const LinkHost& host, const QString& detail
 }
 
 LinkSession* LinkControlServer::currentSession() const {
-    const auto it = sessions_.find(current_.toUpper());
+    const auto it = sessions_.find(currentKey_);
     return it == sessions_.end() ? nullptr : it->second.get();
+}
+
+void LinkControlServer::setCurrent(const QString& host) {
+    current_ = host;
+    currentKey_ = host.toUpper();
 }
 
 int LinkControlServer::open(const QString& host) {
@@ -187,7 +192,7 @@ int LinkControlServer::open(const QString& host) {
         if (h.name.compare(host, Qt::CaseInsensitive) != 0) continue;
         auto& session = sessions_[h.name.toUpper()];
         if (session && session->CurrentStatus() != LinkSession::Closed) {
-            current_ = h.name;
+            setCurrent(h.name);
             return 1;
         }
         session = std::make_unique<LinkSession>(dialect_);
@@ -197,7 +202,7 @@ int LinkControlServer::open(const QString& host) {
             sessions_.erase(h.name.toUpper());
             return -1;
         }
-        current_ = h.name;
+        setCurrent(h.name);
         return 1;
     }
     lastError_ = host + "||NO HOST ENTRY";
@@ -217,17 +222,17 @@ int LinkControlServer::openDialog() {
 }
 
 int LinkControlServer::closeCurrent() {
-    if (macroHost_ == current_.toUpper()) stopMacro();
-    const auto it = sessions_.find(current_.toUpper());
+    if (macroHost_ == currentKey_) stopMacro();
+    const auto it = sessions_.find(currentKey_);
     if (it != sessions_.end()) sessions_.erase(it);
-    current_.clear();
+    setCurrent(QString());
     return 0;
 }
 
 int LinkControlServer::closeAll() {
     stopMacro();
     sessions_.clear();
-    current_.clear();
+    setCurrent(QString());
     return 0;
 }
 
@@ -266,7 +271,7 @@ QString LinkControlServer::logonAs(const QString& user, const QString& password)
 
 QString LinkControlServer::logoff() {
     LinkSession* session = currentSession();
-    if (session && macroRunning() && macroHost_ == current_.toUpper()) {
+    if (session && macroRunning() && macroHost_ == currentKey_) {
         // The macro goes on; its session is logged off when it has run through.
         logoffPending_ = true;
         return "LOGOFF AFTER THE MACRO";
@@ -279,8 +284,9 @@ QString LinkControlServer::send(const QString& command) {
     if (!session) return kNotConnected;
     static const QRegularExpression macroLine(R"(^\s*MACRO\s+(.*)$)",
                                               QRegularExpression::CaseInsensitiveOption);
-    // The pattern is matched only where it may: most lines are plain commands.
-    if (command.contains(u"MACRO", Qt::CaseInsensitive))
+    // The pattern is matched only where it may (the line starts with the word): most lines are plain
+    // commands.
+    if (QStringView(command).trimmed().startsWith(u"MACRO", Qt::CaseInsensitive))
         if (const auto m = macroLine.match(command); m.hasMatch()) return startMacro(command, m.captured(1));
     if (macroRunning()) return command + "\r\nMACRO RUNNING: COMMAND NOT SENT";
     return session->Send(command);
@@ -295,7 +301,7 @@ QString LinkControlServer::startMacro(const QString& command, const QString& arg
     QStringList lines;
     if (path.isEmpty() || !ReadTextLines(path, lines)) return echo + "MACRO NOT STARTED: FILE NOT READABLE";
     stopMacro();
-    macroHost_ = current_.toUpper();
+    macroHost_ = currentKey_;
     macro_ = std::make_unique<LinkMacroRun>(session, lines, [this] { macroFinished(); });
     macro_->Start();
     return echo + "MACRO STARTED";

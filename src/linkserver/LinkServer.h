@@ -67,6 +67,7 @@ private:
     int connStatus() const;
 
     LinkSession* currentSession() const;
+    void setCurrent(const QString& host);
     QString startMacro(const QString& command, const QString& argument);
     void macroFinished();
     void stopMacro();
@@ -78,6 +79,7 @@ private:
     QString dialectError_;
     std::map<QString, std::unique_ptr<LinkSession>> sessions_; // by upper-cased host name
     QString current_;
+    QString currentKey_; // current_ upper-cased: asked for on every line
     QString lastError_;
     std::unique_ptr<LinkMacroRun> macro_;
     QString macroHost_;          // upper-cased host whose session runs the macro

@@ -264,7 +264,8 @@ QString LinkSession::Send(const QString& line) {
     QString text = NormalizeLineEnds(answer);
     while (text.startsWith(u"\r\n"))
         text.remove(0, 2);
-    if (!secret_.isEmpty()) text.replace(secret_, "********");
+    // Looked for first: nearly no answer holds it, and the replacement would be made for each.
+    if (!secret_.isEmpty() && text.contains(secret_)) text.replace(secret_, QStringLiteral("********"));
     return text;
 }
 

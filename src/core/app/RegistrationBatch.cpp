@@ -5,6 +5,7 @@
 #include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
+#include "core/link/CommandValues.h"
 #include "core/link/LiteralCommands.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
@@ -17,6 +18,14 @@ namespace cordavo {
 namespace {
 constexpr int kRegistrationPort = 88;
 constexpr int kDeletedStatus = 16384;
+
+// A position field of the board as it goes into the command: a number, never blank.
+QString BoardPosition(RecordSet& board, const char* field) {
+    const QString value = CheckedBoardValue(board, field, ValueKind::Digits);
+    if (value.isEmpty())
+        RefuseValue(BoardValueSource(board, field), value, Translate("ist keine gültige Zahl."));
+    return value;
+}
 } // namespace
 
 QString RegistrationCommand(const QString& dbPath, bool& noSubscriber, QString& errorText) {
@@ -52,8 +61,8 @@ QString RegistrationCommand(const QString& dbPath, bool& noSubscriber, QString& 
         errorText = Translate("Baugruppe nicht gefunden") + ": " + QString::number(board);
         return QString();
     }
-    const QString ltu = QString::number(boards.FieldByName("LTU").AsInteger());
-    const QString slot = QString::number(boards.FieldByName("SLOT").AsInteger());
+    const QString ltu = BoardPosition(boards, "LTU");
+    const QString slot = BoardPosition(boards, "SLOT");
 
     RecordSet global(dbPath, "GLOBAL.DB", true);
     global.Open();

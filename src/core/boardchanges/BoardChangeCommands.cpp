@@ -85,6 +85,7 @@ public:
     void HuntingCode(const BoardRecord& stored, bool dataLinkCountChanged);
     void DataLinks(bool dataLinkCountChanged);
     void OverloadOutput();
+    void OverloadOutputLines();
     void MacFollowUp();
     void Moved();
     void DiagnosticPort(BoardApplyOutcome& outcome);
@@ -440,6 +441,11 @@ void ChangeStep::DataLinks(bool dataLinkCountChanged) {
 // Kind 9: the trouble report, then the card data at position 95 read back into the PBX's working copy.
 void ChangeStep::OverloadOutput() {
     Store();
+    OverloadOutputLines();
+}
+
+void ChangeStep::OverloadOutputLines() {
+    w_.PositionBoard(krmb_);
     const QString ltu = CheckedBoardValue(Board(), "LTU", ValueKind::Digits);
     const QString slot = CheckedBoardValue(Board(), "SLOT", ValueKind::Digits);
     w_.Template(TplTroubleReport);
@@ -827,6 +833,11 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
                         step.Store();
                         break;
                     }
+                    // The step of a kind that wins stores the overload output too but writes no line for
+                    // it; a moved board is set up again with it.
+                    if (!options.range && change.kind != BoardChangeKind::OverloadOutput &&
+                        change.kind != BoardChangeKind::Moved && OverloadOutputChanged(*stored, edits))
+                        step.OverloadOutputLines();
                 }
             }
             if (!options.range) step.MacFollowUp();

@@ -433,10 +433,13 @@ bool RenumberBoard(const QString& nodeFolder, int oldNumber, const QString& newN
             QString data = QString::number(krmb);
             if (qmx != 5 && qmx != 7) {
                 QString node = BoardField(board, "BRQ_OWN_NODE_ID");
-                if (!(mode.nodeIdentification && mode.jt6100) || node.isEmpty())
+                ValueSource source = BoardValueSource(board, "BRQ_OWN_NODE_ID");
+                if (!(mode.nodeIdentification && mode.jt6100) || node.isEmpty()) {
                     node = global.FieldByName("NODE_NR").AsString().trimmed();
-                CheckedValue(ValueKind::Digits, node,
-                             {QStringLiteral("GLOBAL"), QStringLiteral("NODE_NR"), {}});
+                    source = {QStringLiteral("GLOBAL"), QStringLiteral("NODE_NR"), {}};
+                }
+                // Node numbers run to 999: three digits of the identification.
+                CheckedValue(ValueKind::Digits, node, source, 3);
                 auto three = [](qint64 n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); };
                 data = three(krmb) + three(highest) + three(node.toLongLong()) + three(1);
             }

@@ -17,14 +17,6 @@ bool ServiceGroupDiffers(const BoardGlobals& g, const BoardRecord& stored, const
     return e.eachWabe.trimmed() != stored.wabeVV;
 }
 
-bool OverloadDiffers(const BoardRecord& stored, const BoardEdits& e) {
-    return stored.overloadMode != (e.overloadOn ? 1 : 0) || e.overloadMax.trimmed() != stored.overloadMax ||
-           e.overloadMin.trimmed() != stored.overloadMin ||
-           e.overloadInterval.trimmed() != stored.overloadInterval ||
-           e.disconnInterval.trimmed() != stored.disconnInterval ||
-           stored.disconnMode != (e.disconnOn ? 1 : 0);
-}
-
 } // namespace
 
 BoardChange ClassifyBoardChange(const BoardSnapshot& snapshot, const BoardRecord& stored,
@@ -79,9 +71,17 @@ BoardChange ClassifyBoardChange(const BoardSnapshot& snapshot, const BoardRecord
         change.kind = BoardChangeKind::NumberFields;
     else if (change.serviceGroupChanged)
         change.kind = BoardChangeKind::ServiceValues;
-    else if (OverloadDiffers(stored, edits))
+    else if (OverloadOutputChanged(stored, edits))
         change.kind = BoardChangeKind::OverloadOutput;
     return change;
+}
+
+bool OverloadOutputChanged(const BoardRecord& stored, const BoardEdits& e) {
+    return stored.overloadMode != (e.overloadOn ? 1 : 0) || e.overloadMax.trimmed() != stored.overloadMax ||
+           e.overloadMin.trimmed() != stored.overloadMin ||
+           e.overloadInterval.trimmed() != stored.overloadInterval ||
+           e.disconnInterval.trimmed() != stored.disconnInterval ||
+           stored.disconnMode != (e.disconnOn ? 1 : 0);
 }
 
 bool ServiceValuesChanged(const BoardGlobals& g, const BoardEdits& e) {

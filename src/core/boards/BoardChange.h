@@ -31,6 +31,8 @@ struct BoardChange {
 BoardChange ClassifyBoardChange(const BoardSnapshot& snapshot, const BoardRecord& stored,
                                 const BoardEdits& edits, const BoardEditorMode& mode, bool range);
 
+// The overload or disconnected-calls output of the edits differs from the stored board's.
+bool OverloadOutputChanged(const BoardRecord& stored, const BoardEdits& edits);
 // The five service values of the group "Für alle VLV" differ from GLOBAL's (as text).
 bool ServiceValuesChanged(const BoardGlobals& global, const BoardEdits& edits);
 // The MAC edit differs from the stored MAC (a blank stored MAC equals the untouched mask).

@@ -386,13 +386,13 @@ private:
     qint64 size_ = 0;
 };
 
-bool lockedSession(const FolderDatabase& db) {
+} // namespace
+
+bool NodeHeldReadOnly(const QString& nodeFolder) {
     const NodeSession* current = CurrentNode();
     return current && current->ReadOnly() &&
-           QDir::cleanPath(current->Path()).compare(QDir::cleanPath(db.Folder()), Qt::CaseInsensitive) == 0;
+           QDir::cleanPath(current->Path()).compare(QDir::cleanPath(nodeFolder), Qt::CaseInsensitive) == 0;
 }
-
-} // namespace
 
 CommandResult ApplyWithJournal(FolderDatabase& db, const std::function<QStringList()>& change) {
     return ApplyWithNodeFile(db, QStringLiteral("DELTA.ZDV"), change);
@@ -400,7 +400,7 @@ CommandResult ApplyWithJournal(FolderDatabase& db, const std::function<QStringLi
 
 CommandResult ApplyWithNodeFile(FolderDatabase& db, const QString& fileName,
                                 const std::function<QStringList()>& change) {
-    if (db.IsReadOnly() || lockedSession(db))
+    if (db.IsReadOnly() || NodeHeldReadOnly(db.Folder()))
         return CommandResult::Failure(Translate("Die Datenbank ist schreibgeschützt.") + "\n" + db.Folder());
     // Inside another transaction the caller's commit would decide the rows after the journal is written.
     if (db.InTransaction())

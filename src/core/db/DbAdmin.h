@@ -52,6 +52,10 @@ bool RenameNodeDatabase(const QString& oldName, const QString& newName);
 QStringList RenameCommandLines(const QString& nodeFolder, const QString& oldName, const QString& newName,
                                QString& reason);
 
+// The open node session is on nodeFolder and holds it read-only (another copy has its lock): nothing may be
+// written there.
+bool NodeHeldReadOnly(const QString& nodeFolder);
+
 // Appends the lines to the node's DELTA.ZDV in one piece (CR LF after each); false when it cannot be written.
 bool AppendToJournal(const QString& nodeFolder, const QStringList& lines);
 

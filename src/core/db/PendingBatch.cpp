@@ -124,7 +124,11 @@ void PendingBatch::Prepare(FolderDatabase& db) {
 }
 
 void PendingBatch::Seal(FolderDatabase& db) {
-    if (!SyncFileToDisk(Part()) || (!copy_.isEmpty() && !SyncFileToDisk(copy_)))
+    // Both files first, then their folder once (twice when the copy lies elsewhere).
+    const QString folder = Folder(target_);
+    const bool copyElsewhere = !copy_.isEmpty() && Folder(copy_) != folder;
+    if (!SyncPath(Part(), O_RDONLY) || (!copy_.isEmpty() && !SyncPath(copy_, O_RDONLY)) ||
+        !SyncFolder(folder) || (copyElsewhere && !SyncFolder(Folder(copy_))))
         throw StoreError(QStringLiteral("Cannot write %1 to the disk").arg(target_));
     db.Exec(QStringLiteral("PRAGMA user_version = %1").arg(stamp_));
 }

@@ -216,10 +216,10 @@ void OkBlock(TGenerateParam& gen, const OkChanges& c, bool format3) {
                                 : n == 2 ? "EMC3"
                                 : n == 3 ? "EMC4"
                                          : "EMC5";
-            const QString value =
-                CheckedValue(ValueKind::Digits, Text(global, field), {"GLOBAL", field, QString()});
+            const ValueSource source{"GLOBAL", field, QString()};
+            const QString value = CheckedValue(ValueKind::Digits, Text(global, field), source);
             WriteCommand(gen, BuildGacWriteCommand(language, "NO", QString::number(12 + 2 * n),
-                                                   FormatCardValue(value, 2, CardHex), -1, CardHex));
+                                                   CheckedCardBytes(value, 2, CardHex, source), -1, CardHex));
         }
         WriteCommand(gen, BuildGacReadCommand(language, "12", "10"));
     }

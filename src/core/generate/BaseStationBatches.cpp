@@ -3,6 +3,7 @@
 #include "core/base/MainSession.h"
 #include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
+#include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
@@ -47,6 +48,12 @@ void WriteLocations(TGenerationDriver& driver) {
 // node folder; body writes; the database changes are kept only when the batch was written whole and handed
 // on.
 bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const std::function<void()>& body) {
+    // The batch settles the records it sends: none of it on a node held read-only.
+    if (driver.Session().ReadOnly()) {
+        ShowMsg(Translate("Die Datenbank ist schreibgeschützt.") + "\n" + driver.NodeDir(), MessageKind::Error,
+                BtnOk, false);
+        return false;
+    }
     TGenerateParam& gen = driver.GenerateParam;
     const QString batchFile = driver.NodeDir() + "/" + fileName;
     bool outputOpen = false;

@@ -7,6 +7,7 @@
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
+#include "core/db/DbAdmin.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/NodeStore.h"
 #include "core/generate/GenerateParam.h"
@@ -17,10 +18,12 @@
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
+#include "platform/store/TableLock.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QDir>
 #include <QFile>
+#include <optional>
 
 namespace cordavo {
 
@@ -37,6 +40,8 @@ namespace {
 class DeleteBatchWriter {
 public:
     DeleteBatchWriter(const QString& nodeFolder) : folder_(nodeFolder), db_(nodeFolder) {}
+
+    FolderDatabase& Db() { return db_; }
 
     void Open() {
         krmb_ = std::make_unique<RecordSet>(db_, QStringLiteral("KRMB"));
@@ -237,7 +242,15 @@ int WriteDeleteBatch(const QString& nodeName, const QString& fileName) {
         if (find.IsEmpty()) throw StoreError(QStringLiteral("No entry in ZDV: ") + nodeName);
         number = int(find.FieldByName("DB_COUNT").AsInteger());
     }
-    DeleteBatchWriter writer(NodeFolderPath(number));
+    const QString folder = NodeFolderPath(number);
+    DeleteBatchWriter writer(folder);
+    // The batch counts the dial-plan stations down in the node's work table. A node held read-only here or
+    // open in another copy is not written: the counting is undone when the batch is out.
+    TableLock lock;
+    std::optional<Transaction> undone;
+    if (NodeHeldReadOnly(folder) ||
+        !lock.TryAcquire(ResolvePath(WithoutTrailingSlash(folder)), QStringLiteral("GLOBAL")))
+        undone.emplace(writer.Db());
     writer.Open();
     QString target = fileName;
     if (target.isEmpty()) {

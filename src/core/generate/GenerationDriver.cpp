@@ -46,6 +46,14 @@ QString SavePathStapel() {
     return GetBatchDir();
 }
 
+// The folder of the last batch is remembered; an unchanged one is not written again (each write of the
+// settings file is a sync to the disk).
+void RememberBatchFolder(const QString& chosen) {
+    const QString folder = FolderOf(chosen);
+    ProgramSettings& settings = Program().Settings();
+    if (settings.ReadString("SavePath", "Stapel") != folder) settings.WriteString("SavePath", "Stapel", folder);
+}
+
 // Creates or empties a file.
 void CreateEmptyFile(const QString& file) {
     QFile f(file);
@@ -114,20 +122,33 @@ bool CopyBytes(QFile& in, QSaveFile& out) {
 
 } // namespace
 
-bool CopyBatchFile(const QString& source, const QString& target, bool dropComments) {
+namespace {
+
+// Copies a batch this run wrote (every line ends in one CR LF: WriteLine writes nothing else) as it is,
+// without reading it through first.
+bool CopyWrittenBatch(const QString& source, const QString& target) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return false;
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly)) return false;
     out.setPermissions(kOwnerOnly);
-    // A file already in its written form (every batch this program wrote) is copied as it is.
-    if (!dropComments && EveryLineEndsInCrLf(in)) {
-        if (!CopyBytes(in, out)) {
-            out.cancelWriting();
-            return false;
-        }
-        return out.commit();
+    if (!CopyBytes(in, out)) {
+        out.cancelWriting();
+        return false;
     }
+    return out.commit();
+}
+
+} // namespace
+
+bool CopyBatchFile(const QString& source, const QString& target, bool dropComments) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    // A file already in its written form (every batch this program wrote) is copied as it is.
+    if (!dropComments && EveryLineEndsInCrLf(in)) return CopyWrittenBatch(source, target);
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    out.setPermissions(kOwnerOnly);
     // Read and written whole: a batch is a few megabytes at most, and line by line costs as much again. The
     // file is mapped where it can be: reading it into fresh memory costs more than the copy itself.
     const qint64 size = in.size();
@@ -397,7 +418,7 @@ bool TGenerationDriver::Run(bool delta) {
         else if (config == QLatin1String("1") && NodeFileExists("MonoFlag.zdv"))
             pending->RemoveAfter << QFileInfo(NodeFile("MonoFlag.zdv")).fileName();
         pending->Prepare(Db);
-        if (!CopyBatchFile(TempBatch(), BatchCopy, false))
+        if (!CopyWrittenBatch(TempBatch(), BatchCopy))
             throw StoreError(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + BatchCopy);
         pending->Seal(Db);
         // The last moment a stop undoes everything; a send under way is stopped by its runner.
@@ -621,7 +642,7 @@ bool TGenerationDriver::OpenGenerationOutput(bool delta) {
         if (chosen.isEmpty()) return false;
         if (QFileInfo(chosen).suffix().isEmpty()) chosen += ".amo";
         ChosenFile = chosen;
-        Program().Settings().WriteString("SavePath", "Stapel", FolderOf(chosen));
+        RememberBatchFolder(chosen);
     }
     // Written beside the batch and renamed onto it only when complete.
     GenerateParam.SetOutputFile(NodeFile(delta ? "delta.amo" : "first.amo") + ".part");
@@ -685,7 +706,7 @@ void TGenerationDriver::FinishGeneration(bool delta) {
     Q_UNUSED(delta);
     // The flag files changed with the batch; a batch for the PBX was sent before the commit.
     if (OutputToPbx) return;
-    if (!CopyBatchFile(BatchFile, ChosenFile, false)) {
+    if (!CopyWrittenBatch(BatchFile, ChosenFile)) {
         ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + ChosenFile + "\r\n" +
                     Translate("Der Stapel liegt in:") + " " + BatchFile,
                 MessageKind::Error, BtnOk, false);
@@ -757,7 +778,7 @@ bool TGenerationDriver::OutputBatch(const QString& batchFile) {
     lastSaveName_ = chosen;
     ShowMsg(Translate("Die Daten wurden in die Datei geschrieben:") + " " + chosen, MessageKind::Information,
             BtnOk, false);
-    Program().Settings().WriteString("SavePath", "Stapel", FolderOf(chosen));
+    RememberBatchFolder(chosen);
     return true;
 }
 
@@ -769,7 +790,7 @@ void TGenerationDriver::WriteUpgradeBatch() {
     request.directory = SavePathStapel();
     const QString chosen = Ui().ChooseFile(request);
     if (chosen.isEmpty()) return;
-    Program().Settings().WriteString("SavePath", "Stapel", FolderOf(chosen));
+    RememberBatchFolder(chosen);
     TableGlobal.First();
     const qint64 language = TableGlobal.FieldByName("AMO_LANG").AsInteger();
     QSaveFile out(chosen);

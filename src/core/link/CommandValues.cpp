@@ -198,6 +198,13 @@ QString CardBytes(const QString& value, int byteCount, int hexMode, QString& fau
     return out;
 }
 
+QString CheckedCardBytes(const QString& value, int byteCount, int hexMode, const ValueSource& source) {
+    QString fault;
+    const QString bytes = CardBytes(value, byteCount, hexMode, fault);
+    if (!fault.isEmpty()) RefuseValue(source, value, fault);
+    return bytes;
+}
+
 QString CommandLineFault(const QString& line) {
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line[i];

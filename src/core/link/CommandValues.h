@@ -64,6 +64,9 @@ bool IsCommandControl(QChar c);
 // byteCount. A value that is neither, is negative or needs more than byteCount bytes sets fault and gives "".
 QString CardBytes(const QString& value, int byteCount, int hexMode, QString& fault);
 
+// CardBytes of a stored value, else CommandValueError naming the source.
+QString CheckedCardBytes(const QString& value, int byteCount, int hexMode, const ValueSource& source);
+
 // Why line is not exactly one command ("" when it is): a line break or other control character, a ";" before
 // the last character, or a character outside the PBX's 8-bit set. An empty line passes.
 QString CommandLineFault(const QString& line);

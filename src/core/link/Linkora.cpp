@@ -193,15 +193,25 @@ void TLinkora::SetResponseText(const QString& text) {
     if (text.isEmpty()) return;
     qsizetype start = 0;
     const qsizetype size = text.size();
+    const QChar* chars = text.constData();
+    bool crLfOnly = true; // every break is one CR LF
     for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
+        const QChar c = chars[i];
         if (c != u'\r' && c != u'\n') continue;
         Response << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n') ++i;
+        if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
+            ++i;
+        else
+            crLfOnly = false;
         start = i + 1;
     }
     Response << text.mid(start);
     if (Response.last().isEmpty()) Response.removeLast();
+    // Then the joined text is the answer itself with a final CR LF: kept instead of joined again.
+    if (crLfOnly) {
+        responseTextOf_ = Response;
+        responseText_ = text.endsWith(QLatin1StringView("\r\n")) ? text : text + QStringLiteral("\r\n");
+    }
 }
 
 void TLinkora::ExecuteCommand(bool withLogon, const QString& command, QStringList* responseTarget,

@@ -1,6 +1,7 @@
 #include "core/subscribers/RegistrationList.h"
 
 #include "core/base/Translation.h"
+#include "core/db/DbAdmin.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/CommandValues.h"
 #include "platform/store/FolderDatabase.h"
@@ -55,6 +56,12 @@ QString CheckedCell(const RegistrationRow& row, int column, QString& fault) {
         return QString();
     }
     return cell;
+}
+
+// The stores below are used on the open node: one held read-only is not written.
+void RefuseHeldReadOnly(const FolderDatabase& db) {
+    if (NodeHeldReadOnly(db.Folder()))
+        throw StoreError(Translate("Die Datenbank ist schreibgeschützt.") + "\n" + db.Folder());
 }
 
 void ReplaceFirst(QString& line, const QString& placeholder, const QString& value) {
@@ -160,6 +167,7 @@ QStringList RegistrationCandidates(FolderDatabase& db, int type, int board, bool
 void StoreStaticRegistrationPin(FolderDatabase& db, const QStringList& numbers, const QString& pin) {
     if (!pin.isEmpty() && !ValueKindFault(ValueKind::Digits, pin, 8).isEmpty())
         throw StoreError(Translate("Die PIN darf nur bis zu 8 Ziffern enthalten."));
+    RefuseHeldReadOnly(db);
     Transaction transaction(db);
     for (const QString& number : numbers)
         db.Exec(QStringLiteral("UPDATE USER SET PP_ANMELDE_PIN = ? WHERE Rufnummer = ?"), {pin, number});
@@ -167,6 +175,7 @@ void StoreStaticRegistrationPin(FolderDatabase& db, const QStringList& numbers, 
 }
 
 void StoreRegistrationType(FolderDatabase& db, const QStringList& numbers, int type) {
+    RefuseHeldReadOnly(db);
     Transaction transaction(db);
     for (const QString& number : numbers)
         db.Exec(QStringLiteral("UPDATE USER SET PP_AC_UAK_SELECT = ? WHERE Rufnummer = ?"), {type, number});

@@ -3,7 +3,7 @@
 #include "core/base/ProtocolFiles.h"
 #include "core/base/Tools.h"
 #include "core/base/Translation.h"
-#include "core/db/NodeSession.h"
+#include "core/db/DbAdmin.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/BatchWorkFiles.h"
 #include "core/link/CommandValues.h"
@@ -14,7 +14,6 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
 
-#include <QDir>
 
 namespace cordavo {
 
@@ -27,12 +26,6 @@ QString ReplaceFirst(QString line, const QString& placeholder, const QString& va
     const qsizetype at = line.indexOf(placeholder);
     if (at >= 0) line.replace(at, placeholder.size(), value);
     return line;
-}
-
-bool NodeIsReadOnly(const QString& folder) {
-    const NodeSession* current = CurrentNode();
-    return current && current->ReadOnly() &&
-           QDir::cleanPath(current->Path()).compare(QDir::cleanPath(folder), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -91,7 +84,7 @@ bool RegistrationStatusUpdate::readRequestLine(int& amoLang, QString& line) {
 
 bool RegistrationStatusUpdate::Run() {
     applied_ = 0;
-    if (NodeIsReadOnly(folder_)) {
+    if (NodeHeldReadOnly(folder_)) {
         memo(Translate("Die Datenbank ist schreibgeschützt.") + " " + folder_);
         return false;
     }

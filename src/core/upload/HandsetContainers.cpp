@@ -2,7 +2,7 @@
 
 #include "core/base/ProtocolFiles.h"
 #include "core/base/Translation.h"
-#include "core/db/NodeSession.h"
+#include "core/db/DbAdmin.h"
 #include "core/link/BatchWorkFiles.h"
 #include "core/link/CardData.h"
 #include "core/link/TerminalSession.h"
@@ -11,7 +11,6 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
 
-#include <QDir>
 #include <functional>
 
 namespace cordavo {
@@ -189,9 +188,7 @@ QString PpscDisplayCommand(int amoLang) {
 
 HandsetRefreshResult RefreshHandsetData(const QString& nodeFolder, bool offline, TLinkora* link) {
     HandsetRefreshResult result;
-    const NodeSession* current = CurrentNode();
-    if (current && current->ReadOnly() &&
-        QDir::cleanPath(current->Path()).compare(QDir::cleanPath(nodeFolder), Qt::CaseInsensitive) == 0) {
+    if (NodeHeldReadOnly(nodeFolder)) {
         result.Failed = true;
         result.Text = Translate("Die Datenbank ist schreibgeschützt.") + "\n" + nodeFolder;
         return result;

@@ -63,52 +63,12 @@ QRect screenRect() {
     return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
 }
 
-// Commands of the enabling table by state: start, no database, database selected, read-only database.
-// -1 leaves the command as it is.
-struct EnablingRow {
-    QStringList names;
-    int start, noDb, db, readOnly;
-};
-
-const QList<EnablingRow>& enablingTable() {
-    // clang-format off
-    static const QList<EnablingRow> rows = {
-        {{"MenuQMX", "BtnQMXConfig", "BtnGlobal", "BtnBasestations", "BtnUser", "BtnShowBRQ",
-          "BtnShowBasestations", "BtnShowUser", "BtnStatistic"},                               0,  0, 1, 1},
-        {{"BtnUpload", "BtnGenerateNew", "BtnGenerateDelta"},                                  0,  0, 1, 0},
-        {{"mnuGenerateNew", "mnuGenerateDelta", "mnuUpgrade", "mnuUpload", "UndoUpgradeV30V201"}, -1, 0, 1, 0},
-        {{"DBUpgradeMnu", "mnuAnmeld"},                                                       -1,  0, 1, 1},
-        {{"mnuGruppe"},                                                                        1, -1, 1, 1},
-        {{"mnuConfigBSTrace", "mnuConfigTrace", "BtnConfigTrace"},                             0,  0, 1, 1},
-        {{"mnuNetConfig"},                                                                    -1, -1, 1, 0},
-    };
-    // clang-format on
-    return rows;
-}
-
-enum class EnablingState { Start, NoDatabase, Database, ReadOnly };
-
-int stateValue(const EnablingRow& row, EnablingState state) {
-    switch (state) {
-    case EnablingState::Start:
-        return row.start;
-    case EnablingState::NoDatabase:
-        return row.noDb;
-    case EnablingState::Database:
-        return row.db;
-    case EnablingState::ReadOnly:
-        return row.readOnly;
-    }
-    return -1;
-}
 } // namespace
 
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()) {
     ui->setupUi(this);
     if (!FormMain) FormMain = this;
     setWindowIcon(QIcon(ProgramLogo(64)));
-    ui->mnuOutput->menuAction()->setVisible(false);
-    ui->itmBothUser->menuAction()->setVisible(false);
     ui->Bevel1->installEventFilter(this);
 
     for (QToolButton* b : ui->Bevel1->findChildren<QToolButton*>()) {
@@ -120,23 +80,20 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     for (QToolButton* b : {ui->BtnLogonOpen, ui->BtnLogonClose, ui->BtnLogoffOpen, ui->BtnLogoffClose})
         b->installEventFilter(this);
 
-    // Every command starts in the state of the form description; it is enabled on screen only once wired.
-    for (const QString& name : CommandNames()) {
-        const QObject* o = Command(name);
-        if (const auto* a = qobject_cast<const QAction*>(o))
-            commandOn_[name] = a->isEnabled();
-        else if (const auto* w = qobject_cast<const QWidget*>(o))
-            commandOn_[name] = w->isEnabled();
-    }
+    // Every command starts in the state of the form description; it is enabled on screen only once wired. A
+    // command missing from the command table would escape the enabling rules: no window is built then.
+    CheckCommandNames(NamesInTables());
     for (const QString& name : CommandNames())
-        applyCommand(name);
+        if (!MainCommandNames().contains(name))
+            throw std::logic_error("Main window command not in the command table: " + name.toStdString());
+    state_.olderBuild = Program().IsSwitchSet(Switch::OlderGeneration);
+    applyCommands();
 
     Timer = new QTimer(this);
     Timer->setObjectName("Timer");
     Timer->setInterval(1500);
     connect(Timer, &QTimer::timeout, this, &TFormMain::TimerTimer);
 
-    CheckCommandNames(NamesInTables());
     connect(ui->BtnStopWork, &QPushButton::clicked, this, &TFormMain::StopLongWork);
     WireCommand(ui->mnuEnd, [this] { mnuEndClick(); });
     WireCommand(ui->mnuInfo, [this] { ShowAbout(); });
@@ -239,9 +196,7 @@ void TFormMain::wireCommand(QObject* o, std::function<void()> handler) {
 
 QStringList TFormMain::NamesInTables() {
     QStringList names;
-    for (const EnablingRow& row : enablingTable())
-        names << row.names;
-    names << ToolIconNames();
+    names << MainCommandNames() << ToolIconNames();
     names.removeDuplicates();
     return names;
 }
@@ -268,73 +223,59 @@ bool TFormMain::IsCommandEnabled(const QString& name) const {
     return false;
 }
 
-void TFormMain::setCommandOn(const QString& name, bool on) {
-    commandOn_[name] = on;
-    applyCommand(name);
-}
-
 void TFormMain::applyCommand(const QString& name) {
-    const bool enabled = commandOn_.value(name, true) && IsCommandWired(name);
+    const CommandState st = MainCommandState(name, state_);
     QObject* o = Command(name);
-    if (auto* a = qobject_cast<QAction*>(o))
-        a->setEnabled(enabled);
-    else if (auto* w = qobject_cast<QWidget*>(o))
-        w->setEnabled(enabled);
+    if (auto* a = qobject_cast<QAction*>(o)) {
+        // A menu or separator needs no handler; an item does.
+        a->setEnabled(st.enabled() && (a->menu() || a->isSeparator() || IsCommandWired(name)));
+        a->setVisible(st.visible);
+    } else if (auto* b = qobject_cast<QToolButton*>(o)) {
+        b->setEnabled(st.enabled() && IsCommandWired(name));
+        b->setVisible(st.visible);
+    }
 }
 
-void TFormMain::setSeparatorVisible(bool visible) {
-    ui->mnuSeperator1->setVisible(visible);
+void TFormMain::applyCommands() {
+    for (const QString& name : MainCommandNames())
+        applyCommand(name);
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // Enabling states
 
 void TFormMain::ZDVInit() {
-    for (const EnablingRow& row : enablingTable()) {
-        const int v = stateValue(row, EnablingState::Start);
-        if (v >= 0)
-            for (const QString& name : row.names)
-                setCommandOn(name, v == 1);
-    }
+    state_.db = MainDbState::Start;
+    state_.olderBuild = Program().IsSwitchSet(Switch::OlderGeneration);
+    state_.developer = Program().IsSwitchSet(Switch::Developer);
+    state_.bothSubscriberEditors = Program().IsSwitchSet(Switch::BothSubscriberEditors);
+    applyCommands();
     SplashPending = true;
-    const bool older = Program().IsSwitchSet(Switch::OlderGeneration);
-    setCommandOn(ui->BtnExecZdvQmx7V0, older);
-    setCommandOn(ui->mnuExecZdvQmx7V0, older);
-    setCommandOn(ui->BtnExecZdvQmx3V0, !older);
-    setCommandOn(ui->mnuExecZdvQmx3V0, !older);
-
     Program().Settings().AddDefaults();
 }
 
 void TFormMain::SetNoDatabaseState() {
     ui->edtDB->setText(Translate("(keine)"));
     setWindowTitle(programTitle_);
-    for (const EnablingRow& row : enablingTable()) {
-        const int v = stateValue(row, EnablingState::NoDatabase);
-        if (v >= 0)
-            for (const QString& name : row.names)
-                setCommandOn(name, v == 1);
-    }
-    setSeparatorVisible(false);
+    state_.db = MainDbState::NoDatabase;
+    applyCommands();
 }
 
 void TFormMain::SetDatabaseState(bool selected) {
     const NodeSession* node = CurrentNode();
-    const bool readOnly = node && node->ReadOnly();
+    state_.readOnly = node && node->ReadOnly();
     if (selected) {
         const QString name = node ? node->Name() : QString();
         ui->edtDB->setText(name);
         setWindowTitle(programTitle_ + ": " + name);
-        const EnablingState state = readOnly ? EnablingState::ReadOnly : EnablingState::Database;
-        for (const EnablingRow& row : enablingTable()) {
-            const int v = stateValue(row, state);
-            if (v >= 0)
-                for (const QString& name : row.names)
-                    setCommandOn(name, v == 1);
-        }
-        setSeparatorVisible(true);
+        state_.db = MainDbState::Database;
     }
-    setCommandOn(ui->mnuNetConfig, !readOnly);
+    applyCommands();
+}
+
+void TFormMain::SetTerminalShown(bool shown) {
+    state_.terminalShown = shown;
+    applyCommands();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -345,15 +286,9 @@ bool TFormMain::PbxSessionOpen() const {
 }
 
 void TFormMain::SetSessionOpenedState() {
-    setCommandOn(ui->VerbindungOeffnen, false);
-    setCommandOn(ui->VerbindungSchliessen, true);
-    setCommandOn(ui->BtnLogonOpen, false);
-    setCommandOn(ui->BtnLogonClose, false);
-    ui->BtnLogoffOpen->show();
-    setCommandOn(ui->BtnLogoffOpen, true);
-    ui->BtnLogoffClose->hide();
-    setCommandOn(ui->BtnLogoffClose, false);
-    setCommandOn(ui->BtnTerminal, false);
+    state_.pbxSession = true;
+    state_.hoverLogon = state_.hoverLogoff = false;
+    applyCommands();
     if (dtmLinkora && dtmLinkora->lkInterface) {
         ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
         ui->lblConnection->show();
@@ -366,40 +301,31 @@ void TFormMain::VerbindungSchliessenClick() {
         link->ReleaseSession();
         link->SetActive(false);
     }
-    setCommandOn(ui->VerbindungOeffnen, true);
-    setCommandOn(ui->VerbindungSchliessen, false);
-    ui->BtnLogonOpen->show();
-    setCommandOn(ui->BtnLogonOpen, true);
-    ui->BtnLogonClose->hide();
-    setCommandOn(ui->BtnLogonClose, false);
-    ui->BtnLogoffOpen->show();
-    setCommandOn(ui->BtnLogoffOpen, false);
-    ui->BtnLogoffClose->hide();
-    setCommandOn(ui->BtnLogoffClose, false);
-    setCommandOn(ui->BtnTerminal, true);
+    state_.pbxSession = false;
+    state_.hoverLogon = state_.hoverLogoff = false;
+    applyCommands();
     ui->lblConnection->hide();
     if (link) link->SetActive(false);
     activateWindow();
 }
 
-void TFormMain::swapHoverButtons(QToolButton* from, QToolButton* to) {
-    // Only a pair whose visible button is enabled swaps; a disabled button never becomes enabled this way.
-    if (!from->isVisible() || !from->isEnabled()) return;
-    from->hide();
-    setCommandOn(from->objectName(), false);
-    to->show();
-    setCommandOn(to->objectName(), true);
+void TFormMain::setHover(bool& hover, bool on) {
+    if (hover == on) return;
+    hover = on;
+    applyCommands();
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->Bevel1 && event->type() == QEvent::Paint && SplashPending) {
         QTimer::singleShot(0, this, [this] { FormPaint(); });
     } else if (event->type() == QEvent::Enter) {
-        if (watched == ui->BtnLogonOpen) swapHoverButtons(ui->BtnLogonOpen, ui->BtnLogonClose);
-        if (watched == ui->BtnLogoffOpen) swapHoverButtons(ui->BtnLogoffOpen, ui->BtnLogoffClose);
+        // A disabled button gets no pointer events, so only an enabled pair swaps to its highlighted image.
+        const auto* button = qobject_cast<QToolButton*>(watched);
+        if (watched == ui->BtnLogonOpen && button->isEnabled()) setHover(state_.hoverLogon, true);
+        if (watched == ui->BtnLogoffOpen && button->isEnabled()) setHover(state_.hoverLogoff, true);
     } else if (event->type() == QEvent::Leave) {
-        if (watched == ui->BtnLogonClose) swapHoverButtons(ui->BtnLogonClose, ui->BtnLogonOpen);
-        if (watched == ui->BtnLogoffClose) swapHoverButtons(ui->BtnLogoffClose, ui->BtnLogoffOpen);
+        if (watched == ui->BtnLogonClose) setHover(state_.hoverLogon, false);
+        if (watched == ui->BtnLogoffClose) setHover(state_.hoverLogoff, false);
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -409,13 +335,14 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormMain::UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int /*boardConfig*/) {
     QAction* item = ui->MenuMdcEinschalten;
-    item->setVisible(cordlessVersion > 1);
     item->setCheckable(true);
     const bool on = mdcSwitch == 1;
     item->setChecked(on);
     item->setText(on ? Translate("&MDC ist eingeschaltet") : Translate("&MDC einschalten"));
-    const NodeSession* node = CurrentNode();
-    setCommandOn(ui->MenuMdcEinschalten, !on && !(node && node->ReadOnly()));
+    state_.mdcShown = cordlessVersion > 1;
+    state_.mdcOn = on;
+    if (const NodeSession* node = CurrentNode()) state_.readOnly = node->ReadOnly();
+    applyCommands();
 }
 
 bool TFormMain::LoadVersionLimits() {
@@ -538,11 +465,9 @@ void TFormMain::SetLanguage(int language) {
     InstallQtTranslations(Program().LanguageIndex);
     const bool english = Program().LanguageIndex == 1;
     ui->mnuGerman->setChecked(!english);
-    setCommandOn(ui->mnuGerman, english);
-    setCommandOn(ui->BtnGerman, english);
     ui->mnuEnglish->setChecked(english);
-    setCommandOn(ui->mnuEnglish, !english);
-    setCommandOn(ui->BtnEnglish, !english);
+    state_.language = english ? 1 : 0;
+    applyCommands();
     TranslateControls(this);
     if (ui->lblConnection->isVisible() && dtmLinkora && dtmLinkora->lkInterface)
         ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
@@ -628,10 +553,6 @@ void TFormMain::FormShow() {
     trace("TFormMain.ReadIni done");
     MakePrtklDir();
     trace("MakePrtklDir done");
-    ui->itmPexonVerbindung->menuAction()->setEnabled(true);
-    ui->itmDevOnly->setVisible(Program().IsSwitchSet(Switch::Developer));
-    ui->itmUser->setVisible(!Program().IsSwitchSet(Switch::BothSubscriberEditors));
-    ui->itmBothUser->menuAction()->setVisible(Program().IsSwitchSet(Switch::BothSubscriberEditors));
     DebugLogEnabled = false;
     versionLists_ = std::make_unique<TVer>();
     trace("TVer.create done");

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/app/DebugLog.h"
+#include "core/app/MainCommands.h"
 #include "core/base/Settings.h"
 #include "gui/base/MainWindowItems.h"
 #include "gui/base/WindowOwner.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/WorkerRun.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -39,7 +39,7 @@ public:
     explicit TFormMain(QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    // Enabling states.
+    // Enabling states: the window keeps its state and shows every command as the main command table says.
     void ZDVInit();
     void SetNoDatabaseState();
     void SetDatabaseState(bool selected);
@@ -52,6 +52,10 @@ public:
 
     // The MDC item of the main menu for the current database's GLOBAL values (boardConfig is not used).
     void UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int boardConfig);
+    // The terminal is shown or closed: sending and editing a batch are off meanwhile.
+    void SetTerminalShown(bool shown) override;
+    // What the enabling of the commands depends on, as the window has it now.
+    const MainWindowState& CommandsState() const { return state_; }
 
     // The open node's version limits into its session; false (reported) on a database error.
     bool LoadVersionLimits();
@@ -110,8 +114,8 @@ public:
     QObject* Command(const QString& name) const;
     QAction* Action(const QString& name) const override;
     QToolButton* Button(const QString& name) const;
-    // The names the enabling table, the tool icons and the session buttons use. Each must name a command of
-    // the form; the constructor checks them and refuses to build a window with a wrong one.
+    // The names the command table and the tool icons use. Each must name a command of the form, and every
+    // command of the form must be in the command table; the constructor refuses to build a window otherwise.
     static QStringList NamesInTables();
     // Throws std::logic_error naming each of names that is not a command of the form.
     void CheckCommandNames(const QStringList& names) const;
@@ -179,11 +183,10 @@ private:
     void WireUtilityCommands();
     void copyTrace(const QString& literal);
 
-    void setCommandOn(const QString& name, bool on);
-    void setCommandOn(const QObject* command, bool on) { setCommandOn(command->objectName(), on); }
+    // Shows every command as the command table says for the window's state.
+    void applyCommands();
     void applyCommand(const QString& name);
-    void setSeparatorVisible(bool visible);
-    void swapHoverButtons(QToolButton* from, QToolButton* to);
+    void setHover(bool& hover, bool on);
     int toolBarHeight() const;
     void wireCommand(QObject* command, std::function<void()> handler);
     // A command chosen while long work runs is refused with a beep.
@@ -193,7 +196,7 @@ private:
     std::unique_ptr<TVer> versionLists_;
     QString programTitle_; // the caption without a database
     bool FirstShowDone = false;
-    QHash<QString, bool> commandOn_;
+    MainWindowState state_;
     QSet<QString> wired_;
     // The settings as last read; the windows that own some of them keep theirs here until they exist.
     MainSettings settings_;

@@ -8,13 +8,15 @@ class QString;
 namespace cordavo {
 
 // What a secondary window uses of the main window it belongs to, without knowing the main window: its
-// commands by object name, the output switch, whether the user holds a PBX session, and bringing it to front.
+// commands by object name, the output switch, whether the user holds a PBX session, bringing it to front, and
+// that the terminal is shown (which turns some of its commands off).
 class MainWindowItems {
 public:
     virtual QAction* Action(const QString& name) const = 0;
     virtual bool PbxSessionOpen() const = 0;
     virtual void SetOutputMode(bool toFile) = 0;
     virtual void BringToFront() = 0;
+    virtual void SetTerminalShown(bool shown) = 0;
 
 protected:
     ~MainWindowItems() = default;

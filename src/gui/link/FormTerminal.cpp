@@ -12,13 +12,13 @@
 #include "gui/base/TranslateControls.h"
 #include "ui_FormTerminal.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScreen>
+#include <QHideEvent>
 #include <QShowEvent>
 #include <QTextStream>
 
@@ -32,11 +32,9 @@ QString Stamp() {
            locale.toString(now.time(), QLocale::LongFormat);
 }
 
-void SetMainItemsEnabled(const QWidget* window, bool enabled) {
+void TellMainWindow(const QWidget* window, bool shown) {
     const MainWindowRef main(window);
-    if (!main) return;
-    for (const char* name : {"mnuAMOexec", "mnuAMOedit"})
-        if (QAction* a = main->Action(name)) a->setEnabled(enabled);
+    if (main) main->SetTerminalShown(shown);
 }
 } // namespace
 
@@ -64,6 +62,12 @@ void TFormTerminal::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) FormShow();
 }
 
+void TFormTerminal::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    // Escape hides the dialog without closing it; either way the main window's commands come back.
+    if (!event->spontaneous()) TellMainWindow(this, false);
+}
+
 void TFormTerminal::closeEvent(QCloseEvent* event) {
     FormClose();
     QDialog::closeEvent(event);
@@ -71,7 +75,7 @@ void TFormTerminal::closeEvent(QCloseEvent* event) {
 
 void TFormTerminal::FormShow() {
     TranslateControls(this);
-    SetMainItemsEnabled(this, false);
+    TellMainWindow(this, true);
     EnableInput(link_->Active && link_->IsConnected());
     showLinkState();
     ui->EditAMO->clear();
@@ -93,7 +97,6 @@ void TFormTerminal::FormShow() {
 }
 
 void TFormTerminal::FormClose() {
-    SetMainItemsEnabled(this, true);
     Program().Settings().WriteInteger("Terminal", "TERM_W", width());
     Program().Settings().WriteInteger("Terminal", "TERM_H", height());
     Program().Settings().WriteInteger("Terminal", "SPLIT_H", ui->PanelOut->height());

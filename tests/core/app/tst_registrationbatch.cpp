@@ -1,6 +1,7 @@
 #include "core/app/RegistrationBatch.h"
 #include "core/base/MainSession.h"
 #include "core/base/Settings.h"
+#include "core/link/CommandValues.h"
 #include "platform/files/IniFile.h"
 #include "support/NodeStoreFixture.h"
 #include "support/ScriptedUserInterface.h"
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void batchFileHoldsTheOneLine();
     void noSubscriberLeavesTheFileAlone();
     void missingBoardIsReported();
+    void boardPositionThatIsNoNumber_data();
+    void boardPositionThatIsNoNumber();
     void unwritableFileIsReported();
 };
 
@@ -107,6 +110,48 @@ void TestRegistrationBatch::missingBoardIsReported() {
     QVERIFY(!WriteRegistrationBatch(store.NodeDir(1)));
     QCOMPARE(ui.Texts(), QStringList{"Baugruppe nicht gefunden: 9"});
     QVERIFY(!QFile::exists(file));
+}
+
+void TestRegistrationBatch::boardPositionThatIsNoNumber_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("reason");
+    const QString noNumber = "ist keine Ziffernfolge";
+    QTest::newRow("second command") << "LTU" << "17;DEL-BRQB" << noNumber;
+    QTest::newRow("line break") << "SLOT" << "12\r\nX" << noNumber;
+    QTest::newRow("further parameter") << "SLOT" << "103,POS=5" << noNumber;
+    QTest::newRow("negative") << "LTU" << "-3" << noNumber;
+    QTest::newRow("letters") << "SLOT" << "abc" << noNumber;
+    QTest::newRow("blank") << "LTU" << "" << "ist keine gültige Zahl.";
+}
+
+// The position goes literally into the command: anything but a number is refused, the board named, and the
+// chosen file stays as it was.
+void TestRegistrationBatch::boardPositionThatIsNoNumber() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, reason);
+    NodeStoreFixture store;
+    ScriptedUserInterface ui;
+    fillNode(store, 0, {"3100:7:88:0"});
+    store.ExecIn(1, "UPDATE KRMB SET " + field + " = ? WHERE KRMB = 7", {value});
+    bool none = false;
+    QString error;
+    try {
+        RegistrationCommand(store.NodeDir(1), none, error);
+        QFAIL("the value was taken");
+    } catch (const CommandValueError& e) {
+        QVERIFY2(e.Message().startsWith("KRMB, Baugruppe mit der Nummer 7: Der Wert im Feld " + field),
+                 qPrintable(e.Message()));
+        QVERIFY2(e.Message().endsWith(reason), qPrintable(e.Message()));
+    }
+    const QString file = store.Env().Root() + "/kept.amo";
+    TestEnvironment::WriteFile(file, "an older batch\r\n");
+    ui.AnswerText(file);
+    QVERIFY(!WriteRegistrationBatch(store.NodeDir(1)));
+    QCOMPARE(ui.Messages().size(), 1);
+    QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
+    QCOMPARE(TestEnvironment::ReadFile(file), QByteArray("an older batch\r\n"));
 }
 
 void TestRegistrationBatch::unwritableFileIsReported() {

@@ -220,6 +220,8 @@ private Q_SLOTS:
     void diagnosticPortReachesThePbx();
     void transmitPowersGoWithTheChange_data();
     void transmitPowersGoWithTheChange();
+    void overloadOutputGoesWithTheKindThatWins_data();
+    void overloadOutputGoesWithTheKindThatWins();
 };
 
 void TestBoardChangeCommands::goldenJournalPerKind_data() {
@@ -684,6 +686,35 @@ void TestBoardChangeCommands::transmitPowersGoWithTheChange() {
         QVERIFY2(line.contains("CTYP=BSAC") && line.contains("PORT=00"), qPrintable(line));
     // The moved board's base stations carry the reduced power in their set-up.
     if (index == 1) QVERIFY(journal != want);
+}
+
+void TestBoardChangeCommands::overloadOutputGoesWithTheKindThatWins_data() {
+    QTest::addColumn<int>("index"); // of KindCases
+    const QList<KindCase> cases = KindCases();
+    for (int i : {0, 2, 3, 4, 5})
+        QTest::newRow(cases[i].name) << i;
+}
+
+// The overload output changed in the same apply as a change of a kind that wins over it: stored with that
+// kind's step, and its own lines follow the kind's, so that the PBX gets it too.
+void TestBoardChangeCommands::overloadOutputGoesWithTheKindThatWins() {
+    QFETCH(int, index);
+    const QList<KindCase> cases = KindCases();
+    const KindCase& overload = cases[6];
+    ChangeNode n;
+    ScriptedUserInterface ui;
+    QVERIFY2(n.Apply(5,
+                     [&](BoardEdits& e) {
+                         cases[index].edit(e);
+                         overload.edit(e);
+                     })
+                 .result,
+             qPrintable(ui.Texts().join('\n')));
+    QCOMPARE(n.Value(cases[index].stored).toString(), cases[index].want);
+    QCOMPARE(n.Value(overload.stored).toString(), overload.want);
+    const QStringList want = StubNode::Lines(Golden(QString("%1_de.zdv").arg(cases[index].golden))) +
+                             StubNode::Lines(Golden(QString("%1_de.zdv").arg(overload.golden)));
+    QCOMPARE(StubNode::Lines(n.Journal()), want);
 }
 
 QTEST_GUILESS_MAIN(TestBoardChangeCommands)

@@ -382,6 +382,15 @@ void TestBoardSetCommands::renumberRefusals_data() {
     QTest::newRow("position not a number") << 5 << "6"
                                            << "UPDATE KRMB SET LTU = '2,EBT=9' WHERE KRMB = 5"
                                            << "KRMB";
+    // The board's own node number goes into its identification on shelf nodes.
+    QTest::newRow("board's node number of four digits")
+        << 5 << "6" << "UPDATE KRMB SET BRQ_OWN_NODE_ID = '1234' WHERE KRMB = 5"
+        << "KRMB, Baugruppe mit der Nummer 6: Der Wert im Feld BRQ_OWN_NODE_ID (\"1234\") ist zu lang; "
+           "erlaubt sind 3";
+    QTest::newRow("board's node number with a second command")
+        << 5 << "6" << "UPDATE KRMB SET BRQ_OWN_NODE_ID = '1;DEL' WHERE KRMB = 5"
+        << "KRMB, Baugruppe mit der Nummer 6: Der Wert im Feld BRQ_OWN_NODE_ID (\"1;DEL\") Wert ist keine "
+           "Ziffernfolge";
 }
 
 void TestBoardSetCommands::renumberRefusals() {
@@ -389,12 +398,15 @@ void TestBoardSetCommands::renumberRefusals() {
     QFETCH(QString, to);
     QFETCH(QString, setup);
     QFETCH(QString, message);
-    BoardSetNode n;
+    const bool shelfNodes = setup.contains("BRQ_OWN_NODE_ID");
+    BoardSetNode n(0, shelfNodes ? 3 : 7);
     ScriptedUserInterface ui;
     if (!setup.isEmpty()) n.node.Exec(setup);
     n.node.AddSubscriber("3001", from, 88, 1, 1);
     const QString boards = n.Boards();
-    QVERIFY(!RenumberBoard(n.node.NodeDir(), from, to, n.Mode()));
+    BoardEditorMode mode = n.Mode();
+    mode.nodeIdentification = mode.jt6100 = shelfNodes;
+    QVERIFY(!RenumberBoard(n.node.NodeDir(), from, to, mode));
     QCOMPARE(n.Boards(), boards);
     QCOMPARE(n.node.Value("SELECT KRMB FROM USER WHERE Rufnummer = '3001'").toInt(), from);
     QVERIFY(!QFileInfo::exists(n.Journal()));

@@ -87,6 +87,9 @@ private slots:
     void monoWithSeveralBoardsBecomesMulti();
     void monoToMultiAsksForTheExtensionBlock();
     void aBoardPositionThatIsNoNumberStopsTheChange();
+    void aValueThatDoesNotFitItsFieldStopsTheChange_data();
+    void aValueThatDoesNotFitItsFieldStopsTheChange();
+    void valuesAtTheirWidthAreWritten();
     void ecoBatch_data();
     void ecoBatch();
 };
@@ -686,6 +689,58 @@ void TestGlobalSettings::aBoardPositionThatIsNoNumberStopsTheChange() {
     QVERIFY(ui.Texts().value(0).contains("LTU"));
     QCOMPARE(n.Bytes(), before);
     QVERIFY(!QFileInfo::exists(n.Journal()));
+}
+
+void TestGlobalSettings::aValueThatDoesNotFitItsFieldStopsTheChange_data() {
+    QTest::addColumn<QString>("field"); // "EMC1" stored, or the form's "EXT_NR" / "DECT_SYS"
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("message");
+    const QString tooBig = "ist zu groß für das Feld";
+    const QString noNumber = "Wert ist keine Ziffernfolge";
+    QTest::newRow("EMC of three bytes") << "EMC1" << "70000" << "EMC1 (\"70000\") " + tooBig;
+    QTest::newRow("EMC with a second command") << "EMC1" << "1;DEL" << "EMC1 (\"1;DEL\") " + noNumber;
+    QTest::newRow("EMC with a line break") << "EMC1" << "12\r\nX" << "EMC1 (\"12\\x0d\\x0aX\") " + noNumber;
+    QTest::newRow("EMC negative") << "EMC1" << "-3" << "EMC1 (\"-3\") " + noNumber;
+    QTest::newRow("announcement number with a parameter")
+        << "EXT_NR" << "12,POS=0" << "EXT_NR (\"12,POS=0\") " + noNumber;
+    QTest::newRow("EIC with letters") << "DECT_SYS" << "abc" << "DECT_SYS (\"0000000abc\") " + noNumber;
+}
+
+// A stored or entered value that is no number or does not fit its card-data field is refused by name: no row,
+// no line.
+void TestGlobalSettings::aValueThatDoesNotFitItsFieldStopsTheChange() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    SettingsNode n;
+    if (field == "EMC1") n.node.Exec("UPDATE GLOBAL SET EMC1 = ?", {value});
+    GlobalSettingsForm f = n.Load();
+    f.emc[2] = "255"; // the EMC codes are written together
+    if (field == "EXT_NR") f.extNr = value;
+    if (field == "DECT_SYS") f.eicDec = value;
+    ScriptedUserInterface ui;
+    const QByteArray before = n.Bytes();
+    QVERIFY(!n.Save(f).ok);
+    QCOMPARE(ui.Texts().size(), 1);
+    QCOMPARE(ui.Texts().value(0), "GLOBAL: Der Wert im Feld " + message);
+    QCOMPARE(n.Bytes(), before);
+    QVERIFY(!QFileInfo::exists(n.Journal()));
+}
+
+void TestGlobalSettings::valuesAtTheirWidthAreWritten() {
+    SettingsNode n;
+    GlobalSettingsForm f = n.Load();
+    f.emc[0] = "65535";
+    f.extNr = "1234567890123456789012";
+    f.eicDec = "4294967295";
+    ScriptedUserInterface ui;
+    QVERIFY(n.Save(f).ok);
+    const QStringList lines = StubNode::Lines(n.Journal());
+    QVERIFY(lines.contains("AEND-BRQB:CTYP=GAC,TYP=DATEN,TRANSFER=JA,POS=2,FORMAT=HEX,"
+                           "KMDARY=04-02-09-04-09-06-07-02-09-05;"));
+    QVERIFY(lines.contains("AEND-BRQB:CTYP=GAC,TYP=DATEN,TRANSFER=NEIN,POS=12,FORMAT=HEX,KMDARY=FF-FF;"));
+    QVERIFY(lines.contains("AEND-BRQB:CTYP=CDAC,TYP=DATEN,TRANSFER=JA,LTU=2,EBT=31,POS=8,FORMAT=HEX,"
+                           "KMDARY=01-02-03-04-05-06-07-08-09-00-01-02-03-04-05-06-07-08-09-00-01-02;"));
 }
 
 void TestGlobalSettings::ecoBatch_data() {

@@ -123,6 +123,18 @@ private slots:
         QVERIFY(w.sent.isEmpty());
         QVERIFY(!w.ui.Messages().isEmpty()); // the generator said which template is missing
     }
+
+    void aReadOnlyNodeSendsAndSettlesNothing() {
+        World w("1\t3\t4711\t1\n");
+        w.session.Session().SetReadOnly(true);
+        QVERIFY(!GenerateDirectBatch(w.driver, true));
+        QVERIFY(!GenerateBSStandortDelta(w.driver));
+        QCOMPARE(w.PortStates(), QString("321"));
+        QCOMPARE(w.Changed(), QString("1"));
+        QVERIFY(w.sent.isEmpty());
+        QVERIFY(!QFile::exists(w.node + "/" + kDirectBatchFile));
+        QCOMPARE(w.ui.Texts().value(0), "Die Datenbank ist schreibgeschützt.\n" + w.node);
+    }
 };
 
 QTEST_MAIN(TestBaseStationBatches)

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void cancelledFileChoiceWritesNothing();
     void openNodeKeepsItsNumbering_data();
     void openNodeKeepsItsNumbering();
+    void aReadOnlyNodeIsNotWritten();
 };
 
 void TestDeleteBatch::subscribersThenMastersThenBoards_data() {
@@ -113,6 +114,33 @@ void TestDeleteBatch::openNodeKeepsItsNumbering() {
     QCOMPARE(WriteDeleteBatch("Knoten2", fx.Env().Root() + "/del.amo"), kDeleteBatchWritten);
     QCOMPARE(fx.Session().VirtualNumbering, openNodeVirtual);
     QCOMPARE(Program().SwitchWord(), switches);
+}
+
+// The dial-plan counting of an overlapping plan happens in the node's tables: on a node held read-only it is
+// undone, and the batch is the same as on a writable node.
+void TestDeleteBatch::aReadOnlyNodeIsNotWritten() {
+    StubNodeFixture fx;
+    ScriptedUserInterface ui;
+    fx.Session().VirtualNumbering = true;
+    fx.WriteStubTemplates();
+    fx.Exec("UPDATE GLOBAL SET NUNP_ACTIVE = 1");
+    addToCatalogue("Knoten3");
+    fx.AddBoard(1, "71", {}, 1);
+    fx.AddSubscriber("7101", 1, 5, 1, 1);
+    fx.AddSubscriber("7102", 1, 6, 1, 1);
+    fx.Exec("UPDATE USER SET WABE = '3' WHERE Rufnummer IN ('7101', '7102')");
+    const QString database = FolderDatabase::FileIn(fx.NodeDir());
+    const QByteArray before = TestEnvironment::ReadFile(database);
+    fx.Session().SetReadOnly(true);
+    const QString locked = fx.Env().Root() + "/locked.amo";
+    QCOMPARE(WriteDeleteBatch("Knoten3", locked), kDeleteBatchWritten);
+    QCOMPARE(TestEnvironment::ReadFile(database), before);
+    fx.Session().SetReadOnly(false);
+    const QString writable = fx.Env().Root() + "/writable.amo";
+    QCOMPARE(WriteDeleteBatch("Knoten3", writable), kDeleteBatchWritten);
+    QVERIFY(TestEnvironment::ReadFile(database) != before); // a writable node keeps its counts
+    QVERIFY(StubNodeFixture::Lines(locked).contains("T69")); // a station's last number left its group
+    QCOMPARE(StubNodeFixture::Lines(locked), StubNodeFixture::Lines(writable));
 }
 
 QTEST_GUILESS_MAIN(TestDeleteBatch)

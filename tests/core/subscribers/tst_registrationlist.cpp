@@ -330,6 +330,14 @@ void TestRegistrationList::storesPinAndType() {
     FolderDatabase readOnly(node_->NodeDir(), FolderDatabase::Mode::ReadOnly);
     QVERIFY_THROWS_EXCEPTION(StoreError, StoreRegistrationType(readOnly, {"4001"}, 0));
     QCOMPARE(node_->Value("SELECT PP_AC_UAK_SELECT FROM USER WHERE Rufnummer = '4001'").toInt(), 1);
+    // Nor through a writable handle on a node held read-only.
+    node_->Session().SetReadOnly(true);
+    FolderDatabase db(node_->NodeDir());
+    QVERIFY_THROWS_EXCEPTION(StoreError, StoreRegistrationType(db, {"4001"}, 0));
+    QVERIFY_THROWS_EXCEPTION(StoreError, StoreStaticRegistrationPin(db, {"4001"}, "4711"));
+    QCOMPARE(node_->Value("SELECT PP_AC_UAK_SELECT FROM USER WHERE Rufnummer = '4001'").toInt(), 1);
+    QCOMPARE(node_->Value("SELECT PP_ANMELDE_PIN FROM USER WHERE Rufnummer = '4001'").toString(),
+             QString("0815"));
 }
 
 QTEST_GUILESS_MAIN(TestRegistrationList)

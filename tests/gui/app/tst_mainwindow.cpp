@@ -15,6 +15,7 @@
 #include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "StartedMainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,19 +32,9 @@ using namespace cordavo;
 using namespace cordavo::test;
 
 namespace {
-// A started program: switches parsed, a main window with its about box and introduction.
-struct Started {
-    explicit Started(const QStringList& switches = {"/NOWTS", "/NOINFO"}) {
-        ui.AnswerButton(BtnOk); // the first-install note on the working directory
-        ParseSwitches(switches);
-        w.Windows().Use(&info);
-        w.Windows().Use(&start);
-        w.show();
-    }
-    ~Started() {
-        w.close();
-        SetCurrentNode(nullptr);
-    }
+// A started program with the helpers these tests share.
+struct Started : StartedMainWindow {
+    using StartedMainWindow::StartedMainWindow;
     // A node as an opening leaves it, without its database.
     static void OpenNode(const QString& name, bool readOnly = false) {
         SetCurrentNode(std::make_unique<NodeSession>(1, name, "/x/Data/User1.DB"));
@@ -51,12 +42,6 @@ struct Started {
     }
     bool exposed() { return QTest::qWaitForWindowExposed(&w); }
     QString ini() const { return Program().WorkDir + "ZDV.INI"; }
-
-    TestEnvironment env;
-    ScriptedUserInterface ui;
-    TFormInfo info;
-    TFormStart start;
-    TFormMain w;
 };
 
 // Every command gets a handler, so the enabled state on screen is the state the window gives it.
@@ -69,15 +54,12 @@ void wireAll(TFormMain& w) {
     }
 }
 
-using Row = QPair<QStringList, int>;
 } // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void everyCommandHasItsNameAndStartsUnwiredDisabled();
-    void enablingTable_data();
-    void enablingTable();
     void databaseStateSetsCaptionAndName();
     void closePathsWriteSettingsOnce_data();
     void closePathsWriteSettingsOnce();
@@ -193,81 +175,6 @@ void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
     QVERIFY(!s.w.IsCommandEnabled("BtnShowUser"));
     QVERIFY(s.w.IsCommandEnabled("mnuEnd"));
     QVERIFY(s.w.IsCommandEnabled("mnuInfo"));
-}
-
-void TestMainWindow::enablingTable_data() {
-    QTest::addColumn<QString>("state");
-    QTest::addColumn<QList<Row>>("expected");
-    const QStringList row1 = {"MenuQMX",     "BtnQMXConfig", "BtnGlobal",           "BtnBasestations",
-                              "BtnUser",     "BtnShowBRQ",   "BtnShowBasestations", "BtnShowUser",
-                              "BtnStatistic"};
-    const QStringList row2 = {"BtnUpload", "BtnGenerateNew", "BtnGenerateDelta"};
-    const QStringList row3 = {"mnuGenerateNew", "mnuGenerateDelta", "mnuUpgrade", "mnuUpload",
-                              "UndoUpgradeV30V201"};
-    const QStringList row4 = {"DBUpgradeMnu", "mnuAnmeld"};
-    const QStringList row6 = {"mnuConfigBSTrace", "mnuConfigTrace", "BtnConfigTrace"};
-    // Rows with "-" at the start keep the form's state: row 3 and 4 start off, net configuration on.
-    QTest::newRow("start") << "start" << QList<Row>{{row1, 0},
-                                                    {row2, 0},
-                                                    {row3, 0},
-                                                    {row4, 0},
-                                                    {{"mnuGruppe"}, 1},
-                                                    {row6, 0},
-                                                    {{"mnuNetConfig"}, 1}};
-    QTest::newRow("no database") << "nodb" << QList<Row>{{row1, 0},
-                                                         {row2, 0},
-                                                         {row3, 0},
-                                                         {row4, 0},
-                                                         {{"mnuGruppe"}, 1},
-                                                         {row6, 0},
-                                                         {{"mnuNetConfig"}, 1}};
-    QTest::newRow("database") << "db" << QList<Row>{{row1, 1},
-                                                    {row2, 1},
-                                                    {row3, 1},
-                                                    {row4, 1},
-                                                    {{"mnuGruppe"}, 1},
-                                                    {row6, 1},
-                                                    {{"mnuNetConfig"}, 1}};
-    QTest::newRow("read-only database") << "ro" << QList<Row>{{row1, 1},
-                                                              {row2, 0},
-                                                              {row3, 0},
-                                                              {row4, 1},
-                                                              {{"mnuGruppe"}, 1},
-                                                              {row6, 1},
-                                                              {{"mnuNetConfig"}, 0}};
-    QTest::newRow("read-only, then none") << "ro-nodb" << QList<Row>{{row1, 0},
-                                                                     {row2, 0},
-                                                                     {row3, 0},
-                                                                     {row4, 0},
-                                                                     {{"mnuGruppe"}, 1},
-                                                                     {row6, 0},
-                                                                     {{"mnuNetConfig"}, 0}};
-}
-
-void TestMainWindow::enablingTable() {
-    QFETCH(QString, state);
-    QFETCH(QList<Row>, expected);
-    Started s;
-    QVERIFY(s.exposed());
-    wireAll(s.w);
-    if (state == "nodb") s.w.SetNoDatabaseState();
-    if (state == "db") {
-        Started::OpenNode("N");
-        s.w.SetDatabaseState(true);
-    }
-    if (state.startsWith("ro")) {
-        Started::OpenNode("N", true);
-        s.w.SetDatabaseState(true);
-    }
-    if (state == "ro-nodb") s.w.SetNoDatabaseState();
-    for (const Row& row : expected)
-        for (const QString& name : row.first)
-            QVERIFY2(s.w.IsCommandEnabled(name) == bool(row.second), qPrintable(state + ": " + name));
-    const bool separator = state == "db" || state == "ro";
-    if (state != "start") QCOMPARE(s.w.findChild<QAction*>("mnuSeperator1")->isVisible(), separator);
-    // The running build cannot start itself.
-    QVERIFY(s.w.IsCommandEnabled("BtnExecZdvQmx3V0"));
-    QVERIFY(!s.w.IsCommandEnabled("BtnExecZdvQmx7V0"));
 }
 
 void TestMainWindow::databaseStateSetsCaptionAndName() {

@@ -34,6 +34,7 @@ void TestMdcMenu::switchesOnOnce() {
     main.Windows().Use(&info);
     main.Windows().Use(&start);
     QVERIFY(main.IsCommandWired("MenuMdcEinschalten"));
+    main.SetDatabaseState(true);
     main.UpdateMdcMenu(7, 0, 1);
     QAction* item = main.Action("MenuMdcEinschalten");
     QVERIFY(item->isEnabled());
@@ -55,6 +56,7 @@ void TestMdcMenu::readOnlyNodeKeepsItOff() {
     TFormMain main;
     main.Windows().Use(&info);
     main.Windows().Use(&start);
+    main.SetDatabaseState(true);
     main.UpdateMdcMenu(7, 0, 1);
     QVERIFY(!main.Action("MenuMdcEinschalten")->isEnabled());
     node.Session().SetReadOnly(false);

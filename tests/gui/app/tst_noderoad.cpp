@@ -40,6 +40,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -306,13 +307,15 @@ void TestNodeRoad::newNodeReachesThePbx() {
     QCOMPARE(sim.Container("CDAC", 2, 31).mid(2, 4), QByteArray::fromHex("00010001"));
     QVERIFY(!QFileInfo::exists(CurrentNode()->Path() + "/DELTA.ZDV"));
 
-    // A change of the generated board: its base stations report overload. The editor journals the card data.
+    // A change of the generated board in one accept: its base stations move to the block 4100 to 4123 and
+    // report overload. The editor journals the dial plan and the card data.
     ui.Clear();
     fault = DriveModal<TFormBasestations>(w.Action("mnuBasestations"), [](TFormBasestations* editor) {
         QTest::mouseClick(Child<QCheckBox>(editor, "ChkBSOverloadEnable"), Qt::LeftButton);
         Type(editor, "EdtBSOverloadMax", "10");
         Type(editor, "EdtBSOverloadMin", "2");
         Type(editor, "EdtBSOverloadInterval", "30");
+        Type(editor, "EditPhone1", "41");
         Click(editor, "btnAccept");
         Click(editor, "BtnOK");
     });
@@ -324,6 +327,7 @@ void TestNodeRoad::newNodeReachesThePbx() {
                   "BS_Overload_Min_Threshold || '/' || BS_Overload_TimeInterval FROM KRMB WHERE KRMB = 1")
             .toString(),
         QString("1/10/2/30"));
+    QCOMPARE(NodeValue("SELECT PREFIX FROM KRMB WHERE KRMB = 1").toString(), QString("41"));
 
     // A change of one subscriber: its name and first class of service, accepted in the subscriber editor.
     ui.Clear();
@@ -351,6 +355,8 @@ void TestNodeRoad::newNodeReachesThePbx() {
     QCOMPARE(ui.PendingAnswers(), 0);
     const QStringList delta = sim.ReceivedLines().mid(before);
     QVERIFY2(delta.filter("QTLN").size() == 1, qPrintable(delta.join("\n")));
+    QVERIFY2(delta.filter(QRegularExpression("^EINR-WABE:4100&&4123,")).size() == 1,
+             qPrintable(delta.join("\n")));
     QCOMPARE(sim.Subscriber("3005", "NAME"), QString("Pforte"));
     QCOMPARE(sim.Subscriber("3005", "COS1"), QString("5"));
     QCOMPARE(sim.Subscriber("3006", "NAME"),

@@ -132,7 +132,6 @@ void TestFormDBSelect::chooseANodeFromTheMainWindow() {
     QVERIFY(p.w.windowTitle().endsWith(": Zwei"));
     QCOMPARE(OpenNodePath(), p.fx.NodeDir(2));
     QVERIFY(p.w.IsCommandEnabled("BtnGenerateNew"));
-    QVERIFY(p.w.IsCommandEnabled("mnuNetConfig"));
     QVERIFY(p.w.findChild<QAction*>("mnuSeperator1")->isVisible());
     QVERIFY(p.ui.Messages().isEmpty());
 }
@@ -202,6 +201,11 @@ void TestFormDBSelect::mdcMenuFollowsTheDatabase() {
     QVERIFY(mdc->isChecked());
     QVERIFY(!mdc->isEnabled());
     QCOMPARE(mdc->text(), QString("&MDC ist eingeschaltet"));
+    // Nothing is switched on without a database that can be written.
+    p.w.UpdateMdcMenu(7, 0, 5);
+    QVERIFY(!mdc->isEnabled());
+    p.fx.AddNode(2, "Ohne MDC", {{"QMX_VERS", 7}});
+    QVERIFY(OpenNodeDatabase("Ohne MDC"));
     p.w.UpdateMdcMenu(7, 0, 5);
     QVERIFY(!mdc->isChecked());
     QVERIFY(mdc->isEnabled());

@@ -366,6 +366,13 @@ private slots:
         term->close();
         QVERIFY(main.Action("mnuAMOexec")->isEnabled());
         QVERIFY(main.Action("mnuAMOedit")->isEnabled());
+        // Escape hides the terminal without a close: the commands come back all the same.
+        term->show();
+        QVERIFY(!main.Action("mnuAMOexec")->isEnabled());
+        QTest::keyClick(term, Qt::Key_Escape);
+        QVERIFY(!term->isVisible());
+        QVERIFY(main.Action("mnuAMOexec")->isEnabled());
+        QVERIFY(main.Action("mnuAMOedit")->isEnabled());
     }
 
     void mainWindowSessionButtons() {
