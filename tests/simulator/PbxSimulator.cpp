@@ -361,6 +361,11 @@ bool PbxSimulator::HasSubscriber(const QString& number) const {
     return subscribers_.contains(number);
 }
 
+QStringList PbxSimulator::SubscriberNumbers() const {
+    QMutexLocker lock(&mutex_);
+    return subscribers_.keys();
+}
+
 int PbxSimulator::Connections() const {
     QMutexLocker lock(&mutex_);
     return connections_;

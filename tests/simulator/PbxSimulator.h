@@ -67,6 +67,7 @@ public:
     // subscriber or the field is not there.
     QString Subscriber(const QString& number, const QString& key) const;
     bool HasSubscriber(const QString& number) const;
+    QStringList SubscriberNumbers() const;
     int Connections() const;
 
     // --- used by the connection side ---

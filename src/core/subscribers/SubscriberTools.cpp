@@ -1,5 +1,6 @@
 #include "core/subscribers/SubscriberTools.h"
 
+#include "core/base/Translation.h"
 #include "core/boards/DummyPool.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbAdmin.h"
@@ -35,6 +36,12 @@ void MarkSubscriberDeleted(FolderDatabase& db, const QString& number) {
 void SubscriberDeleteCommands(JournalLines& lines, TGenerateParam& gen, const QString& nodeFolder, int board,
                               int master, int port) {
     if (RecordSet* boards = gen.Res.TableKRMB) boards->FindKey({board});
+    // The templates read the subscriber's own row (its port): the table may stand on any other row.
+    if (RecordSet* users = gen.Res.TableUser; users && users->IsOpen() && !users->FindKey({gen.Res.Number})) {
+        users->Refresh();
+        if (!users->FindKey({gen.Res.Number}))
+            throw StoreError(Translate("Die Rufnummer existiert nicht") + ": " + gen.Res.Number);
+    }
     gen.Res.Port = port;
     lines.Template(master == 1 ? TplTlnlm : TplTlnls);
     if (!gen.Res.VirtualNumbering) {

@@ -5,11 +5,13 @@
 #include "core/boards/DummyPool.h"
 #include "core/subscribers/SubscriberDelete.h"
 #include "core/subscribers/SubscriberPins.h"
+#include "core/subscribers/SubscriberTools.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/SubscriberNodeFixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <memory>
 
@@ -31,6 +33,8 @@ private slots:
     void deletesTheWholeNode();
     void readOnlyNodeDeletesNothing();
     void releasesThePins();
+    void deleteCommandsNameTheSubscribersPort_data();
+    void deleteCommandsNameTheSubscribersPort();
 
 private:
     QVariant Value(const QString& sql, const QVariantList& params = {}) { return node_->Value(sql, params); }
@@ -251,6 +255,41 @@ void TestSubscriberDelete::releasesThePins() {
     QVERIFY(DeleteSubscriber(Context(), PlanSubscriberDelete(node_->NodeDir(), "4101"), &used).deleted);
     QVERIFY(!used.cordless.Contains("00001234"));
     QVERIFY(!used.pbx.Contains("1234"));
+}
+
+void TestSubscriberDelete::deleteCommandsNameTheSubscribersPort_data() {
+    QTest::addColumn<QString>("number"); // empty: the whole of board 5
+    QTest::addColumn<QString>("ports");  // the ports the journal's handset card-data lines name, in order
+    QTest::newRow("master") << "4101"
+                            << "88";
+    QTest::newRow("master with slave") << "4201"
+                                       << "95";
+    QTest::newRow("whole board") << ""
+                                 << "152,88,100"; // 3995, 4101 and the dummy 4150
+    QTest::newRow("by number") << "4103"
+                               << "90";
+}
+
+// On the shipped templates: the handset card data a delete clears is the deleted subscriber's own, not that
+// of the row the node's table happens to stand on.
+void TestSubscriberDelete::deleteCommandsNameTheSubscribersPort() {
+    QFETCH(QString, number);
+    QFETCH(QString, ports);
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    node_->Exec("UPDATE KRMB SET PREFIX = '40' WHERE KRMB = 5");
+    DeletedSubscribers done;
+    if (number.isEmpty())
+        done = DeleteBoardSubscribers(Context(), 5);
+    else if (QTest::currentDataTag() == QLatin1String("by number"))
+        done.deleted = DeleteUserByNumber(node_->NodeDir(), false, number, nullptr, nullptr).Ok();
+    else
+        done = DeleteSubscriber(Context(), PlanSubscriberDelete(node_->NodeDir(), number));
+    QVERIFY2(done.deleted, qPrintable(done.message));
+    QStringList named;
+    const QRegularExpression port("CTYP=PPAC,.*,PORT=(\\d+),");
+    for (const QString& line : Journal())
+        if (const QRegularExpressionMatch m = port.match(line); m.hasMatch()) named << m.captured(1);
+    QCOMPARE(named.join(','), ports);
 }
 
 QTEST_GUILESS_MAIN(TestSubscriberDelete)

@@ -82,17 +82,33 @@ QVariant NodeValue(const QString& sql) {
     return db.QueryValue(sql);
 }
 
-// Where the PBX differs from the node: each subscriber of a board with its name and place. Empty when they
-// agree.
+// The cordless PIN as a handset's card data holds it: one byte a digit.
+QByteArray PinBytes(const QString& pin) {
+    QByteArray bytes;
+    for (const QChar digit : pin.rightJustified(8, '0'))
+        bytes.append(char(digit.digitValue()));
+    return bytes;
+}
+
+// Where the PBX differs from the node: each subscriber of a board with its name and place, and none more;
+// each master's PIN in its port's card data. Empty when they agree.
 QString Mismatch(const PbxSimulator& sim) {
     const QStringList rows =
         NodeValue(
-            "SELECT group_concat(u.Rufnummer || '|' || ifnull(u.Name, '') || '|' || u.Port || '|' || k.LTU "
-            "|| '|' || k.SLOT, ';') FROM USER u JOIN KRMB k ON u.KRMB = k.KRMB")
+            "SELECT group_concat(u.Rufnummer || '|' || ifnull(u.Name, '') || '|' || u.Port || '|' || "
+            "k.LTU || '|' || k.SLOT || '|' || u.Master || '|' || ifnull(u.QMX_PIN, ''), ';') FROM USER u "
+            "JOIN KRMB k ON u.KRMB = k.KRMB WHERE u.Status < 16384")
             .toString()
             .split(';', Qt::SkipEmptyParts);
     if (rows.isEmpty()) return "the node has no subscribers";
     QStringList faults;
+    // The registration subscriber of the node belongs to no board.
+    const QStringList numbers =
+        NodeValue("SELECT group_concat(Rufnummer, ';') FROM USER WHERE Status < 16384")
+            .toString()
+            .split(';', Qt::SkipEmptyParts);
+    for (const QString& number : sim.SubscriberNumbers())
+        if (!numbers.contains(number)) faults << number + " not in the node";
     for (const QString& row : rows) {
         const QStringList v = row.split('|');
         const QString number = v.value(0);
@@ -105,6 +121,10 @@ QString Mismatch(const PbxSimulator& sim) {
             if (sim.Subscriber(number, keys[i]) != v.value(i + 1))
                 faults << QString("%1 %2: %3, node %4")
                               .arg(number, keys[i], sim.Subscriber(number, keys[i]), v.value(i + 1));
+        const QByteArray pin =
+            sim.Container("PPAC", v.value(3).toInt(), v.value(4).toInt(), v.value(2).toInt());
+        if (v.value(5) == "1" && pin.left(8) != PinBytes(v.value(6)))
+            faults << QString("%1 PIN: %2").arg(number, QString::fromLatin1(pin.left(8).toHex('-')));
     }
     return faults.join("; ");
 }
@@ -329,17 +349,23 @@ void TestNodeRoad::newNodeReachesThePbx() {
         QString("1/10/2/30"));
     QCOMPARE(NodeValue("SELECT PREFIX FROM KRMB WHERE KRMB = 1").toString(), QString("41"));
 
-    // A change of one subscriber: its name and first class of service, accepted in the subscriber editor.
+    // In the subscriber editor: one subscriber's name and first class of service changed and accepted,
+    // another deleted.
     ui.Clear();
+    ui.AnswerButton(BtnYes); // delete it
     fault = DriveModal<TFormUser>(w.Action("itmUser"), [](TFormUser* editor) {
         QVERIFY(Choose(editor, "CmbBRQ", "1"));
         QVERIFY(Choose(editor, "CmbUser", "3005"));
         Type(editor, "EditName", "Pforte");
         Type(editor, "EditCOS1", "5");
         Click(editor, "BtnUpdate");
+        QVERIFY(Choose(editor, "CmbUser", "3020"));
+        Click(editor, "btnDelete");
         Click(editor, "BtnCancel");
     });
     QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
+    QCOMPARE(ui.PendingAnswers(), 0);
+    QVERIFY(NodeValue("SELECT count(*) FROM USER WHERE Rufnummer = '3020' AND Status < 16384").toInt() == 0);
     QCOMPARE(NodeValue("SELECT Name || '/' || COS1 FROM USER WHERE Rufnummer = '3005'").toString(),
              QString("Pforte/5"));
     QVERIFY(NodeValue("SELECT Status FROM USER WHERE Rufnummer = '3005'").toInt() != 1);
@@ -354,9 +380,13 @@ void TestNodeRoad::newNodeReachesThePbx() {
     QCOMPARE(NodeValue("SELECT count(*) FROM USER WHERE Status <> 1").toInt(), 0);
     QCOMPARE(ui.PendingAnswers(), 0);
     const QStringList delta = sim.ReceivedLines().mid(before);
-    QVERIFY2(delta.filter("QTLN").size() == 1, qPrintable(delta.join("\n")));
+    QVERIFY2(delta.filter("QTLN").size() == 2, qPrintable(delta.join("\n")));
     QVERIFY2(delta.filter(QRegularExpression("^EINR-WABE:4100&&4123,")).size() == 1,
              qPrintable(delta.join("\n")));
+    QVERIFY(!sim.HasSubscriber("3020"));
+    // Its handset card data is cleared, no other's.
+    QCOMPARE(sim.Container("PPAC", 2, 31, 107).left(8), QByteArray(8, char(0xFF)));
+    QCOMPARE(NodeValue("SELECT count(*) FROM USER WHERE Rufnummer = '3020'").toInt(), 0);
     QCOMPARE(sim.Subscriber("3005", "NAME"), QString("Pforte"));
     QCOMPARE(sim.Subscriber("3005", "COS1"), QString("5"));
     QCOMPARE(sim.Subscriber("3006", "NAME"),
