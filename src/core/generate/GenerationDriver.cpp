@@ -54,10 +54,10 @@ void RememberBatchFolder(const QString& chosen) {
     if (settings.ReadString("SavePath", "Stapel") != folder) settings.WriteString("SavePath", "Stapel", folder);
 }
 
-// Creates or empties a file.
-void CreateEmptyFile(const QString& file) {
+// Creates or empties a file; false when it cannot be written.
+bool CreateEmptyFile(const QString& file) {
     QFile f(file);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.close();
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
 void ErrorBox(const char* germanText) {
@@ -287,7 +287,12 @@ void TGenerationDriver::SetProgress(const QString& germanText, int position) {
 // --- Commands ---
 
 bool TGenerationDriver::StartFirstGeneration() {
-    CreateEmptyFile(NodeFile("BRQFLAG.zdv"));
+    // Without its flag the first generation would not start over the boards: it does not start at all.
+    if (!CreateEmptyFile(NodeFile("BRQFLAG.zdv"))) {
+        ShowMsg(Translate("Die Datei kann nicht geschrieben werden:") + " BRQFLAG.zdv", MessageKind::Error,
+                BtnOk, false);
+        return false;
+    }
     clearWabe_ = true; // inside the generation's transaction, so a failed run keeps the counts
     return Generate(false);
 }

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void startTemplateFollowsTheCardDataFormat_data();
     void startTemplateFollowsTheCardDataFormat();
     void failedFirstGenerationRollsBack();
+    void firstGenerationWithoutItsFlagDoesNotStart();
     void outputToFile();
     void outputToFileCancelled();
     void outputToPbxSendsOnceExpanded();
@@ -388,6 +389,20 @@ void TestGenerationDriver::failedFirstGenerationRollsBack() {
     QCOMPARE(node.Value("SELECT STNCount FROM WabeNUN").toInt(), 2);
     QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
     QVERIFY(!QFile::exists(node.NodeFile("first.amo.part")));
+}
+
+void TestGenerationDriver::firstGenerationWithoutItsFlagDoesNotStart() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    QVERIFY(QDir().mkpath(node.NodeFile("BRQFLAG.zdv"))); // a folder in its place: the file cannot be made
+    Run run(node.Session());
+    QVERIFY(!run.driver.StartFirstGeneration());
+    QCOMPARE(ui.Texts(), QStringList{"Die Datei kann nicht geschrieben werden: BRQFLAG.zdv"});
+    QCOMPARE(ui.Messages().last().kind, MessageKind::Error);
+    QVERIFY(run.sent.isEmpty());
+    QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
+    QCOMPARE(node.Value("SELECT Status FROM KRMB").toInt(), 0);
 }
 
 void TestGenerationDriver::outputToFile() {

@@ -4,11 +4,13 @@
 #include "StartedMainWindow.h"
 #include "core/app/MainCommands.h"
 #include "core/db/NodeSession.h"
+#include "support/StubNodeFixture.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace cordavo;
@@ -99,6 +101,8 @@ private Q_SLOTS:
     void everyWorkingCommandHasItsHandler();
     void menuTreeAndCaptions();
     void toolButtonHints();
+    void globalSettingsByCordlessVersion_data();
+    void globalSettingsByCordlessVersion();
 };
 
 void TestMainMenus::commandsFollowTheTable_data() {
@@ -285,6 +289,37 @@ void TestMainMenus::toolButtonHints() {
         QVERIFY2(s.w.Button(name), qPrintable(name));
         QCOMPARE(s.w.Button(name)->toolTip(), hint);
     }
+}
+
+void TestMainMenus::globalSettingsByCordlessVersion_data() {
+    QTest::addColumn<QVariant>("version");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("no version") << QVariant() << true;
+    QTest::newRow("0") << QVariant(0) << false;
+    QTest::newRow("1") << QVariant(1) << false;
+    QTest::newRow("2") << QVariant(2) << true;
+    QTest::newRow("7") << QVariant(7) << true;
+}
+
+// The global settings exist from cordless version 2 on; a node without a version gets them too.
+void TestMainMenus::globalSettingsByCordlessVersion() {
+    QFETCH(QVariant, version);
+    QFETCH(bool, opens);
+    StubNodeFixture node;
+    node.Exec("UPDATE GLOBAL SET QMX_VERS = ?", {version});
+    ScriptedUserInterface ui;
+    TFormMain w;
+    w.SetDatabaseState(true);
+    bool opened = false;
+    QTimer::singleShot(100, [&opened] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            opened = true;
+            dialog->close();
+        }
+    });
+    w.Action("mnuGlobal")->trigger();
+    QTest::qWait(150);
+    QCOMPARE(opened, opens);
 }
 
 QTEST_MAIN(TestMainMenus)

@@ -20,6 +20,7 @@
 #include "gui/environment/GlobalSettingsDialog.h"
 #include "gui/link/FormAMO.h"
 #include "gui/link/FormPsw.h"
+#include "gui/subscribers/NewCallNumberDialog.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "platform/store/FolderDatabase.h"
@@ -350,7 +351,7 @@ void TestNodeRoad::newNodeReachesThePbx() {
     QCOMPARE(NodeValue("SELECT PREFIX FROM KRMB WHERE KRMB = 1").toString(), QString("41"));
 
     // In the subscriber editor: one subscriber's name and first class of service changed and accepted,
-    // another deleted.
+    // another deleted, a third given a new call number.
     ui.Clear();
     ui.AnswerButton(BtnYes); // delete it
     fault = DriveModal<TFormUser>(w.Action("itmUser"), [](TFormUser* editor) {
@@ -361,6 +362,13 @@ void TestNodeRoad::newNodeReachesThePbx() {
         Click(editor, "BtnUpdate");
         QVERIFY(Choose(editor, "CmbUser", "3020"));
         Click(editor, "btnDelete");
+        QVERIFY(Choose(editor, "CmbUser", "3010"));
+        const QString renumbered =
+            DriveModal<TfrmNewCallNum>(editor, "btnCallNumChange", [](TfrmNewCallNum* dialog) {
+                Type(dialog, "edtNewCallNum", "3050");
+                Click(dialog, "btnOK");
+            });
+        if (!renumbered.isEmpty()) QFAIL(qPrintable(renumbered));
         Click(editor, "BtnCancel");
     });
     QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
@@ -380,9 +388,12 @@ void TestNodeRoad::newNodeReachesThePbx() {
     QCOMPARE(NodeValue("SELECT count(*) FROM USER WHERE Status <> 1").toInt(), 0);
     QCOMPARE(ui.PendingAnswers(), 0);
     const QStringList delta = sim.ReceivedLines().mid(before);
-    QVERIFY2(delta.filter("QTLN").size() == 2, qPrintable(delta.join("\n")));
+    QVERIFY2(delta.filter("QTLN").size() == 3, qPrintable(delta.join("\n")));
     QVERIFY2(delta.filter(QRegularExpression("^EINR-WABE:4100&&4123,")).size() == 1,
              qPrintable(delta.join("\n")));
+    QVERIFY(!sim.HasSubscriber("3010"));
+    QCOMPARE(sim.Subscriber("3050", "PORT"),
+             NodeValue("SELECT Port FROM USER WHERE Rufnummer = '3050'").toString());
     QVERIFY(!sim.HasSubscriber("3020"));
     // Its handset card data is cleared, no other's.
     QCOMPARE(sim.Container("PPAC", 2, 31, 107).left(8), QByteArray(8, char(0xFF)));

@@ -1,0 +1,332 @@
+// Pictures of the windows a new user goes through, from an empty working directory to the delta batch on the
+// PBX simulator, each filled as the user has it at that step. Arguments: the output folder, the program folder
+// (with Data/ and STAPEL/), "de" or "en". Run by scripts/screenshots --road under a virtual X server; the
+// pictures of the README's "Trying it" are made this way. Ends with 1 and one line per fault when a step
+// did not go as a user would see it go.
+#include "core/base/Switches.h"
+#include "core/base/Translation.h"
+#include "core/db/NodeSession.h"
+#include "gui/app/FormMain.h"
+#include "gui/app/QtUserInterface.h"
+#include "gui/app/QtTranslations.h"
+#include "gui/boards/BoardEditor.h"
+#include "gui/boards/NewModuleDialog.h"
+#include "gui/db/FormDB.h"
+#include "gui/environment/FormQMXConfig.h"
+#include "gui/environment/GlobalSettingsDialog.h"
+#include "gui/link/FormAMO.h"
+#include "gui/link/FormPsw.h"
+#include "gui/link/LinkConnectionDialog.h"
+#include "gui/subscribers/SubscriberEditor.h"
+#include "gui/subscribers/UserNewDialog.h"
+#include "linkserver/LinkServer.h"
+#include "platform/ui/RuleUserInterface.h"
+#include "simulator/PbxSimulator.h"
+#include "support/TestClock.h"
+#include "support/WindowSteps.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QHash>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+QString g_out;
+QString g_language;
+QStringList g_faults;
+
+void Fault(const QString& what) {
+    if (!what.isEmpty()) g_faults << what;
+}
+
+// A window is mostly flat: a palette of its 256 most used colours, the rarer ones (edges of smoothed
+// letters) drawn in their nearest, keeps the picture as it was at a fraction of the size.
+bool SaveSmall(const QImage& shot, const QString& file) {
+    const QImage image = shot.convertToFormat(QImage::Format_RGB32);
+    QHash<QRgb, qsizetype> uses;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            ++uses[line[x]];
+    }
+    QList<std::pair<qsizetype, QRgb>> byUse;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it)
+        byUse.append({it.value(), it.key()});
+    std::sort(byUse.begin(), byUse.end(), std::greater<>());
+    QList<QRgb> palette;
+    for (qsizetype i = 0; i < qMin<qsizetype>(256, byUse.size()); ++i)
+        palette << byUse[i].second;
+    QHash<QRgb, uchar> index;
+    for (qsizetype i = 0; i < palette.size(); ++i)
+        index.insert(palette[i], uchar(i));
+    const auto nearest = [&palette](QRgb c) {
+        const auto distance = [c](QRgb p) {
+            const int r = qRed(c) - qRed(p), g = qGreen(c) - qGreen(p), b = qBlue(c) - qBlue(p);
+            return r * r + g * g + b * b;
+        };
+        qsizetype best = 0;
+        for (qsizetype i = 1; i < palette.size(); ++i)
+            if (distance(palette[i]) < distance(palette[best])) best = i;
+        return uchar(best);
+    };
+    QImage small(image.size(), QImage::Format_Indexed8);
+    small.setColorTable(palette);
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uchar* out = small.scanLine(y);
+        for (int x = 0; x < image.width(); ++x) {
+            auto it = index.constFind(line[x]);
+            if (it == index.cend()) it = index.insert(line[x], nearest(line[x]));
+            out[x] = it.value();
+        }
+    }
+    return small.save(file, "PNG", 0); // 0: the strongest compression
+}
+
+// The window as the user sees it now, saved as <name>.<language>.png.
+void Shoot(QWidget* w, const QString& name) {
+    QTest::qWait(150); // let layouts and late paints settle
+    const QString file = g_out + "/" + name + "." + g_language + ".png";
+    if (!SaveSmall(w->grab().toImage(), file)) Fault("could not save " + file);
+}
+
+// Answers as the user of the road does: yes to the confirmations expected, otherwise by rule. Every message is
+// printed, so a surprise shows in the script's output; the ones named in pictures are shown in the program's
+// own message box and photographed, one name each, in turn.
+class RoadUser : public RuleUserInterface {
+public:
+    int yes = 0; // confirmations to answer with yes
+    QStringList pictures;
+    int ShowMessage(const MessageRequest& request) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(QString(request.text).replace("\r\n", " / ")));
+        int answer = RuleUserInterface::ShowMessage(request);
+        if (yes > 0 && (request.buttons & BtnYes)) {
+            --yes;
+            answer = BtnYes;
+        }
+        if (!pictures.isEmpty()) {
+            const QString name = pictures.takeFirst();
+            Fault(DriveModal<QMessageBox>([&] { screen_.ShowMessage(request); },
+                                          [&name](QMessageBox* box) {
+                                              Shoot(box, name);
+                                              box->done(0);
+                                          }));
+        }
+        return answer;
+    }
+    bool IsInteractive() const override { return true; }
+
+private:
+    QtUserInterface screen_;
+};
+
+// The batch runner as its run left it.
+void ShootRunner(TFormMain& main, const QString& name) {
+    TFormAMO* runner = main.Windows().Find<TFormAMO>();
+    if (!runner) return Fault(name + ": no batch runner");
+    runner->resize(900, 420); // widened as a user would, to read the lines
+    // The end of the run in sight, as the runner left it on screen.
+    if (auto* lines = runner->findChild<QPlainTextEdit*>("MemoPexon")) {
+        QApplication::sendPostedEvents(); // the new size laid out first
+        lines->moveCursor(QTextCursor::End);
+        lines->ensureCursorVisible();
+    }
+    Shoot(runner, name);
+}
+
+void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
+    Shoot(&main, "01-start");
+
+    Fault(DriveModal<TFormDB>(main.Action("mnuDB"), [](TFormDB* dialog) {
+        Type(dialog, "EditDB", "Strasse");
+        Click(dialog, "BtnDBNew");
+        Shoot(dialog, "02-node");
+        Click(dialog, "BtnClose");
+    }));
+    if (!CurrentNode()) return Fault("no node open after creating it");
+
+    Fault(DriveModal<TfrmGlobal1>(main.Action("mnuGlobal"), [](TfrmGlobal1* dialog) {
+        Type(dialog, "edtEIChex", "1000ABCD");
+        Type(dialog, "edtBRQ16Reg", "3098");
+        Shoot(dialog, "03-global");
+        Click(dialog, "BtnOK");
+    }));
+
+    Fault(DriveModal<TFormQMXConfig>(main.Action("mnuQMXConfig"), [](TFormQMXConfig* dialog) {
+        const struct {
+            const char* edit;
+            const char* text;
+        } fields[] = {{"EditCOS1", "1"},      {"EditCOS2", "2"},      {"EditLCOSS1", "1"},
+                      {"EditLCOSS2", "8"},    {"EditLCOSD1", "9"},    {"EditLCOSD2", "10"},
+                      {"EditWABE", "3"},      {"EditVBZ", "4"},       {"EditKeyStd", "1"},
+                      {"EditPINLength", "4"}, {"EditNodeNumber", "1"}};
+        for (const auto& f : fields)
+            if (auto* edit = Child<QLineEdit>(dialog, f.edit); edit->isVisible()) Type(edit, f.text);
+        // The boards belong to shelf nodes: one, numbered and named in the grid, its shelf type picked by
+        // double clicks.
+        auto* grid = Child<QTableWidget>(dialog, "GridBRQNode");
+        if (grid->isVisible() && grid->rowCount() > 0) {
+            grid->item(0, 0)->setText("1");
+            grid->item(0, 2)->setText("Strasse");
+            // A double click as the mouse sends it: the first click, then the second as a double click.
+            const QPoint type = grid->visualRect(grid->model()->index(0, 1)).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, type);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, type);
+            if (grid->item(0, 1)->text().isEmpty()) Fault("no shelf type chosen by the double click");
+            grid->clearSelection();
+        }
+        Shoot(dialog, "04-environment");
+        Click(dialog, "BtnOK");
+    }));
+
+    Fault(DriveModal<TFormBasestations>(main.Action("mnuBasestations"), [](TFormBasestations* editor) {
+        Fault(DriveModal<TFormNewModule>(editor, "BtnNewBRQ", [](TFormNewModule* dialog) {
+            Type(dialog, "EditNewModule", "1");
+            Shoot(dialog, "05-new-board");
+            Click(dialog, "BtnOK");
+        }));
+        Type(editor, "EditPos2", "2");
+        Type(editor, "EditPos3", "31");
+        Type(editor, "EditPhone1", "40");
+        Type(editor, "EditPhone2", "409");
+        Type(editor, "EditDereg", "4099");
+        Click(editor, "btnAccept");
+        Shoot(editor, "06-board");
+        Click(editor, "BtnOK");
+    }));
+
+    Fault(DriveModal<TFormUser>(main.Action("itmUser"), [](TFormUser* editor) {
+        if (!Choose(editor, "CmbBRQ", "1")) Fault("board 1 not offered in the subscriber editor");
+        Fault(DriveModal<TfrmUserNew>(editor, "btnEinrichten", [](TfrmUserNew* dialog) {
+            Type(dialog, "edtFrom", "3001");
+            Type(dialog, "edtAnzahl", "20");
+            Shoot(dialog, "07-new-subscribers");
+            Click(dialog, "btnOK");
+        }));
+        if (!Choose(editor, "CmbUser", "3001")) Fault("subscriber 3001 not listed after the bulk creation");
+        Shoot(editor, "08-subscribers");
+        Click(editor, "BtnCancel");
+    }));
+
+    // No connection is known yet: the log-on window takes over one chosen in the connection dialog, where
+    // the simulator is added first.
+    Fault(DriveModal<TFormPsw>(main.Action("VerbindungOeffnen"), [port](TFormPsw* dialog) {
+        auto* takeOver = Child<QCheckBox>(dialog, "ChkExternUebernehmen");
+        if (!takeOver->isChecked()) QTest::mouseClick(takeOver, Qt::LeftButton);
+        Shoot(dialog, "09-log-on");
+        Fault(DriveModal<TFormLinkConnection>(dialog, "BtnOK", [port](TFormLinkConnection* connections) {
+            Type(connections, "edtName", "Simulator");
+            Type(connections, "edtAddress", "127.0.0.1");
+            Child<QSpinBox>(connections, "edtPort")->setValue(port);
+            Type(connections, "edtUser", "admin");
+            Type(connections, "edtPassword", "admin");
+            Click(connections, "btnSave");
+            Shoot(connections, "10-connection");
+            Click(connections, "btnConnect");
+        }));
+    }));
+
+    user.yes = 1; // the first batch goes to this connection
+    user.pictures = QStringList{"11-first-batch-confirm", "13-first-batch-done"};
+    main.Action("mnuGenerateNew")->trigger();
+    ShootRunner(main, "12-first-batch");
+    if (user.yes || !user.pictures.isEmpty()) Fault("the first batch was not confirmed and summed up");
+
+    // A board and a subscriber change; the delta batch takes only what changed.
+    Fault(DriveModal<TFormBasestations>(main.Action("mnuBasestations"), [](TFormBasestations* editor) {
+        // The board reports base-station overloads from now on.
+        QTest::mouseClick(Child<QCheckBox>(editor, "ChkBSOverloadEnable"), Qt::LeftButton);
+        Shoot(editor, "14-board-change");
+        if (!Child<QPushButton>(editor, "btnAccept")->isEnabled()) Fault("the board change is not taken");
+        Click(editor, "btnAccept");
+        Click(editor, "BtnOK");
+    }));
+    Fault(DriveModal<TFormUser>(main.Action("itmUser"), [](TFormUser* editor) {
+        if (!Choose(editor, "CmbBRQ", "1") || !Choose(editor, "CmbUser", "3005"))
+            return Fault("subscriber 3005 not offered in the subscriber editor");
+        Type(editor, "EditName", "Empfang");
+        Shoot(editor, "15-subscriber-change");
+        Click(editor, "BtnUpdate");
+        Click(editor, "BtnCancel");
+    }));
+
+    user.pictures = QStringList{"17-delta-batch-done"};
+    main.Action("mnuGenerateDelta")->trigger();
+    ShootRunner(main, "16-delta-batch");
+    if (!user.pictures.isEmpty()) Fault("the delta batch was not summed up");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A fresh home directory and with it an empty working directory, as a new user has them.
+    QTemporaryDir home(QDir::tempPath() + "/home-XXXXXX");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/.config").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments().mid(1);
+    if (args.size() != 3) {
+        std::fputs("usage: child_roadshots <output folder> <program folder> de|en\n", stderr);
+        return 2;
+    }
+    g_out = args[0];
+    g_language = args[2];
+    QDir().mkpath(g_out);
+    // The batches go to the PBX, not to a file: set in the working directory's settings before the first
+    // start, as the output mode has no menu command.
+    QDir().mkpath(home.path() + "/Cordavo");
+    if (QFile ini(home.path() + "/Cordavo/ZDV.INI"); !ini.open(QIODevice::WriteOnly) ||
+                                                      ini.write("[Properties]\nOUTPUT=0\n") < 0) {
+        std::fputs("could not write the settings\n", stderr);
+        return 1;
+    }
+    Program().SetProgramFolder(args[1]);
+    RoadUser user;
+    InstallUserInterface(&user);
+    InstallLinkConnectionDialog();
+    const int language = g_language == "en" ? 1 : 0;
+    ParseSwitches(language == 1 ? QStringList{"/ENG", "/NOINFO"} : QStringList{"/NOINFO"});
+    TestClock clock; // the log-on pauses of the link take no real time
+
+    // The simulator as the README starts it; another port when that one is taken.
+    PbxSimulator sim;
+    sim.AddAccount("admin", "admin");
+    if (!sim.Start(4711) && !sim.Start()) {
+        std::fputs("the PBX simulator could not listen\n", stderr);
+        return 1;
+    }
+    linkserver::RegisterLinkServer();
+
+    int rc = 0;
+    {
+        TFormMain main;
+        main.SetLanguage(language);
+        InstallQtTranslations(language);
+        main.show();
+        QTest::qWait(300);
+        WalkTheRoad(main, user, sim.Port());
+        main.close();
+    }
+    SetCurrentNode(nullptr);
+    for (const QString& fault : g_faults) {
+        std::fprintf(stderr, "road: %s\n", qPrintable(fault));
+        rc = 1;
+    }
+    CloseLanguageTable();
+    InstallUserInterface(nullptr);
+    return rc;
+}
