@@ -20,6 +20,7 @@
 #include "core/link/LiteralCommands.h"
 #include "core/subscribers/ReservedSubscribers.h"
 #include "core/subscribers/SubscriberTools.h"
+#include "core/upload/HandsetContainers.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
@@ -650,6 +651,18 @@ void ChangeStep::RemoveDiagnosticPort() {
     }
 }
 
+// A moved board's subscribers are set up again from their rows: their handset data (PINs, registration, key)
+// is read from the PBX first. The move goes on whatever the reading gave; one that failed is told, as the
+// subscribers then come back with the data stored before.
+void RereadHandsetData(const QString& folder, TLinkora* link) {
+    const HandsetRefreshResult read = RefreshHandsetData(folder, Program().DualModeOffline, link);
+    if (!read.Failed) return;
+    ShowMsg(Translate("Die Teilnehmerdaten konnten nicht aus der Anlage neu gelesen werden. Die Teilnehmer "
+                      "werden mit den gespeicherten Daten neu eingerichtet.") +
+                (read.Text.isEmpty() ? QString() : "\n\n" + read.Text),
+            MessageKind::Warning, BtnOk, false);
+}
+
 bool IsWholeNumber(const QString& text) {
     return !text.isEmpty() &&
            std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
@@ -785,6 +798,9 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
         outcome.result = StoreShowDefaults(snapshot, krmb, mode) && outcome.result;
         return outcome;
     }
+    // Read before the change's transaction: the reading writes its rows as a unit of its own, and the PBX is
+    // not asked while the node's tables are held.
+    if (moveStep) RereadHandsetData(snapshot.folder, options.link);
     try {
         FolderDatabase db(snapshot.folder);
         const CommandResult result = ApplyWithJournal(db, [&] {

@@ -8,6 +8,7 @@
 namespace cordavo {
 
 class BoardCommandWriter;
+class TLinkora;
 
 // What the board editor's change step needs besides the board and its edits.
 struct BoardApplyOptions {
@@ -21,6 +22,9 @@ struct BoardApplyOptions {
     // board's (one board only): a moved board stores them before it is set up again, any other board gets
     // them with their change lines.
     std::optional<BaseStationSettings> baseStations;
+    // The link a moved board's subscribers have their handset data read through first (the program's when
+    // none is given; offline as the program's DualModeOffline says).
+    TLinkora* link = nullptr;
 };
 
 struct BoardApplyOutcome {

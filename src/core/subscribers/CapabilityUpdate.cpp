@@ -1,6 +1,7 @@
 #include "core/subscribers/CapabilityUpdate.h"
 
 #include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
 #include "core/base/ProtocolFiles.h"
 #include "core/base/Translation.h"
 #include "core/link/BatchWorkFiles.h"
@@ -112,6 +113,7 @@ void CapabilityBatch::AddBoardActivation(const QString& ltu, const QString& slot
 }
 
 CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, TLinkora* link) {
+    Program().DualModeOffline = offline;
     CapabilityRunResult r;
     const BatchWorkLock lock;
     if (!lock.IsHeld()) {
@@ -135,6 +137,7 @@ CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, T
 }
 
 HandsetRefreshResult UpdatePpData(const QString& nodeFolder, bool offline, TLinkora* link) {
+    Program().DualModeOffline = offline;
     const HandsetRefreshResult r = RefreshHandsetData(nodeFolder, offline, link);
     ShowMsg(Translate("PP update has finished.") + "\n\n" + r.Text, MessageKind::Information, BtnOk, false);
     return r;

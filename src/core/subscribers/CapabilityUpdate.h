@@ -69,7 +69,8 @@ private:
 };
 
 // Writes the batch into the work file and, unless offline, runs it through the link into the dual-mode
-// protocol file, releasing the link afterwards. The text tells the user the outcome.
+// protocol file, releasing the link afterwards; offline becomes the program's DualModeOffline. The text tells
+// the user the outcome.
 struct CapabilityRunResult {
     bool written = false;
     UploadRunOutcome outcome;
@@ -78,7 +79,8 @@ struct CapabilityRunResult {
 CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, TLinkora* link = nullptr);
 
 // The PP data refresh: the handset data of USER read from the PBX (offline: from the last run's answers),
-// then "PP update has finished." with what was read, skipped or sent shown to the user.
+// then "PP update has finished." with what was read, skipped or sent shown to the user; offline becomes
+// DualModeOffline.
 HandsetRefreshResult UpdatePpData(const QString& nodeFolder, bool offline, TLinkora* link = nullptr);
 
 // The activation batch of every board of the node (KRMB order), run as above. Raises StoreError.

@@ -189,6 +189,7 @@ QString PpscDisplayCommand(int amoLang) {
 HandsetRefreshResult RefreshHandsetData(const QString& nodeFolder, bool offline, TLinkora* link) {
     HandsetRefreshResult result;
     if (NodeHeldReadOnly(nodeFolder)) {
+        result.Failed = true;
         result.Text = Translate("Die Datenbank ist schreibgeschützt.") + "\n" + nodeFolder;
         return result;
     }
@@ -200,6 +201,7 @@ HandsetRefreshResult RefreshHandsetData(const QString& nodeFolder, bool offline,
         const BatchWorkLock lock;
         if (!lock.IsHeld()) {
             BatchWorkLock::ReportBusy();
+            result.Failed = true;
             result.Text = Translate("Es wurde nichts an die Anlage gesendet.");
             return result;
         }
@@ -213,22 +215,28 @@ HandsetRefreshResult RefreshHandsetData(const QString& nodeFolder, bool offline,
         } steps[] = {{PrtPpac, PpacDisplayCommand(amoLang), "PPAC", ParsePpacLog},
                      {PrtPpsc, PpscDisplayCommand(amoLang), "PPSC", ParsePpscLog}};
         for (const auto& step : steps) {
-            if (!WriteWorkFile({step.command})) return result;
+            if (!WriteWorkFile({step.command})) {
+                result.Failed = true;
+                return result;
+            }
             if (!offline) {
                 // An answer that did not come in full is not read: the rows keep what they hold.
                 UploadRunOutcome outcome;
                 if (connected) UploadRun(step.kind, nullptr, false, &outcome, link);
                 result.Ran = result.Ran || outcome.Ran;
                 if (!outcome.Completed) {
+                    result.Failed = true;
                     lines << QString(step.name) + ": " + UploadRunOutcomeText(outcome);
                     continue;
                 }
             }
             const ContainerParseReport report = step.parse(db, amoLang, ProtocolFileName(step.kind));
             result.Changed = result.Changed || report.Stored > 0;
+            result.Failed = result.Failed || !report.Failure.isEmpty();
             lines << report.Text(step.name);
         }
     } catch (const StoreError& e) {
+        result.Failed = true;
         lines << Translate("Datenbankfehler") + ": " + e.Message();
     }
     if (offline) lines.prepend(Translate("Offline: Es wurde nichts an die Anlage gesendet."));

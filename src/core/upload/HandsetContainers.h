@@ -42,6 +42,10 @@ QString PpscDisplayCommand(int amoLang);
 struct HandsetRefreshResult {
     bool Ran = false;     // the PBX was asked (not offline, link there)
     bool Changed = false; // rows of USER were written
+    // The data could not be read: a display did not come back in full (or the link was not there), the work
+    // file or the rows could not be written, or the node is read-only. Offline, a missing protocol file is
+    // no failure: there is nothing of an earlier run to read.
+    bool Failed = false;
     QString Text;
 };
 HandsetRefreshResult RefreshHandsetData(const QString& nodeFolder, bool offline, TLinkora* link = nullptr);

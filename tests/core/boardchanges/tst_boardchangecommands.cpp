@@ -1,6 +1,7 @@
 // A board change accepted in the board editor: the commands of each change kind in DELTA.ZDV (golden journals
-// in both command languages), what is stored, what is refused with nothing written, and the delta
-// generation after such changes taken line by line by the PBX simulator.
+// in both command languages), what is stored, what is refused with nothing written, the handset data a moved
+// board's subscribers are read with first, and the delta generation after such changes taken line by line by
+// the PBX simulator.
 #include "core/base/ProgramContext.h"
 #include "core/boardchanges/BoardChangeCommands.h"
 #include "core/boardchanges/BoardSetCommands.h"
@@ -9,6 +10,7 @@
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/CommandValues.h"
+#include "core/upload/HandsetContainers.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
@@ -50,6 +52,9 @@ struct ChangeNode {
         node.AddSubscriber("3001", 5, 88, 1, 1);
         node.Exec("UPDATE USER SET QMX_PIN = 12345678, Name = 'Meier' WHERE Rufnummer = '3001'");
         Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+        // A moved board reads the handset data from the answers of an earlier run, of which there are none:
+        // no link. The tests of that reading choose their own.
+        Program().DualModeOffline = true;
 
         mode.portsAbove151 = true;
     }
@@ -112,6 +117,35 @@ struct PbxRoad {
     }
 };
 
+// The handset containers of subscriber 3001 (board 5 at LTU 2, slot 31, port 88) as the PBX holds them: a PIN
+// other than the row's, and a registration counter.
+void LoadHandsetData(PbxSimulator& sim) {
+    sim.SetContainerBytes("PPAC", 2, 31, 0, QByteArray::fromHex("0807060504030201"), 88);
+    sim.SetContainerBytes("PPSC", 2, 31, 1, QByteArray::fromHex("07"), 88);
+}
+
+// The journal of the moved board 5 with 3001 set up again with the PIN and the registration counter the PBX
+// holds.
+QStringList MovedWithThePbxData(int language) {
+    QStringList lines = StubNode::Lines(Golden(QString("kind2_moved_%1.zdv").arg(language ? "en" : "de")));
+    const QString at = language ? "TRANSFER=%1,LTU=4,SLOT=31,PORT=88,POS=%2,FORMAT=HEX,CMDARY="
+                                : "TRANSFER=%1,LTU=4,EBT=31,PORT=88,POS=%2,FORMAT=HEX,KMDARY=";
+    const struct {
+        QString from, to;
+    } changes[] = {
+        {at.arg(language ? "NO" : "NEIN", "0") + "01-02-03-04-05-06-07-08",
+         at.arg(language ? "NO" : "NEIN", "0") + "08-07-06-05-04-03-02-01"},
+        {at.arg(language ? "YES" : "JA", "1") + "00-01-", at.arg(language ? "YES" : "JA", "1") + "07-01-"}};
+    int replaced = 0;
+    for (QString& line : lines)
+        for (const auto& c : changes)
+            if (line.contains(c.from)) {
+                line.replace(c.from, c.to);
+                ++replaced;
+            }
+    return replaced == 2 ? lines : QStringList{"the golden journal lacks the handset lines"};
+}
+
 BaseStationSettings ReducedFirstPort() {
     BaseStationSettings settings;
     settings.transmitPower.fill(-1);
@@ -168,6 +202,9 @@ private Q_SLOTS:
     void dataLinkCountFollowsOnEveryBoard();
     void dataLinksOfABoardWithABadPrefixAreRefused();
     void movedBoardAnsweredNoStaysAsItWas();
+    void movedBoardReadsTheHandsetDataFirst_data();
+    void movedBoardReadsTheHandsetDataFirst();
+    void movedBoardWithTheLinkDown();
     void storedValuesNotOfTheirKindAreRefused_data();
     void storedValuesNotOfTheirKindAreRefused();
     void nextFreeNumber_data();
@@ -307,6 +344,74 @@ void TestBoardChangeCommands::movedBoardAnsweredNoStaysAsItWas() {
     QCOMPARE(ui.PendingAnswers(), 0);
     QCOMPARE(n.Value("SELECT LTU FROM KRMB WHERE KRMB = 9").toString(), QString("3"));
     Q_UNUSED(before);
+}
+
+void TestBoardChangeCommands::movedBoardReadsTheHandsetDataFirst_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("offline");
+    QTest::newRow("through the link, German") << 0 << false;
+    QTest::newRow("through the link, English") << 1 << false;
+    QTest::newRow("offline: the answers of an earlier run") << 0 << true;
+}
+
+// Before the moved board's subscribers are set up again, both handset containers are displayed through the
+// link and parsed into their rows, so 3001 comes back with the PIN and registration counter the PBX holds.
+// Offline nothing is sent and the protocol files an earlier run left are read.
+void TestBoardChangeCommands::movedBoardReadsTheHandsetDataFirst() {
+    QFETCH(int, language);
+    QFETCH(bool, offline);
+    ChangeNode n(language);
+    ScriptedUserInterface ui;
+    SimulatedPbx pbx(n.node.Env().Root());
+    pbx.sim.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
+    LoadHandsetData(pbx.sim);
+    Program().DualModeOffline = false;
+    if (offline) {
+        QVERIFY(!RefreshHandsetData(n.node.NodeDir(), false, &pbx.link).Failed);
+        n.node.Exec("UPDATE USER SET QMX_PIN = 12345678, REGCNT = 0 WHERE Rufnummer = '3001'");
+        Program().DualModeOffline = true;
+    }
+    const int sentBefore = int(pbx.sim.ReceivedLines().size());
+    BoardApplyOptions options;
+    options.link = &pbx.link;
+    ui.AnswerButton(BtnYes);
+    const Edit moved = [](BoardEdits& e) { e.ltu = "4"; };
+    const BoardApplyOutcome outcome = n.Apply(5, moved, options);
+    QVERIFY2(outcome.result, qPrintable(ui.Texts().join('\n')));
+    QCOMPARE(ui.Texts().size(), 1); // the question only
+
+    const QStringList sent = pbx.sim.ReceivedLines().mid(sentBefore);
+    if (offline)
+        QCOMPARE(sent, QStringList());
+    else
+        QCOMPARE(sent, (QStringList{PpacDisplayCommand(language), PpscDisplayCommand(language)}));
+    QCOMPARE(n.Value("SELECT QMX_PIN || '/' || REGCNT FROM USER WHERE Rufnummer = '3001'").toString(),
+             QString("87654321/7"));
+    QCOMPARE(StubNode::Lines(n.Journal()), MovedWithThePbxData(language));
+    QCOMPARE(n.Value("SELECT LTU || '/' || Status FROM KRMB WHERE KRMB = 5").toString(), QString("4/36"));
+}
+
+// A link that is down does not stop the move: the board and its subscribers are set up again from the rows as
+// stored, and the user is told the handset data could not be read.
+void TestBoardChangeCommands::movedBoardWithTheLinkDown() {
+    ChangeNode n;
+    ScriptedUserInterface ui;
+    SimulatedPbx pbx(n.node.Env().Root());
+    pbx.sim.Stop();
+    Program().DualModeOffline = false;
+    BoardApplyOptions options;
+    options.link = &pbx.link;
+    ui.AnswerButton(BtnYes);
+    const Edit moved = [](BoardEdits& e) { e.ltu = "4"; };
+    QVERIFY(n.Apply(5, moved, options).result);
+    CompareWithGoldenFile(n.JournalBytes(), Golden("kind2_moved_de.zdv"));
+    QCOMPARE(n.Value("SELECT LTU || '/' || Status FROM KRMB WHERE KRMB = 5").toString(), QString("4/36"));
+    QCOMPARE(n.Value("SELECT QMX_PIN FROM USER WHERE Rufnummer = '3001'").toString(), QString("12345678"));
+    const QStringList told = ui.Texts().filter("Teilnehmerdaten konnten nicht aus der Anlage neu gelesen");
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains("PPAC: Es wurde nichts an die Anlage gesendet.") &&
+                 told.first().contains("PPSC: Es wurde nichts an die Anlage gesendet."),
+             qPrintable(told.first()));
 }
 
 void TestBoardChangeCommands::storedValuesNotOfTheirKindAreRefused_data() {

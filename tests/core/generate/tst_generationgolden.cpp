@@ -1,6 +1,7 @@
 // The batches of a small node on the shipped templates, byte for byte: boards with base stations and data
 // links, masters and slaves, data subscribers with and without an MSN, then a delta with a changed, a new and
-// a deleted subscriber. Set CORDAVO_WRITE_GOLDEN=1 to write the expected files again after a wanted change.
+// a deleted subscriber; and the node's subscriber, board and global rows each generation leaves. Set
+// CORDAVO_WRITE_GOLDEN=1 to write the expected files again after a wanted change.
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
@@ -34,6 +35,29 @@ void CompareWithGolden(const QString& batch, const QString& name) {
     QFile produced(batch);
     QVERIFY2(produced.open(QIODevice::ReadOnly), qPrintable(batch));
     CompareWithGoldenFile(produced.readAll(), GoldenFile(name));
+}
+
+// The rows of the tables a generation writes, under their field names, every value quoted, in row order.
+QByteArray TableRows(StubNode& node) {
+    QByteArray text;
+    for (const char* table : {"USER", "KRMB", "GLOBAL"}) {
+        const QString columns = node.Value("SELECT group_concat('quote(\"' || name || '\")', \" || '|' || "
+                                           "\") FROM pragma_table_info(?)",
+                                           {QString(table)})
+                                    .toString();
+        const QString names =
+            node.Value("SELECT group_concat(name, '|') FROM pragma_table_info(?)", {QString(table)})
+                .toString();
+        text +=
+            QByteArray(table) + "\n" + names.toUtf8() + "\n" +
+            node.Value(
+                    QString("SELECT group_concat(r, char(10)) FROM (SELECT %1 AS r FROM %2 ORDER BY rowid)")
+                        .arg(columns, table))
+                .toString()
+                .toUtf8() +
+            "\n";
+    }
+    return text;
 }
 
 // The small node of the golden batches: three boards with base stations (and data links when asked), masters
@@ -99,10 +123,12 @@ void TestGenerationGolden::batchesAsBefore() {
     QVERIFY(driver.StartFirstGeneration());
     CompareWithGolden(node.NodeFile("first.amo"), QString("first_%1.amo").arg(language));
     QCOMPARE(node.Value("SELECT BRQ_MAX_CARD_NUM FROM GLOBAL").toInt(), 3);
+    CompareWithGoldenFile(TableRows(node), GoldenFile(QString("tables_first_%1.txt").arg(language)));
 
     ChangeNode(node, dataSubscribers);
     QVERIFY(driver.StartDeltaGeneration());
     CompareWithGolden(node.NodeFile("delta.amo"), QString("delta_%1.amo").arg(language));
+    CompareWithGoldenFile(TableRows(node), GoldenFile(QString("tables_delta_%1.txt").arg(language)));
 }
 
 // Two nodes open side by side, each session with its own driver: the second node's first generation runs

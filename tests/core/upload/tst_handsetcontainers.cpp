@@ -75,6 +75,7 @@ void TestHandsetContainers::refreshStoresTheHandsetData() {
     const HandsetRefreshResult r = RefreshHandsetData(n.NodeDir(), false, &pbx.link);
     QVERIFY(r.Ran);
     QVERIFY(r.Changed);
+    QVERIFY(!r.Failed); // a record without its subscriber is told, not a failure
     QVERIFY2(r.Text.contains("Subscriber missing on port 10-1-101"), qPrintable(r.Text));
     const QStringList sent = pbx.sim.ReceivedLines();
     QVERIFY(sent.contains(language == 0 ? "AB-BRQB:CTYP=PPAC;" : "DISP-BRQB:CTYPE=PPAC;"));
@@ -146,6 +147,7 @@ void TestHandsetContainers::failedRunReadsNoOldAnswer() {
     const int received = int(pbx.sim.ReceivedLines().size());
     const HandsetRefreshResult offline = RefreshHandsetData(n.NodeDir(), true, &pbx.link);
     QVERIFY(!offline.Ran);
+    QVERIFY(!offline.Failed);
     QCOMPARE(n.UserField("4101", "PT_CAP"), QString("999"));
     QCOMPARE(int(pbx.sim.ReceivedLines().size()), received);
 
@@ -153,6 +155,7 @@ void TestHandsetContainers::failedRunReadsNoOldAnswer() {
     pbx.sim.OverrideAnswer("AB-BRQB", "Restart");
     const HandsetRefreshResult r = RefreshHandsetData(n.NodeDir(), false, &pbx.link);
     QVERIFY(!r.Changed);
+    QVERIFY(r.Failed);
     QCOMPARE(n.UserField("4101", "PT_CAP"), QString("0"));
     QVERIFY(ui.Texts().join("\n").contains("Restart der Pexon"));
     QVERIFY(r.Text.contains("Restart der Pexon"));

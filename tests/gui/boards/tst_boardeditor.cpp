@@ -1,8 +1,9 @@
 // The board editor on a fixture node, driven by control name: opening without writing, showing a board,
-// storing a port-count change with its deregistration subscriber, a range, sorting by every column, a node
-// another copy holds, and the main window's command.
+// storing a port-count change with its deregistration subscriber (the handset data read through the program's
+// link first), a range, sorting by every column, a node another copy holds, and the main window's command.
 #include "core/base/ProgramContext.h"
 #include "core/db/NodeSession.h"
+#include "core/link/Linkora.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
@@ -11,6 +12,8 @@
 #include "support/Controls.h"
 #include "support/HoldingCopy.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/SimulatedPbx.h"
+#include "support/TestClock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,6 +62,10 @@ private slots:
 
 private:
     void Open(NodeSession& session);
+    // The PBX simulator behind the program's link, as the editor's moved boards reach it.
+    void ServePbx();
+    // The lines the simulator received that display the handset containers.
+    QStringList HandsetDisplays() const;
     // Clicks a board's row; with shift the selection runs from the row selected before.
     void ClickBoard(int krmb, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void Type(const char* field, const QString& text);
@@ -69,6 +76,8 @@ private:
     std::unique_ptr<BoardNodeFixture> node_;
     std::unique_ptr<ScriptedUserInterface> ui_;
     std::unique_ptr<TFormBasestations> editor_;
+    std::unique_ptr<TestClock> clock_;
+    std::unique_ptr<PbxSimulator> pbx_;
 };
 
 void TestBoardEditor::init() {
@@ -80,8 +89,23 @@ void TestBoardEditor::init() {
 
 void TestBoardEditor::cleanup() {
     editor_.reset();
+    if (pbx_) IdleProgramLink()->SetConnectionName(QString());
+    pbx_.reset();
+    clock_.reset();
     ui_.reset();
     node_.reset();
+}
+
+void TestBoardEditor::ServePbx() {
+    clock_ = std::make_unique<TestClock>(); // the log-on pauses take no real time
+    pbx_ = std::make_unique<PbxSimulator>();
+    QVERIFY(ServeAsLinkHost(*pbx_, node_->Env().Root()));
+    IdleProgramLink()->SetConnectionName("PBX");
+    Program().DualModeOffline = false;
+}
+
+QStringList TestBoardEditor::HandsetDisplays() const {
+    return pbx_->ReceivedLines().filter("AB-BRQB:CTYP=PP");
 }
 
 void TestBoardEditor::Open(NodeSession& session) {
@@ -219,11 +243,14 @@ void TestBoardEditor::storesAPortCountChangeWithItsDeregSubscriber() {
     Type("EditDereg", "3994");
     QPushButton* accept = Child<QPushButton>(editor_.get(), "btnAccept");
     QVERIFY(accept->isEnabled());
-    // A generated board with another port count is set up anew with its subscribers: asked first.
+    // A generated board with another port count is set up anew with its subscribers: asked first, their
+    // handset data read from the PBX before.
+    ServePbx();
     ui_->AnswerButton(BtnYes);
     QTest::mouseClick(accept, Qt::LeftButton);
     QCOMPARE(ui_->PendingAnswers(), 0);
-    QCOMPARE(ui_->Messages().size(), 1);
+    QVERIFY2(ui_->Messages().size() == 1, qPrintable(ui_->Texts().join('\n')));
+    QCOMPARE(HandsetDisplays(), (QStringList{"AB-BRQB:CTYP=PPAC;", "AB-BRQB:CTYP=PPSC;"}));
     QVERIFY(QFile::exists(node_->NodeFile("DELTA.ZDV")));
     QCOMPARE(Value("SELECT Comm_Anz || '/' || DEREG_NR FROM KRMB WHERE KRMB = 5").toString(),
              QString("152/3994"));
@@ -264,11 +291,14 @@ void TestBoardEditor::rangeStoresItsFourFieldsOnly() {
     Type("edtDatenVLV", "4");
     QPushButton* accept = Child<QPushButton>(editor_.get(), "btnAccept");
     QVERIFY(accept->isEnabled());
-    // Moving generated boards to another node is asked once, for the range's top row.
+    // Moving generated boards to another node is asked once, for the range's top row; each moved board reads
+    // the handset data first.
+    ServePbx();
     ui_->AnswerButton(BtnYes);
     QTest::mouseClick(accept, Qt::LeftButton);
     QCOMPARE(ui_->PendingAnswers(), 0);
-    QCOMPARE(ui_->Messages().size(), 1);
+    QVERIFY2(ui_->Messages().size() == 1, qPrintable(ui_->Texts().join('\n')));
+    QCOMPARE(HandsetDisplays().size(), 4);
     QCOMPARE(
         Value(
             "SELECT group_concat(KRMB || ':' || BRQ_OWN_NODE_ID || ':' || BRQ_TYPE || ':' || Comm_Anz || ':' "
