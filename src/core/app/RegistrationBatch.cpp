@@ -21,10 +21,7 @@ constexpr int kDeletedStatus = 16384;
 
 // A position field of the board as it goes into the command: a number, never blank.
 QString BoardPosition(RecordSet& board, const char* field) {
-    const QString value = CheckedBoardValue(board, field, ValueKind::Digits);
-    if (value.isEmpty())
-        RefuseValue(BoardValueSource(board, field), value, Translate("ist keine gültige Zahl."));
-    return value;
+    return CheckedPosition(board.FieldByName(field).AsString(), BoardValueSource(board, field));
 }
 } // namespace
 

@@ -49,10 +49,6 @@ bool InVisitorRange(qint64 n) {
     return false;
 }
 
-QString TwoDigits(int n) {
-    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
-}
-
 // Board krmb's live subscribers: the first one's DUMMY flag, or -1 when there is none.
 int FirstLiveSubscriberDummy(FolderDatabase& db, int krmb) {
     Query live(db, QStringLiteral("SELECT DUMMY FROM USER WHERE KRMB = ? AND ") + kLiveRowCondition +

@@ -350,20 +350,21 @@ QStringList SplitByChars(const QString& text, const QString& separators) {
     return parts;
 }
 
+int DatabaseFormatMajor(const QString& stored) {
+    const QString version = stored.trimmed();
+    if (version.isEmpty()) return 5;
+    bool ok = false;
+    const int major = version.section(u'.', 0, 0).trimmed().toInt(&ok);
+    if (!ok)
+        throw StoreError(QStringLiteral("GLOBAL: VERQMXDB '%1' is not a valid database format").arg(version));
+    return major;
+}
+
 bool DatabaseFormatAtLeast3(const QString& dbDir) {
     FolderDatabase db(dbDir);
     RecordSet global(db, QStringLiteral("GLOBAL"));
     global.Open();
-    // A blank format is the one this program writes, 5.00.
-    const QString version = global.FieldByName("VERQMXDB").AsString().trimmed();
-    if (version.isEmpty()) return true;
-    const qsizetype dot = version.indexOf(QLatin1Char('.'));
-    const QString major = (dot < 0 ? version : version.left(dot)).trimmed();
-    bool ok = false;
-    const int value = major.toInt(&ok);
-    if (!ok)
-        throw StoreError(QStringLiteral("GLOBAL: VERQMXDB '%1' is not a valid database format").arg(version));
-    return value >= 3;
+    return DatabaseFormatMajor(global.FieldByName("VERQMXDB").AsString()) >= 3;
 }
 
 } // namespace cordavo

@@ -58,5 +58,8 @@ QStringList SplitByChars(const QString& text, const QString& separators);
 // True when the major number of VERQMXDB in GLOBAL (the text before the first ".", the whole text without
 // one) is 3 or more; a blank VERQMXDB counts as 5.00. A major part that is no number raises StoreError.
 bool DatabaseFormatAtLeast3(const QString& dbDir);
+// The major number of a stored card-data format (VERQMXDB); a blank one is the format this program writes,
+// 5.00. Raises StoreError when it is no number.
+int DatabaseFormatMajor(const QString& stored);
 
 } // namespace cordavo

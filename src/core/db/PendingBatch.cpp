@@ -99,10 +99,6 @@ void Undo(const QString& target, const QString& folder, const Marker& m, bool ke
 
 } // namespace
 
-bool SyncFileToDisk(const QString& file) {
-    return SyncPath(file, O_RDONLY) && SyncFolder(Folder(file));
-}
-
 PendingBatch::PendingBatch(QString target, QString copy)
     : target_(std::move(target)), copy_(std::move(copy)) {}
 

@@ -42,7 +42,4 @@ private:
 // read-only). Safe while another copy generates: it waits for that copy's transaction.
 void RecoverPendingBatches(FolderDatabase& db);
 
-// Flushes a file (and the folder entry naming it) to the disk; false when it cannot be opened or synced.
-bool SyncFileToDisk(const QString& file);
-
 } // namespace cordavo

@@ -243,15 +243,6 @@ int WriteDeleteBatch(const QString& nodeName, const QString& fileName) {
         number = int(find.FieldByName("DB_COUNT").AsInteger());
     }
     const QString folder = NodeFolderPath(number);
-    DeleteBatchWriter writer(folder);
-    // The batch counts the dial-plan stations down in the node's work table. A node held read-only here or
-    // open in another copy is not written: the counting is undone when the batch is out.
-    TableLock lock;
-    std::optional<Transaction> undone;
-    if (NodeHeldReadOnly(folder) ||
-        !lock.TryAcquire(ResolvePath(WithoutTrailingSlash(folder)), QStringLiteral("GLOBAL")))
-        undone.emplace(writer.Db());
-    writer.Open();
     QString target = fileName;
     if (target.isEmpty()) {
         target = chooseDeleteBatchFile(nodeName);
@@ -260,11 +251,23 @@ int WriteDeleteBatch(const QString& nodeName, const QString& fileName) {
     // Written beside the target and put in its place only when whole.
     const QString partial = target + ".part";
     QFile::remove(partial);
-    try {
-        writer.Write(partial, nodeName);
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
+    {
+        // The batch counts the dial-plan stations down in the node's work table. A node held read-only here
+        // or open in another copy is not written: the counting is undone as soon as the batch is out, and
+        // the other copy's node is held only while the batch is written, never while a person is asked.
+        DeleteBatchWriter writer(folder);
+        TableLock lock;
+        std::optional<Transaction> undone;
+        if (NodeHeldReadOnly(folder) ||
+            !lock.TryAcquire(ResolvePath(WithoutTrailingSlash(folder)), QStringLiteral("GLOBAL")))
+            undone.emplace(writer.Db());
+        try {
+            writer.Open();
+            writer.Write(partial, nodeName);
+        } catch (...) {
+            QFile::remove(partial);
+            throw;
+        }
     }
     QFile::remove(target);
     if (!QFile::rename(partial, target)) {

@@ -386,11 +386,7 @@ bool TGenerationDriver::Run(bool delta) {
             }
         } else {
             // A node made from the templates has no format yet: it has the one this program writes.
-            QString format = TableGlobal.FieldByName("VERQMXDB").AsString();
-            if (format.trimmed().isEmpty()) format = QStringLiteral("5.00");
-            bool ok = false;
-            const int major = format.section(u'.', 0, 0).trimmed().toInt(&ok);
-            if (!ok) throw StoreError("VERQMXDB: '" + format + "' is not a valid integer value");
+            const int major = DatabaseFormatMajor(TableGlobal.FieldByName("VERQMXDB").AsString());
             if (major <= 2)
                 GenerateParam.ProcessTemplate(TplQMXInit);
             else if (major <= 5)

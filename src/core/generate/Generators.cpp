@@ -47,13 +47,7 @@ bool FormatAtLeast3(TGenerateParam& gen, const QString& folder) {
     RecordSet* global = gen.Res.TableGlobal;
     if (!global || !global->IsOpen() || global->IsEmpty() || global->DatabaseName() != folder)
         return DatabaseFormatAtLeast3(folder);
-    const QString version = global->FieldByName("VERQMXDB").AsString().trimmed();
-    if (version.isEmpty()) return true; // the format this program writes, 5.00
-    bool ok = false;
-    const int major = version.section(u'.', 0, 0).trimmed().toInt(&ok);
-    if (!ok)
-        throw StoreError(QStringLiteral("GLOBAL: VERQMXDB '%1' is not a valid database format").arg(version));
-    return major >= 3;
+    return DatabaseFormatMajor(global->FieldByName("VERQMXDB").AsString()) >= 3;
 }
 
 // A board field that a literal command takes as a number, checked like every value entering a command.

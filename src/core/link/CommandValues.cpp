@@ -121,6 +121,12 @@ QString CheckedValue(ValueKind kind, const QString& value, const ValueSource& so
     return value;
 }
 
+QString CheckedPosition(const QString& value, const ValueSource& source) {
+    const QString v = value.trimmed();
+    if (v.isEmpty()) RefuseValue(source, value, Translate("ist keine gültige Zahl."));
+    return CheckedValue(ValueKind::Digits, v, source);
+}
+
 QString NameText(const QString& text, int width, QString& fault) {
     fault.clear();
     QString out;

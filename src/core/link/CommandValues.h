@@ -41,6 +41,9 @@ QString RefusedValueText(const ValueSource& source, const QString& value, const 
 
 // value when it is of its kind, else raises CommandValueError.
 QString CheckedValue(ValueKind kind, const QString& value, const ValueSource& source, int width = -1);
+// A position parameter (LTU, slot, port): digits and never blank, since an empty parameter changes what the
+// command addresses; else raises CommandValueError.
+QString CheckedPosition(const QString& value, const ValueSource& source);
 
 class RecordSet;
 

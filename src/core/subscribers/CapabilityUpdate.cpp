@@ -16,7 +16,7 @@ namespace cordavo {
 namespace {
 
 QString Checked(const QString& value, const char* field, const QString& row) {
-    return CheckedValue(ValueKind::Digits, value.trimmed(), {"KRMB", field, row});
+    return CheckedPosition(value, {"KRMB", field, row});
 }
 
 } // namespace
@@ -84,7 +84,7 @@ QString CapabilitiesText(int code) {
 void CapabilityBatch::AddSubscriber(const CapabilityRow& row, bool withReset) {
     const QString ltu = Checked(row.ltu, "LTU", row.number);
     const QString slot = Checked(row.slot, "SLOT", row.number);
-    const QString port = CheckedValue(ValueKind::Digits, row.port.trimmed(), {"USER", "Port", row.number});
+    const QString port = CheckedPosition(row.port, {"USER", "Port", row.number});
     const bool german = lang_ == 0;
     const QString where = german ? "LTU=" + ltu + ",EBT=" + slot + ",PORT=" + port
                                  : "LTU=" + ltu + ",SLOT=" + slot + ",PORT=" + port;
@@ -139,7 +139,9 @@ CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, T
 HandsetRefreshResult UpdatePpData(const QString& nodeFolder, bool offline, TLinkora* link) {
     Program().DualModeOffline = offline;
     const HandsetRefreshResult r = RefreshHandsetData(nodeFolder, offline, link);
-    ShowMsg(Translate("PP update has finished.") + "\n\n" + r.Text, MessageKind::Information, BtnOk, false);
+    // A reading that did not happen is not shown as a plain success.
+    ShowMsg(Translate("PP update has finished.") + "\n\n" + r.Text,
+            r.Failed ? MessageKind::Warning : MessageKind::Information, BtnOk, false);
     return r;
 }
 

@@ -49,11 +49,9 @@ RegistrationStatusEffect RegistrationStatusFor(bool registeredMode, int value) {
 
 QString ExpandStatusRequest(const RegistrationListRow& row, const QString& line) {
     const ValueSource source{"USER", "Port", row.number};
-    const QString ltu = CheckedValue(ValueKind::Digits, ExtractField(row.position, "-", 2).trimmed(),
-                                     {"KRMB", "LTU", row.position});
-    const QString slot = CheckedValue(ValueKind::Digits, ExtractField(row.position, "-", 3).trimmed(),
-                                      {"KRMB", "SLOT", row.position});
-    const QString port = CheckedValue(ValueKind::Digits, row.port.trimmed(), source);
+    const QString ltu = CheckedPosition(ExtractField(row.position, "-", 2), {"KRMB", "LTU", row.position});
+    const QString slot = CheckedPosition(ExtractField(row.position, "-", 3), {"KRMB", "SLOT", row.position});
+    const QString port = CheckedPosition(row.port, source);
     return ReplaceFirst(ReplaceFirst(ReplaceFirst(line, "$LTU$", ltu), "$SLOT$", slot), "$PORT$", port);
 }
 

@@ -120,8 +120,7 @@ TFormUser::TFormUser(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
         if (e == ui->EditMsn || SubscriberFieldRuleFor(e->objectName())) e->installEventFilter(this);
 
     // Commands of windows that are not there yet.
-    for (QWidget* w : {static_cast<QWidget*>(ui->btnCallNumChange),
-                       static_cast<QWidget*>(ui->BtnCordPinChange), static_cast<QWidget*>(ui->BtnXPinChange)})
+    for (QWidget* w : {static_cast<QWidget*>(ui->BtnCordPinChange), static_cast<QWidget*>(ui->BtnXPinChange)})
         w->setEnabled(false);
     connect(ui->btnDelete, &QPushButton::clicked, this, [this] { BtnDelUserClick(); });
     connect(ui->BtnDelUsers, &QPushButton::clicked, this, [this] { BtnDelUsersClick(); });
@@ -174,7 +173,6 @@ bool TFormUser::OpenNode(NodeSession& session) {
     Fill(ui->RegType, RegistrationItems());
     ui->StaticMTTypDaten->setText(Translate("Daten"));
 
-    ui->btnCallNumChange->setEnabled(true);
     if (readOnly_)
         for (QWidget* w :
              {static_cast<QWidget*>(ui->BtnUpdate), static_cast<QWidget*>(ui->btnEinrichten),
@@ -1054,9 +1052,9 @@ void TFormUser::BtnDelUsersClick() {
                 Warn(Translate("Datenbankfehler"));
             }
             UpdateDeleteButtons();
+            ui->BtnUpdate->setEnabled(false); // the shown subscriber's edits went with it
         }
     }
-    ui->BtnUpdate->setEnabled(false);
 }
 
 void TFormUser::btnUmziehenClick() {

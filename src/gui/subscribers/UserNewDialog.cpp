@@ -16,12 +16,14 @@
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/subscribers/SubscriberEditor.h"
+#include "gui/subscribers/UserTemplates.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_SubscriberEditor.h"
 #include "ui_UserNewDialog.h"
+#include "ui_UserTemplates.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -110,8 +112,7 @@ TfrmUserNew::TfrmUserNew(TFormUser& editor)
         connect(r, &QRadioButton::clicked, this, [this] { CmbSchabloneChange(); });
     ui->edtFrom->installEventFilter(this);
     ui->edtUntil->installEventFilter(this);
-    // Template editing comes with the template window.
-    ui->btnEditTemplates->setEnabled(false);
+    connect(ui->btnEditTemplates, &QPushButton::clicked, this, [this] { btnEditTemplatesClick(); });
 }
 
 TfrmUserNew::~TfrmUserNew() = default;
@@ -157,14 +158,7 @@ bool TfrmUserNew::ShowForm() {
 
         ui->ChkNoTemplate->setChecked(false);
         ui->ChkNoTemplate->setEnabled(!NoSubscribers(node.folder));
-        ui->CmbSchablone->clear();
-        templateIds_.clear();
-        for (const SubscriberTemplate& t : templates_) {
-            ui->CmbSchablone->addItem(t.name);
-            templateIds_ << t.id;
-        }
-        ui->CmbSchablone->setCurrentIndex(templates_.isEmpty() ? -1 : 0);
-        CmbSchabloneChange();
+        FillTemplateList(QString());
 
         ui->ChkXPinRandom->setEnabled(true);
         ui->ChkCPinRandom->setEnabled(true);
@@ -195,6 +189,37 @@ bool TfrmUserNew::ShowForm() {
         return false;
     }
     return true;
+}
+
+void TfrmUserNew::FillTemplateList(const QString& selected) {
+    ui->CmbSchablone->clear();
+    templateIds_.clear();
+    for (const SubscriberTemplate& t : templates_) {
+        ui->CmbSchablone->addItem(t.name);
+        templateIds_ << t.id;
+    }
+    const int index = ui->CmbSchablone->findText(selected);
+    ui->CmbSchablone->setCurrentIndex(index >= 0 ? index : templates_.isEmpty() ? -1 : 0);
+    CmbSchabloneChange();
+}
+
+void TfrmUserNew::btnEditTemplatesClick() {
+    QString shown;
+    {
+        TfrmUserTemplates dialog(this);
+        dialog.OpenNode(editor_.Node().folder, editor_.ReadOnly());
+        dialog.StartTemplateName = ui->CmbSchablone->currentText();
+        dialog.exec();
+        shown = dialog.Form().CmbTemplate->currentText();
+    }
+    try {
+        FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
+        templates_ = LoadTemplates(db);
+    } catch (const StoreError&) {
+        Error(kDatabaseError);
+        return;
+    }
+    FillTemplateList(shown);
 }
 
 void TfrmUserNew::RememberReadOnlyIndexes() {
@@ -270,7 +295,7 @@ void TfrmUserNew::ChkNoTemplateClick() {
     const bool fromCurrent = ui->ChkNoTemplate->isChecked();
     ui->lblSchablone->setEnabled(!fromCurrent);
     ui->CmbSchablone->setEnabled(!fromCurrent);
-    ui->btnEditTemplates->setEnabled(false);
+    ui->btnEditTemplates->setEnabled(!fromCurrent);
     if (fromCurrent) {
         ui->CmbSchablone->setCurrentIndex(-1);
         const SubscriberEdits current = editor_.CollectEdits();

@@ -50,6 +50,8 @@ public:
     void CreateSubscribers(); // posted by OK: the creation run
     void CmbSchabloneChange();
     void ChkNoTemplateClick();
+    // The template dialog on the chosen template; the list is read again and shows the one it showed last.
+    void btnEditTemplatesClick();
     void chkRandomClick(bool cordless);
 
     int NumberCount = 1;
@@ -66,6 +68,7 @@ private:
     void SetCount(int count);
     void ShowServiceValues(const SubscriberEdits& v, int dataService);
     void RememberReadOnlyIndexes();
+    void FillTemplateList(const QString& selected);
     NewSubscriberSource Source() const;
 
     std::unique_ptr<Ui::TfrmUserNew> ui;

@@ -19,6 +19,7 @@ private slots:
     void overviewFilters();
     void updateOfBadResultsReachesTheCards_data();
     void updateOfBadResultsReachesTheCards();
+    void storedPositionThatIsNoNumberSendsNothing_data();
     void storedPositionThatIsNoNumberSendsNothing();
 };
 
@@ -133,12 +134,26 @@ void TestCapabilityUpdate::updateOfBadResultsReachesTheCards() {
     QCOMPARE(int(pbx.sim.ReceivedLines().size()), received);
 }
 
+void TestCapabilityUpdate::storedPositionThatIsNoNumberSendsNothing_data() {
+    QTest::addColumn<QString>("ltu");
+    QTest::addColumn<QString>("slot");
+    QTest::addColumn<QString>("port");
+    QTest::newRow("a parameter in the LTU") << "10,EBT=2" << "1" << "88";
+    // An empty parameter would address another card or port.
+    QTest::newRow("blank LTU") << "" << "1" << "88";
+    QTest::newRow("blank slot") << "10" << " " << "88";
+    QTest::newRow("blank port") << "10" << "1" << "";
+}
+
 void TestCapabilityUpdate::storedPositionThatIsNoNumberSendsNothing() {
+    QFETCH(QString, ltu);
+    QFETCH(QString, slot);
+    QFETCH(QString, port);
     CapabilityRow r;
     r.number = "4101";
-    r.ltu = "10,EBT=2";
-    r.slot = "1";
-    r.port = "88";
+    r.ltu = ltu;
+    r.slot = slot;
+    r.port = port;
     CapabilityBatch batch(0);
     QVERIFY_THROWS_EXCEPTION(StoreError, batch.AddSubscriber(r, true));
     QVERIFY(batch.Lines().isEmpty());

@@ -4,6 +4,7 @@
 #include "core/generate/TemplateFiles.h"
 #include "core/subscribers/RegistrationStatus.h"
 #include "core/upload/WorkFileRun.h"
+#include "platform/store/StoreError.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/SimulatedPbx.h"
 #include "support/SubscriberNodeFixture.h"
@@ -60,6 +61,8 @@ private slots:
     void malformedAnswerChangesNothing();
     void requestLinesAndOffline();
     void cancelEndsTheParsing();
+    void requestOfAStoredPosition_data();
+    void requestOfAStoredPosition();
 };
 
 void TestRegistrationStatus::statusByModeTable_data() {
@@ -181,6 +184,33 @@ void TestRegistrationStatus::cancelEndsTheParsing() {
     QCOMPARE(r.rows[1].status, QString());
     QCOMPARE(r.memo.mid(r.memo.size() - 2),
              QStringList({"Statusaktualisierung abgebrochen!", "Ende Log-Datei parsen"}));
+}
+
+void TestRegistrationStatus::requestOfAStoredPosition_data() {
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("line"); // empty: refused
+    QTest::newRow("numbers") << "1-10-1" << " 88" << "X:LTU=10,EBT=1,PORT=88;";
+    // An empty parameter would address another card or port.
+    QTest::newRow("blank LTU") << "1--1" << "88" << "";
+    QTest::newRow("blank slot") << "1-10-" << "88" << "";
+    QTest::newRow("blank port") << "1-10-1" << "" << "";
+    QTest::newRow("a parameter in the slot") << "1-10-1,POS=5" << "88" << "";
+}
+
+void TestRegistrationStatus::requestOfAStoredPosition() {
+    QFETCH(QString, position);
+    QFETCH(QString, port);
+    QFETCH(QString, line);
+    RegistrationListRow row;
+    row.number = "4101";
+    row.position = position;
+    row.port = port;
+    const QString request = "X:LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$;";
+    if (line.isEmpty())
+        QVERIFY_THROWS_EXCEPTION(StoreError, ExpandStatusRequest(row, request));
+    else
+        QCOMPARE(ExpandStatusRequest(row, request), line);
 }
 
 QTEST_GUILESS_MAIN(TestRegistrationStatus)

@@ -7,6 +7,7 @@
 #include "core/subscribers/SubscriberPins.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
+#include "gui/subscribers/UserTemplates.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/Controls.h"
 #include "support/ScriptedUserInterface.h"
@@ -46,6 +47,7 @@ private slots:
     void deleteButtonsAskAndJournal_data();
     void deleteButtonsAskAndJournal();
     void deleteAllOfABoard();
+    void editTemplatesOpensOnTheChosenOne();
 
 private:
     void Open();
@@ -376,6 +378,41 @@ void TestUserNew::deleteAllOfABoard() {
     QCOMPARE(Journal(), (QStringList{"T46", "T68", "T46", "T68", "T64"}));
     QCOMPARE(Child<QComboBox>(editor_.get(), "CmbUser")->count(), 0);
     QVERIFY(!Child<QPushButton>(editor_.get(), "btnDelete")->isEnabled());
+}
+
+// "Bearbeiten" opens the template dialog on the chosen template, and the list then shows the template the
+// dialog showed last; it is off while the current subscriber is the source.
+void TestUserNew::editTemplatesOpensOnTheChosenOne() {
+    auto dialog = Dialog("41");
+    QVERIFY(dialog);
+    auto* list = Child<QComboBox>(dialog.get(), "CmbSchablone");
+    auto* edit = Child<QPushButton>(dialog.get(), "btnEditTemplates");
+    QVERIFY(list->count() >= 2);
+    QVERIFY(edit->isEnabled());
+    list->setCurrentIndex(1);
+    const QString chosen = list->currentText();
+    const QString other = list->itemText(0);
+    QString openedOn;
+    QTimer::singleShot(0, this, [&] {
+        auto* templates = qobject_cast<TfrmUserTemplates*>(QApplication::activeModalWidget());
+        if (!templates) return;
+        auto* shown = Child<QComboBox>(templates, "CmbTemplate");
+        openedOn = shown->currentText();
+        shown->setCurrentIndex(shown->findText(other));
+        emit shown->activated(shown->currentIndex());
+        templates->reject();
+    });
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QCOMPARE(openedOn, chosen);
+    QCOMPARE(list->currentText(), other);
+
+    auto* fromCurrent = Child<QCheckBox>(dialog.get(), "ChkNoTemplate");
+    if (fromCurrent->isEnabled()) {
+        fromCurrent->click();
+        QVERIFY(!edit->isEnabled());
+        fromCurrent->click();
+        QVERIFY(edit->isEnabled());
+    }
 }
 
 QTEST_MAIN(TestUserNew)
