@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -24,9 +25,10 @@ QString Visible(QString text) {
 QString NormalizeLineEnds(QString text) {
     // Most answers end their lines with CR LF already: they are left as they are.
     bool normal = true;
-    const QChar* chars = text.constData();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
     for (qsizetype i = 0; normal && i < size; ++i) {
+        if (chars[i] > u'\r') continue; // nearly every character
         if (chars[i] == u'\n') normal = false;
         if (chars[i] == u'\r') normal = i + 1 < size && chars[++i] == u'\n';
     }
@@ -46,6 +48,14 @@ int PollFor(int fd, short events, int ms) {
     }
 }
 
+// A plain search: the part (the password) and the answers are short, where the general search costs more.
+bool Holds(const QString& text, const QString& part) {
+    const auto view = [](const QString& s) {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()), size_t(s.size()));
+    };
+    return view(text).find(view(part)) != std::u16string_view::npos;
+}
+
 QString SystemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -55,7 +65,9 @@ QString SystemError(int error) {
 LinkSession::LinkSession(LinkDialect dialect)
     : dialect_(std::move(dialect)), prompt_(dialect_.prompt.toLatin1()),
       userPrompt_(dialect_.userPrompt.toLatin1()), passwordPrompt_(dialect_.passwordPrompt.toLatin1()),
-      pagingPrompt_(dialect_.pagingPrompt.toLatin1()) {}
+      pagingPrompt_(dialect_.pagingPrompt.toLatin1()),
+      checkParameters_(dialect_.parameterPrompt.isValid() && !dialect_.parameterPrompt.pattern().isEmpty()),
+      parameterMatchesEmpty_(checkParameters_ && dialect_.parameterPrompt.match(QString()).hasMatch()) {}
 
 LinkSession::~LinkSession() {
     Close();
@@ -265,7 +277,7 @@ QString LinkSession::Send(const QString& line) {
     while (text.startsWith(u"\r\n"))
         text.remove(0, 2);
     // Looked for first: nearly no answer holds it, and the replacement would be made for each.
-    if (!secret_.isEmpty() && text.contains(secret_)) text.replace(secret_, QStringLiteral("********"));
+    if (!secret_.isEmpty() && Holds(text, secret_)) text.replace(secret_, QStringLiteral("********"));
     return text;
 }
 
@@ -302,8 +314,8 @@ LinkSession::Wait LinkSession::readUntil(std::initializer_list<QByteArray> endin
             buffer_.remove(0, best + bestLength);
             return Wait::Found;
         }
-        if (parameters && dialect_.parameterPrompt.isValid() &&
-            !dialect_.parameterPrompt.pattern().isEmpty() &&
+        // An empty buffer can match only a pattern that matches an empty text: known from the start.
+        if (parameters && checkParameters_ && (!buffer_.isEmpty() || parameterMatchesEmpty_) &&
             dialect_.parameterPrompt.match(QString::fromLatin1(buffer_)).hasMatch()) {
             text = QString::fromLatin1(buffer_);
             buffer_.clear();

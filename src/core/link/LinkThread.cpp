@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
+#include <atomic>
 
 namespace cordavo {
 
@@ -22,6 +23,9 @@ LinkThreadState& State() {
     return state;
 }
 
+// The running link thread, read without the lock: a batch asks on every line whether it is on it already.
+std::atomic<QThread*> g_linkThread = nullptr;
+
 // Ends the thread with the application, after the work it holds.
 void StopLinkThread() {
     LinkThreadState& s = State();
@@ -31,6 +35,7 @@ void StopLinkThread() {
         s.stopped = true;
         thread = s.thread;
         s.thread = nullptr;
+        g_linkThread = nullptr;
     }
     if (!thread) return;
     thread->quit();
@@ -49,6 +54,7 @@ QObject* Worker() {
         s.worker->moveToThread(s.thread);
         QObject::connect(s.thread, &QThread::finished, s.worker, &QObject::deleteLater);
         s.thread->start();
+        g_linkThread = s.thread;
         qAddPostRoutine(StopLinkThread);
     }
     return s.worker;
@@ -62,12 +68,15 @@ QThread* LinkIoThread() {
 }
 
 bool OnLinkThread() {
-    LinkThreadState& s = State();
-    QMutexLocker lock(&s.mutex);
-    return s.thread && QThread::currentThread() == s.thread;
+    QThread* thread = g_linkThread.load();
+    return thread && QThread::currentThread() == thread;
 }
 
 void RunOnLinkThread(const std::function<void()>& job) {
+    if (OnLinkThread()) {
+        job();
+        return;
+    }
     QObject* worker = Worker();
     if (!worker || QThread::currentThread() == worker->thread()) {
         job();

@@ -197,7 +197,7 @@ void TLinkora::SetResponseText(const QString& text) {
     bool crLfOnly = true; // every break is one CR LF
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = chars[i];
-        if (c != u'\r' && c != u'\n') continue;
+        if (c.unicode() > u'\r' || (c != u'\r' && c != u'\n')) continue;
         Response << text.mid(start, i - start);
         if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
             ++i;
