@@ -27,10 +27,12 @@ QString NormalizeLineEnds(QString text) {
     bool normal = true;
     const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
-    for (qsizetype i = 0; normal && i < size; ++i) {
+    for (qsizetype i = 0; i < size; ++i) {
         if (chars[i] > u'\r') continue; // nearly every character
-        if (chars[i] == u'\n') normal = false;
-        if (chars[i] == u'\r') normal = i + 1 < size && chars[++i] == u'\n';
+        if (chars[i] == u'\n' || (chars[i] == u'\r' && (i + 1 == size || chars[++i] != u'\n'))) {
+            normal = false;
+            break;
+        }
     }
     if (normal) return text;
     text.replace("\r\n", "\n").replace('\r', '\n');
@@ -46,6 +48,20 @@ int PollFor(int fd, short events, int ms) {
         if (rc < 0 && errno == EINTR) continue;
         return rc;
     }
+}
+
+// Where end first occurs in bytes, or -1. The prompts are short and looked for in every answer: each place of
+// their first byte is compared, which costs less than a general search sets up.
+qsizetype Find(const QByteArray& bytes, const QByteArray& end) {
+    if (end.isEmpty() || bytes.size() < end.size()) return -1;
+    const char* data = bytes.constData();
+    const char* last = data + (bytes.size() - end.size()); // the last place end can start
+    for (const char* at = data; at <= last; ++at) {
+        at = static_cast<const char*>(std::memchr(at, end[0], size_t(last - at + 1)));
+        if (!at) return -1;
+        if (std::memcmp(at, end.constData(), size_t(end.size())) == 0) return at - data;
+    }
+    return -1;
 }
 
 // A plain search: the part (the password) and the answers are short, where the general search costs more.
@@ -290,7 +306,7 @@ LinkSession::Wait LinkSession::readUntil(std::initializer_list<QByteArray> endin
     for (;;) {
         // Pages of a long answer are joined; the PBX is asked for the next one.
         if (!pagingPrompt_.isEmpty()) {
-            const qsizetype at = buffer_.indexOf(pagingPrompt_);
+            const qsizetype at = Find(buffer_, pagingPrompt_);
             if (at >= 0) {
                 buffer_.remove(at, pagingPrompt_.size());
                 if (!write(dialect_.pagingReply)) return Wait::Lost;
@@ -301,7 +317,7 @@ LinkSession::Wait LinkSession::readUntil(std::initializer_list<QByteArray> endin
         qsizetype bestLength = 0;
         int i = 0;
         for (const QByteArray& end : endings) {
-            const qsizetype at = end.isEmpty() ? -1 : buffer_.indexOf(end);
+            const qsizetype at = Find(buffer_, end);
             if (at >= 0 && (best < 0 || at < best)) {
                 best = at;
                 bestLength = end.size();

@@ -165,7 +165,10 @@ void TLinkora::sessionLostCheck() {
 
 QString TLinkora::StripControlChars(const QString& text) {
     const auto control = [](QChar c) { return c.unicode() < 32 && c != u'\n' && c != u'\r'; };
-    const auto first = std::find_if(text.cbegin(), text.cend(), control);
+    auto first = text.cbegin();
+    while (first != text.cend() && first->unicode() >= 32)
+        ++first;
+    first = std::find_if(first, text.cend(), control);
     // Most answers hold none: they are passed on as they are, without a copy.
     if (first == text.cend()) return text;
     QString out;
