@@ -14,6 +14,10 @@
 #include <QTemporaryFile>
 #include <sys/stat.h>
 
+#ifdef __linux__
+#include <fcntl.h>
+#endif
+
 namespace cordavo {
 
 namespace {
@@ -116,6 +120,7 @@ bool TGenerateParam::tryOpen(int which, bool append, int& errorCode) {
         ok = f.file.open(append ? QIODevice::WriteOnly | QIODevice::Append
                                 : QIODevice::WriteOnly | QIODevice::Truncate);
         f.writing = true;
+        f.unsynced = 0;
         if (ok && !existed) f.file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     if (!ok) {
@@ -274,6 +279,18 @@ void TGenerateParam::WriteLine(const QString& line) {
     out[n] = '\r';
     out[n + 1] = '\n';
     if (output_.file.write(lineBytes_) != lineBytes_.size()) throw TextFileError(kWriteError, OutputName);
+    startWriteback(output_, lineBytes_.size());
+}
+
+void TGenerateParam::startWriteback(TextFile& f, qint64 written) {
+    constexpr qint64 kChunk = 1 << 20;
+    f.unsynced += written;
+    if (f.unsynced < kChunk) return;
+    f.unsynced = 0;
+#ifdef __linux__
+    // Only a hint: whether and when the data is safe is still decided by the sync before the commit.
+    if (f.file.flush()) ::sync_file_range(f.file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 void TGenerateParam::writeCheckedLine(const QString& line) {
@@ -311,6 +328,7 @@ void TGenerateParam::writeCheckedLine(const QString& line) {
     }
     lineBytes_ += "\r\n";
     if (output_.file.write(lineBytes_) != lineBytes_.size()) throw TextFileError(kWriteError, OutputName);
+    startWriteback(output_, lineBytes_.size());
 }
 
 void TGenerateParam::RequireOpenInput() const {

@@ -189,7 +189,11 @@ private:
     struct TextFile {
         QFile file;
         bool writing = false;
+        qint64 unsynced = 0; // bytes written since the disk was last asked to take them
     };
+    // The disk starts taking a long output while the rest is still generated: the sync before the commit
+    // then waits for little.
+    void startWriteback(TextFile& f, qint64 written);
     // Raises TextFileError unless the input is open (an expansion never runs silently on no template).
     void RequireOpenInput() const;
     bool openWithRetry(int which, bool append);

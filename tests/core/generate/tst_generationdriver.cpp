@@ -77,6 +77,7 @@ private Q_SLOTS:
     void startTemplateFollowsTheCardDataFormat();
     void failedFirstGenerationRollsBack();
     void firstGenerationWithoutItsFlagDoesNotStart();
+    void outputToFile_data();
     void outputToFile();
     void outputToFileCancelled();
     void outputToPbxSendsOnceExpanded();
@@ -405,21 +406,45 @@ void TestGenerationDriver::firstGenerationWithoutItsFlagDoesNotStart() {
     QCOMPARE(node.Value("SELECT Status FROM KRMB").toInt(), 0);
 }
 
+void TestGenerationDriver::outputToFile_data() {
+    QTest::addColumn<QByteArray>("before"); // the chosen file's content before the run, null for none
+    QTest::addColumn<bool>("fail");         // the run fails just before its commit
+    QTest::newRow("new file") << QByteArray() << false;
+    QTest::newRow("replaces a file") << QByteArray("OLD\r\n") << false;
+    QTest::newRow("failed run keeps the file") << QByteArray("OLD\r\n") << true;
+    QTest::newRow("failed run writes nothing") << QByteArray() << true;
+}
+
 void TestGenerationDriver::outputToFile() {
+    QFETCH(QByteArray, before);
+    QFETCH(bool, fail);
     StubNodeFixture node;
     ScriptedUserInterface ui;
     node.AddBoard(1, "30", {1});
     node.AddSubscriber("3001", 1, 88);
-    const QString target = node.Env().Root() + "/batches/First_Knoten1.amo";
-    QDir().mkpath(node.Env().Root() + "/batches");
+    const QString folder = node.Env().Root() + "/batches";
+    const QString target = folder + "/First_Knoten1.amo";
+    QDir().mkpath(folder);
+    if (!before.isNull()) TestEnvironment::WriteFile(target, before);
     ui.AnswerText(target);
     Run run(node.Session());
     run.driver.OutputToPbx = false;
-    QVERIFY(run.driver.StartFirstGeneration());
-    QCOMPARE(TestEnvironment::ReadFile(target), TestEnvironment::ReadFile(node.NodeFile("first.amo")));
+    if (fail) run.driver.BeforeCommit = [](const QString&) { throw StoreError("disk full"); };
+    QCOMPARE(run.driver.StartFirstGeneration(), !fail);
+    // The chosen file is written beside it first: nothing else is left in its folder either way.
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList(before.isNull() && fail ? QStringList()
+                                                                                     : QStringList{"First_Knoten1.amo"}));
     QVERIFY(run.sent.isEmpty());
+    if (fail) {
+        if (!before.isNull()) QCOMPARE(TestEnvironment::ReadFile(target), QString::fromLatin1(before));
+        QVERIFY(ui.Messages().last().text.contains("disk full"));
+        return;
+    }
+    QCOMPARE(TestEnvironment::ReadFile(target), TestEnvironment::ReadFile(node.NodeFile("first.amo")));
+    QVERIFY(!TestEnvironment::ReadFile(target).isEmpty());
+    QCOMPARE(QFileInfo(target).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QCOMPARE(ui.Texts().last(), "Der Stapel wurde in die Datei geschrieben: " + target);
-    QCOMPARE(Program().Settings().ReadString("SavePath", "Stapel"), node.Env().Root() + "/batches");
+    QCOMPARE(Program().Settings().ReadString("SavePath", "Stapel"), folder);
 }
 
 void TestGenerationDriver::outputToFileCancelled() {
