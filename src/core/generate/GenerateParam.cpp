@@ -49,6 +49,11 @@ int openErrorCode(const QString& path, bool forReading) {
 TextFileError::TextFileError(int code, const QString& fileName)
     : std::runtime_error(errorText(code, fileName).toStdString()), code_(code), fileName_(fileName) {}
 
+RecordSet* TGenResourcen::SubscriberTable() {
+    if (OpenTableUser && TableUser && !TableUser->IsOpen()) OpenTableUser();
+    return TableUser;
+}
+
 TGenerateParam::TGenerateParam() {
     LoadParamTable();
 }
@@ -391,8 +396,9 @@ void TGenerateParam::CloseResources() {
 
 qint64 TGenerateParam::GetSubscriberFieldAsInteger(const QString& fieldName) {
     if (Res.QueryUser && Res.QueryUser->IsOpen()) return Res.QueryUser->FieldByName(fieldName).AsInteger();
-    if (!Res.TableUser) throw StoreError("no subscriber table assigned");
-    return Res.TableUser->FieldByName(fieldName).AsInteger();
+    RecordSet* users = Res.SubscriberTable();
+    if (!users) throw StoreError("no subscriber table assigned");
+    return users->FieldByName(fieldName).AsInteger();
 }
 
 TemplateSet NodeTemplateSet(RecordSet& global) {

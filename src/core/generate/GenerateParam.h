@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -53,6 +54,10 @@ struct TGenResourcen {
     RecordSet* TableBS = nullptr;      // current record = current base station
     RecordSet* TableBRQNode = nullptr; // may be null
     Query* QueryUser = nullptr;        // when open, its current row is the current subscriber
+    // Set while TableUser is read only when first used (a large node's subscribers are read once less when
+    // no template needs the table); whoever reads TableUser's rows asks through SubscriberTable().
+    std::function<void()> OpenTableUser;
+    RecordSet* SubscriberTable();
     qint32 Port = 0;                   // current port of the current board (0..215)
     qint32 NextFreePort = 0;           // the port of the placeholders ending in L
     qint32 PortFrom = 0;

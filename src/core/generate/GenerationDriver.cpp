@@ -295,6 +295,11 @@ void TGenerationDriver::OpenTables(bool withSubscribers) {
     res.VirtualNumbering = session_.VirtualNumbering;
 }
 
+RecordSet& TGenerationDriver::Subscribers() {
+    GenerateParam.Res.SubscriberTable();
+    return TableUser;
+}
+
 void TGenerationDriver::CloseTables() {
     for (RecordSet* t : {&TableUser, &TableUser2, &TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode,
                          &TableBS, &TableStat})
@@ -304,6 +309,7 @@ void TGenerationDriver::CloseTables() {
     res.TableKRMB = res.TableGlobal = res.TableUser = res.TableStat = res.TableBRQNode = res.TableBS =
         nullptr;
     res.QueryUser = nullptr;
+    res.OpenTableUser = nullptr;
     QueryUser.reset();
     Db.Close();
 }
@@ -399,7 +405,8 @@ bool TGenerationDriver::Run(bool delta) {
             if (OnHideProgress) OnHideProgress();
             return false;
         }
-        TableUser.Open();
+        // Read when a template first needs it: the sections read the subscribers they generate themselves.
+        GenerateParam.Res.OpenTableUser = [this] { TableUser.Open(); };
         if (delta) {
             if (BoardsNeedGeneration()) {
                 if (Sections.GenerateBoards) Sections.GenerateBoards(*this, true);

@@ -68,6 +68,8 @@ public:
     // --- The node's tables and generator (bound to the node folder by BindTables) ---
     TGenerateParam GenerateParam;
     RecordSet TableGlobal, TableKRMB, TableKRMB2, TableUser, TableUser2, TableBRQNode, TableBS, TableStat;
+    // TableUser as the sections read it: during a run it is read when first asked for.
+    RecordSet& Subscribers();
     std::unique_ptr<Query> QueryUser;
     FolderDatabase Db; // the node's database while a generation runs
 

@@ -28,8 +28,9 @@ GenerationSections StubSections() {
             GenerateBoard(d.GenerateParam, delta);
     };
     s.GenerateSubscribers = [](TGenerationDriver& d, bool) {
-        for (d.TableUser.First(); !d.TableUser.Eof(); d.TableUser.Next())
-            if (d.TableUser.FieldByName("Status").AsInteger() == 0)
+        RecordSet& users = d.Subscribers();
+        for (users.First(); !users.Eof(); users.Next())
+            if (users.FieldByName("Status").AsInteger() == 0)
                 GenerateSubscriberCreate(d.GenerateParam, false);
     };
     s.GenerateActivation = [](TGenerationDriver& d, bool) {
@@ -77,6 +78,7 @@ private Q_SLOTS:
     void startTemplateFollowsTheCardDataFormat();
     void failedFirstGenerationRollsBack();
     void firstGenerationWithoutItsFlagDoesNotStart();
+    void boardLinesReadTheSubscriberTable();
     void outputToFile_data();
     void outputToFile();
     void outputToFileCancelled();
@@ -404,6 +406,27 @@ void TestGenerationDriver::firstGenerationWithoutItsFlagDoesNotStart() {
     QVERIFY(run.sent.isEmpty());
     QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
     QCOMPARE(node.Value("SELECT Status FROM KRMB").toInt(), 0);
+}
+
+void TestGenerationDriver::boardLinesReadTheSubscriberTable() {
+    // Outside the subscribers' own section a subscriber placeholder reads the subscriber table, which a run
+    // reads only when it is first needed: its first row then, as the registration reset left it.
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    node.AddSubscriber("3002", 1, 89);
+    node.Exec("UPDATE USER SET Name = 'Empfang', IPUI_N = '1234' WHERE Rufnummer = '3001'");
+    ui.AnswerButton(BtnYes); // reset the registration data
+    Run run(node.Session());
+    run.driver.Sections.GenerateBoards = [](TGenerationDriver& d, bool) {
+        d.GenerateParam.WriteLine(d.GenerateParam.ExpandLine("B $NAME$;"));
+        d.GenerateParam.WriteLine(d.Subscribers().FieldByName("IPUI_N").AsString() + ";");
+    };
+    QVERIFY2(run.driver.StartFirstGeneration(), qPrintable(ui.Texts().join("|")));
+    const QStringList lines = StubNodeFixture::Lines(node.NodeFile("first.amo"));
+    QVERIFY2(lines.contains("B Empfang;"), qPrintable(lines.join("|")));
+    QVERIFY2(lines.contains("1000000000000;"), qPrintable(lines.join("|")));
 }
 
 void TestGenerationDriver::outputToFile_data() {
