@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -241,6 +242,10 @@ private:
     TextFile input_;
     TextFile output_;
     QByteArray lineBytes_;
+    // The lines of a template are expanded into a buffer kept between templates (one per nesting depth: a
+    // value function may expand another template meanwhile), so that a line costs no growing string.
+    std::deque<QString> expandBuffers_;
+    size_t expandDepth_ = 0;
 
     // Tables made by OpenResources.
     FolderDatabase resourceDb_;
