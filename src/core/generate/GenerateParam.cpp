@@ -12,7 +12,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cstring>
 #include <sys/stat.h>
+
+#ifdef __linux__
+#include <fcntl.h>
+#endif
 
 namespace cordavo {
 
@@ -44,6 +49,11 @@ int openErrorCode(const QString& path, bool forReading) {
 
 TextFileError::TextFileError(int code, const QString& fileName)
     : std::runtime_error(errorText(code, fileName).toStdString()), code_(code), fileName_(fileName) {}
+
+RecordSet* TGenResourcen::SubscriberTable() {
+    if (OpenTableUser && TableUser && !TableUser->IsOpen()) OpenTableUser();
+    return TableUser;
+}
 
 TGenerateParam::TGenerateParam() {
     LoadParamTable();
@@ -116,6 +126,7 @@ bool TGenerateParam::tryOpen(int which, bool append, int& errorCode) {
         ok = f.file.open(append ? QIODevice::WriteOnly | QIODevice::Append
                                 : QIODevice::WriteOnly | QIODevice::Truncate);
         f.writing = true;
+        f.unsynced = 0;
         if (ok && !existed) f.file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     if (!ok) {
@@ -252,20 +263,33 @@ bool TGenerateParam::ReadOutputLine(QString& line) {
     return readLine(output_, OutputName, line, OutputEof);
 }
 
+namespace {
+
+// Printable ASCII into bytes, in one pass without a branch per character (so that it runs in vectors): true
+// when every character was printable ASCII.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#endif
+bool NarrowPrintable(const char16_t* chars, qsizetype n, char* out) {
+    unsigned outside = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = chars[i];
+        outside |= unsigned(char16_t(c - 0x20) >= 0x5F);
+        out[i] = char(c);
+    }
+    return outside == 0;
+}
+
+} // namespace
+
 void TGenerateParam::WriteLine(const QString& line) {
     // Printable ASCII with at most a final ";" is one command as it stands (nearly every line): its bytes are
     // made in the same pass.
-    const QChar* chars = line.constData();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(line.constData());
     const qsizetype n = line.size();
     lineBytes_.resize(n + 2);
     char* out = lineBytes_.data();
-    qsizetype plain = 0;
-    for (; plain < n; ++plain) {
-        const char16_t c = chars[plain].unicode();
-        if (c < 0x20 || c >= 0x7F || (c == u';' && plain + 1 < n)) break;
-        out[plain] = char(c);
-    }
-    if (plain < n) {
+    if (!NarrowPrintable(chars, n, out) || (n > 1 && std::memchr(out, ';', size_t(n - 1)))) {
         writeCheckedLine(line);
         return;
     }
@@ -274,6 +298,18 @@ void TGenerateParam::WriteLine(const QString& line) {
     out[n] = '\r';
     out[n + 1] = '\n';
     if (output_.file.write(lineBytes_) != lineBytes_.size()) throw TextFileError(kWriteError, OutputName);
+    startWriteback(output_, lineBytes_.size());
+}
+
+void TGenerateParam::startWriteback(TextFile& f, qint64 written) {
+    constexpr qint64 kChunk = 1 << 20;
+    f.unsynced += written;
+    if (f.unsynced < kChunk) return;
+    f.unsynced = 0;
+#ifdef __linux__
+    // Only a hint: whether and when the data is safe is still decided by the sync before the commit.
+    if (f.file.flush()) ::sync_file_range(f.file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 void TGenerateParam::writeCheckedLine(const QString& line) {
@@ -311,6 +347,7 @@ void TGenerateParam::writeCheckedLine(const QString& line) {
     }
     lineBytes_ += "\r\n";
     if (output_.file.write(lineBytes_) != lineBytes_.size()) throw TextFileError(kWriteError, OutputName);
+    startWriteback(output_, lineBytes_.size());
 }
 
 void TGenerateParam::RequireOpenInput() const {
@@ -373,8 +410,9 @@ void TGenerateParam::CloseResources() {
 
 qint64 TGenerateParam::GetSubscriberFieldAsInteger(const QString& fieldName) {
     if (Res.QueryUser && Res.QueryUser->IsOpen()) return Res.QueryUser->FieldByName(fieldName).AsInteger();
-    if (!Res.TableUser) throw StoreError("no subscriber table assigned");
-    return Res.TableUser->FieldByName(fieldName).AsInteger();
+    RecordSet* users = Res.SubscriberTable();
+    if (!users) throw StoreError("no subscriber table assigned");
+    return users->FieldByName(fieldName).AsInteger();
 }
 
 TemplateSet NodeTemplateSet(RecordSet& global) {

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -53,6 +55,10 @@ struct TGenResourcen {
     RecordSet* TableBS = nullptr;      // current record = current base station
     RecordSet* TableBRQNode = nullptr; // may be null
     Query* QueryUser = nullptr;        // when open, its current row is the current subscriber
+    // Set while TableUser is read only when first used (a large node's subscribers are read once less when
+    // no template needs the table); whoever reads TableUser's rows asks through SubscriberTable().
+    std::function<void()> OpenTableUser;
+    RecordSet* SubscriberTable();
     qint32 Port = 0;                   // current port of the current board (0..215)
     qint32 NextFreePort = 0;           // the port of the placeholders ending in L
     qint32 PortFrom = 0;
@@ -189,7 +195,11 @@ private:
     struct TextFile {
         QFile file;
         bool writing = false;
+        qint64 unsynced = 0; // bytes written since the disk was last asked to take them
     };
+    // The disk starts taking a long output while the rest is still generated: the sync before the commit
+    // then waits for little.
+    void startWriteback(TextFile& f, qint64 written);
     // Raises TextFileError unless the input is open (an expansion never runs silently on no template).
     void RequireOpenInput() const;
     bool openWithRetry(int which, bool append);
@@ -232,6 +242,10 @@ private:
     TextFile input_;
     TextFile output_;
     QByteArray lineBytes_;
+    // The lines of a template are expanded into a buffer kept between templates (one per nesting depth: a
+    // value function may expand another template meanwhile), so that a line costs no growing string.
+    std::deque<QString> expandBuffers_;
+    size_t expandDepth_ = 0;
 
     // Tables made by OpenResources.
     FolderDatabase resourceDb_;

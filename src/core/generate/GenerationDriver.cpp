@@ -25,8 +25,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <cerrno>
+#include <fcntl.h>
 #include <cstring>
 #include <optional>
 #include <unistd.h>
@@ -91,7 +93,7 @@ bool EveryLineEndsInCrLf(QFile& in) {
 }
 
 // Copies the file's bytes as they are, in the kernel where it can.
-bool CopyBytes(QFile& in, QSaveFile& out) {
+bool CopyBytes(QFile& in, QFileDevice& out) {
     const int from = in.handle(), to = out.handle();
     if (from < 0 || to < 0) return false;
     loff_t inOffset = 0;
@@ -118,6 +120,32 @@ bool CopyBytes(QFile& in, QSaveFile& out) {
         if (out.write(buffer.constData(), got) != got) return false;
         inOffset += got;
     }
+}
+
+// The disk starts taking what was written; only a hint, the sync that makes it safe comes later.
+void StartWriteback(int handle) {
+#ifdef __linux__
+    if (handle >= 0) ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(handle);
+#endif
+}
+
+// A copy of a batch this run wrote, made without waiting for the disk: whoever needs it safe syncs it later.
+// Nothing of a failed copy is left.
+bool StartCopy(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    out.setPermissions(kOwnerOnly);
+    if (!CopyBytes(in, out) || !out.flush()) {
+        out.close();
+        QFile::remove(target);
+        return false;
+    }
+    StartWriteback(out.handle());
+    return true;
 }
 
 } // namespace
@@ -267,6 +295,11 @@ void TGenerationDriver::OpenTables(bool withSubscribers) {
     res.VirtualNumbering = session_.VirtualNumbering;
 }
 
+RecordSet& TGenerationDriver::Subscribers() {
+    GenerateParam.Res.SubscriberTable();
+    return TableUser;
+}
+
 void TGenerationDriver::CloseTables() {
     for (RecordSet* t : {&TableUser, &TableUser2, &TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode,
                          &TableBS, &TableStat})
@@ -276,6 +309,7 @@ void TGenerationDriver::CloseTables() {
     res.TableKRMB = res.TableGlobal = res.TableUser = res.TableStat = res.TableBRQNode = res.TableBS =
         nullptr;
     res.QueryUser = nullptr;
+    res.OpenTableUser = nullptr;
     QueryUser.reset();
     Db.Close();
 }
@@ -371,7 +405,8 @@ bool TGenerationDriver::Run(bool delta) {
             if (OnHideProgress) OnHideProgress();
             return false;
         }
-        TableUser.Open();
+        // Read when a template first needs it: the sections read the subscribers they generate themselves.
+        GenerateParam.Res.OpenTableUser = [this] { TableUser.Open(); };
         if (delta) {
             if (BoardsNeedGeneration()) {
                 if (Sections.GenerateBoards) Sections.GenerateBoards(*this, true);
@@ -419,8 +454,13 @@ bool TGenerationDriver::Run(bool delta) {
         else if (config == QLatin1String("1") && NodeFileExists("MonoFlag.zdv"))
             pending->RemoveAfter << QFileInfo(NodeFile("MonoFlag.zdv")).fileName();
         pending->Prepare(Db);
-        if (!CopyWrittenBatch(TempBatch(), BatchCopy))
+        // The copy is synced with the batch (Seal); a copy torn by a crash before that is removed on the next
+        // start, as the marker names it.
+        if (!StartCopy(TempBatch(), BatchCopy))
             throw StoreError(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + BatchCopy);
+        // The chosen file is written now too, under a name of its own, so the disk takes it beside the commit;
+        // it replaces the chosen file only after the commit.
+        if (!OutputToPbx) chosenPart_.Start(TempBatch(), ChosenFile);
         pending->Seal(Db);
         // The last moment a stop undoes everything; a send under way is stopped by its runner.
         ThrowIfWorkStopped();
@@ -461,8 +501,8 @@ bool TGenerationDriver::Run(bool delta) {
         ShowMsg(QString::fromUtf8(e.what()) + "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + BatchFile,
                 MessageKind::Error, BtnOk, false);
     }
-    CloseTables();
-    if (OnHideProgress) OnHideProgress();
+    chosenPart_.Drop(); // not renamed onto the chosen file after all
+    CloseTables();    if (OnHideProgress) OnHideProgress();
     return sent;
 }
 
@@ -475,6 +515,7 @@ void TGenerationDriver::undo(std::optional<Transaction>& tx, std::optional<Pendi
         }
     }
     QFile::remove(TempBatch());
+    chosenPart_.Drop();
     if (pending) pending->Discard(false); // the records were not committed: no batch stands for them
     CloseTables();
     if (OnHideProgress) OnHideProgress();
@@ -707,7 +748,8 @@ void TGenerationDriver::FinishGeneration(bool delta) {
     Q_UNUSED(delta);
     // The flag files changed with the batch; a batch for the PBX was sent before the commit.
     if (OutputToPbx) return;
-    if (!CopyWrittenBatch(BatchFile, ChosenFile)) {
+    // Written before the commit when it could be, else copied now.
+    if (!chosenPart_.Finish(ChosenFile) && !CopyWrittenBatch(BatchFile, ChosenFile)) {
         ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + ChosenFile + "\r\n" +
                     Translate("Der Stapel liegt in:") + " " + BatchFile,
                 MessageKind::Error, BtnOk, false);
@@ -811,6 +853,32 @@ void TGenerationDriver::WriteUpgradeBatch() {
         return;
     }
     ShowMsg("Batch file was generated succesfuly to " + chosen, MessageKind::Information, BtnOk, false);
+}
+
+void TGenerationDriver::ChosenPart::Start(const QString& batch, const QString& chosen) {
+    Drop();
+    // A link is replaced by the file it points to only through the plain copy after the commit.
+    if (chosen.isEmpty() || QFileInfo(chosen).isSymLink()) return;
+    QTemporaryFile part(chosen + QStringLiteral(".XXXXXX"));
+    part.setAutoRemove(false);
+    if (!part.open()) return;
+    path_ = part.fileName();
+    part.close();
+    if (!StartCopy(batch, path_)) path_.clear();
+}
+
+bool TGenerationDriver::ChosenPart::Finish(const QString& chosen) {
+    if (path_.isEmpty()) return false;
+    const QString part = std::exchange(path_, QString());
+    QFile file(part);
+    const bool ok = file.open(QIODevice::ReadOnly) && ::fdatasync(file.handle()) == 0 &&
+                    ::rename(QFile::encodeName(part).constData(), QFile::encodeName(chosen).constData()) == 0;
+    if (!ok) QFile::remove(part);
+    return ok;
+}
+
+void TGenerationDriver::ChosenPart::Drop() {
+    if (!path_.isEmpty()) QFile::remove(std::exchange(path_, QString()));
 }
 
 } // namespace cordavo

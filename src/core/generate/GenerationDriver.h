@@ -68,6 +68,8 @@ public:
     // --- The node's tables and generator (bound to the node folder by BindTables) ---
     TGenerateParam GenerateParam;
     RecordSet TableGlobal, TableKRMB, TableKRMB2, TableUser, TableUser2, TableBRQNode, TableBS, TableStat;
+    // TableUser as the sections read it: during a run it is read when first asked for.
+    RecordSet& Subscribers();
     std::unique_ptr<Query> QueryUser;
     FolderDatabase Db; // the node's database while a generation runs
 
@@ -134,6 +136,23 @@ private:
     NodeSession& session_;
     bool clearWabe_ = false;
     QString lastSaveName_;
+    // The batch written under a name of its own beside the chosen file before the commit, renamed onto it
+    // after the commit; removed when the run does not get there.
+    class ChosenPart {
+    public:
+        ChosenPart() = default;
+        ChosenPart(const ChosenPart&) = delete;
+        ChosenPart& operator=(const ChosenPart&) = delete;
+        ~ChosenPart() { Drop(); }
+        void Start(const QString& batch, const QString& chosen);
+        // Synced and renamed onto chosen; false when there is none or that failed (nothing is left then).
+        bool Finish(const QString& chosen);
+        void Drop();
+
+    private:
+        QString path_;
+    };
+    ChosenPart chosenPart_;
 };
 
 // The generation driver of a node session, made with the node generation's sections on first use; it lives

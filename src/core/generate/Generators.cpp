@@ -33,7 +33,7 @@ void ReportDatabaseError() {
 // The row that stands for the current subscriber: the subscriber query while it is open, else the table.
 ResultSet& CurrentSubscriber(TGenerateParam& gen) {
     if (gen.Res.QueryUser && gen.Res.QueryUser->IsOpen()) return *gen.Res.QueryUser;
-    return *gen.Res.TableUser;
+    return *gen.Res.SubscriberTable();
 }
 
 QString SubscriberFolder(TGenerateParam& gen) {
@@ -267,7 +267,7 @@ void GenerateSubscriberCreate(TGenerateParam& gen, bool withWabe) {
     const QString folder = gen.Res.TableUser->DatabaseName();
     if (withWabe) {
         if (gen.Res.VirtualNumbering) {
-            const QString wabe = gen.Res.TableUser->FieldByName("WABE").AsString();
+            const QString wabe = gen.Res.SubscriberTable()->FieldByName("WABE").AsString();
             if (AddWabeStation(folder, StripVirtualNodePrefix(folder, number), wabe))
                 gen.ProcessTemplate(TpltlnwabeNUNWabe);
             gen.ProcessTemplate(TpltlnwabeNUN);
@@ -288,7 +288,7 @@ void GenerateSubscriberCreate(TGenerateParam& gen, bool withWabe) {
                 "UPDATE USER SET Status = 1 WHERE Rufnummer = ? AND (Status < 16384 OR Status IS NULL)",
                 {number});
     else
-        SetRecordStatus(*gen.Res.TableUser, 1);
+        SetRecordStatus(*gen.Res.SubscriberTable(), 1);
 }
 
 bool GenerateSubscriberDelete(TGenerateParam& gen, bool withWabe) {

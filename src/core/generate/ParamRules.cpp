@@ -20,7 +20,7 @@ ResultSet& table(ResultSet* set, const char* what) {
 ResultSet& PlaceholderContext::Subscriber() const {
     TGenResourcen& res = Res();
     if (res.QueryUser && res.QueryUser->IsOpen()) return *res.QueryUser;
-    return table(res.TableUser, "subscriber");
+    return table(res.SubscriberTable(), "subscriber");
 }
 
 QString PlaceholderContext::BoardField(FieldKey name) const {

@@ -77,7 +77,7 @@ bool FindSourceTable(const PlaceholderContext& c, const QString& field, ValueSou
         return true;
     }
     ResultSet* user = res.QueryUser && res.QueryUser->IsOpen() ? static_cast<ResultSet*>(res.QueryUser)
-                                                               : static_cast<ResultSet*>(res.TableUser);
+                                                               : static_cast<ResultSet*>(res.SubscriberTable());
     if (has(user)) {
         source.table = QStringLiteral("USER");
         source.row = c.SubscriberRowName();

@@ -127,7 +127,19 @@ void TGenerateParam::ProcessTemplate(int k) {
     }
     CloseFile(0);
     InputEof = true;
-    QString result;
+    struct BufferLease {
+        size_t& depth;
+        QString& text;
+        BufferLease(std::deque<QString>& buffers, size_t& d) : depth(d), text(take(buffers, d)) { ++depth; }
+        ~BufferLease() { --depth; }
+        static QString& take(std::deque<QString>& buffers, size_t d) {
+            if (buffers.size() <= d) buffers.emplace_back();
+            return buffers[d];
+        }
+        BufferLease(const BufferLease&) = delete;
+        BufferLease& operator=(const BufferLease&) = delete;
+    } lease(expandBuffers_, expandDepth_);
+    QString& result = lease.text;
     // Restored on the way out: a value procedure may expand another template meanwhile.
     const QString outerTemplate = std::exchange(writingTemplate_, InputName);
     const int outerLine = writingTemplateLine_;

@@ -617,13 +617,37 @@ void ResultSet::SortRows(const QList<RowOrder>& order) {
             cells[r * k + j] = &CellAt(rows_[r], keys[j].first);
     std::vector<size_t> sequence(n);
     std::iota(sequence.begin(), sequence.end(), size_t(0));
-    std::sort(sequence.begin(), sequence.end(), [&](size_t a, size_t b) {
-        for (size_t j = 0; j < k; ++j) {
-            const int r = CompareCells(*cells[a * k + j], *cells[b * k + j]);
-            if (r != 0) return keys[j].second ? r > 0 : r < 0;
-        }
-        return rows_[a].rowid < rows_[b].rowid;
+    // Keys that hold only whole numbers and blanks (boards, ports and the like) are compared as plain
+    // numbers side by side: the same order, without looking at the cells' kinds in every comparison.
+    const bool wholeNumbers = std::all_of(cells.begin(), cells.end(), [](const Cell* c) {
+        return c->kind == Cell::Int || c->kind == Cell::Null;
     });
+    if (wholeNumbers) {
+        struct Key {
+            qint64 value;
+            bool blank;
+        };
+        std::vector<Key> flat(n * k);
+        for (size_t i = 0; i < n * k; ++i)
+            flat[i] = {cells[i]->kind == Cell::Int ? cells[i]->i : 0, cells[i]->kind == Cell::Null};
+        std::sort(sequence.begin(), sequence.end(), [&](size_t a, size_t b) {
+            for (size_t j = 0; j < k; ++j) {
+                const Key& x = flat[a * k + j];
+                const Key& y = flat[b * k + j];
+                if (x.blank != y.blank) return keys[j].second ? y.blank : x.blank;
+                if (x.value != y.value) return keys[j].second ? x.value > y.value : x.value < y.value;
+            }
+            return rows_[a].rowid < rows_[b].rowid;
+        });
+    } else {
+        std::sort(sequence.begin(), sequence.end(), [&](size_t a, size_t b) {
+            for (size_t j = 0; j < k; ++j) {
+                const int r = CompareCells(*cells[a * k + j], *cells[b * k + j]);
+                if (r != 0) return keys[j].second ? r > 0 : r < 0;
+            }
+            return rows_[a].rowid < rows_[b].rowid;
+        });
+    }
     std::vector<Row> sorted(n);
     for (size_t i = 0; i < n; ++i)
         sorted[i] = rows_[sequence[i]];

@@ -28,8 +28,9 @@ GenerationSections StubSections() {
             GenerateBoard(d.GenerateParam, delta);
     };
     s.GenerateSubscribers = [](TGenerationDriver& d, bool) {
-        for (d.TableUser.First(); !d.TableUser.Eof(); d.TableUser.Next())
-            if (d.TableUser.FieldByName("Status").AsInteger() == 0)
+        RecordSet& users = d.Subscribers();
+        for (users.First(); !users.Eof(); users.Next())
+            if (users.FieldByName("Status").AsInteger() == 0)
                 GenerateSubscriberCreate(d.GenerateParam, false);
     };
     s.GenerateActivation = [](TGenerationDriver& d, bool) {
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void startTemplateFollowsTheCardDataFormat();
     void failedFirstGenerationRollsBack();
     void firstGenerationWithoutItsFlagDoesNotStart();
+    void boardLinesReadTheSubscriberTable();
+    void outputToFile_data();
     void outputToFile();
     void outputToFileCancelled();
     void outputToPbxSendsOnceExpanded();
@@ -405,21 +408,66 @@ void TestGenerationDriver::firstGenerationWithoutItsFlagDoesNotStart() {
     QCOMPARE(node.Value("SELECT Status FROM KRMB").toInt(), 0);
 }
 
-void TestGenerationDriver::outputToFile() {
+void TestGenerationDriver::boardLinesReadTheSubscriberTable() {
+    // Outside the subscribers' own section a subscriber placeholder reads the subscriber table, which a run
+    // reads only when it is first needed: its first row then, as the registration reset left it.
     StubNodeFixture node;
     ScriptedUserInterface ui;
     node.AddBoard(1, "30", {1});
     node.AddSubscriber("3001", 1, 88);
-    const QString target = node.Env().Root() + "/batches/First_Knoten1.amo";
-    QDir().mkpath(node.Env().Root() + "/batches");
+    node.AddSubscriber("3002", 1, 89);
+    node.Exec("UPDATE USER SET Name = 'Empfang', IPUI_N = '1234' WHERE Rufnummer = '3001'");
+    ui.AnswerButton(BtnYes); // reset the registration data
+    Run run(node.Session());
+    run.driver.Sections.GenerateBoards = [](TGenerationDriver& d, bool) {
+        d.GenerateParam.WriteLine(d.GenerateParam.ExpandLine("B $NAME$;"));
+        d.GenerateParam.WriteLine(d.Subscribers().FieldByName("IPUI_N").AsString() + ";");
+    };
+    QVERIFY2(run.driver.StartFirstGeneration(), qPrintable(ui.Texts().join("|")));
+    const QStringList lines = StubNodeFixture::Lines(node.NodeFile("first.amo"));
+    QVERIFY2(lines.contains("B Empfang;"), qPrintable(lines.join("|")));
+    QVERIFY2(lines.contains("1000000000000;"), qPrintable(lines.join("|")));
+}
+
+void TestGenerationDriver::outputToFile_data() {
+    QTest::addColumn<QByteArray>("before"); // the chosen file's content before the run, null for none
+    QTest::addColumn<bool>("fail");         // the run fails just before its commit
+    QTest::newRow("new file") << QByteArray() << false;
+    QTest::newRow("replaces a file") << QByteArray("OLD\r\n") << false;
+    QTest::newRow("failed run keeps the file") << QByteArray("OLD\r\n") << true;
+    QTest::newRow("failed run writes nothing") << QByteArray() << true;
+}
+
+void TestGenerationDriver::outputToFile() {
+    QFETCH(QByteArray, before);
+    QFETCH(bool, fail);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    const QString folder = node.Env().Root() + "/batches";
+    const QString target = folder + "/First_Knoten1.amo";
+    QDir().mkpath(folder);
+    if (!before.isNull()) TestEnvironment::WriteFile(target, before);
     ui.AnswerText(target);
     Run run(node.Session());
     run.driver.OutputToPbx = false;
-    QVERIFY(run.driver.StartFirstGeneration());
-    QCOMPARE(TestEnvironment::ReadFile(target), TestEnvironment::ReadFile(node.NodeFile("first.amo")));
+    if (fail) run.driver.BeforeCommit = [](const QString&) { throw StoreError("disk full"); };
+    QCOMPARE(run.driver.StartFirstGeneration(), !fail);
+    // The chosen file is written beside it first: nothing else is left in its folder either way.
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList(before.isNull() && fail ? QStringList()
+                                                                                     : QStringList{"First_Knoten1.amo"}));
     QVERIFY(run.sent.isEmpty());
+    if (fail) {
+        if (!before.isNull()) QCOMPARE(TestEnvironment::ReadFile(target), QString::fromLatin1(before));
+        QVERIFY(ui.Messages().last().text.contains("disk full"));
+        return;
+    }
+    QCOMPARE(TestEnvironment::ReadFile(target), TestEnvironment::ReadFile(node.NodeFile("first.amo")));
+    QVERIFY(!TestEnvironment::ReadFile(target).isEmpty());
+    QCOMPARE(QFileInfo(target).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QCOMPARE(ui.Texts().last(), "Der Stapel wurde in die Datei geschrieben: " + target);
-    QCOMPARE(Program().Settings().ReadString("SavePath", "Stapel"), node.Env().Root() + "/batches");
+    QCOMPARE(Program().Settings().ReadString("SavePath", "Stapel"), folder);
 }
 
 void TestGenerationDriver::outputToFileCancelled() {

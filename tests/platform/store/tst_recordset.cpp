@@ -605,14 +605,17 @@ QStringList Dump(ResultSet& rs) {
 
 void TestRecordSet::tableRowsAsSelectAll_data() {
     QTest::addColumn<int>("extraFields");
-    QTest::newRow("packed") << 0;
-    QTest::newRow("wider than one function call") << 130;
+    QTest::addColumn<bool>("wholeNumbers"); // the order fields hold only whole numbers and blanks
+    QTest::newRow("packed") << 0 << false;
+    QTest::newRow("wider than one function call") << 130 << false;
+    QTest::newRow("whole numbers and blanks") << 0 << true;
 }
 
 // The packed read of a table, ordered in memory, gives what SELECT * with ORDER BY gives: fields, kinds,
 // blanks and order, rows alike in the order fields in the order stored.
 void TestRecordSet::tableRowsAsSelectAll() {
     QFETCH(int, extraFields);
+    QFETCH(bool, wholeNumbers);
     TableDef def = UserDef();
     def.name = "SUBS";
     for (int i = 1; i <= extraFields; ++i)
@@ -620,8 +623,10 @@ void TestRecordSet::tableRowsAsSelectAll() {
     db_.CreateTable(def);
     db_.Exec("INSERT INTO SUBS (Rufnummer, KRMB, Port, Master, Name, Status) VALUES ('1', 2, 90, 0, 'Ä', 1), "
              "('2', 2, 88, 1, NULL, NULL), ('3', 1, 90, 1, '', 0), ('4', 2, 89, NULL, 'x', 16384), "
-             "('5', 2, 90, 'M', 'y', 0), ('0', 2, 90, 0, 'z', 0), ('6', 2, 89, NULL, NULL, 2), "
-             "('7', 2, 89, 2.5, NULL, 2)");
+             "('0', 2, 90, 0, 'z', 0), ('6', 2, 89, NULL, NULL, 2), ('8', 2, NULL, 1, NULL, 0), "
+             "('9', 2, -3, NULL, NULL, 0), ('10', 2, 89, -1, NULL, 0), ('11', 2, NULL, NULL, NULL, 0)");
+    if (!wholeNumbers) db_.Exec("INSERT INTO SUBS (Rufnummer, KRMB, Port, Master, Name, Status) VALUES "
+                                "('5', 2, 90, 'M', 'y', 0), ('7', 2, 89, 2.5, NULL, 2)");
     const QString where = "KRMB = ? AND (Status < 16384 OR Status IS NULL)";
     Query plain(db_, "SELECT * FROM SUBS WHERE " + where + " ORDER BY KRMB, Port, Master DESC");
     plain.SetParams({2});
@@ -629,9 +634,14 @@ void TestRecordSet::tableRowsAsSelectAll() {
     Query packed(db_);
     packed.OpenTableRows("SUBS", where, {2});
     packed.SortRows({{"KRMB"}, {"Port"}, {"Master", true}});
-    QCOMPARE(packed.RecordCount(), 6);
-    QCOMPARE(packed.FieldByName("Rufnummer").AsString(), QString("2"));
+    QCOMPARE(packed.RecordCount(), wholeNumbers ? 8 : 10);
     QCOMPARE(Dump(packed), Dump(plain));
+    // Ascending and descending alike; rows alike stay in the order stored.
+    Query backwards(db_, "SELECT * FROM SUBS WHERE " + where + " ORDER BY KRMB DESC, Port DESC, Master, rowid");
+    backwards.SetParams({2});
+    backwards.Open();
+    packed.SortRows({{"KRMB", true}, {"Port", true}, {"Master"}});
+    QCOMPARE(Dump(packed), Dump(backwards));
     QVERIFY_THROWS_EXCEPTION(StoreError, packed.SortRows({{"Nothing"}}));
 }
 
