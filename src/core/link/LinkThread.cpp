@@ -16,15 +16,14 @@ struct LinkThreadState {
     QThread* thread = nullptr;
     QObject* worker = nullptr; // lives on thread: the receiver of queued work
     bool stopped = false;      // the application has gone: work runs on the caller's thread
+    // A copy of thread, read without the lock: a batch asks on every line whether it is on it already.
+    std::atomic<QThread*> running = nullptr;
 };
 
 LinkThreadState& State() {
     static LinkThreadState state;
     return state;
 }
-
-// The running link thread, read without the lock: a batch asks on every line whether it is on it already.
-std::atomic<QThread*> g_linkThread = nullptr;
 
 // Ends the thread with the application, after the work it holds.
 void StopLinkThread() {
@@ -35,7 +34,7 @@ void StopLinkThread() {
         s.stopped = true;
         thread = s.thread;
         s.thread = nullptr;
-        g_linkThread = nullptr;
+        s.running = nullptr;
     }
     if (!thread) return;
     thread->quit();
@@ -54,7 +53,7 @@ QObject* Worker() {
         s.worker->moveToThread(s.thread);
         QObject::connect(s.thread, &QThread::finished, s.worker, &QObject::deleteLater);
         s.thread->start();
-        g_linkThread = s.thread;
+        s.running = s.thread;
         qAddPostRoutine(StopLinkThread);
     }
     return s.worker;
@@ -68,7 +67,7 @@ QThread* LinkIoThread() {
 }
 
 bool OnLinkThread() {
-    QThread* thread = g_linkThread.load();
+    QThread* thread = State().running.load();
     return thread && QThread::currentThread() == thread;
 }
 
