@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -22,19 +21,19 @@ QString Visible(QString text) {
     return text;
 }
 
+// True when every line break is one CR LF. An answer has few breaks: each is found by the library's search,
+// which goes through many characters at a time.
+bool CrLfOnly(QStringView text) {
+    for (qsizetype at = text.indexOf(u'\r'); at >= 0; at = text.indexOf(u'\r', at + 2))
+        if (at + 1 == text.size() || text[at + 1] != u'\n') return false;
+    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
+        if (at == 0 || text[at - 1] != u'\r') return false;
+    return true;
+}
+
 QString NormalizeLineEnds(QString text) {
     // Most answers end their lines with CR LF already: they are left as they are.
-    bool normal = true;
-    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        if (chars[i] > u'\r') continue; // nearly every character
-        if (chars[i] == u'\n' || (chars[i] == u'\r' && (i + 1 == size || chars[++i] != u'\n'))) {
-            normal = false;
-            break;
-        }
-    }
-    if (normal) return text;
+    if (CrLfOnly(text)) return text;
     text.replace("\r\n", "\n").replace('\r', '\n');
     text.replace("\n", "\r\n");
     return text;
@@ -64,12 +63,14 @@ qsizetype Find(const QByteArray& bytes, const QByteArray& end) {
     return -1;
 }
 
-// A plain search: the part (the password) and the answers are short, where the general search costs more.
-bool Holds(const QString& text, const QString& part) {
-    const auto view = [](const QString& s) {
-        return std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()), size_t(s.size()));
-    };
-    return view(text).find(view(part)) != std::u16string_view::npos;
+// Whether text holds part (not empty): each place of its first character, found by the library's search, is
+// compared. The part (the password) and the answers are short, where a general search costs more to set up.
+bool Holds(QStringView text, QStringView part) {
+    const qsizetype last = text.size() - part.size(); // the last place part can start
+    for (qsizetype at = text.indexOf(part.front()); at >= 0 && at <= last;
+         at = text.indexOf(part.front(), at + 1))
+        if (text.sliced(at, part.size()) == part) return true;
+    return false;
 }
 
 QString SystemError(int error) {

@@ -222,15 +222,21 @@ private slots:
         QTest::addColumn<int>("chunk");
         QTest::addColumn<int>("delay");
         QTest::addColumn<int>("pageLines");
-        QTest::newRow("partial pieces") << 3 << 1 << 0;
-        QTest::newRow("slow pieces") << 40 << 20 << 0;
-        QTest::newRow("paged") << 0 << 0 << 3;
-        QTest::newRow("paged in pieces") << 7 << 0 << 2;
+        QTest::addColumn<QString>("lineBreak");
+        QTest::newRow("partial pieces") << 3 << 1 << 0 << QString();
+        QTest::newRow("slow pieces") << 40 << 20 << 0 << QString();
+        QTest::newRow("paged") << 0 << 0 << 3 << QString();
+        QTest::newRow("paged in pieces") << 7 << 0 << 2 << QString();
+        // Lines broken otherwise come out with CR LF.
+        QTest::newRow("LF only") << 0 << 0 << 0 << "\n";
+        QTest::newRow("CR only") << 0 << 0 << 0 << "\r";
+        QTest::newRow("LF only, in pieces") << 5 << 0 << 0 << "\n";
     }
     void faultyDeliveryGivesTheSameAnswer() {
         QFETCH(int, chunk);
         QFETCH(int, delay);
         QFETCH(int, pageLines);
+        QFETCH(QString, lineBreak);
         World w;
         auto server = w.Server();
         server->Open("PBX");
@@ -245,6 +251,7 @@ private slots:
         f.chunkSize = chunk;
         f.answerDelayMs = delay;
         f.pageLines = pageLines;
+        f.lineBreak = lineBreak;
         w.sim.SetFaults(f);
         QCOMPARE(server->Send(read), expected);
         QCOMPARE(server->ConnStatus(), 8);

@@ -150,11 +150,12 @@ private:
                                    ? sim_->Format("Terminal", "Prompt")
                                    : sim_->Format("Terminal", "ParameterPrompt").arg(reply.askParameter);
         pages_.clear();
+        const QString lineBreak = faults.lineBreak.isEmpty() ? QStringLiteral("\r\n") : faults.lineBreak;
         if (faults.pageLines > 0 && lines.size() > faults.pageLines) {
             for (int i = 0; i < lines.size(); i += faults.pageLines)
-                pages_ << lines.mid(i, faults.pageLines).join("\r\n");
+                pages_ << lines.mid(i, faults.pageLines).join(lineBreak);
         } else {
-            pages_ << lines.join("\r\n");
+            pages_ << lines.join(lineBreak);
         }
         ending_ = ending;
         firstPage_ = true;

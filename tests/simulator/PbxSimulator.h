@@ -21,6 +21,7 @@ struct SimulatorFaults {
     bool controlChars = false; // control characters inside answers
     int dropAtCommand = 0;     // the connection drops when the n-th command of a session arrives (0: never)
     int pageLines = 0;         // answers of more lines are paged
+    QString lineBreak;         // what breaks the lines of an answer instead of CR LF (empty: CR LF)
 };
 
 enum class PbxLanguage { Both, German, English };
