@@ -6,8 +6,11 @@
 // waits in its event loop, as the batch runner's does. Each side runs five times and its fastest run counts
 // (one run's ratio swung from 1.1x to 2.2x on a machine loaded by other builds, where most of either side's
 // time is the kernel's). Limit, from repeated runs with margin: the batch execution takes at most 1.5x the
-// plain client's time (0.89x to 1.19x in most of thirteen runs with a load of 10 to 12 on 8 cores, 1.29x and
-// 1.34x when the load rose during the batch execution's runs; the aim is 1.25x, 80% of its rate).
+// plain client's time (0.83x to 1.45x in fourteen runs with a load of 6 to 13 on 8 cores, half of them at or
+// below 1.12x; the aim is 1.25x, 80% of its rate). What is left is timing more than work: from an answer to
+// the next line the link spends about 1.5 us (some 9,000 instructions), and the plain client, held back half a
+// microsecond to a microsecond and a half by a busy wait after each answer, loses from 1.1x to 1.55x against
+// the same simulator.
 #include "BenchRatio.h"
 #include "core/link/AnswerClassifiers.h"
 #include "core/link/LinkThread.h"
