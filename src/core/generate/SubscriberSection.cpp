@@ -8,6 +8,7 @@
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
+#include "core/generate/RowidUpdate.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -68,15 +69,11 @@ void SetGenerated(FolderDatabase& db, const QString& number) {
     Exec(db, "UPDATE USER SET Status = 1 WHERE Rufnummer = ? AND " + kLive, {number});
 }
 
-// The subscribers generated on the boards, marked Status 1 a hundred at a time: one statement per
-// subscriber costs as much as the rest of its part of the section. The rows are named by their rowid, which
-// finds them without the number's index. Unused places stay NULL, which matches no row, so every group runs
-// the same prepared statement.
+// The subscribers generated on the boards, marked Status 1 by their rowid (found without the number's
+// index), a hundred at a time; a database error is reported and the section goes on.
 class GeneratedMarks {
 public:
-    explicit GeneratedMarks(FolderDatabase& db) : db_(db) { rows_.reserve(kGroup); }
-    GeneratedMarks(const GeneratedMarks&) = delete;
-    GeneratedMarks& operator=(const GeneratedMarks&) = delete;
+    explicit GeneratedMarks(FolderDatabase& db) : db_(db), update_(db, "USER", "Status = 1", kLive) {}
 
     // The row with this rowid and number (0: not read with its rowid, found by its number).
     void Add(qint64 rowid, const QString& number) {
@@ -84,31 +81,23 @@ public:
             SetGenerated(db_, number);
             return;
         }
-        rows_.append(rowid);
-        if (rows_.size() == kGroup) Flush();
+        Reported([&] { update_.Add(rowid); });
     }
     // Before anything reads the Status of the rows again.
     void Flush() {
-        if (rows_.isEmpty()) return;
-        while (rows_.size() < kGroup)
-            rows_.append(QVariant());
-        Exec(db_, Sql(), rows_);
-        rows_.clear();
+        Reported([&] { update_.Flush(); });
     }
 
 private:
-    static constexpr int kGroup = 100;
-    static const QString& Sql() {
-        static const QString sql = [] {
-            QString places = QStringLiteral("?");
-            for (int i = 1; i < kGroup; ++i)
-                places += QStringLiteral(", ?");
-            return "UPDATE USER SET Status = 1 WHERE rowid IN (" + places + ") AND " + kLive;
-        }();
-        return sql;
+    template <typename Step> void Reported(Step step) {
+        try {
+            step();
+        } catch (const StoreError&) {
+            ReportDatabaseError(db_.Folder());
+        }
     }
     FolderDatabase& db_;
-    QVariantList rows_;
+    RowidUpdate update_;
 };
 
 // The rows with Master 1 on one port of a board, seen while walking the board's subscribers by port.
