@@ -1,7 +1,6 @@
 #include "linkserver/LinkServer.h"
 
 #include "core/link/LinkThread.h"
-#include "core/link/LinkoraControl.h"
 #include "platform/automation/AutomationRegistry.h"
 #include "platform/files/TextFile.h"
 #include "platform/os/Secrets.h"
@@ -24,6 +23,8 @@ constexpr const char* kNotConnected = "NOT CONNECTED";
 
 // The result of f, computed on the link thread.
 template <typename F> auto OnLink(F&& f) -> decltype(f()) {
+    // Already there (a batch's every line): called as it is.
+    if (OnLinkThread()) return f();
     if constexpr (std::is_void_v<decltype(f())>) {
         RunOnLinkThread(f);
     } else {

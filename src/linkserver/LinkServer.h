@@ -1,4 +1,5 @@
 #pragma once
+#include "core/link/LinkoraControl.h"
 #include "linkserver/LinkDialect.h"
 #include "linkserver/LinkHosts.h"
 #include "linkserver/LinkMacro.h"
@@ -20,7 +21,7 @@ struct LinkServerOptions {
 // The link server's control object ("Linkora.Control"): connections from the host file, one terminal session
 // per connection, the current one addressed by Logon, Logoff, Send, Close and ConnStatus. The sessions and
 // macros live on the link thread: every operation runs there, whichever thread calls it (see LinkThread.h).
-class LinkControlServer : public NamedOperationObject {
+class LinkControlServer : public NamedOperationObject, public LinkControlDirect {
 public:
     explicit LinkControlServer(LinkServerOptions options);
     ~LinkControlServer() override;
@@ -32,8 +33,8 @@ public:
     QString Logon();
     QString LogonAs(const QString& user, const QString& password);
     QString Logoff();
-    QString Send(const QString& command);
-    int ConnStatus() const;
+    QString Send(const QString& command) override;
+    int ConnStatus() const override;
     QVariantList Hosts() const;
     QString HostName() const;
     // What went wrong in the last Open or log-on that failed, as "name|address:port|detail"; empty after a

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -24,11 +25,14 @@ QString Visible(QString text) {
 QString NormalizeLineEnds(QString text) {
     // Most answers end their lines with CR LF already: they are left as they are.
     bool normal = true;
-    const QChar* chars = text.constData();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
     const qsizetype size = text.size();
-    for (qsizetype i = 0; normal && i < size; ++i) {
-        if (chars[i] == u'\n') normal = false;
-        if (chars[i] == u'\r') normal = i + 1 < size && chars[++i] == u'\n';
+    for (qsizetype i = 0; i < size; ++i) {
+        if (chars[i] > u'\r') continue; // nearly every character
+        if (chars[i] == u'\n' || (chars[i] == u'\r' && (i + 1 == size || chars[++i] != u'\n'))) {
+            normal = false;
+            break;
+        }
     }
     if (normal) return text;
     text.replace("\r\n", "\n").replace('\r', '\n');
@@ -46,6 +50,28 @@ int PollFor(int fd, short events, int ms) {
     }
 }
 
+// Where end first occurs in bytes, or -1. The prompts are short and looked for in every answer: each place of
+// their first byte is compared, which costs less than a general search sets up.
+qsizetype Find(const QByteArray& bytes, const QByteArray& end) {
+    if (end.isEmpty() || bytes.size() < end.size()) return -1;
+    const char* data = bytes.constData();
+    const char* last = data + (bytes.size() - end.size()); // the last place end can start
+    for (const char* at = data; at <= last; ++at) {
+        at = static_cast<const char*>(std::memchr(at, end[0], size_t(last - at + 1)));
+        if (!at) return -1;
+        if (std::memcmp(at, end.constData(), size_t(end.size())) == 0) return at - data;
+    }
+    return -1;
+}
+
+// A plain search: the part (the password) and the answers are short, where the general search costs more.
+bool Holds(const QString& text, const QString& part) {
+    const auto view = [](const QString& s) {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(s.constData()), size_t(s.size()));
+    };
+    return view(text).find(view(part)) != std::u16string_view::npos;
+}
+
 QString SystemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -55,7 +81,9 @@ QString SystemError(int error) {
 LinkSession::LinkSession(LinkDialect dialect)
     : dialect_(std::move(dialect)), prompt_(dialect_.prompt.toLatin1()),
       userPrompt_(dialect_.userPrompt.toLatin1()), passwordPrompt_(dialect_.passwordPrompt.toLatin1()),
-      pagingPrompt_(dialect_.pagingPrompt.toLatin1()) {}
+      pagingPrompt_(dialect_.pagingPrompt.toLatin1()),
+      checkParameters_(dialect_.parameterPrompt.isValid() && !dialect_.parameterPrompt.pattern().isEmpty()),
+      parameterMatchesEmpty_(checkParameters_ && dialect_.parameterPrompt.match(QString()).hasMatch()) {}
 
 LinkSession::~LinkSession() {
     Close();
@@ -265,7 +293,7 @@ QString LinkSession::Send(const QString& line) {
     while (text.startsWith(u"\r\n"))
         text.remove(0, 2);
     // Looked for first: nearly no answer holds it, and the replacement would be made for each.
-    if (!secret_.isEmpty() && text.contains(secret_)) text.replace(secret_, QStringLiteral("********"));
+    if (!secret_.isEmpty() && Holds(text, secret_)) text.replace(secret_, QStringLiteral("********"));
     return text;
 }
 
@@ -278,7 +306,7 @@ LinkSession::Wait LinkSession::readUntil(std::initializer_list<QByteArray> endin
     for (;;) {
         // Pages of a long answer are joined; the PBX is asked for the next one.
         if (!pagingPrompt_.isEmpty()) {
-            const qsizetype at = buffer_.indexOf(pagingPrompt_);
+            const qsizetype at = Find(buffer_, pagingPrompt_);
             if (at >= 0) {
                 buffer_.remove(at, pagingPrompt_.size());
                 if (!write(dialect_.pagingReply)) return Wait::Lost;
@@ -289,7 +317,7 @@ LinkSession::Wait LinkSession::readUntil(std::initializer_list<QByteArray> endin
         qsizetype bestLength = 0;
         int i = 0;
         for (const QByteArray& end : endings) {
-            const qsizetype at = end.isEmpty() ? -1 : buffer_.indexOf(end);
+            const qsizetype at = Find(buffer_, end);
             if (at >= 0 && (best < 0 || at < best)) {
                 best = at;
                 bestLength = end.size();
@@ -302,8 +330,8 @@ LinkSession::Wait LinkSession::readUntil(std::initializer_list<QByteArray> endin
             buffer_.remove(0, best + bestLength);
             return Wait::Found;
         }
-        if (parameters && dialect_.parameterPrompt.isValid() &&
-            !dialect_.parameterPrompt.pattern().isEmpty() &&
+        // An empty buffer can match only a pattern that matches an empty text: known from the start.
+        if (parameters && checkParameters_ && (!buffer_.isEmpty() || parameterMatchesEmpty_) &&
             dialect_.parameterPrompt.match(QString::fromLatin1(buffer_)).hasMatch()) {
             text = QString::fromLatin1(buffer_);
             buffer_.clear();

@@ -49,6 +49,8 @@ private:
     QByteArray userPrompt_;
     QByteArray passwordPrompt_;
     QByteArray pagingPrompt_;
+    bool checkParameters_;       // the parameter prompt is a valid, non-empty pattern
+    bool parameterMatchesEmpty_; // ... that matches an empty text
     int socket_ = -1;
     int receiveTimeoutMs_ = -1;
     QByteArray buffer_;

@@ -165,6 +165,34 @@ private slots:
         QCOMPARE(w.sim.ReceivedPasswords(), QStringList({kPassword, kPassword}));
     }
 
+    // The control object's typed calls answer as the named operations do; a new binding is looked at anew.
+    void controlObjectTypedAndNamedCallsAgree() {
+        World w;
+        RegisterLinkServer({w.hostFile, ShippedDialect()});
+        TLinkoraControl control;
+        QCOMPARE(control.Bind(), 0);
+        QCOMPARE(control.ConnStatus(), 0);
+        QCOMPARE(control.Send("X;"), QString("NOT CONNECTED"));
+        QCOMPARE(control.Open("PBX"), 1);
+        QCOMPARE(control.Logon(), QString("LOGON ACCEPTED"));
+        QVariant status;
+        QCOMPARE(control.GetProperty(TLinkoraControl::SlotConnStatus, status), 0);
+        QCOMPARE(control.ConnStatus(), status.toInt());
+        QCOMPARE(control.ConnStatus(), 8);
+        QVariant named;
+        QCOMPARE(control.InvokeMethodStrIntInt(TLinkoraControl::SlotSend, "REG-UCSU;", 0, 67108864, named), 0);
+        QCOMPARE(control.Send("REG-UCSU;"), named.toString());
+        QCOMPARE(named.toString(), QString("REG-UCSU;\r\nAMO-UCSU DURCHGEFUEHRT;"));
+        control.CloseAndUnbind();
+        QCOMPARE(control.Send("X;"), QString(kNoDispatchText));
+        QCOMPARE(control.ConnStatus(), -1);
+        // Bound again: another server object, with no connection yet.
+        QCOMPARE(control.Bind(), 0);
+        QCOMPARE(control.ConnStatus(), 0);
+        QCOMPARE(control.Send("X;"), QString("NOT CONNECTED"));
+        control.CloseAndUnbind();
+    }
+
     void refusedLogonKeepsConnection() {
         World w;
         auto server = w.Server();

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cstring>
 #include <sys/stat.h>
 
 #ifdef __linux__
@@ -262,20 +263,33 @@ bool TGenerateParam::ReadOutputLine(QString& line) {
     return readLine(output_, OutputName, line, OutputEof);
 }
 
+namespace {
+
+// Printable ASCII into bytes, in one pass without a branch per character (so that it runs in vectors): true
+// when every character was printable ASCII.
+#if defined(__GNUC__) && !defined(__clang__)
+__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#endif
+bool NarrowPrintable(const char16_t* chars, qsizetype n, char* out) {
+    unsigned outside = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = chars[i];
+        outside |= unsigned(char16_t(c - 0x20) >= 0x5F);
+        out[i] = char(c);
+    }
+    return outside == 0;
+}
+
+} // namespace
+
 void TGenerateParam::WriteLine(const QString& line) {
     // Printable ASCII with at most a final ";" is one command as it stands (nearly every line): its bytes are
     // made in the same pass.
-    const QChar* chars = line.constData();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(line.constData());
     const qsizetype n = line.size();
     lineBytes_.resize(n + 2);
     char* out = lineBytes_.data();
-    qsizetype plain = 0;
-    for (; plain < n; ++plain) {
-        const char16_t c = chars[plain].unicode();
-        if (c < 0x20 || c >= 0x7F || (c == u';' && plain + 1 < n)) break;
-        out[plain] = char(c);
-    }
-    if (plain < n) {
+    if (!NarrowPrintable(chars, n, out) || (n > 1 && std::memchr(out, ';', size_t(n - 1)))) {
         writeCheckedLine(line);
         return;
     }

@@ -69,25 +69,31 @@ void SetGenerated(FolderDatabase& db, const QString& number) {
 }
 
 // The subscribers generated on the boards, marked Status 1 a hundred at a time: one statement per
-// subscriber costs as much as the rest of its part of the section. Unused places stay NULL, which matches no
-// number, so every group runs the same prepared statement.
+// subscriber costs as much as the rest of its part of the section. The rows are named by their rowid, which
+// finds them without the number's index. Unused places stay NULL, which matches no row, so every group runs
+// the same prepared statement.
 class GeneratedMarks {
 public:
-    explicit GeneratedMarks(FolderDatabase& db) : db_(db) { numbers_.reserve(kGroup); }
+    explicit GeneratedMarks(FolderDatabase& db) : db_(db) { rows_.reserve(kGroup); }
     GeneratedMarks(const GeneratedMarks&) = delete;
     GeneratedMarks& operator=(const GeneratedMarks&) = delete;
 
-    void Add(const QString& number) {
-        numbers_.append(number);
-        if (numbers_.size() == kGroup) Flush();
+    // The row with this rowid and number (0: not read with its rowid, found by its number).
+    void Add(qint64 rowid, const QString& number) {
+        if (rowid == 0) {
+            SetGenerated(db_, number);
+            return;
+        }
+        rows_.append(rowid);
+        if (rows_.size() == kGroup) Flush();
     }
     // Before anything reads the Status of the rows again.
     void Flush() {
-        if (numbers_.isEmpty()) return;
-        while (numbers_.size() < kGroup)
-            numbers_.append(QVariant());
-        Exec(db_, Sql(), numbers_);
-        numbers_.clear();
+        if (rows_.isEmpty()) return;
+        while (rows_.size() < kGroup)
+            rows_.append(QVariant());
+        Exec(db_, Sql(), rows_);
+        rows_.clear();
     }
 
 private:
@@ -97,12 +103,12 @@ private:
             QString places = QStringLiteral("?");
             for (int i = 1; i < kGroup; ++i)
                 places += QStringLiteral(", ?");
-            return "UPDATE USER SET Status = 1 WHERE Rufnummer IN (" + places + ") AND " + kLive;
+            return "UPDATE USER SET Status = 1 WHERE rowid IN (" + places + ") AND " + kLive;
         }();
         return sql;
     }
     FolderDatabase& db_;
-    QVariantList numbers_;
+    QVariantList rows_;
 };
 
 // The rows with Master 1 on one port of a board, seen while walking the board's subscribers by port.
@@ -345,6 +351,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
             const int masterField = Int(query, "Master");
             const bool master = masterField != 0;
             const QString number = Text(query, "Rufnummer");
+            const qint64 rowid = query.RowId();
             masters.Visit(port, masterField == 1, query);
             gen.Res.Port = port;
             gen.Res.NextFreePort = freePort;
@@ -408,7 +415,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
                                                    first ? Int(query, "COS1") : 0,
                                                    first ? Int(query, "COS2") : 0);
                 }
-                marks.Add(number);
+                marks.Add(rowid, number);
             } else {
                 if (master) lastMaster = port;
                 if (status & 2) {
@@ -419,7 +426,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
                     else
                         gen.ProcessTemplate(named ? TplTLNSCHANGE : TplTLNSOPChange);
                 }
-                if (status > 1 && status < 16384) marks.Add(number);
+                if (status > 1 && status < 16384) marks.Add(rowid, number);
             }
             if (ctx.StepProgress) ctx.StepProgress();
         }

@@ -3,6 +3,7 @@
 #include "platform/os/Clock.h"
 
 #include <QLocale>
+#include <QStringMatcher>
 
 namespace cordavo {
 
@@ -10,26 +11,34 @@ const TProtocolWriter ProtocolStartWriter = WriteProtocolStart;
 const TProtocolWriter ProtocolEndWriter = WriteProtocolEnd;
 const TAnswerClassifier ProtocolLineFilter = AcceptAllReplies;
 
-// Runs on every answer of a batch: the texts are compared as they are, without building strings.
+namespace {
+
+// The texts a reply is searched for, each with its skip table built once: this runs on every answer of a batch.
+struct ReplyTexts {
+    QStringMatcher nicht{u"NICHT"}, notBlank{u"NOT "}, durchgefuehrt{u"DURCHGEFUEHRT"}, completed{u"COMPLETED"},
+        nichtDurchgefuehrt{u"NICHT DURCHGEFUEHRT"}, notCompleted{u"NOT COMPLETED"},
+        nichtZulaessig{u"NICHT ZULAESSIG"}, notAllowed{u"NOT ALLOWED"},
+        sysload{u"S Y S L O A D   S T A R T E D"}, wertNicht{u"WERT NICHT IM ZULAESSIGEN BEREI"},
+        valueNot{u"VALUE NOT WITHIN ADMISSIBLE RANGE"};
+};
+
+} // namespace
+
 quint8 ClassifyReply(const QString& answer) {
+    static const ReplyTexts t;
+    const auto has = [&answer](const QStringMatcher& text) { return text.indexIn(answer) >= 0; };
     // Every refusal holds "NICHT" or "NOT ": most answers hold neither, and two searches tell so.
-    const bool german = answer.contains(QLatin1StringView("NICHT"));
-    const bool english = answer.contains(QLatin1StringView("NOT "));
+    const bool german = has(t.nicht);
+    const bool english = has(t.notBlank);
     quint8 cls = kAnswerCompleted;
-    if (!answer.contains(QLatin1StringView("DURCHGEFUEHRT")) &&
-        !answer.contains(QLatin1StringView("COMPLETED"))) {
+    if (!has(t.durchgefuehrt) && !has(t.completed)) {
         cls = kAnswerError;
-    } else if ((german && answer.contains(QLatin1StringView("NICHT DURCHGEFUEHRT"))) ||
-               (english && answer.contains(QLatin1StringView("NOT COMPLETED")))) {
-        cls = (german && answer.contains(QLatin1StringView("NICHT ZULAESSIG"))) ||
-                      (english && answer.contains(QLatin1StringView("NOT ALLOWED")))
-                  ? kAnswerNotPossible
-                  : kAnswerError;
+    } else if ((german && has(t.nichtDurchgefuehrt)) || (english && has(t.notCompleted))) {
+        cls = (german && has(t.nichtZulaessig)) || (english && has(t.notAllowed)) ? kAnswerNotPossible
+                                                                                    : kAnswerError;
     }
-    if (answer.contains(QLatin1StringView("S Y S L O A D   S T A R T E D"))) cls = kAnswerRestart;
-    if ((german && answer.contains(QLatin1StringView("WERT NICHT IM ZULAESSIGEN BEREI"))) ||
-        (english && answer.contains(QLatin1StringView("VALUE NOT WITHIN ADMISSIBLE RANGE"))))
-        cls = kAnswerNotPossible;
+    if (has(t.sysload)) cls = kAnswerRestart;
+    if ((german && has(t.wertNicht)) || (english && has(t.valueNot))) cls = kAnswerNotPossible;
     return cls;
 }
 

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QSemaphore>
 #include <QThread>
+#include <atomic>
 
 namespace cordavo {
 
@@ -15,6 +16,8 @@ struct LinkThreadState {
     QThread* thread = nullptr;
     QObject* worker = nullptr; // lives on thread: the receiver of queued work
     bool stopped = false;      // the application has gone: work runs on the caller's thread
+    // A copy of thread, read without the lock: a batch asks on every line whether it is on it already.
+    std::atomic<QThread*> running = nullptr;
 };
 
 LinkThreadState& State() {
@@ -31,6 +34,7 @@ void StopLinkThread() {
         s.stopped = true;
         thread = s.thread;
         s.thread = nullptr;
+        s.running = nullptr;
     }
     if (!thread) return;
     thread->quit();
@@ -49,6 +53,7 @@ QObject* Worker() {
         s.worker->moveToThread(s.thread);
         QObject::connect(s.thread, &QThread::finished, s.worker, &QObject::deleteLater);
         s.thread->start();
+        s.running = s.thread;
         qAddPostRoutine(StopLinkThread);
     }
     return s.worker;
@@ -62,12 +67,15 @@ QThread* LinkIoThread() {
 }
 
 bool OnLinkThread() {
-    LinkThreadState& s = State();
-    QMutexLocker lock(&s.mutex);
-    return s.thread && QThread::currentThread() == s.thread;
+    QThread* thread = State().running.load();
+    return thread && QThread::currentThread() == thread;
 }
 
 void RunOnLinkThread(const std::function<void()>& job) {
+    if (OnLinkThread()) {
+        job();
+        return;
+    }
     QObject* worker = Worker();
     if (!worker || QThread::currentThread() == worker->thread()) {
         job();

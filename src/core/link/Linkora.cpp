@@ -165,7 +165,10 @@ void TLinkora::sessionLostCheck() {
 
 QString TLinkora::StripControlChars(const QString& text) {
     const auto control = [](QChar c) { return c.unicode() < 32 && c != u'\n' && c != u'\r'; };
-    const auto first = std::find_if(text.cbegin(), text.cend(), control);
+    auto first = text.cbegin();
+    while (first != text.cend() && first->unicode() >= 32)
+        ++first;
+    first = std::find_if(first, text.cend(), control);
     // Most answers hold none: they are passed on as they are, without a copy.
     if (first == text.cend()) return text;
     QString out;
@@ -197,7 +200,7 @@ void TLinkora::SetResponseText(const QString& text) {
     bool crLfOnly = true; // every break is one CR LF
     for (qsizetype i = 0; i < size; ++i) {
         const QChar c = chars[i];
-        if (c != u'\r' && c != u'\n') continue;
+        if (c.unicode() > u'\r' || (c != u'\r' && c != u'\n')) continue;
         Response << text.mid(start, i - start);
         if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
             ++i;

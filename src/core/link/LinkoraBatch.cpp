@@ -31,10 +31,12 @@ void RestrictToOwner(QTextStream& log) {
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-void WriteLogLine(QTextStream& log, QString text) {
-    while (text.endsWith('\n') || text.endsWith('\r'))
-        text.chop(1);
-    log << text << "\r\n";
+// Written as a view of the text: no copy for each answer.
+void WriteLogLine(QTextStream& log, const QString& text) {
+    QStringView line(text);
+    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
+        line.chop(1);
+    log << line << QLatin1StringView("\r\n");
     log.flush();
 }
 

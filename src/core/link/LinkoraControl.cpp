@@ -71,13 +71,27 @@ QString TLinkoraControl::Logoff() {
     return result.toString();
 }
 
+LinkControlDirect* TLinkoraControl::direct() {
+    // Compared by owner: the weak pointer keeps the old object's control block, so a new object never
+    // passes for it.
+    if (directOf_.owner_before(Dispatch) || Dispatch.owner_before(directOf_)) {
+        directOf_ = Dispatch;
+        direct_ = DispIds[SlotSend] != 0 && DispIds[SlotConnStatus] != 0
+                      ? dynamic_cast<LinkControlDirect*>(Dispatch.get())
+                      : nullptr;
+    }
+    return Dispatch ? direct_ : nullptr;
+}
+
 QString TLinkoraControl::Send(const QString& command) {
+    if (LinkControlDirect* d = direct()) return d->Send(command);
     QVariant result;
     if (InvokeMethodStrIntInt(SlotSend, command, 0, 67108864, result) != 0) return kNoDispatchText;
     return result.toString();
 }
 
 int TLinkoraControl::ConnStatus() {
+    if (LinkControlDirect* d = direct()) return d->ConnStatus();
     QVariant result;
     if (GetProperty(SlotConnStatus, result) != 0) return -1;
     return result.toInt();

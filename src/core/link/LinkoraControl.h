@@ -12,6 +12,16 @@ inline constexpr const char* kSessionAlreadyOpenText = "SESSION ALREADY OPEN";
 inline constexpr const char* kNoSessionText = "NO SESSION";
 inline constexpr const char* kNotSupportedText = "NOT SUPPORTED";
 
+// Typed calls a link server object may offer beside its named operations, for the two that a batch makes on
+// every line: the named call packs and unpacks its arguments in variants each time. Same results as the named
+// operations "Send" and "ConnStatus".
+class LinkControlDirect {
+public:
+    virtual ~LinkControlDirect() = default;
+    virtual QString Send(const QString& command) = 0;
+    virtual int ConnStatus() const = 0;
+};
+
 // The link server's control object: one method per server operation the program uses.
 class TLinkoraControl : public TOLEBaseObject {
 public:
@@ -57,6 +67,10 @@ public:
 
 private:
     int callInt(int slot);
+    // The bound object's typed calls, when it offers them and its two names resolved; null otherwise.
+    LinkControlDirect* direct();
+    std::weak_ptr<AutomationObject> directOf_; // the object direct_ was looked up for
+    LinkControlDirect* direct_ = nullptr;
 };
 
 // The server's command object; bound and released with the control object, never invoked.

@@ -109,6 +109,13 @@ void TestGenerateParam::writeLineTakesOneCommandOnly_data() {
     QTest::newRow("delete") << "A\x7f;" << false;
     QTest::newRow("outside Latin-1") << QString::fromUtf8("A€;") << false;
     QTest::newRow("line separator") << QString(QChar(0x2028)) + ";" << false;
+    // Long lines are checked many characters at a time: a fault late in the line is found too.
+    const QString head = "EINR-QTLN:RUFNU=200001,NAME=\"Teilnehmer 1\",PORT=88,";
+    QTest::newRow("long, printable to the tilde") << head + " ~;" << true;
+    QTest::newRow("long, control character late") << head + "\x1f;" << false;
+    QTest::newRow("long, semicolon late") << head + ";X;" << false;
+    QTest::newRow("long, Latin-1 letter late") << head + QString::fromUtf8("ß;") << true;
+    QTest::newRow("long, above Latin-1 late") << head + QString(QChar(0x120)) + ";" << false;
 }
 
 void TestGenerateParam::writeLineTakesOneCommandOnly() {
