@@ -6,6 +6,7 @@
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbRoutines.h"
 #include "core/generate/GenerateParam.h"
+#include "core/generate/RowidUpdate.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/CommandValues.h"
 #include "platform/store/Query.h"
@@ -177,6 +178,9 @@ bool GenerateBSStandort(TGenerateParam& gen, bool delta) {
         stations.First();
         bool located = false;
         qint64 lastBoard = 0;
+        // The stations written are marked unchanged together at the end, before the table is read again.
+        FolderDatabase db(stations.DatabaseName());
+        RowidUpdate unchanged(db, QStringLiteral("BS"), QStringLiteral("CHANGED = 0"));
         while (!stations.Eof()) {
             const qint64 number = stations.FieldByName("KRMB").AsInteger();
             if (!located || number != lastBoard) {
@@ -193,13 +197,17 @@ bool GenerateBSStandort(TGenerateParam& gen, bool delta) {
             if (!stations.FieldByName("Rufnummer").AsString().isEmpty()) gen.ProcessTemplate(TplBSName);
             const Field changed = stations.FieldByName("CHANGED");
             if (changed.AsString() > QLatin1String("0")) {
-                stations.Edit();
-                changed.SetAsInteger(0);
-                stations.Post();
+                if (stations.RowId() != 0) {
+                    unchanged.Add(stations.RowId());
+                } else {
+                    stations.Edit();
+                    changed.SetAsInteger(0);
+                    stations.Post();
+                }
             }
-            // A cleared row stays in place until the next refresh, so the scan simply goes on.
             stations.Next();
         }
+        unchanged.Flush();
         stations.Close();
         stations.SetFilter(QString());
         stations.Open();

@@ -8,6 +8,7 @@
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
+#include "core/generate/RowidUpdate.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -68,41 +69,35 @@ void SetGenerated(FolderDatabase& db, const QString& number) {
     Exec(db, "UPDATE USER SET Status = 1 WHERE Rufnummer = ? AND " + kLive, {number});
 }
 
-// The subscribers generated on the boards, marked Status 1 a hundred at a time: one statement per
-// subscriber costs as much as the rest of its part of the section. Unused places stay NULL, which matches no
-// number, so every group runs the same prepared statement.
+// The subscribers generated on the boards, marked Status 1 by their rowid (found without the number's
+// index), a hundred at a time; a database error is reported and the section goes on.
 class GeneratedMarks {
 public:
-    explicit GeneratedMarks(FolderDatabase& db) : db_(db) { numbers_.reserve(kGroup); }
-    GeneratedMarks(const GeneratedMarks&) = delete;
-    GeneratedMarks& operator=(const GeneratedMarks&) = delete;
+    explicit GeneratedMarks(FolderDatabase& db) : db_(db), update_(db, "USER", "Status = 1", kLive) {}
 
-    void Add(const QString& number) {
-        numbers_.append(number);
-        if (numbers_.size() == kGroup) Flush();
+    // The row with this rowid and number (0: not read with its rowid, found by its number).
+    void Add(qint64 rowid, const QString& number) {
+        if (rowid == 0) {
+            SetGenerated(db_, number);
+            return;
+        }
+        Reported([&] { update_.Add(rowid); });
     }
     // Before anything reads the Status of the rows again.
     void Flush() {
-        if (numbers_.isEmpty()) return;
-        while (numbers_.size() < kGroup)
-            numbers_.append(QVariant());
-        Exec(db_, Sql(), numbers_);
-        numbers_.clear();
+        Reported([&] { update_.Flush(); });
     }
 
 private:
-    static constexpr int kGroup = 100;
-    static const QString& Sql() {
-        static const QString sql = [] {
-            QString places = QStringLiteral("?");
-            for (int i = 1; i < kGroup; ++i)
-                places += QStringLiteral(", ?");
-            return "UPDATE USER SET Status = 1 WHERE Rufnummer IN (" + places + ") AND " + kLive;
-        }();
-        return sql;
+    template <typename Step> void Reported(Step step) {
+        try {
+            step();
+        } catch (const StoreError&) {
+            ReportDatabaseError(db_.Folder());
+        }
     }
     FolderDatabase& db_;
-    QVariantList numbers_;
+    RowidUpdate update_;
 };
 
 // The rows with Master 1 on one port of a board, seen while walking the board's subscribers by port.
@@ -345,6 +340,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
             const int masterField = Int(query, "Master");
             const bool master = masterField != 0;
             const QString number = Text(query, "Rufnummer");
+            const qint64 rowid = query.RowId();
             masters.Visit(port, masterField == 1, query);
             gen.Res.Port = port;
             gen.Res.NextFreePort = freePort;
@@ -408,7 +404,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
                                                    first ? Int(query, "COS1") : 0,
                                                    first ? Int(query, "COS2") : 0);
                 }
-                marks.Add(number);
+                marks.Add(rowid, number);
             } else {
                 if (master) lastMaster = port;
                 if (status & 2) {
@@ -419,7 +415,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
                     else
                         gen.ProcessTemplate(named ? TplTLNSCHANGE : TplTLNSOPChange);
                 }
-                if (status > 1 && status < 16384) marks.Add(number);
+                if (status > 1 && status < 16384) marks.Add(rowid, number);
             }
             if (ctx.StepProgress) ctx.StepProgress();
         }

@@ -54,7 +54,8 @@ struct NewSubscriberSource {
 
 // The service values every new subscriber of a run starts from: the template's (refused with "Die
 // Schablonen-Daten existieren nicht." when the node's templates do not hold it), else the current
-// subscriber's when they are complete, else the node's defaults of GLOBAL. Raises StoreError.
+// subscriber's when they are complete, else the node's defaults of GLOBAL. The bulk creation dialog shows its
+// source through this too, so that it shows what the run gives. Raises StoreError.
 Result<SubscriberEdits> NewSubscriberValues(FolderDatabase& db, const NewSubscriberSource& source);
 
 // PrepareNewSubscriber: the edits of number on board and the free port, from the run's values, with a new

@@ -9,6 +9,7 @@
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/NodeSession.h"
+#include "core/subscribers/SubscriberAdd.h"
 #include "core/subscribers/SubscriberDisplay.h"
 #include "core/subscribers/SubscriberPins.h"
 #include "core/subscribers/SubscriberRecords.h"
@@ -36,6 +37,7 @@ namespace {
 
 constexpr const char* kDatabaseError = TrNoop("Datenbankfehler!");
 constexpr const char* kNoNumber = TrNoop("Sie haben keine Rufnummer angegeben.");
+constexpr int kComfortHandset = 1;
 
 QStringList Items(const QComboBox* combo) {
     QStringList items;
@@ -228,17 +230,18 @@ void TfrmUserNew::RememberReadOnlyIndexes() {
     missedIndex_ = ui->CmbMissedCalls->currentIndex();
 }
 
-void TfrmUserNew::ShowServiceValues(const SubscriberEdits& v, int dataService) {
+void TfrmUserNew::ShowServiceValues(const SubscriberEdits& v) {
     const SubscriberGlobals& g = editor_.Node().global;
     const bool rngiAsNumber = g.pexonVersion > 5;
     ui->EditRNGI->setVisible(rngiAsNumber);
     ui->LabelRNGI->setVisible(rngiAsNumber);
     ui->RadioGroupRNGI->setVisible(!rngiAsNumber);
-    ui->CmbStnoConfigNew->setCurrentIndex(qMax(0, dataService));
+    ui->CmbStnoConfigNew->setCurrentIndex(qMax(0, v.dataService));
     ui->CmbHandset->setCurrentIndex(v.handset);
-    const bool voice = dataService <= 0;
+    const bool voice = v.dataService <= 0;
     const bool missed = voice && g.QmxV23OrHigher();
-    ui->CmbMissedCalls->setCurrentIndex(missed ? v.missedCalls : 0);
+    // Only a comfort handset keeps a missed-calls list; the others are stored with none.
+    ui->CmbMissedCalls->setCurrentIndex(missed && v.handset == kComfortHandset ? v.missedCalls : 0);
     ui->CmbMissedCalls->setVisible(missed);
     ui->LabelMissedCalls->setVisible(missed);
     ui->CmbHandset->setVisible(voice);
@@ -261,34 +264,29 @@ void TfrmUserNew::ShowServiceValues(const SubscriberEdits& v, int dataService) {
     RememberReadOnlyIndexes();
 }
 
+// The values a run would give its subscribers now, worked out by the run's own routine.
+void TfrmUserNew::ShowSourceValues() {
+    NewSubscriberSource source = Source();
+    // Without a template the run takes the shown service configuration, which is the editor's.
+    if (source.templateId < 0) source.dataService = source.current.dataService;
+    try {
+        FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
+        const Result<SubscriberEdits> values = NewSubscriberValues(db, source);
+        if (values)
+            ShowServiceValues(values.Value());
+        else
+            ShowMsg(values.Error(), MessageKind::Error, BtnOk, false);
+    } catch (const StoreError&) {
+        Error(kDatabaseError);
+    }
+}
+
 void TfrmUserNew::CmbSchabloneChange() {
     if (ui->ChkNoTemplate->isChecked()) {
         ChkNoTemplateClick();
         return;
     }
-    const int index = ui->CmbSchablone->currentIndex();
-    if (index < 0 || index >= templates_.size()) return;
-    const SubscriberTemplate& t = templates_[index];
-    SubscriberEdits v;
-    auto text = [&t](const char* field) {
-        const QVariant value = t.Value(field);
-        return value.isNull() ? QString() : value.toString().trimmed();
-    };
-    v.handset = text("HandSet").isEmpty() ? -1 : text("HandSet").toInt();
-    v.missedCalls = text("STORECALL").toInt();
-    v.cos1 = text("COS1");
-    v.cos2 = text("COS2");
-    v.lcoss1 = text("LCOSS1");
-    v.lcoss2 = text("LCOSS2");
-    v.lcosd1 = text("LCOSD1");
-    v.lcosd2 = text("LCOSD2");
-    v.authClass = text("PP_AuthorityClass");
-    v.wabe = text("WABE");
-    v.vbz = text("VBZ");
-    v.rngz2 = text("RNGZ2");
-    v.rngz1 = text("RNGZ1").isEmpty() ? -1 : text("RNGZ1").toInt();
-    v.rngi = text("RNGI");
-    ShowServiceValues(v, text("User_MDC_Config").toInt());
+    ShowSourceValues();
 }
 
 void TfrmUserNew::ChkNoTemplateClick() {
@@ -298,8 +296,7 @@ void TfrmUserNew::ChkNoTemplateClick() {
     ui->btnEditTemplates->setEnabled(!fromCurrent);
     if (fromCurrent) {
         ui->CmbSchablone->setCurrentIndex(-1);
-        const SubscriberEdits current = editor_.CollectEdits();
-        ShowServiceValues(current, current.dataService);
+        ShowSourceValues();
     } else {
         ui->CmbSchablone->setCurrentIndex(templates_.isEmpty() ? -1 : 0);
         CmbSchabloneChange();

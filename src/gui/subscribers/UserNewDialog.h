@@ -66,7 +66,8 @@ private:
     bool FocusGoesToCancel() const;
     void Error(const QString& germanText, QWidget* focus = nullptr);
     void SetCount(int count);
-    void ShowServiceValues(const SubscriberEdits& v, int dataService);
+    void ShowServiceValues(const SubscriberEdits& v);
+    void ShowSourceValues();
     void RememberReadOnlyIndexes();
     void FillTemplateList(const QString& selected);
     NewSubscriberSource Source() const;

@@ -116,6 +116,9 @@ public:
     int RecNo() const { return rows_.empty() ? 0 : cur_ + 1; }
     // Makes row recNo (1-based) current; false when out of range.
     bool MoveTo(int recNo);
+    // The table's rowid of the current row; 0 when there is none, the row is new, or the rows were not read
+    // from one table with their rowids.
+    qint64 RowId() const { return rows_.empty() || state_ == State::Insert ? 0 : rows_[size_t(cur_)].rowid; }
 
     int FieldCount() const { return int(columns_.size()); }
     QStringList FieldNames() const;

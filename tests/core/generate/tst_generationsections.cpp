@@ -96,6 +96,7 @@ private slots:
     void boardSectionNewBoardWithExtensionLinks();
     void boardSectionSingleBoardDeltaWithoutDataChange();
     void subscriberSectionFillsSkippedMasterPorts();
+    void subscriberSectionMarksEveryGeneratedRow();
     void subscriberSectionExtendedPortsAndChanges();
     void subscriberSectionNamesSkipped();
     void subscriberSectionOwnBoardAndFreePorts_data();
@@ -532,6 +533,21 @@ void TestGenerationSections::subscriberSectionFillsSkippedMasterPorts() {
     QCOMPARE(node_->Value("SELECT count(*) FROM USER WHERE Status = 1").toInt(), 4);
     QCOMPARE(gen_->Res.QueryUser, nullptr);
     QVERIFY(ctx.Skipped.isEmpty());
+}
+
+void TestGenerationSections::subscriberSectionMarksEveryGeneratedRow() {
+    // More rows than one marking statement takes, one number stored with a blank after it, a deleted row.
+    node_->AddBoard(1, "7", 0);
+    for (int i = 0; i < 130; ++i)
+        node_->AddSubscriber(QString::number(7000 + i), 1, 88 + i % 64, i < 64 ? 1 : 0);
+    node_->AddSubscriber("7200 ", 1, 90, 0);
+    node_->AddSubscriber("-7300", 1, 91, 1, 16384);
+    TSectionContext& ctx = Start(*node_);
+    GenerateSubscribers(ctx, false);
+    Finish();
+    QCOMPARE(node_->Value("SELECT count(*) FROM USER WHERE Status = 1").toInt(), 131);
+    QCOMPARE(node_->Value("SELECT Status FROM USER WHERE Rufnummer = '7200 '").toInt(), 1);
+    QCOMPARE(node_->Value("SELECT Status FROM USER WHERE Rufnummer = '-7300'").toInt(), 16384);
 }
 
 void TestGenerationSections::subscriberSectionExtendedPortsAndChanges() {

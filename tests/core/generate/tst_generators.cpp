@@ -48,6 +48,8 @@ private Q_SLOTS:
     void baseStations();
     void baseStationsEnglishActivation();
     void stationLocations();
+    void stationLocationsOfManyStations_data();
+    void stationLocationsOfManyStations();
     void gacAndLoadware();
     void subscriberCreate();
     void subscriberDelete();
@@ -115,6 +117,33 @@ void TestGenerators::stationLocations() {
     QCOMPARE(gen.Lines(), QStringList({"T23"}));
     QCOMPARE(ui.Texts(), QStringList({"Error in GenerateBSStandort", "Error in GenerateBSStandort"}));
     QCOMPARE(node.Value("SELECT group_concat(CHANGED) FROM BS").toString(), QString("0,0,1,1,0"));
+}
+
+void TestGenerators::stationLocationsOfManyStations_data() {
+    QTest::addColumn<bool>("delta");
+    QTest::newRow("first") << false;
+    QTest::newRow("delta") << true;
+}
+
+void TestGenerators::stationLocationsOfManyStations() {
+    // More stations than one statement marks: every station written is marked unchanged, none else.
+    QFETCH(bool, delta);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30");
+    for (int port = 0; port < 250; ++port)
+        node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (1, ?, ?, ?, ?)",
+                  {port, port % 50 == 7 ? QVariant() : QVariant("S"), QString::number(4000 + port),
+                   port % 3 == 0 ? 0 : 1});
+    Gen gen(node, delta);
+    QVERIFY(GenerateBSStandort(gen.g, delta));
+    // First: the named stations; delta: the changed ones.
+    const int written = delta ? 166 : 245;
+    QCOMPARE(gen.Lines().size(), written);
+    // Left changed: the unnamed ones of a first generation (ports 7, 107 and 157).
+    QCOMPARE(node.Value("SELECT group_concat(Port) FROM BS WHERE CHANGED <> 0").toString(),
+             delta ? QString() : QString("7,107,157"));
+    QVERIFY(ui.Messages().isEmpty());
 }
 
 void TestGenerators::gacAndLoadware() {

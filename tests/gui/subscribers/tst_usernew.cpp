@@ -1,10 +1,12 @@
 // The bulk creation dialog and the subscriber editor's add, delete, move and dummy commands, offscreen on a
 // fixture node: count and range modes, the free capacity of the board, a start number in use, a board that
-// fills part-way, the random-PIN warning, and the delete buttons with their journal lines.
+// fills part-way, the random-PIN warning, the service values shown against those the run stores, and the
+// delete buttons with their journal lines.
 #include "core/base/ProgramContext.h"
 #include "core/boards/DummyPool.h"
 #include "core/db/NodeSession.h"
 #include "core/subscribers/SubscriberPins.h"
+#include "core/subscribers/SubscriberTemplates.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/subscribers/UserTemplates.h"
@@ -48,6 +50,8 @@ private slots:
     void deleteButtonsAskAndJournal();
     void deleteAllOfABoard();
     void editTemplatesOpensOnTheChosenOne();
+    void shownValuesAreTheCreatedOnes_data();
+    void shownValuesAreTheCreatedOnes();
 
 private:
     void Open();
@@ -413,6 +417,76 @@ void TestUserNew::editTemplatesOpensOnTheChosenOne() {
         fromCurrent->click();
         QVERIFY(edit->isEnabled());
     }
+}
+
+// The service values the dialog shows for its source are the ones the created subscriber holds; each row is
+// a source whose values a reading of its own in the dialog used to show differently.
+void TestUserNew::shownValuesAreTheCreatedOnes_data() {
+    QTest::addColumn<QString>("templateValues"); // set on the first template; empty: the current subscriber
+    QTest::addColumn<QString>("nodeChange");
+    QTest::addColumn<QString>("values"); // service(/handset)/missed calls/authority class/COS1/VBZ/RNGZ2
+
+    QTest::newRow("template without authority class")
+        << "HandSet = 1, STORECALL = 2, PP_AuthorityClass = NULL" << "" << "voice/1/2/0/5/4/";
+    QTest::newRow("data template while data subscribers are off")
+        << "User_MDC_Config = 2, HandSet = 1, STORECALL = 2, PP_AuthorityClass = 1"
+        << "UPDATE GLOBAL SET MDC_Global_Switch = 0"
+        << "voice/1/2/1/5/4/";
+    QTest::newRow("missed calls of a handset other than comfort")
+        << "HandSet = 2, STORECALL = 2, PP_AuthorityClass = 1, RNGZ2 = 7" << "" << "voice/2/0/1/5/4/7";
+    QTest::newRow("data template") << "User_MDC_Config = 2, HandSet = 3, PP_AuthorityClass = 1" << ""
+                                   << "data2/0/1/5/4/";
+    QTest::newRow("current subscriber without VBZ: the node's defaults")
+        << "" << "UPDATE USER SET COS1 = '55', VBZ = NULL, RNGZ2 = '9' WHERE Rufnummer = '4101'"
+        << "voice/1/0/3/5/4/";
+}
+
+void TestUserNew::shownValuesAreTheCreatedOnes() {
+    QFETCH(QString, templateValues);
+    QFETCH(QString, nodeChange);
+    QFETCH(QString, values);
+    {
+        FolderDatabase db(node_->NodeDir());
+        CreateUserTemplIfNotExist(db);
+        FillWithDefaultTemplateIfEmpty(db);
+    }
+    if (!templateValues.isEmpty())
+        node_->Exec("UPDATE UserTempl SET " + templateValues + " WHERE ID = (SELECT MIN(ID) FROM UserTempl)");
+    if (!nodeChange.isEmpty()) node_->Exec(nodeChange);
+    Open();
+    QComboBox* users = Child<QComboBox>(editor_.get(), "CmbUser");
+    users->setCurrentIndex(users->findText("4101"));
+    emit users->activated(users->currentIndex());
+    auto dialog = Dialog("41");
+    QVERIFY(dialog);
+    if (templateValues.isEmpty()) Child<QCheckBox>(dialog.get(), "ChkNoTemplate")->click();
+    else QCOMPARE(Child<QComboBox>(dialog.get(), "CmbSchablone")->currentIndex(), 0);
+
+    const bool data = Child<QLabel>(dialog.get(), "StaticMTTypDaten")->isVisibleTo(dialog.get());
+    const QString service =
+        data ? "data" + QString::number(Child<QComboBox>(dialog.get(), "CmbStnoConfigNew")->currentIndex())
+             : "voice/" + QString::number(Child<QComboBox>(dialog.get(), "CmbHandset")->currentIndex());
+    auto text = [&dialog](const char* edit) { return Child<QLineEdit>(dialog.get(), edit)->text(); };
+    const QString shown = QStringList{service,
+                                      QString::number(Child<QComboBox>(dialog.get(), "CmbMissedCalls")
+                                                          ->currentIndex()),
+                                      text("EditAuthClass"), text("EditCOS1"), text("EditVBZ"),
+                                      text("EditRNGZ2")}
+                              .join('/');
+    QCOMPARE(shown, values);
+
+    Type(Child<QLineEdit>(dialog.get(), "edtFrom"), "5001");
+    Leave(Child<QLineEdit>(dialog.get(), "edtFrom"));
+    Ok(*dialog);
+    QCOMPARE(dialog->LastRun().created, 1);
+    // An empty missed-calls list and an RNGZ2 of 0 both mean none.
+    QCOMPARE(Value("SELECT CASE WHEN User_MDC_Config > 0 THEN 'data' || User_MDC_Config ELSE 'voice/' || "
+                   "Handset END || '/' || COALESCE(MCL_DTB, 0) || '/' || PP_AuthorityClass || '/' || COS1 || "
+                   "'/' || VBZ || '/' || CASE WHEN RNGZ2 = '0' THEN '' ELSE COALESCE(RNGZ2, '') END "
+                   "FROM USER WHERE Rufnummer = '5001'")
+                 .toString(),
+             values);
+    QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join('|')));
 }
 
 QTEST_MAIN(TestUserNew)
