@@ -3,9 +3,10 @@
 // Beside it in the same run, a baseline that only reads the same rows and writes as many bytes, and syncs its
 // file to the disk once, as the generation must sync its batch before the commit. Each batch's content is
 // checked (line count, a few exact lines, no placeholder left). Limits, from repeated runs with margin: the
-// generation of 10,000 subscribers within 9x its baseline (5.1x to 6.0x measured with a load of 12 to 14 on
-// 8 cores since its copies skip the read-through and an unchanged batch folder is not saved again; the aim is
-// 3x), 50,000 within 6x the time of 10,000 (2.6x to 2.9x measured; quadratic time gave 30x).
+// generation of 10,000 subscribers within 6x its baseline (3.9x to 4.1x in six runs on a quiet machine, 134
+// to 141 ms against 34 ms; 3.1x to 5.5x with a load of 6 to 10 on 8 cores, where a run held up behind other
+// programs' writes to the disk can take far longer; the aim is 3x), 50,000 within 6x the time of 10,000
+// (3.8x to 4.0x on a quiet machine for 3.4 times the lines; quadratic time gave 30x).
 #include "BenchRatio.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
@@ -213,7 +214,7 @@ int main(int argc, char** argv) {
     cordavo::bench::RatioReporter reporter;
     cordavo::bench::RunAll(argc, argv, reporter);
     reporter.Check("first generation, 10,000 subscribers, against reading and writing as much",
-                   "BM_FirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 9.0);
+                   "BM_FirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 6.0);
     reporter.Check("first generation, 50,000 against 10,000 subscribers", "BM_FirstGeneration/50000",
                    "BM_FirstGeneration/10000", 6.0);
     return reporter.failed ? 1 : 0;

@@ -5,9 +5,10 @@
 // fixed pauses): what is compared is the rate of lines. The run goes on the link thread while the main thread
 // waits in its event loop, as the batch runner's does. Each side runs five times and its fastest run counts
 // (one run's ratio swung from 1.1x to 2.2x on a machine loaded by other builds, where most of either side's
-// time is the kernel's). Limit, from repeated runs with margin: the batch execution takes at most 1.5x the
-// plain client's time (0.83x to 1.45x in fourteen runs with a load of 6 to 13 on 8 cores, half of them at or
-// below 1.12x; the aim is 1.25x, 80% of its rate). What is left is timing more than work: from an answer to
+// time is the kernel's). Limit, from repeated runs with margin: the batch execution takes at most 1.4x the
+// plain client's time (0.95x to 1.26x in fourteen runs on a quiet machine, twelve of them at or below 1.23x;
+// 0.83x to 1.45x in fourteen runs with a load of 6 to 13 on 8 cores; the aim is 1.25x, 80% of its rate, held
+// in all but one of the quiet runs). What is left is timing more than work: from an answer to
 // the next line the link spends about 1.5 us (some 9,000 instructions), and the plain client, held back half a
 // microsecond to a microsecond and a half by a busy wait after each answer, loses from 1.1x to 1.55x against
 // the same simulator.
@@ -163,6 +164,6 @@ int main(int argc, char** argv) {
     sim.kill();
     sim.waitForFinished(3000);
     reporter.Check("10,000 lines through the batch execution against a plain socket client",
-                   "BM_BatchExecution", "BM_PosixSocketClient", 1.5);
+                   "BM_BatchExecution", "BM_PosixSocketClient", 1.4);
     return reporter.failed ? 1 : 0;
 }
