@@ -28,8 +28,8 @@
 #include <QTemporaryFile>
 #include <QTextStream>
 #include <cerrno>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 
@@ -502,7 +502,8 @@ bool TGenerationDriver::Run(bool delta) {
                 MessageKind::Error, BtnOk, false);
     }
     chosenPart_.Drop(); // not renamed onto the chosen file after all
-    CloseTables();    if (OnHideProgress) OnHideProgress();
+    CloseTables();
+    if (OnHideProgress) OnHideProgress();
     return sent;
 }
 

@@ -195,16 +195,8 @@ bool GenerateBSStandort(TGenerateParam& gen, bool delta) {
             }
             gen.Res.Port = int(stations.FieldByName("Port").AsInteger());
             if (!stations.FieldByName("Rufnummer").AsString().isEmpty()) gen.ProcessTemplate(TplBSName);
-            const Field changed = stations.FieldByName("CHANGED");
-            if (changed.AsString() > QLatin1String("0")) {
-                if (stations.RowId() != 0) {
-                    unchanged.Add(stations.RowId());
-                } else {
-                    stations.Edit();
-                    changed.SetAsInteger(0);
-                    stations.Post();
-                }
-            }
+            if (stations.FieldByName("CHANGED").AsString() > QLatin1String("0"))
+                unchanged.Add(stations.RowId());
             stations.Next();
         }
         unchanged.Flush();

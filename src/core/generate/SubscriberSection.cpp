@@ -75,12 +75,8 @@ class GeneratedMarks {
 public:
     explicit GeneratedMarks(FolderDatabase& db) : db_(db), update_(db, "USER", "Status = 1", kLive) {}
 
-    // The row with this rowid and number (0: not read with its rowid, found by its number).
-    void Add(qint64 rowid, const QString& number) {
-        if (rowid == 0) {
-            SetGenerated(db_, number);
-            return;
-        }
+    // The rows come from the table with their rowids (BoardRows).
+    void Add(qint64 rowid) {
         Reported([&] { update_.Add(rowid); });
     }
     // Before anything reads the Status of the rows again.
@@ -404,7 +400,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
                                                    first ? Int(query, "COS1") : 0,
                                                    first ? Int(query, "COS2") : 0);
                 }
-                marks.Add(rowid, number);
+                marks.Add(rowid);
             } else {
                 if (master) lastMaster = port;
                 if (status & 2) {
@@ -415,7 +411,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
                     else
                         gen.ProcessTemplate(named ? TplTLNSCHANGE : TplTLNSOPChange);
                 }
-                if (status > 1 && status < 16384) marks.Add(rowid, number);
+                if (status > 1 && status < 16384) marks.Add(rowid);
             }
             if (ctx.StepProgress) ctx.StepProgress();
         }
