@@ -75,6 +75,11 @@ SqlConnection::~SqlConnection() {
 
 SqlConnection::Lease::Lease(SqlConnection& conn, const QString& sql) {
     auto it = conn.cache_.find(sql);
+    if (it == conn.cache_.end() && conn.cache_.size() >= kCacheLimit) {
+        // Full of statements run once (SQL with its values written in): make room, keeping those in use.
+        for (auto old = conn.cache_.begin(); old != conn.cache_.end();)
+            old = (*old)->busy ? std::next(old) : conn.cache_.erase(old);
+    }
     if (it == conn.cache_.end() && conn.cache_.size() < kCacheLimit) {
         auto cached = std::make_shared<Cached>();
         cached->statement = SqlStatement(conn.db_, sql);
@@ -151,6 +156,20 @@ std::shared_ptr<SqlConnection> SqlConnection::Get(const QString& folder, const Q
     }
     Registry().insert(key, conn);
     return conn;
+}
+
+SqlConnection::SchemaCache& SqlConnection::Schema() {
+    int cookie = -1;
+    {
+        Lease st(*this, QStringLiteral("PRAGMA schema_version"));
+        if (st->Step()) cookie = st->Value(0).toInt();
+    }
+    if (cookie != schema_.cookie) {
+        schema_.resolved.clear();
+        schema_.defs.clear();
+        schema_.cookie = cookie;
+    }
+    return schema_;
 }
 
 bool SqlConnection::IsOpen(const QString& file) {
@@ -326,10 +345,19 @@ QString FolderDatabase::TableName(const QString& name) {
 
 QString FolderDatabase::ResolveTable(const QString& name) const {
     CheckOpen();
-    SqlStatement st(conn_->Db(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
-                                                "name = ? COLLATE NOCASE"));
-    st.Bind(1, TableName(name));
-    return st.Step() ? st.Value(0).toString() : QString();
+    SqlConnection::SchemaCache& schema = conn_->Schema();
+    const QString key = name.toCaseFolded();
+    const auto known = schema.resolved.constFind(key);
+    if (known != schema.resolved.cend()) return *known;
+    QString resolved;
+    {
+        SqlConnection::Lease st(*conn_, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                       "AND name = ? COLLATE NOCASE"));
+        st->Bind(1, TableName(name));
+        if (st->Step()) resolved = st->Value(0).toString();
+    }
+    schema.resolved.insert(key, resolved);
+    return resolved;
 }
 
 QStringList FolderDatabase::ListTables() const {
@@ -369,6 +397,16 @@ void FolderDatabase::CreateTable(const TableDef& def) {
 TableDef FolderDatabase::ReadTableDef(const QString& table) const {
     const QString name = ResolveTable(table);
     if (name.isEmpty()) throw StoreError(QStringLiteral("Table %1 does not exist").arg(table));
+    SqlConnection::SchemaCache& schema = conn_->Schema();
+    const QString key = name.toCaseFolded();
+    const auto known = schema.defs.constFind(key);
+    if (known != schema.defs.cend()) return *known;
+    TableDef def = ReadTableDefFromSchema(name);
+    schema.defs.insert(key, def);
+    return def;
+}
+
+TableDef FolderDatabase::ReadTableDefFromSchema(const QString& name) const {
     TableDef def;
     def.name = name;
     QList<QPair<int, QString>> key;

@@ -32,6 +32,7 @@ RecordSet::~RecordSet() = default;
 void RecordSet::SetFilter(const QString& where, const QVariantList& params) {
     filter_ = where.trimmed();
     filterParams_ = params;
+    loadSql_.clear();
 }
 
 void RecordSet::SetIndexName(const QString& indexName) {
@@ -92,36 +93,38 @@ void RecordSet::Open() {
         marks << QStringLiteral("?");
     }
     const QString table = QuoteIdentifier(table_);
-    sqlite3* db = db_.Connection()->Db();
-    insert_ = std::make_unique<SqlStatement>(
-        db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+    insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     updates_.clear();
-    exists_ = std::make_unique<SqlStatement>(db, QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?").arg(table));
-    delete_ = std::make_unique<SqlStatement>(db, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(table));
+    existsSql_ = QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?").arg(table);
+    deleteSql_ = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(table);
+    loadSql_.clear();
     open_ = true;
     Load(0);
 }
 
 void RecordSet::Load(qint64 keepRowid) {
-    QStringList names;
-    for (const FieldDef& f : def_.fields)
-        names << QuoteIdentifier(f.name);
     // One packed value per row instead of one value per column keeps reading a table cheap. SQL functions
     // take at most 127 arguments: wider tables (few rows, such as the boards) are read column by column.
-    const bool packed = names.size() <= store_detail::kRowFunctionMaxColumns;
-    QString sql = packed ? QStringLiteral("SELECT rowid,%1(%2) FROM %3")
-                               .arg(QLatin1String(store_detail::kRowFunction), names.join(QLatin1Char(',')),
-                                    QuoteIdentifier(table_))
-                         : QStringLiteral("SELECT rowid,%1 FROM %2")
-                               .arg(names.join(QLatin1Char(',')), QuoteIdentifier(table_));
-    if (!filter_.isEmpty()) sql += QStringLiteral(" WHERE (%1)").arg(filter_);
-    QStringList order;
-    for (int c : sortColumns_)
-        order << QuoteIdentifier(def_.fields[c].name);
-    order << QStringLiteral("rowid");
-    sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
-    SqlStatement st(db_.Connection()->Db(), sql);
+    const bool packed = def_.fields.size() <= store_detail::kRowFunctionMaxColumns;
+    if (loadSql_.isEmpty()) {
+        QStringList names;
+        for (const FieldDef& f : def_.fields)
+            names << QuoteIdentifier(f.name);
+        QString sql = packed ? QStringLiteral("SELECT rowid,%1(%2) FROM %3")
+                                   .arg(QLatin1String(store_detail::kRowFunction), names.join(QLatin1Char(',')),
+                                        QuoteIdentifier(table_))
+                             : QStringLiteral("SELECT rowid,%1 FROM %2")
+                                   .arg(names.join(QLatin1Char(',')), QuoteIdentifier(table_));
+        if (!filter_.isEmpty()) sql += QStringLiteral(" WHERE (%1)").arg(filter_);
+        QStringList order;
+        for (int c : sortColumns_)
+            order << QuoteIdentifier(def_.fields[c].name);
+        order << QStringLiteral("rowid");
+        loadSql_ = sql + QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+    }
+    SqlConnection::Lease lease(*db_.Connection(), loadSql_);
+    SqlStatement& st = *lease;
     st.BindAll(filterParams_);
     LoadRows(st, true, packed, db_.Connection()->rowPacker);
     ResetPosition();
@@ -138,10 +141,7 @@ void RecordSet::Load(qint64 keepRowid) {
 
 void RecordSet::Close() {
     if (open_ && state_ != State::Browse) Cancel();
-    insert_.reset();
     updates_.clear();
-    exists_.reset();
-    delete_.reset();
     ResultSet::Close();
 }
 
@@ -254,18 +254,18 @@ void RecordSet::SetFieldValue(int column, const QVariant& value) {
     changed_[column] = 1;
 }
 
-SqlStatement& RecordSet::updateFor(const std::string& changedKey) {
+const QString& RecordSet::updateFor(const std::string& changedKey) {
     auto it = updates_.find(changedKey);
-    if (it != updates_.end()) return *it->second;
-    // Few distinct sets of fields are edited in practice; a runaway variety only costs a re-prepare.
+    if (it != updates_.end()) return it->second;
+    // Few distinct sets of fields are edited in practice; a runaway variety only costs building the text.
     if (updates_.size() >= 64) updates_.clear();
     QStringList sets;
     for (size_t c = 0; c < changedKey.size(); ++c)
         if (changedKey[c] == '1') sets << QuoteIdentifier(columns_[c].name) + QStringLiteral("=?");
-    auto st = std::make_unique<SqlStatement>(db_.Connection()->Db(),
-                                             QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
-                                                 .arg(QuoteIdentifier(table_), sets.join(QLatin1Char(','))));
-    return *updates_.emplace(changedKey, std::move(st)).first->second;
+    return updates_
+        .emplace(changedKey, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                                 .arg(QuoteIdentifier(table_), sets.join(QLatin1Char(','))))
+        .first->second;
 }
 
 void RecordSet::Post() {
@@ -288,24 +288,19 @@ void RecordSet::Post() {
             throw StoreError(QStringLiteral("Field '%1' must have a value").arg(columns_[c].name));
     }
     const int n = int(columns_.size());
-    SqlStatement* stp = insert_.get();
-    int bound = 0;
-    if (state_ == State::Insert) {
-        for (int c = 0; c < n; ++c)
-            stp->Bind(++bound, buffer_[c]);
-    } else {
-        std::string key(size_t(n), '0');
+    const QString* sql = &insertSql_;
+    std::string key;
+    if (state_ == State::Edit) {
+        key.assign(size_t(n), '0');
         for (int c = 0; c < n; ++c)
             if (changed_[c]) key[size_t(c)] = '1';
-        if (key.find('1') == std::string::npos) {
-            stp = exists_.get();
-        } else {
-            stp = &updateFor(key);
-            for (int c = 0; c < n; ++c)
-                if (changed_[c]) stp->Bind(++bound, buffer_[c]);
-        }
+        sql = key.find('1') == std::string::npos ? &existsSql_ : &updateFor(key);
     }
-    SqlStatement& st = *stp;
+    SqlConnection::Lease lease(*db_.Connection(), *sql);
+    SqlStatement& st = *lease;
+    int bound = 0;
+    for (int c = 0; c < n; ++c)
+        if (state_ == State::Insert || changed_[c]) st.Bind(++bound, buffer_[c]);
     sqlite3* db = db_.Connection()->Db();
     qint64 rowid = 0;
     bool rowFound = true;
@@ -325,7 +320,7 @@ void RecordSet::Post() {
     }
     if (state_ == State::Insert) {
         rowid = sqlite3_last_insert_rowid(db);
-    } else if (stp == exists_.get() ? !rowFound : sqlite3_changes(db) == 0) {
+    } else if (sql == &existsSql_ ? !rowFound : sqlite3_changes(db) == 0) {
         throw StoreError(QStringLiteral("The row of table %1 was deleted by another user").arg(table_));
     }
     const Row row =
@@ -367,13 +362,10 @@ void RecordSet::Delete() {
     }
     Cancel();
     if (rows_.empty()) throw StoreError(QStringLiteral("Table %1 is empty").arg(table_));
-    delete_->Bind(1, QVariant(qlonglong(rows_[cur_].rowid)));
-    try {
-        delete_->Step();
-        delete_->Reset();
-    } catch (...) {
-        delete_->Reset();
-        throw;
+    {
+        SqlConnection::Lease st(*db_.Connection(), deleteSql_);
+        st->Bind(1, QVariant(qlonglong(rows_[cur_].rowid)));
+        st->Step();
     }
     rows_.erase(rows_.begin() + cur_);
     if (rows_.empty()) {

@@ -91,14 +91,16 @@ private:
     bool orderByKey_ = true;
     std::vector<int> keyColumns_;
     std::vector<int> autoincColumns_;
-    std::unique_ptr<SqlStatement> insert_;
-    // An edit writes only the fields set since Edit(): one prepared UPDATE per set of fields, keyed by a
-    // '0'/'1' per column. Other fields keep what the row holds in the table, even when another handle
-    // changed them meanwhile (this set shows that after Refresh()).
-    SqlStatement& updateFor(const std::string& changedKey);
-    std::unordered_map<std::string, std::unique_ptr<SqlStatement>> updates_;
-    std::unique_ptr<SqlStatement> exists_; // an edit that sets no field still checks the row is there
-    std::unique_ptr<SqlStatement> delete_;
+    // The statements' texts: they are prepared once per connection (its statement cache), not per set.
+    QString insertSql_;
+    // An edit writes only the fields set since Edit(): one UPDATE per set of fields, keyed by a '0'/'1' per
+    // column. Other fields keep what the row holds in the table, even when another handle changed them
+    // meanwhile (this set shows that after Refresh()).
+    const QString& updateFor(const std::string& changedKey);
+    std::unordered_map<std::string, QString> updates_;
+    QString existsSql_; // an edit that sets no field still checks the row is there
+    QString deleteSql_;
+    QString loadSql_;
 };
 
 } // namespace cordavo

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/store/FieldDef.h"
 #include "platform/store/SqlStatement.h"
 
 #include <QHash>
@@ -39,6 +40,16 @@ public:
     // A prepared statement of the SQL text, from the connection's cache (prepared once, reused for as long as
     // the connection lives); a fresh one when the cached one is in use or the cache is full. Reset and its
     // bindings cleared when the lease ends.
+    // Table names and definitions as read since the schema last changed (by any connection): opening a
+    // table's rows then costs no schema queries. Keyed by the name as asked for, case-folded.
+    struct SchemaCache {
+        int cookie = -1;
+        QHash<QString, QString> resolved;
+        QHash<QString, TableDef> defs;
+    };
+    // The cache, emptied first when the schema changed since it was filled.
+    SchemaCache& Schema();
+
     class Lease {
     public:
         Lease(SqlConnection& conn, const QString& sql);
@@ -61,6 +72,7 @@ private:
     };
     static constexpr int kCacheLimit = 200;
     QHash<QString, std::shared_ptr<Cached>> cache_;
+    SchemaCache schema_;
 
     SqlConnection() = default;
     sqlite3* db_ = nullptr;

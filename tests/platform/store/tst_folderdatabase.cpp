@@ -54,6 +54,7 @@ private slots:
     void handlesOnOneFolderShareTheTransaction();
     void readOnlyHandleReadsInsideTheTransaction();
     void reusedStatementsKeepTheirValues();
+    void tableDefinitionsFollowEverySchemaChange();
     void transactionOutlivesItsHandle();
     void statementAfterLostTransactionIsRefused();
     void tableManagement();
@@ -233,6 +234,63 @@ void TestFolderDatabase::reusedStatementsKeepTheirValues() {
     QCOMPARE(db_.Exec("INSERT INTO KRMB VALUES (?, 1, 1)", {4}), 1);
     QVERIFY_THROWS_EXCEPTION(StoreError, db_.QueryValue(sql, {"1", "2"})); // one value too many
     QCOMPARE(db_.QueryValue(sql, {"101"}).toInt(), 1);
+}
+
+void TestFolderDatabase::tableDefinitionsFollowEverySchemaChange() {
+    // Definitions and statements are kept per connection: a change of the schema by this handle, by another
+    // program, or one rolled back must still be seen by the next definition read and record set.
+    auto fields = [this] { return db_.ReadTableDef("krmb").fields.size(); };
+    auto postStatus = [this](const QString& field) {
+        RecordSet boards(db_, "KRMB");
+        boards.Open();
+        QVERIFY(boards.FindKey({2}));
+        boards.Edit();
+        boards.FieldByName(field).SetValue(77);
+        boards.Post();
+        boards.Append();
+        boards.FieldByName("KRMB").SetValue(boards.RecordCount() + 10);
+        boards.FieldByName(field).SetValue(78);
+        boards.Post();
+    };
+    QCOMPARE(fields(), qsizetype(3));
+    postStatus("Status");
+
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open_v2(db_.FilePath().toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_exec(other, "ALTER TABLE KRMB ADD COLUMN Extra INTEGER", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    QCOMPARE(fields(), qsizetype(4));
+    postStatus("Extra");
+    QCOMPARE(db_.QueryValue("SELECT count(*) FROM KRMB WHERE Extra IN (77, 78)").toInt(), 2);
+
+    {
+        Transaction tx(db_);
+        db_.AddField("KRMB", {"Inside", FieldType::Long});
+        QCOMPARE(fields(), qsizetype(5));
+        postStatus("Inside");
+    }
+    QCOMPARE(fields(), qsizetype(4));
+    postStatus("Extra");
+
+    // A table dropped and made again under another spelling by the other program.
+    QCOMPARE(sqlite3_exec(other, "DROP TABLE KRMB; CREATE TABLE krmb (KRMB SMALLINT PRIMARY KEY, Status INTEGER)",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(other);
+    QCOMPARE(db_.ResolveTable("KRMB"), QString("krmb"));
+    QCOMPARE(fields(), qsizetype(2));
+    db_.Exec("INSERT INTO KRMB VALUES (2, 0)");
+    QVERIFY_THROWS_EXCEPTION(StoreError, postStatus("Extra"));
+    postStatus("Status");
+
+    // Far more statement texts than are kept: the busy and the repeated ones still run.
+    Query outer(db_, "SELECT Rufnummer FROM USER ORDER BY Rufnummer");
+    outer.Open();
+    for (int i = 0; i < 450; ++i)
+        QCOMPARE(db_.QueryValue(QStringLiteral("SELECT %1 + count(*) FROM USER").arg(i)).toInt(), i + 5);
+    QCOMPARE(db_.QueryValue("SELECT KRMB FROM USER WHERE Rufnummer = ?", {"200"}).toInt(), 3);
+    QCOMPARE(outer.RecordCount(), 5);
 }
 
 void TestFolderDatabase::transactionOutlivesItsHandle() {
