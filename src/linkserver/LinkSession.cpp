@@ -1,5 +1,7 @@
 #include "linkserver/LinkSession.h"
 
+#include "core/link/LineScan.h"
+
 #include <QElapsedTimer>
 
 #include <cerrno>
@@ -21,18 +23,12 @@ QString Visible(QString text) {
     return text;
 }
 
-// True when every line break is one CR LF. One pass over the answer, which is short.
+// True when every line break is one CR LF.
 bool CrLfOnly(QStringView text) {
     const char16_t* at = text.utf16();
     const char16_t* const end = at + text.size();
-    for (; at != end; ++at) {
-        if (*at > u'\r') continue;
-        if (*at == u'\n') return false;
-        if (*at == u'\r') {
-            if (at + 1 == end || at[1] != u'\n') return false;
-            ++at;
-        }
-    }
+    for (at = FirstLineEnd(at, end); at != end; at = FirstLineEnd(at + 2, end))
+        if (*at == u'\n' || at + 1 == end || at[1] != u'\n') return false;
     return true;
 }
 

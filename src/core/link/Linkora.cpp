@@ -1,5 +1,6 @@
 #include "core/link/Linkora.h"
 
+#include "core/link/LineScan.h"
 #include "platform/os/Clock.h"
 
 #include <QCryptographicHash>
@@ -165,12 +166,14 @@ void TLinkora::sessionLostCheck() {
 
 QString TLinkora::StripControlChars(const QString& text) {
     const auto control = [](QChar c) { return c.unicode() < 32 && c != u'\n' && c != u'\r'; };
-    auto first = text.cbegin();
-    while (first != text.cend() && first->unicode() >= 32)
-        ++first;
-    first = std::find_if(first, text.cend(), control);
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = begin + text.size();
+    const char16_t* at = FirstBelow(begin, end, 32);
+    while (at != end && (*at == u'\n' || *at == u'\r'))
+        at = FirstBelow(at + 1, end, 32);
     // Most answers hold none: they are passed on as they are, without a copy.
-    if (first == text.cend()) return text;
+    if (at == end) return text;
+    const auto first = text.cbegin() + (at - begin);
     QString out;
     out.reserve(text.size());
     out.append(text.constData(), first - text.cbegin());
@@ -197,9 +200,7 @@ void TLinkora::SetResponseText(const QString& text) {
     const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* const end = begin + text.size();
     for (const char16_t* start = begin; start != end;) {
-        const char16_t* at = start;
-        while (at != end && (*at > u'\r' || (*at != u'\r' && *at != u'\n')))
-            ++at;
+        const char16_t* at = FirstLineEnd(start, end);
         Response.emplaceBack(reinterpret_cast<const QChar*>(start), at - start);
         if (at == end) break;
         start = at + (*at == u'\r' && at + 1 != end && at[1] == u'\n' ? 2 : 1);

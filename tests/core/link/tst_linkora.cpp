@@ -1,4 +1,5 @@
 #include "core/link/FakeLinkoraServer.h"
+#include "core/link/LineScan.h"
 #include "core/link/Linkora.h"
 #include "core/link/LinkoraDataModule.h"
 #include "support/TestClock.h"
@@ -433,6 +434,24 @@ private slots:
         QCOMPARE(input.readLine(), QString("REST-\u00c4;"));
         QCOMPARE(input.readLine(), QString("LAST;"));
         QVERIFY(input.atEnd());
+    }
+
+    // Answers are searched four characters at a time: a line end or control character is found at each place,
+    // and characters above the limit (also those with the high bit set) are never taken for one.
+    void lineScan() {
+        for (const char16_t filler : {u'A', u'\u00e4', u'\u8000', u'\uffff', u'\u000e'}) {
+            for (qsizetype at = 0; at <= 9; ++at) {
+                QString text(9, QChar(filler));
+                if (at < 9) text[at] = u'\n';
+                const auto* begin = reinterpret_cast<const char16_t*>(text.constData());
+                const auto* end = begin + text.size();
+                QCOMPARE(FirstLineEnd(begin, end) - begin, at);
+                if (at < 9) text[at] = u'\x1f';
+                QCOMPARE(FirstBelow(begin, end, 32) - begin, filler == u'\u000e' ? 0 : at);
+                QCOMPARE(TLinkora::StripControlChars("\r\n" + text),
+                         "\r\n" + QString(text).remove(QRegularExpression("[\\x00-\\x1f]")));
+            }
+        }
     }
 
     // The response holds the answer's lines, whichever line end the PBX used.
