@@ -286,8 +286,10 @@ QString LinkControlServer::send(const QString& command) {
     static const QRegularExpression macroLine(R"(^\s*MACRO\s+(.*)$)",
                                               QRegularExpression::CaseInsensitiveOption);
     // The pattern is matched only where it may (the line starts with the word): most lines are plain
-    // commands.
-    if (QStringView(command).trimmed().startsWith(u"MACRO", Qt::CaseInsensitive))
+    // commands, and a first character that is neither a blank nor an M tells so at once.
+    const char16_t first = command.isEmpty() ? u' ' : command.front().unicode();
+    const bool plain = first > u' ' && first < 0x80 && first != u'M' && first != u'm';
+    if (!plain && QStringView(command).trimmed().startsWith(u"MACRO", Qt::CaseInsensitive))
         if (const auto m = macroLine.match(command); m.hasMatch()) return startMacro(command, m.captured(1));
     if (macroRunning()) return command + "\r\nMACRO RUNNING: COMMAND NOT SENT";
     return session->Send(command);

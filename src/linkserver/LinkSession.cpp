@@ -21,13 +21,18 @@ QString Visible(QString text) {
     return text;
 }
 
-// True when every line break is one CR LF. An answer has few breaks: each is found by the library's search,
-// which goes through many characters at a time.
+// True when every line break is one CR LF. One pass over the answer, which is short.
 bool CrLfOnly(QStringView text) {
-    for (qsizetype at = text.indexOf(u'\r'); at >= 0; at = text.indexOf(u'\r', at + 2))
-        if (at + 1 == text.size() || text[at + 1] != u'\n') return false;
-    for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
-        if (at == 0 || text[at - 1] != u'\r') return false;
+    const char16_t* at = text.utf16();
+    const char16_t* const end = at + text.size();
+    for (; at != end; ++at) {
+        if (*at > u'\r') continue;
+        if (*at == u'\n') return false;
+        if (*at == u'\r') {
+            if (at + 1 == end || at[1] != u'\n') return false;
+            ++at;
+        }
+    }
     return true;
 }
 
@@ -114,9 +119,12 @@ bool LinkSession::write(QStringView text, QStringView end) {
     if (socket_ < 0) return false;
     sendBuffer_.resize(text.size() + end.size());
     char* out = sendBuffer_.data();
-    for (const QStringView part : {text, end})
-        for (const QChar c : part)
-            *out++ = c.unicode() < 256 ? char(c.unicode()) : '?';
+    for (const QStringView part : {text, end}) {
+        const char16_t* in = part.utf16();
+        for (qsizetype i = 0, n = part.size(); i < n; ++i)
+            out[i] = in[i] < 256 ? char(in[i]) : '?';
+        out += part.size();
+    }
     const QByteArray& bytes = sendBuffer_;
     qsizetype sent = 0;
     while (sent < bytes.size()) {
@@ -291,8 +299,10 @@ QString LinkSession::Send(const QString& line) {
     }
     // The answer begins with the echo; anything the PBX put before it (the previous prompt's blank) goes.
     QString text = NormalizeLineEnds(answer);
-    while (text.startsWith(u"\r\n"))
-        text.remove(0, 2);
+    qsizetype blank = 0;
+    while (blank + 1 < text.size() && text.at(blank) == u'\r' && text.at(blank + 1) == u'\n')
+        blank += 2;
+    if (blank > 0) text.remove(0, blank);
     // Looked for first: nearly no answer holds it, and the replacement would be made for each.
     if (!secret_.isEmpty() && Holds(text, secret_)) text.replace(secret_, QStringLiteral("********"));
     return text;

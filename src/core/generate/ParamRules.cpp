@@ -6,6 +6,8 @@
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 
+#include <algorithm>
+
 namespace cordavo {
 
 namespace {
@@ -85,10 +87,13 @@ bool PlaceholderContext::VirtualNumbering() const {
 }
 
 QString CommandSafeText(const QString& text) {
+    const auto dropped = [](QChar c) { return IsCommandControl(c) || c == u';' || c == u'"'; };
+    // Nearly every text has nothing to drop: it is kept as it is.
+    if (std::none_of(text.cbegin(), text.cend(), dropped)) return text;
     QString out;
     out.reserve(text.size());
     for (QChar c : text)
-        if (!IsCommandControl(c) && c != u';' && c != u'"') out += c;
+        if (!dropped(c)) out += c;
     return out;
 }
 

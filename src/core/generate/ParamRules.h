@@ -28,6 +28,10 @@ public:
     const TParam& Row() const { return row_; }
     // The Field column of the row being evaluated.
     const QString& RowField() const { return row_.Field; }
+    // The same as a field key.
+    FieldKey RowKey() const {
+        return row_.FieldLiteral ? FieldKey::Literal(row_.FieldLiteral) : FieldKey(row_.Field);
+    }
 
     // Current board (TableKRMB), node settings (TableGlobal), base station (TableBS) and subscriber
     // (QueryUser when open, else TableUser). Text: NULL gives ""; integer: NULL gives 0. A literal name is

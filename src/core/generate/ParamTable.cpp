@@ -11,7 +11,7 @@ namespace cordavo {
 namespace {
 
 TParam Row(const char* name, const char* field, int flag, ValueFunction value) {
-    return TParam{QString::fromLatin1(name), QString::fromLatin1(field), flag, std::move(value)};
+    return TParam{QString::fromLatin1(name), QString::fromLatin1(field), flag, std::move(value), field};
 }
 
 } // namespace

@@ -18,6 +18,7 @@ struct TParam {
     QString Field; // the database field it stands for, "DEFAULT" when none, or a row number / field stem
     qint32 Flag = 0;
     ValueFunction Proc;
+    const char* FieldLiteral = nullptr; // Field as the literal it was made from (looked up once per table)
 };
 
 inline constexpr int kParamCount = 255;

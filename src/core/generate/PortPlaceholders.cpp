@@ -97,7 +97,7 @@ QString GetHuntCodePlusOne(const PlaceholderContext& c) {
 }
 
 QString GetLineProperty(const PlaceholderContext& c) {
-    return ZeroFill(c.BoardField(c.RowField()), 5);
+    return ZeroFill(c.BoardField(c.RowKey()), 5);
 }
 
 // --- Port numbers ---
@@ -255,7 +255,7 @@ QString GetPNAME(const PlaceholderContext& c) {
 QString GetNODENO(const PlaceholderContext& c) {
     const QString own = c.BoardField("BRQ_OWN_NODE_ID");
     if (!(Program().IsSwitchSet(Switch::ShelfNodes) && !own.isEmpty()))
-        return c.Hex(ZeroFill(c.GlobalField(c.RowField()), 3), 2);
+        return c.Hex(ZeroFill(c.GlobalField(c.RowKey()), 3), 2);
     // The board's own node id: a refused value names the board's field, not the node's.
     QString fault;
     const QString value = CardBytes(ZeroFill(own, 3), 2, CardHex, fault);

@@ -66,7 +66,7 @@ QString GetRUFNU(const PlaceholderContext& c) {
 }
 
 QString GetRUFNU7(const PlaceholderContext& c) {
-    QString number = WholeNodeContext(c) ? c.SubscriberField(c.RowField()) : c.Res().Number;
+    QString number = WholeNodeContext(c) ? c.SubscriberField(c.RowKey()) : c.Res().Number;
     if (c.VirtualNumbering()) number = StripVirtualNodePrefix(UserFolder(c), number);
     return c.Dec(ZeroFill(number, 7), 7);
 }
@@ -102,12 +102,12 @@ QString GetPP_VNAC(const PlaceholderContext& c) {
 // --- Plain fields ---
 
 QString GetNAME(const PlaceholderContext& c) {
-    return CommandSafeText(c.SubscriberField(c.RowField()));
+    return CommandSafeText(c.SubscriberField(c.RowKey()));
 }
 
 QString GetPORT(const PlaceholderContext& c) {
     const TGenResourcen& res = c.Res();
-    return res.FreeMasterPort ? QString::number(res.Port) : c.SubscriberField(c.RowField());
+    return res.FreeMasterPort ? QString::number(res.Port) : c.SubscriberField(c.RowKey());
 }
 
 QString GetAUTHCAT(const PlaceholderContext& c) {
@@ -144,7 +144,7 @@ QString GetPP_Anmelde_PIN(const PlaceholderContext& c) {
 // --- Handset and registration data ---
 
 QString GetIPUI_N(const PlaceholderContext& c) {
-    const QString ipui = c.SubscriberField(c.RowField());
+    const QString ipui = c.SubscriberField(c.RowKey());
     return ipui.isEmpty() ? FillBytes(13, QStringLiteral("FF")) : c.Dec(ipui, 13);
 }
 

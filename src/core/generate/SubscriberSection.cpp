@@ -264,8 +264,9 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
 
     Exec(
         db,
-        "UPDATE KRMB SET Status = 2 WHERE Status = 1 AND KRMB IN (SELECT KRMB FROM USER WHERE Status IS NULL "
-        "OR Status <> 1)");
+        // Looked up per board through the subscribers' board index instead of reading every subscriber.
+        "UPDATE KRMB SET Status = 2 WHERE Status = 1 AND EXISTS (SELECT 1 FROM USER WHERE USER.KRMB = "
+        "KRMB.KRMB AND (USER.Status IS NULL OR USER.Status <> 1))");
 
     Query query(db);
     // The generator's subscriber query is this section's while it runs, also when a template raises.

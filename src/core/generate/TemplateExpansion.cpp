@@ -6,6 +6,8 @@
 #include "platform/store/RecordSet.h"
 #include "platform/ui/WorkerRun.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace cordavo {
@@ -97,19 +99,29 @@ TGenerateParam::CompiledLine TGenerateParam::CompileLine(const QString& line) {
 }
 
 void TGenerateParam::ExpandCompiled(const CompiledLine& line, QString& result) {
-    result.resize(0); // keeps its room for the next line
+    // The pieces are copied into the room the buffer keeps from line to line; it is cut to the line's length
+    // at the end.
+    qsizetype length = 0;
+    const auto put = [&result, &length](const QString& text) {
+        const qsizetype n = text.size();
+        if (n == 0) return;
+        if (length + n > result.size()) result.resize(std::max(length + n, 2 * result.size()));
+        std::memcpy(result.data() + length, text.constData(), size_t(n) * sizeof(QChar));
+        length += n;
+    };
     QString value;
     for (const LinePiece& piece : line.pieces) {
         if (piece.row >= 0) {
             EvaluateParam(piece.row, value);
-            result += value; // inserted as it is: a "$" or "/*" in a value is never read again
+            put(value); // inserted as it is: a "$" or "/*" in a value is never read again
         } else if (piece.ask) {
             ResolveVariable(piece.text, value);
-            result += value;
+            put(value);
         } else {
-            result += piece.text;
+            put(piece.text);
         }
     }
+    result.truncate(length);
 }
 
 void TGenerateParam::ProcessTemplate(int k) {

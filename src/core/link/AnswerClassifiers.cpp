@@ -13,31 +13,67 @@ const TAnswerClassifier ProtocolLineFilter = AcceptAllReplies;
 
 namespace {
 
-// The texts a reply is searched for, each with its skip table built once: this runs on every answer of a batch.
-struct ReplyTexts {
-    QStringMatcher nicht{u"NICHT"}, notBlank{u"NOT "}, durchgefuehrt{u"DURCHGEFUEHRT"}, completed{u"COMPLETED"},
-        nichtDurchgefuehrt{u"NICHT DURCHGEFUEHRT"}, notCompleted{u"NOT COMPLETED"},
+// The texts of the rarer answers, each with its skip table built once.
+struct RefusalTexts {
+    QStringMatcher nichtDurchgefuehrt{u"NICHT DURCHGEFUEHRT"}, notCompleted{u"NOT COMPLETED"},
         nichtZulaessig{u"NICHT ZULAESSIG"}, notAllowed{u"NOT ALLOWED"},
-        sysload{u"S Y S L O A D   S T A R T E D"}, wertNicht{u"WERT NICHT IM ZULAESSIGEN BEREI"},
-        valueNot{u"VALUE NOT WITHIN ADMISSIBLE RANGE"};
+        wertNicht{u"WERT NICHT IM ZULAESSIGEN BEREI"}, valueNot{u"VALUE NOT WITHIN ADMISSIBLE RANGE"};
 };
+
+// Whether text (ASCII) stands at, whose first character is known to match; left counts the characters
+// from at on.
+template <qsizetype N> bool TextAt(const char16_t* at, qsizetype left, const char (&text)[N]) {
+    if (left < N - 1) return false;
+    for (qsizetype i = 1; i < N - 1; ++i)
+        if (at[i] != char16_t(text[i])) return false;
+    return true;
+}
 
 } // namespace
 
 quint8 ClassifyReply(const QString& answer) {
-    static const ReplyTexts t;
-    const auto has = [&answer](const QStringMatcher& text) { return text.indexIn(answer) >= 0; };
-    // Every refusal holds "NICHT" or "NOT ": most answers hold neither, and two searches tell so.
-    const bool german = has(t.nicht);
-    const bool english = has(t.notBlank);
+    return ClassifyReplyText(answer);
+}
+
+quint8 ClassifyReplyText(QStringView answer) {
+    // One pass finds the texts every answer is judged by: this runs on every answer of a batch. Every refusal
+    // holds "NICHT" or "NOT ": most answers hold neither, and the texts of refusals are looked for only then.
+    bool german = false, english = false, done = false, restart = false;
+    const char16_t* const text = answer.utf16();
+    const qsizetype size = answer.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t* at = text + i;
+        const qsizetype left = size - i;
+        switch (*at) {
+        case u'N':
+            if (!german && TextAt(at, left, "NICHT"))
+                german = true;
+            else if (!english && TextAt(at, left, "NOT "))
+                english = true;
+            break;
+        case u'D':
+            done = done || TextAt(at, left, "DURCHGEFUEHRT");
+            break;
+        case u'C':
+            done = done || TextAt(at, left, "COMPLETED");
+            break;
+        case u'S':
+            restart = restart || TextAt(at, left, "S Y S L O A D   S T A R T E D");
+            break;
+        default:
+            break;
+        }
+    }
+    static const RefusalTexts t;
+    const auto has = [answer](const QStringMatcher& matcher) { return matcher.indexIn(answer) >= 0; };
     quint8 cls = kAnswerCompleted;
-    if (!has(t.durchgefuehrt) && !has(t.completed)) {
+    if (!done) {
         cls = kAnswerError;
     } else if ((german && has(t.nichtDurchgefuehrt)) || (english && has(t.notCompleted))) {
         cls = (german && has(t.nichtZulaessig)) || (english && has(t.notAllowed)) ? kAnswerNotPossible
-                                                                                    : kAnswerError;
+                                                                                  : kAnswerError;
     }
-    if (has(t.sysload)) cls = kAnswerRestart;
+    if (restart) cls = kAnswerRestart;
     if ((german && has(t.wertNicht)) || (english && has(t.valueNot))) cls = kAnswerNotPossible;
     return cls;
 }

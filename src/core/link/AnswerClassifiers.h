@@ -29,6 +29,8 @@ using TAnswerClassifier = std::function<quint8(const QString& answer)>;
 using TProtocolWriter = std::function<void(QTextStream& log)>;
 
 quint8 ClassifyReply(const QString& answer);
+// The same for an answer in any of its line-end forms (CR LF, CR, LF): no text it looks for spans a line end.
+quint8 ClassifyReplyText(QStringView answer);
 quint8 AcceptAllReplies(const QString& answer);
 
 // Does the line start a synchronisation with this data-sync code (German ",BG1,1" or English ",AD1,1")?

@@ -4,6 +4,7 @@
 #include "platform/store/RecordSet.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace cordavo {
 
@@ -26,7 +27,8 @@ bool FitsCharSet(QChar c) {
     return c.unicode() <= 0xFF;
 }
 
-bool AllOf(const QString& text, bool (*accept)(QChar)) {
+// Inlined per kind: every placeholder value of a batch passes here.
+template <typename Accept> bool AllOf(const QString& text, Accept accept) {
     for (QChar c : text)
         if (!accept(c)) return false;
     return true;
@@ -66,20 +68,20 @@ QString ValueKindFault(ValueKind kind, const QString& value, int width) {
     bool ok = true;
     switch (kind) {
     case ValueKind::Digits:
-        ok = AllOf(value, &IsDecimalDigit);
+        ok = AllOf(value, [](QChar c) { return IsDecimalDigit(c); });
         break;
     case ValueKind::DialNumber:
-        ok = AllOf(value, &DialChar);
+        ok = AllOf(value, [](QChar c) { return DialChar(c); });
         break;
     case ValueKind::WabeList:
-        ok = AllOf(value, &WabeChar);
+        ok = AllOf(value, [](QChar c) { return WabeChar(c); });
         break;
     case ValueKind::Word:
-        ok = AllOf(value, &WordChar);
+        ok = AllOf(value, [](QChar c) { return WordChar(c); });
         break;
     case ValueKind::Name:
-        if (!AllOf(value, &FitsCharSet)) return NotInCharSet();
-        ok = AllOf(value, &NameChar);
+        if (!AllOf(value, [](QChar c) { return FitsCharSet(c); })) return NotInCharSet();
+        ok = AllOf(value, [](QChar c) { return NameChar(c); });
         break;
     }
     if (!ok) {
@@ -129,15 +131,30 @@ QString CheckedPosition(const QString& value, const ValueSource& source) {
 
 QString NameText(const QString& text, int width, QString& fault) {
     fault.clear();
+    // Most names are plain printable ASCII without quotes or semicolons: they are kept as they are.
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && in[i] >= 0x20 && in[i] < 0x7F && in[i] != u';' && in[i] != u'"')
+        ++i;
     QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (IsCommandControl(c) || c == u';' || c == u'"') continue;
-        if (!FitsCharSet(c)) {
-            fault = NotInCharSet();
-            return QString();
+    if (i == n) {
+        out = text;
+    } else {
+        out.resize(n);
+        char16_t* to = reinterpret_cast<char16_t*>(out.data());
+        std::copy(in, in + i, to);
+        qsizetype kept = i;
+        for (; i < n; ++i) {
+            const QChar c(in[i]);
+            if (IsCommandControl(c) || c == u';' || c == u'"') continue;
+            if (!FitsCharSet(c)) {
+                fault = NotInCharSet();
+                return QString();
+            }
+            to[kept++] = in[i];
         }
-        out += c;
+        out.truncate(kept);
     }
     if (width >= 0 && out.size() > width) out.truncate(width);
     return out;
@@ -151,7 +168,7 @@ QString CardBytes(const QString& value, int byteCount, int hexMode, QString& fau
     if (v.isEmpty()) return QStringLiteral("00");
     QString digits;
     if (hexMode == 1) {
-        if (AllOf(v, &IsDecimalDigit)) {
+        if (AllOf(v, [](QChar c) { return IsDecimalDigit(c); })) {
             bool ok = false;
             const quint64 number = v.toULongLong(&ok);
             if (!ok) {
@@ -159,14 +176,14 @@ QString CardBytes(const QString& value, int byteCount, int hexMode, QString& fau
                 return QString();
             }
             digits = QString::number(number, 16).toUpper();
-        } else if (AllOf(v, &IsHexDigit)) {
+        } else if (AllOf(v, [](QChar c) { return IsHexDigit(c); })) {
             digits = v.toUpper();
         } else {
             fault = Translate("ist keine gültige Zahl.");
             return QString();
         }
     } else {
-        if (!AllOf(v, &IsDecimalDigit)) {
+        if (!AllOf(v, [](QChar c) { return IsDecimalDigit(c); })) {
             fault = Translate("ist keine gültige Zahl.");
             return QString();
         }

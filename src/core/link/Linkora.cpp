@@ -190,30 +190,19 @@ QString TLinkora::ResponseText() const {
     return responseText_;
 }
 
-// Split at CR LF, CR or LF; a final line break gives no empty last line.
+// Split at CR LF, CR or LF; a final line break gives no empty last line. Runs on every answer of a batch:
+// each line is copied once into its string and the list keeps its room from the answer before.
 void TLinkora::SetResponseText(const QString& text) {
     Response.clear();
-    if (text.isEmpty()) return;
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    const QChar* chars = text.constData();
-    bool crLfOnly = true; // every break is one CR LF
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = chars[i];
-        if (c.unicode() > u'\r' || (c != u'\r' && c != u'\n')) continue;
-        Response << text.mid(start, i - start);
-        if (c == u'\r' && i + 1 < size && chars[i + 1] == u'\n')
-            ++i;
-        else
-            crLfOnly = false;
-        start = i + 1;
-    }
-    Response << text.mid(start);
-    if (Response.last().isEmpty()) Response.removeLast();
-    // Then the joined text is the answer itself with a final CR LF: kept instead of joined again.
-    if (crLfOnly) {
-        responseTextOf_ = Response;
-        responseText_ = text.endsWith(QLatin1StringView("\r\n")) ? text : text + QStringLiteral("\r\n");
+    const char16_t* const begin = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = begin + text.size();
+    for (const char16_t* start = begin; start != end;) {
+        const char16_t* at = start;
+        while (at != end && (*at > u'\r' || (*at != u'\r' && *at != u'\n')))
+            ++at;
+        Response.emplaceBack(reinterpret_cast<const QChar*>(start), at - start);
+        if (at == end) break;
+        start = at + (*at == u'\r' && at + 1 != end && at[1] == u'\n' ? 2 : 1);
     }
 }
 

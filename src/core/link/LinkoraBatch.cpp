@@ -61,6 +61,58 @@ bool IsReplyClassifier(const TAnswerClassifier& classifier) {
     return function && *function == &ClassifyReply;
 }
 
+// The batch's lines, read ahead from the stream at once: a run takes one on every line, and the stream goes
+// through its text a character at a time for each. Lines end as the stream ends them: at LF or CR LF, and a
+// CR at the very end of the text is no part of the last line. A run that ends early puts the stream back
+// behind the last line taken, so the rest is left unread as before. A stream that cannot be put back (a
+// sequential device) is read line by line.
+class BatchLines {
+public:
+    explicit BatchLines(QTextStream& input) : input_(input) {
+        const QIODevice* device = input.device();
+        if (!input.string() && (!device || device->isSequential())) return;
+        start_ = input.pos();
+        if (start_ < 0) return;
+        text_ = input.readAll();
+        preRead_ = true;
+    }
+
+    bool AtEnd() const { return preRead_ ? taken_ >= text_.size() : input_.atEnd(); }
+
+    // The next line into line (its room reused when no one else holds it).
+    void Next(QString& line) {
+        if (!preRead_) {
+            line = input_.readLine();
+            return;
+        }
+        const qsizetype lf = text_.indexOf(u'\n', taken_);
+        qsizetype end = lf >= 0 ? lf : text_.size();
+        const qsizetype next = lf >= 0 ? lf + 1 : text_.size();
+        if (end > taken_ && text_.at(end - 1) == u'\r') --end;
+        line.setUnicode(text_.constData() + taken_, end - taken_);
+        taken_ = next;
+    }
+
+    // Leaves the stream behind the last line taken.
+    void Finish() {
+        if (!preRead_ || taken_ >= text_.size()) return;
+        if (input_.string()) {
+            input_.seek(start_ + taken_);
+        } else if (input_.seek(start_)) {
+            // A device's position counts its bytes: the lines taken are read once more through the stream.
+            input_.read(taken_);
+        }
+        preRead_ = false;
+    }
+
+private:
+    QTextStream& input_;
+    QString text_;
+    qint64 start_ = -1;
+    qsizetype taken_ = 0;
+    bool preRead_ = false;
+};
+
 bool IsLanguageRetryLine(const QString& upperLine) {
     return upperLine.contains("-CODEW:") || upperLine.contains("-ZAND:LOADWARE;") ||
            upperLine.contains("-BCSU:T");
@@ -125,10 +177,11 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
 
     const bool replyClassifier = IsReplyClassifier(classifier);
     bool commandLine = false;
-    while ((!input.atEnd() || pollPending_) && !Stop) {
+    BatchLines lines(input);
+    while ((!lines.AtEnd() || pollPending_) && !Stop) {
         const bool wasPending = pollPending_;
         if (!wasPending) {
-            line = input.readLine();
+            lines.Next(line);
             commandLine = IsBatchCommandLine(line);
             if (commandLine) ++commandLines;
         }
@@ -144,7 +197,9 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
             if (!wasPending) lineAccepted = reply == kAnswerCompleted;
         } else {
             SendCommand(line, answer);
-            reply = ClassifyReply(ResponseText());
+            // An answer came: the response was split from it, and it is classified as it is, without joining
+            // the lines again. None came: the response is what is left of before, as it always was.
+            reply = answer.isEmpty() ? ClassifyReply(ResponseText()) : ClassifyReplyText(answer);
             lineAccepted = reply == kAnswerCompleted;
         }
 
@@ -214,6 +269,7 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
             LastRun.ConnectionLost = true;
         }
     }
+    lines.Finish();
     // Read to its end, the lines read are the batch; ended early, whoever started it may know more.
     if (input.atEnd())
         LastRun.Total = commandLines;

@@ -403,9 +403,10 @@ Field ResultSet::FindField(QAnyStringView name) {
 Field ResultSet::FieldByKey(FieldKey key) {
     const char* literal = key.LiteralName();
     if (!literal) return FieldByName(key.View());
-    constexpr size_t kSlots = 64;
-    if (keySlots_.empty()) keySlots_.resize(kSlots);
-    KeySlot& slot = keySlots_[(quintptr(literal) >> 3) % kSlots];
+    // Literals lie side by side in memory: a multiplicative hash spreads them over the slots.
+    constexpr int kSlotBits = 7;
+    if (keySlots_.empty()) keySlots_.resize(size_t(1) << kSlotBits);
+    KeySlot& slot = keySlots_[(quint64(quintptr(literal)) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
     if (slot.name != literal) {
         const int column = FieldIndex(QLatin1StringView(literal));
         if (column < 0) return FieldByName(QLatin1StringView(literal)); // raises

@@ -98,6 +98,7 @@ private slots:
     void subscriberSectionFillsSkippedMasterPorts();
     void subscriberSectionMarksEveryGeneratedRow();
     void subscriberSectionExtendedPortsAndChanges();
+    void subscriberSectionBoardsWithSubscribersToGenerate();
     void subscriberSectionNamesSkipped();
     void subscriberSectionOwnBoardAndFreePorts_data();
     void subscriberSectionOwnBoardAndFreePorts();
@@ -569,6 +570,27 @@ void TestGenerationSections::subscriberSectionExtendedPortsAndChanges() {
     QCOMPARE(ctx.Skipped.size(), 1);
     QVERIFY(ctx.Skipped[0].contains("8160"));
     QCOMPARE(node_->Value("SELECT Status FROM KRMB WHERE KRMB = 2").toInt(), 2);
+}
+
+void TestGenerationSections::subscriberSectionBoardsWithSubscribersToGenerate() {
+    // Generated boards: one whose subscribers are all generated, one with a subscriber of no status, one
+    // without subscribers, and a board not yet generated.
+    node_->AddBoard(3, "9", 1);
+    node_->AddSubscriber("9100", 3, 100, 1, 1);
+    node_->AddBoard(4, "6", 1);
+    node_->AddSubscriber("6100", 4, 100, 1, 1);
+    node_->Exec("INSERT INTO USER (Rufnummer, KRMB, Port, Master) VALUES ('6101', 4, 101, 1)");
+    node_->AddBoard(5, "5", 1);
+    node_->AddBoard(6, "4", 0);
+    node_->AddSubscriber("4100", 6, 100, 1, 0);
+    TSectionContext& ctx = Start(*node_);
+    GenerateSubscribers(ctx, true);
+    Finish();
+    // Only a generated board with a subscriber still to generate is marked for its board lines again.
+    QCOMPARE(node_->Value("SELECT group_concat(KRMB || ':' || Status, ' ') FROM (SELECT KRMB, Status FROM "
+                          "KRMB ORDER BY KRMB)")
+                 .toString(),
+             QString("3:1 4:2 5:1 6:0"));
 }
 
 void TestGenerationSections::subscriberSectionNamesSkipped() {

@@ -28,12 +28,24 @@ private slots:
         QTest::newRow("english refusal, german reason") << "NICHT ZULAESSIG\r\nNOT COMPLETED;" << 3;
         QTest::newRow("german refusal, english reason") << "NOT ALLOWED\r\nNICHT DURCHGEFUEHRT;" << 3;
         QTest::newRow("NOT without a blank is no refusal") << "NOTCOMPLETED;" << 0;
+        QTest::newRow("NOT at a line end is no refusal") << "NICHT ZULAESSIG NOT\r\nCOMPLETED;" << 0;
+        QTest::newRow("refusal broken by a line end") << "AMO NICHT\r\nDURCHGEFUEHRT;" << 0;
+        QTest::newRow("texts at the very start and end") << "COMPLETED" << 0;
+        QTest::newRow("completion cut off at the end") << "AMO-ZIEL DURCHGEFUEHR" << 1;
+        QTest::newRow("restart cut off at the end") << "DURCHGEFUEHRT;\r\nS Y S L O A D   S T A R T E" << 0;
+        QTest::newRow("empty answer") << "" << 1;
     }
     void classifyReply() {
         QFETCH(QString, answer);
         QFETCH(int, cls);
         QCOMPARE(int(ClassifyReply(answer)), cls);
         QCOMPARE(int(AcceptAllReplies(answer)), 0);
+        // A batch classifies the answer as it came, in whatever line-end form: the same class.
+        for (const char* end : {"\r\n", "\r", "\n"}) {
+            const QString form = QString(answer).replace("\r\n", end);
+            QCOMPARE(int(ClassifyReplyText(form)), cls);
+            QCOMPARE(int(ClassifyReplyText(form + end)), cls);
+        }
     }
 
     void syncStart_data() {

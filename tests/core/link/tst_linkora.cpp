@@ -3,6 +3,7 @@
 #include "core/link/LinkoraDataModule.h"
 #include "support/TestClock.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -28,6 +29,30 @@ BatchRun Run(TLinkora& link, const QString& batch, const TAnswerClassifier& clas
     link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, classifier, run.result, input, log, &run.commands,
                       &run.answers, polling, false, code, run.sync);
     return run;
+}
+
+// A batch read from text in memory or from a file (a buffer, whose position counts bytes).
+struct BatchInput {
+    BatchInput(const QString& batch, bool fromFile) : text(batch) {
+        file.setData(batch.toUtf8());
+        file.open(QIODevice::ReadOnly);
+        if (fromFile) stream.setDevice(&file);
+    }
+    QString text;
+    QBuffer file;
+    QTextStream stream{&text, QIODevice::ReadOnly};
+};
+
+// Runs the batch from the stream as it stands; the sent lines go to commands.
+quint8 RunFrom(TLinkora& link, QTextStream& input, const TAnswerClassifier& classifier,
+               QStringList& commands) {
+    QString logText;
+    QTextStream log(&logText);
+    quint8 result = 99;
+    int sync = 0;
+    link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, classifier, result, input, log, &commands,
+                      nullptr, false, false, "130", sync);
+    return result;
 }
 
 } // namespace
@@ -332,6 +357,105 @@ private slots:
         QVERIFY(fake.calls->filter("Send").isEmpty());
         QVERIFY(!run.log.contains("Protokoll Start"));
         QVERIFY(run.log.contains("Protokoll Ende"));
+    }
+
+    // Lines end where the stream ends them, whether it holds text or reads a file.
+    void batchLines_data() {
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("LF") << "A;\nB;\n" << QStringList{"A;", "B;"};
+        QTest::newRow("CR LF") << "A;\r\nB;\r\n" << QStringList{"A;", "B;"};
+        QTest::newRow("last line without an end") << "A;\r\nB;" << QStringList{"A;", "B;"};
+        QTest::newRow("empty lines") << "A;\n\n\r\nB;\n" << QStringList{"A;", "", "", "B;"};
+        QTest::newRow("CR inside a line stays") << "A;\rB;\n" << QStringList{"A;\rB;"};
+        QTest::newRow("CR at the very end") << "A;\nB;\r" << QStringList{"A;", "B;"};
+        QTest::newRow("only a line end") << "\n" << QStringList{""};
+        QTest::newRow("non-ASCII") << "EINR-X:\u00c4\u00d6;\n" << QStringList{"EINR-X:\u00c4\u00d6;"};
+    }
+    void batchLines() {
+        QFETCH(QString, batch);
+        QFETCH(QStringList, lines);
+        QStringList streamLines; // what the stream itself reads
+        {
+            QString text = batch;
+            QTextStream stream(&text, QIODevice::ReadOnly);
+            while (!stream.atEnd())
+                streamLines << stream.readLine();
+        }
+        QCOMPARE(streamLines, lines);
+        for (const bool fromFile : {false, true}) {
+            FakeLinkoraRegistration fake;
+            test::TestClock clock;
+            TLinkora link;
+            link.SetActive(true);
+            link.SetConnectionName("PBX1");
+            BatchInput input(batch, fromFile);
+            QStringList commands;
+            QCOMPARE(int(RunFrom(link, input.stream, AcceptAllReplies, commands)), 0);
+            QCOMPARE(commands, lines);
+            QVERIFY(input.stream.atEnd());
+            QVERIFY(!link.LastRun.Stopped);
+        }
+    }
+
+    // A run that ends early leaves the rest of the batch unread in the stream, where the caller finds it.
+    void batchStopLeavesRestUnread_data() {
+        QTest::addColumn<bool>("fromFile");
+        QTest::addColumn<int>("readBefore"); // lines the caller read before the run
+        QTest::newRow("text") << false << 0;
+        QTest::newRow("text, read into") << false << 1;
+        QTest::newRow("file") << true << 0;
+        QTest::newRow("file, read into") << true << 1;
+    }
+    void batchStopLeavesRestUnread() {
+        QFETCH(bool, fromFile);
+        QFETCH(int, readBefore);
+        FakeLinkoraRegistration fake;
+        test::TestClock clock;
+        fake.script->answer = [](const QString& cmd) {
+            return cmd + (cmd.startsWith("FAIL") ? "\r\nF99: UNBEKANNT" : "\r\nDURCHGEFUEHRT;");
+        };
+        TLinkora link;
+        link.SetActive(true);
+        link.SetConnectionName("PBX1");
+        // A byte-order mark and umlauts before the stop: a file's position counts bytes, not characters.
+        BatchInput batch("\ufeffHEAD-\u00c4;\r\nEINR-\u00d6\u00dc;\r\nFAIL;\r\nREST-\u00c4;\r\nLAST;\r\n",
+                         fromFile);
+        QTextStream& input = batch.stream;
+        for (int i = 0; i < readBefore; ++i)
+            QVERIFY(input.readLine().endsWith("HEAD-\u00c4;"));
+        QStringList commands;
+        QCOMPARE(int(RunFrom(link, input, ClassifyReply, commands)), 1);
+        QCOMPARE(commands.last(), QString("FAIL;"));
+        QCOMPARE(commands.size(), 3 - readBefore);
+        QVERIFY(link.LastRun.Stopped);
+        QVERIFY(!input.atEnd());
+        QCOMPARE(input.readLine(), QString("REST-\u00c4;"));
+        QCOMPARE(input.readLine(), QString("LAST;"));
+        QVERIFY(input.atEnd());
+    }
+
+    // The response holds the answer's lines, whichever line end the PBX used.
+    void responseLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("CR LF") << "A\r\nB" << QStringList{"A", "B"};
+        QTest::newRow("CR") << "A\rB\r" << QStringList{"A", "B"};
+        QTest::newRow("LF") << "A\nB\n" << QStringList{"A", "B"};
+        QTest::newRow("LF CR is two breaks") << "A\n\rB" << QStringList{"A", "", "B"};
+        QTest::newRow("empty lines") << "\r\nA\r\n\r\nB\r\n" << QStringList{"", "A", "", "B"};
+        QTest::newRow("only breaks") << "\r\n\r\n" << QStringList{"", ""};
+        QTest::newRow("empty") << "" << QStringList{};
+    }
+    void responseLines() {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        TLinkora link;
+        link.Response = QStringList{"OLD"};
+        QCOMPARE(link.ResponseText(), QString("OLD\r\n"));
+        link.SetResponseText(text);
+        QCOMPARE(link.Response, lines);
+        QCOMPARE(link.ResponseText(), lines.isEmpty() ? QString() : lines.join("\r\n") + "\r\n");
     }
 
     void batchReactions_data() {

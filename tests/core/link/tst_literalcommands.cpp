@@ -358,6 +358,19 @@ void TestLiteralCommands::nameText() {
     QCOMPARE(NameText(QString(40, u'N'), 30, fault), QString(30, u'N'));
     QVERIFY(NameText(QString::fromUtf8("Ωmega"), 30, fault).isEmpty());
     QVERIFY(!fault.isEmpty());
+    // Plain names are kept as they are; a character to drop or refuse counts wherever it stands, also after
+    // a long clean start and as the last one.
+    const QString clean = "Lager Nord-West 2 (Halle)";
+    QCOMPARE(NameText(clean, -1, fault), clean);
+    QVERIFY(fault.isEmpty());
+    QCOMPARE(NameText(clean + "\x7f;", 30, fault), clean);
+    QCOMPARE(NameText(clean + "\"", 10, fault), clean.left(10));
+    QCOMPARE(NameText(clean + "\u00e9", -1, fault), clean + "\u00e9");
+    QVERIFY(fault.isEmpty());
+    QVERIFY(NameText(clean + "\u20ac", -1, fault).isEmpty());
+    QVERIFY(!fault.isEmpty());
+    QCOMPARE(NameText(QString(), 30, fault), QString());
+    QVERIFY(fault.isEmpty());
 }
 
 void TestLiteralCommands::oneCommandPerLine_data() {
