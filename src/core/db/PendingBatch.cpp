@@ -6,8 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
+#include <algorithm>
 #include <cstdio>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +20,14 @@ namespace cordavo {
 namespace {
 
 constexpr const char* kMarkerSuffix = ".pending";
+// Beside the target until the commit decides: the batch, its copy and the marker being written.
+constexpr const char* kPartSuffix = ".part";
+constexpr const char* kCopyPartSuffix = ".copy.part";
+constexpr const char* kMarkerPartSuffix = ".pending.part";
+
+QString Side(const QString& target, const char* suffix) {
+    return target + QString::fromLatin1(suffix);
+}
 
 bool SyncPath(const QString& path, int flags) {
     const int fd = ::open(QFile::encodeName(path).constData(), flags);
@@ -27,6 +39,30 @@ bool SyncPath(const QString& path, int flags) {
 
 bool SyncFolder(const QString& folder) {
     return SyncPath(folder, O_RDONLY | O_DIRECTORY);
+}
+
+// Files and their folder synced side by side: the disk takes the flushes together instead of one after
+// another. Every write and rename they stand for is done already, so their order does not matter. True when
+// all succeeded.
+bool SyncTogether(const QStringList& files, const QString& folder) {
+    QList<std::pair<QString, int>> paths;
+    for (const QString& f : files)
+        paths.append({f, O_RDONLY});
+    paths.append({folder, O_RDONLY | O_DIRECTORY});
+    std::vector<char> ok(size_t(paths.size()), 0);
+    const auto sync = [&](qsizetype i) { ok[size_t(i)] = SyncPath(paths[i].first, paths[i].second); };
+    std::vector<std::thread> threads;
+    for (qsizetype i = 1; i < paths.size(); ++i) {
+        try {
+            threads.emplace_back(sync, i);
+        } catch (const std::system_error&) {
+            sync(i); // no thread to spare: one after another
+        }
+    }
+    sync(0);
+    for (std::thread& t : threads)
+        t.join();
+    return std::all_of(ok.begin(), ok.end(), [](char done) { return done != 0; });
 }
 
 qint64 DatabaseStamp(FolderDatabase& db) {
@@ -47,23 +83,36 @@ struct Marker {
     QStringList remove, create;
 };
 
+// A marker counts only when whole: every line complete and known, one stamp. What a crash left torn, empty or
+// garbled reads as no marker, and its run is undone.
 Marker ReadMarker(const QString& file) {
-    Marker m;
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return m;
-    for (const QByteArray& raw : f.readAll().split('\n')) {
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QByteArray text = f.readAll();
+    if (f.error() != QFileDevice::NoError || !text.endsWith('\n')) return {};
+    Marker m;
+    int stamps = 0;
+    for (const QByteArray& raw : text.chopped(1).split('\n')) {
         const QString line = QString::fromUtf8(raw).trimmed();
-        const QString key = line.section(u'=', 0, 0);
-        const QString value = line.section(u'=', 1);
-        if (key == u"stamp")
-            m.stamp = value.toLongLong();
-        else if (key == u"copy")
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0) return {};
+        const QString key = line.left(eq);
+        const QString value = line.mid(eq + 1);
+        if (key == u"stamp") {
+            bool number = false;
+            m.stamp = value.toLongLong(&number);
+            if (!number || m.stamp <= 0) return {};
+            ++stamps;
+        } else if (key == u"copy")
             m.copy = value;
         else if (key == u"remove")
             m.remove << value;
         else if (key == u"create")
             m.create << value;
+        else
+            return {};
     }
+    if (stamps != 1) return {};
     return m;
 }
 
@@ -74,11 +123,24 @@ QString InFolder(const QString& folder, const QString& name) {
 }
 
 void Finish(const QString& target, const QString& folder, const Marker& m) {
-    const QString part = target + QStringLiteral(".part");
+    const QString part = Side(target, kPartSuffix);
+    const QString copyPart = Side(target, kCopyPartSuffix);
+    bool renamed = false;
     if (QFileInfo::exists(part)) {
         if (!RenameOnto(part, target)) throw StoreError(QStringLiteral("Cannot replace %1").arg(target));
-        SyncFolder(folder);
+        renamed = true;
     }
+    // The copy took its name before the commit, but a crash may have lost that rename.
+    if (QFileInfo::exists(copyPart)) {
+        const QString copy = InFolder(folder, m.copy);
+        if (copy.isEmpty())
+            QFile::remove(copyPart);
+        else if (!RenameOnto(copyPart, copy))
+            throw StoreError(QStringLiteral("Cannot replace %1").arg(copy));
+        renamed = true;
+    }
+    // The new names stand on the disk before the marker that would redo them goes.
+    if (renamed) SyncFolder(folder);
     for (const QString& name : m.remove)
         if (const QString f = InFolder(folder, name); !f.isEmpty()) QFile::remove(f);
     for (const QString& name : m.create) {
@@ -87,20 +149,31 @@ void Finish(const QString& target, const QString& folder, const Marker& m) {
             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.close();
         }
     }
-    QFile::remove(target + QString::fromLatin1(kMarkerSuffix));
+    QFile::remove(Side(target, kMarkerPartSuffix));
+    QFile::remove(Side(target, kMarkerSuffix));
 }
 
 void Undo(const QString& target, const QString& folder, const Marker& m, bool keepCopy) {
-    QFile::remove(target + QStringLiteral(".part"));
+    QFile::remove(Side(target, kPartSuffix));
+    QFile::remove(Side(target, kCopyPartSuffix));
     if (!keepCopy)
         if (const QString copy = InFolder(folder, m.copy); !copy.isEmpty()) QFile::remove(copy);
-    QFile::remove(target + QString::fromLatin1(kMarkerSuffix));
+    QFile::remove(Side(target, kMarkerPartSuffix));
+    QFile::remove(Side(target, kMarkerSuffix));
 }
 
 } // namespace
 
 PendingBatch::PendingBatch(QString target, QString copy)
     : target_(std::move(target)), copy_(std::move(copy)) {}
+
+QString PendingBatch::Part() const {
+    return Side(target_, kPartSuffix);
+}
+
+QString PendingBatch::CopyPart() const {
+    return copy_.isEmpty() ? QString() : Side(target_, kCopyPartSuffix);
+}
 
 void PendingBatch::Prepare(FolderDatabase& db) {
     const qint64 old = DatabaseStamp(db);
@@ -113,28 +186,35 @@ void PendingBatch::Prepare(FolderDatabase& db) {
         text += "remove=" + name.toUtf8() + "\n";
     for (const QString& name : CreateAfter)
         text += "create=" + name.toUtf8() + "\n";
-    QSaveFile marker(target_ + QString::fromLatin1(kMarkerSuffix));
-    if (!marker.open(QIODevice::WriteOnly) || marker.write(text) != text.size() || !marker.commit() ||
-        !SyncFolder(Folder(target_)))
-        throw StoreError(QStringLiteral("Cannot write %1").arg(marker.fileName()));
+    // Whole under its name, yet not synced: Seal syncs it with the batch, and until the commit any marker,
+    // whole, torn or missing, undoes the run.
+    const QString marker = Side(target_, kMarkerSuffix);
+    QFile part(Side(target_, kMarkerPartSuffix));
+    const bool ok = part.open(QIODevice::WriteOnly | QIODevice::Truncate) && part.write(text) == text.size() &&
+                    part.flush();
+    part.close();
+    if (!ok || !RenameOnto(part.fileName(), marker)) {
+        QFile::remove(part.fileName());
+        throw StoreError(QStringLiteral("Cannot write %1").arg(marker));
+    }
 }
 
 void PendingBatch::Seal(FolderDatabase& db) {
-    // Both files first, then their folder once (twice when the copy lies elsewhere).
-    const QString folder = Folder(target_);
-    const bool copyElsewhere = !copy_.isEmpty() && Folder(copy_) != folder;
-    if (!SyncPath(Part(), O_RDONLY) || (!copy_.isEmpty() && !SyncPath(copy_, O_RDONLY)) ||
-        !SyncFolder(folder) || (copyElsewhere && !SyncFolder(Folder(copy_))))
+    QStringList files{Side(target_, kMarkerSuffix), Part()};
+    if (!copy_.isEmpty()) files << CopyPart();
+    // Whole on the disk, the copy may take its name: a run undone after all still removes it.
+    if (!SyncTogether(files, Folder(target_)) ||
+        (!copy_.isEmpty() && !RenameOnto(CopyPart(), Folder(target_) + u'/' + QFileInfo(copy_).fileName())))
         throw StoreError(QStringLiteral("Cannot write %1 to the disk").arg(target_));
     db.Exec(QStringLiteral("PRAGMA user_version = %1").arg(stamp_));
 }
 
 void PendingBatch::Complete() {
-    Finish(target_, Folder(target_), ReadMarker(target_ + QString::fromLatin1(kMarkerSuffix)));
+    Finish(target_, Folder(target_), ReadMarker(Side(target_, kMarkerSuffix)));
 }
 
 void PendingBatch::Discard(bool keepCopy) {
-    Marker m = ReadMarker(target_ + QString::fromLatin1(kMarkerSuffix));
+    Marker m = ReadMarker(Side(target_, kMarkerSuffix));
     if (m.copy.isEmpty() && !copy_.isEmpty()) m.copy = QFileInfo(copy_).fileName();
     Undo(target_, Folder(target_), m, keepCopy);
 }
@@ -142,26 +222,27 @@ void PendingBatch::Discard(bool keepCopy) {
 void RecoverPendingBatches(FolderDatabase& db) {
     if (!db.IsOpen() || db.IsReadOnly()) return;
     const QString folder = db.Folder();
-    QDir dir(folder);
-    const QStringList markers =
-        dir.entryList({QStringLiteral("*.amo") + QString::fromLatin1(kMarkerSuffix)}, QDir::Files);
-    const QStringList parts = dir.entryList({QStringLiteral("*.amo.part")}, QDir::Files);
-    if (markers.isEmpty() && parts.isEmpty()) return;
+    // Every target with something of an unfinished run beside it.
+    QStringList targets;
+    const QDir dir(folder);
+    for (const char* suffix : {kMarkerSuffix, kPartSuffix, kCopyPartSuffix, kMarkerPartSuffix}) {
+        const QString end = QString::fromLatin1(suffix);
+        for (const QString& name : dir.entryList({QStringLiteral("*.amo") + end}, QDir::Files))
+            targets << folder + u'/' + name.chopped(end.size());
+    }
+    if (targets.isEmpty()) return;
+    targets.removeDuplicates();
     // Holding the write lock, no other copy's generation is between its marker and its commit.
     Transaction tx(db);
     const qint64 stamp = DatabaseStamp(db);
-    for (const QString& name : markers) {
-        const QString target = folder + u'/' + name.chopped(int(qstrlen(kMarkerSuffix)));
-        const Marker m = ReadMarker(folder + u'/' + name);
+    for (const QString& target : targets) {
+        // Without a whole marker whose stamp the database holds, the run never reached its commit.
+        const Marker m = ReadMarker(Side(target, kMarkerSuffix));
         if (m.stamp != 0 && m.stamp == stamp)
             Finish(target, folder, m);
         else
             Undo(target, folder, m, false);
     }
-    // A batch without a marker never reached the end of its run.
-    for (const QString& name : parts)
-        if (!QFileInfo::exists(folder + u'/' + name.chopped(5) + QString::fromLatin1(kMarkerSuffix)))
-            QFile::remove(folder + u'/' + name);
 }
 
 } // namespace cordavo

@@ -7,17 +7,22 @@
 namespace cordavo {
 
 // The end of a generation as one step that a run killed at any instant leaves recoverable. The complete
-// batch waits beside its target (<target>.part) and, with its time-stamped copy, is synced to disk and named
-// in a marker file (<target>.pending) together with a stamp that the generation's own transaction writes
-// into the database. The commit decides: a marker whose stamp the database holds is finished (the batch
-// renamed onto its target, the flag files changed), any other is undone (batch and copy removed). So the node
-// holds the old batch with the old database or the new batch with the new one.
+// batch waits beside its target (<target>.part), its time-stamped copy is written beside it too
+// (<target>.copy.part), and a marker file (<target>.pending) names the copy, the flag files and a stamp that
+// the generation's own transaction writes into the database. All of it is synced to disk before the commit,
+// and only then does the copy take its name. The commit decides: a marker whose stamp the database holds is
+// finished (the batch renamed onto its target, the flag files changed), anything else is undone (batch and
+// copy removed). So the node holds the old batch with the old database or the new batch with the new one, and
+// nothing half-written stands under a final name.
 class PendingBatch {
 public:
-    // target: the batch's final name in the node folder; copy: its time-stamped copy (may be empty).
+    // target: the batch's final name in the node folder; copy: its time-stamped copy in the same folder (may be
+    // empty).
     PendingBatch(QString target, QString copy);
 
-    QString Part() const { return target_ + QStringLiteral(".part"); }
+    // Where the batch and its copy are written (empty when there is no copy).
+    QString Part() const;
+    QString CopyPart() const;
     // Flag files of the node folder that the finished step removes or creates (names in the folder).
     QStringList RemoveAfter;
     QStringList CreateAfter;
@@ -25,7 +30,8 @@ public:
     // Inside the generation's transaction on db, before the copy is written: writes the marker naming the
     // copy and the flag files. Raises StoreError.
     void Prepare(FolderDatabase& db);
-    // With the batch at Part() and the copy written: syncs both and writes the stamp into the transaction.
+    // With the batch at Part() and the copy at CopyPart(): syncs them, the marker and their folder, gives the
+    // copy its name and writes the stamp into the transaction. Raises StoreError.
     void Seal(FolderDatabase& db);
     // After the commit: the batch replaces the target in one rename, the flag files change, the marker goes.
     void Complete();

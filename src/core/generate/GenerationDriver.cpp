@@ -454,9 +454,9 @@ bool TGenerationDriver::Run(bool delta) {
         else if (config == QLatin1String("1") && NodeFileExists("MonoFlag.zdv"))
             pending->RemoveAfter << QFileInfo(NodeFile("MonoFlag.zdv")).fileName();
         pending->Prepare(Db);
-        // The copy is synced with the batch (Seal); a copy torn by a crash before that is removed on the next
-        // start, as the marker names it.
-        if (!StartCopy(TempBatch(), BatchCopy))
+        // The copy is written beside the batch and takes its name once both are synced (Seal); what a crash
+        // leaves of it before that is removed on the next start.
+        if (!StartCopy(TempBatch(), pending->CopyPart()))
             throw StoreError(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + BatchCopy);
         // The chosen file is written now too, under a name of its own, so the disk takes it beside the commit;
         // it replaces the chosen file only after the commit.

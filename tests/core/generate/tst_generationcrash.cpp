@@ -24,6 +24,8 @@ private Q_SLOTS:
     void cleanup() { node_.reset(); }
     void killedAtStep_data();
     void killedAtStep();
+    void leftByCrash_data();
+    void leftByCrash();
     void killedAtRandom();
 
 private:
@@ -95,8 +97,11 @@ void TestGenerationCrash::CheckNode(const char* where) {
     const bool newBatch = QFile::exists(node_->NodeFile("first.amo"));
     // Old batch (none) with the old database, or the new batch with the new database.
     if (newBatch) QVERIFY2(TestEnvironment::ReadFile(node_->NodeFile("first.amo")) == expected_, where);
+    const QStringList copies = QDir(node_->NodeDir()).entryList({"first_*.amo"});
+    for (const QString& copy : copies)
+        QVERIFY2(TestEnvironment::ReadFile(node_->NodeFile(copy)) == expected_, where);
     QVERIFY2(node_->Value("SELECT count(*) FROM USER WHERE Status = 1").toInt() == (newBatch ? 3 : 1), where);
-    QVERIFY2(QDir(node_->NodeDir()).entryList({"first_*.amo"}).size() == (newBatch ? 1 : 0), where);
+    QVERIFY2(copies.size() == (newBatch ? 1 : 0), where);
     const QStringList left = QDir(node_->NodeDir()).entryList({"*.part", "*.pending"}, QDir::Files);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(' ')));
     // The node reopens and the next run gives the expected batch.
@@ -121,6 +126,52 @@ void TestGenerationCrash::killedAtStep() {
     }
     QCOMPARE(QFile::exists(node_->NodeFile("first.amo")), step == "rename" || step == "end");
     CheckNode(qPrintable(step));
+}
+
+// What a crash of the machine (not only of the program) can leave: files not yet synced come back empty, torn
+// or zeroed, renames not yet synced are lost. Made from what a kill at step leaves.
+void TestGenerationCrash::leftByCrash_data() {
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<bool>("finished");
+    for (const char* left : {"marker empty", "marker torn in a line", "marker with its first line only",
+                             "marker zeroed", "marker missing", "marker not yet renamed", "copy not yet named"})
+        QTest::newRow(qPrintable(QString("before the commit: ") + left)) << "commit" << left << false;
+    QTest::newRow("after the commit: copy not yet named") << "rename" << "copy not yet named" << true;
+}
+
+void TestGenerationCrash::leftByCrash() {
+    QFETCH(QString, step);
+    QFETCH(QString, left);
+    QFETCH(bool, finished);
+    RunChild(step);
+    const QString marker = node_->NodeFile("first.amo.pending");
+    const QStringList copies = QDir(node_->NodeDir()).entryList({"first_*.amo"});
+    QCOMPARE(copies.size(), 1);
+    const QByteArray text = TestEnvironment::ReadFile(marker);
+    QVERIFY(text.count('\n') > 1);
+    // The copy gets its name only once the marker is whole on the disk.
+    QVERIFY(QFile::rename(node_->NodeFile(copies[0]), node_->NodeFile("first.amo.copy.part")));
+    qsizetype torn = text.size() / 2;
+    if (text[torn - 1] == '\n') --torn;
+    if (left == "marker empty")
+        QVERIFY(TestEnvironment::WriteFile(marker, {}));
+    else if (left == "marker torn in a line")
+        QVERIFY(TestEnvironment::WriteFile(marker, text.left(torn)));
+    else if (left == "marker with its first line only")
+        QVERIFY(TestEnvironment::WriteFile(marker, text.left(text.indexOf('\n') + 1)));
+    else if (left == "marker zeroed")
+        QVERIFY(TestEnvironment::WriteFile(marker, QByteArray(text.size(), '\0')));
+    else if (left == "marker missing")
+        QVERIFY(QFile::remove(marker));
+    else if (left == "marker not yet renamed")
+        QVERIFY(QFile::remove(marker) && TestEnvironment::WriteFile(marker + ".part", text.left(torn)));
+    {
+        FolderDatabase db(node_->NodeDir());
+        RecoverPendingBatches(db);
+    }
+    QCOMPARE(QFile::exists(node_->NodeFile("first.amo")), finished);
+    CheckNode(qPrintable(left));
 }
 
 void TestGenerationCrash::killedAtRandom() {
