@@ -6,12 +6,12 @@
 // waits in its event loop, as the batch runner's does. Each side runs five times and its fastest run counts
 // (one run's ratio swung from 1.1x to 2.2x on a machine loaded by other builds, where most of either side's
 // time is the kernel's). Limit, from repeated runs with margin: the batch execution takes at most 1.4x the
-// plain client's time (0.95x to 1.26x in fourteen runs on a quiet machine, twelve of them at or below 1.23x;
-// 0.83x to 1.45x in fourteen runs with a load of 6 to 13 on 8 cores; the aim is 1.25x, 80% of its rate, held
-// in all but one of the quiet runs). What is left is timing more than work: from an answer to
-// the next line the link spends about 1.5 us (some 9,000 instructions), and the plain client, held back half a
-// microsecond to a microsecond and a half by a busy wait after each answer, loses from 1.1x to 1.55x against
-// the same simulator.
+// plain client's time. The aim is 1.25x, 80% of its rate. With the link's own work from an answer to the next
+// line at about 5,900 instructions (it was 8,900), twenty runs gave 0.76x to 1.29x, median 1.02x, one of them
+// above 1.25x and five above 1.2x (thirteen of them on a quiet machine: 0.97x to 1.29x, median 1.04x);
+// twenty runs of the build before, taken in turn with them, gave 0.75x to 1.45x, median 1.23x, seven above 1.25x. What is left is
+// timing more than work: either side's fastest of five runs still swings from 290 ms to 500 ms between runs
+// of the program on a quiet machine, some 35 to 50 us per line against the same simulator.
 #include "BenchRatio.h"
 #include "core/link/AnswerClassifiers.h"
 #include "core/link/LinkThread.h"
