@@ -1,14 +1,15 @@
 #pragma once
 #include <QString>
-#include <QVariantList>
+#include <vector>
 
 namespace cordavo {
 
 class FolderDatabase;
 
 // One change to rows of a table named by their rowid, made a hundred rows per statement: a statement per row
-// costs as much as the rest of the work on the row. Unused places stay NULL, which names no row, so every
-// group runs the same prepared statement.
+// costs as much as the rest of the work on the row. The rows are changed together, in rowid order (near rows
+// share their pages), when flushed. Unused places stay NULL, which names no row, so every group runs the
+// same prepared statement.
 class RowidUpdate {
 public:
     // change: what follows SET; condition: what a row must meet as well (empty for nothing).
@@ -16,16 +17,15 @@ public:
     RowidUpdate(const RowidUpdate&) = delete;
     RowidUpdate& operator=(const RowidUpdate&) = delete;
 
-    // Raises StoreError when the group it completes cannot be changed.
-    void Add(qint64 rowid);
-    // Before anything reads the rows again; raises StoreError.
+    void Add(qint64 rowid) { rows_.push_back(rowid); }
+    // Before anything reads the rows again. Every group is tried; raises the first group's StoreError.
     void Flush();
 
 private:
     static constexpr int kGroup = 100;
     FolderDatabase& db_;
     QString sql_;
-    QVariantList rows_;
+    std::vector<qint64> rows_;
 };
 
 } // namespace cordavo
