@@ -9,9 +9,10 @@
 // plain client's time. The aim is 1.25x, 80% of its rate. With the link's own work from an answer to the next
 // line at about 5,900 instructions (it was 8,900), twenty runs gave 0.76x to 1.29x, median 1.02x, one of them
 // above 1.25x and five above 1.2x (thirteen of them on a quiet machine: 0.97x to 1.29x, median 1.04x);
-// twenty runs of the build before, taken in turn with them, gave 0.75x to 1.45x, median 1.23x, seven above 1.25x. What is left is
-// timing more than work: either side's fastest of five runs still swings from 290 ms to 500 ms between runs
-// of the program on a quiet machine, some 35 to 50 us per line against the same simulator.
+// twenty runs of the build before, taken in turn with them, gave 0.75x to 1.45x, median 1.23x, seven
+// above 1.25x. What is left is timing more than work: either side's fastest of five runs still swings from
+// 290 ms to 500 ms between runs of the program on a quiet machine, some 35 to 50 us per line against the same
+// simulator.
 #include "BenchRatio.h"
 #include "core/link/AnswerClassifiers.h"
 #include "core/link/LinkThread.h"
