@@ -1,7 +1,9 @@
 // The bulk creation of one run (127 subscribers on one board, from the node's default template, random PINs)
 // through the program's own run, beside a plain loop that stores the same rows, each in a transaction of its
 // own as each subscriber of the run is. Every run starts from a copy of the same node and is checked (127
-// rows on 127 master ports, 127 different cordless PINs). Limit: the run within 5x the plain loop.
+// rows on 127 master ports, 127 different cordless PINs). Limit: the run within 5x the plain loop (3.1x to
+// 3.3x in repeated runs; 5.2x to 8.3x while every record set opened per subscriber read its table's definition
+// and prepared its statements anew).
 #include "BenchRatio.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"

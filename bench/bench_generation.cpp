@@ -3,10 +3,10 @@
 // Beside it in the same run, a baseline that only reads the same rows and writes as many bytes, and syncs its
 // file to the disk once, as the generation must sync its batch before the commit. Each batch's content is
 // checked (line count, a few exact lines, no placeholder left). Limits, from repeated runs with margin: the
-// generation of 10,000 subscribers within 6x its baseline (3.9x to 4.1x in six runs on a quiet machine, 134
-// to 141 ms against 34 ms; 3.1x to 5.5x with a load of 6 to 10 on 8 cores, where a run held up behind other
-// programs' writes to the disk can take far longer; the aim is 3x), 50,000 within 6x the time of 10,000
-// (3.8x to 4.0x on a quiet machine for 3.4 times the lines; quadratic time gave 30x).
+// generation of 10,000 subscribers within 6x its baseline (3.3x to 4.0x in eight of nine runs, 130 to 170 ms
+// against 35 to 43 ms on a machine whose speed swung by a fifth from run to run, one run at 5.3x where the
+// baseline alone ran faster; the aim is 3x), 50,000 within 6x the time of 10,000 (3.5x to 3.9x for 3.4 times
+// the lines; quadratic time gave 30x).
 #include "BenchRatio.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
