@@ -180,7 +180,8 @@ private slots:
         QCOMPARE(control.ConnStatus(), status.toInt());
         QCOMPARE(control.ConnStatus(), 8);
         QVariant named;
-        QCOMPARE(control.InvokeMethodStrIntInt(TLinkoraControl::SlotSend, "REG-UCSU;", 0, 67108864, named), 0);
+        QCOMPARE(control.InvokeMethodStrIntInt(TLinkoraControl::SlotSend, "REG-UCSU;", 0, 67108864, named),
+                 0);
         QCOMPARE(control.Send("REG-UCSU;"), named.toString());
         QCOMPARE(named.toString(), QString("REG-UCSU;\r\nAMO-UCSU DURCHGEFUEHRT;"));
         control.CloseAndUnbind();

@@ -8,12 +8,12 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <system_error>
 #include <thread>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace cordavo {
 
@@ -190,8 +190,8 @@ void PendingBatch::Prepare(FolderDatabase& db) {
     // whole, torn or missing, undoes the run.
     const QString marker = Side(target_, kMarkerSuffix);
     QFile part(Side(target_, kMarkerPartSuffix));
-    const bool ok = part.open(QIODevice::WriteOnly | QIODevice::Truncate) && part.write(text) == text.size() &&
-                    part.flush();
+    const bool ok = part.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                    part.write(text) == text.size() && part.flush();
     part.close();
     if (!ok || !RenameOnto(part.fileName(), marker)) {
         QFile::remove(part.fileName());

@@ -16,8 +16,8 @@ namespace cordavo {
 // nothing half-written stands under a final name.
 class PendingBatch {
 public:
-    // target: the batch's final name in the node folder; copy: its time-stamped copy in the same folder (may be
-    // empty).
+    // target: the batch's final name in the node folder; copy: its time-stamped copy in the same folder (may
+    // be empty).
     PendingBatch(QString target, QString copy);
 
     // Where the batch and its copy are written (empty when there is no copy).

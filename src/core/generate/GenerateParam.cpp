@@ -50,6 +50,14 @@ int openErrorCode(const QString& path, bool forReading) {
 TextFileError::TextFileError(int code, const QString& fileName)
     : std::runtime_error(errorText(code, fileName).toStdString()), code_(code), fileName_(fileName) {}
 
+void StartWriteback(int handle) {
+#ifdef __linux__
+    if (handle >= 0) ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(handle);
+#endif
+}
+
 RecordSet* TGenResourcen::SubscriberTable() {
     if (OpenTableUser && TableUser && !TableUser->IsOpen()) OpenTableUser();
     return TableUser;
@@ -306,10 +314,7 @@ void TGenerateParam::startWriteback(TextFile& f, qint64 written) {
     f.unsynced += written;
     if (f.unsynced < kChunk) return;
     f.unsynced = 0;
-#ifdef __linux__
-    // Only a hint: whether and when the data is safe is still decided by the sync before the commit.
-    if (f.file.flush()) ::sync_file_range(f.file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
+    if (f.file.flush()) StartWriteback(f.file.handle());
 }
 
 void TGenerateParam::writeCheckedLine(const QString& line) {

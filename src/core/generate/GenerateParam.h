@@ -48,6 +48,9 @@ enum GenerateContext : quint8 {
 
 // What a generation reads: the node's tables (the caller's, unless OpenResources made them) and the current
 // board, port, numbers, versions and language. A plain record: copying it copies references to the tables.
+// The disk starts taking what was written to the file: only a hint, the sync that makes it safe comes later.
+void StartWriteback(int handle);
+
 struct TGenResourcen {
     RecordSet* TableKRMB = nullptr;    // current record = current board
     RecordSet* TableGlobal = nullptr;  // the one GLOBAL record
@@ -59,8 +62,8 @@ struct TGenResourcen {
     // no template needs the table); whoever reads TableUser's rows asks through SubscriberTable().
     std::function<void()> OpenTableUser;
     RecordSet* SubscriberTable();
-    qint32 Port = 0;                   // current port of the current board (0..215)
-    qint32 NextFreePort = 0;           // the port of the placeholders ending in L
+    qint32 Port = 0;         // current port of the current board (0..215)
+    qint32 NextFreePort = 0; // the port of the placeholders ending in L
     qint32 PortFrom = 0;
     qint32 PortTo = 0;
     quint8 QmxVersion = 0;

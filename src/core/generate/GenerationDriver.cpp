@@ -29,7 +29,6 @@
 #include <QTextStream>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 
@@ -120,15 +119,6 @@ bool CopyBytes(QFile& in, QFileDevice& out) {
         if (out.write(buffer.constData(), got) != got) return false;
         inOffset += got;
     }
-}
-
-// The disk starts taking what was written; only a hint, the sync that makes it safe comes later.
-void StartWriteback(int handle) {
-#ifdef __linux__
-    if (handle >= 0) ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-    Q_UNUSED(handle);
-#endif
 }
 
 // A copy of a batch this run wrote, made without waiting for the disk: whoever needs it safe syncs it later.

@@ -76,8 +76,9 @@ bool FindSourceTable(const PlaceholderContext& c, const QString& field, ValueSou
         source.row = c.BoardRowName();
         return true;
     }
-    ResultSet* user = res.QueryUser && res.QueryUser->IsOpen() ? static_cast<ResultSet*>(res.QueryUser)
-                                                               : static_cast<ResultSet*>(res.SubscriberTable());
+    ResultSet* user = res.QueryUser && res.QueryUser->IsOpen()
+                          ? static_cast<ResultSet*>(res.QueryUser)
+                          : static_cast<ResultSet*>(res.SubscriberTable());
     if (has(user)) {
         source.table = QStringLiteral("USER");
         source.row = c.SubscriberRowName();

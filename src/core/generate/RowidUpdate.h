@@ -13,7 +13,8 @@ class FolderDatabase;
 class RowidUpdate {
 public:
     // change: what follows SET; condition: what a row must meet as well (empty for nothing).
-    RowidUpdate(FolderDatabase& db, const QString& table, const QString& change, const QString& condition = {});
+    RowidUpdate(FolderDatabase& db, const QString& table, const QString& change,
+                const QString& condition = {});
     RowidUpdate(const RowidUpdate&) = delete;
     RowidUpdate& operator=(const RowidUpdate&) = delete;
 

@@ -70,28 +70,23 @@ void SetGenerated(FolderDatabase& db, const QString& number) {
 }
 
 // The subscribers generated on the boards, marked Status 1 by their rowid (found without the number's
-// index), a hundred at a time; a database error is reported and the section goes on.
+// index) together at the end; a database error is reported and the section goes on.
 class GeneratedMarks {
 public:
     explicit GeneratedMarks(FolderDatabase& db) : db_(db), update_(db, "USER", "Status = 1", kLive) {}
 
     // The rows come from the table with their rowids (BoardRows).
-    void Add(qint64 rowid) {
-        Reported([&] { update_.Add(rowid); });
-    }
+    void Add(qint64 rowid) { update_.Add(rowid); }
     // Before anything reads the Status of the rows again.
     void Flush() {
-        Reported([&] { update_.Flush(); });
-    }
-
-private:
-    template <typename Step> void Reported(Step step) {
         try {
-            step();
+            update_.Flush();
         } catch (const StoreError&) {
             ReportDatabaseError(db_.Folder());
         }
     }
+
+private:
     FolderDatabase& db_;
     RowidUpdate update_;
 };
@@ -262,11 +257,10 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     gen.Res.Context = ContextGeneration;
     if (ctx.SetProgress) ctx.SetProgress(QStringLiteral("Teilnehmer werden generiert"), 0);
 
-    Exec(
-        db,
-        // Looked up per board through the subscribers' board index instead of reading every subscriber.
-        "UPDATE KRMB SET Status = 2 WHERE Status = 1 AND EXISTS (SELECT 1 FROM USER WHERE USER.KRMB = "
-        "KRMB.KRMB AND (USER.Status IS NULL OR USER.Status <> 1))");
+    Exec(db,
+         // Looked up per board through the subscribers' board index instead of reading every subscriber.
+         "UPDATE KRMB SET Status = 2 WHERE Status = 1 AND EXISTS (SELECT 1 FROM USER WHERE USER.KRMB = "
+         "KRMB.KRMB AND (USER.Status IS NULL OR USER.Status <> 1))");
 
     Query query(db);
     // The generator's subscriber query is this section's while it runs, also when a template raises.

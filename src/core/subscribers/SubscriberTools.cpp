@@ -37,7 +37,8 @@ void SubscriberDeleteCommands(JournalLines& lines, TGenerateParam& gen, const QS
                               int master, int port) {
     if (RecordSet* boards = gen.Res.TableKRMB) boards->FindKey({board});
     // The templates read the subscriber's own row (its port): the table may stand on any other row.
-    if (RecordSet* users = gen.Res.SubscriberTable(); users && users->IsOpen() && !users->FindKey({gen.Res.Number})) {
+    if (RecordSet* users = gen.Res.SubscriberTable();
+        users && users->IsOpen() && !users->FindKey({gen.Res.Number})) {
         users->Refresh();
         if (!users->FindKey({gen.Res.Number}))
             throw StoreError(Translate("Die Rufnummer existiert nicht") + ": " + gen.Res.Number);

@@ -112,8 +112,8 @@ void RecordSet::Load(qint64 keepRowid) {
         for (const FieldDef& f : def_.fields)
             names << QuoteIdentifier(f.name);
         QString sql = packed ? QStringLiteral("SELECT rowid,%1(%2) FROM %3")
-                                   .arg(QLatin1String(store_detail::kRowFunction), names.join(QLatin1Char(',')),
-                                        QuoteIdentifier(table_))
+                                   .arg(QLatin1String(store_detail::kRowFunction),
+                                        names.join(QLatin1Char(',')), QuoteIdentifier(table_))
                              : QStringLiteral("SELECT rowid,%1 FROM %2")
                                    .arg(names.join(QLatin1Char(',')), QuoteIdentifier(table_));
         if (!filter_.isEmpty()) sql += QStringLiteral(" WHERE (%1)").arg(filter_);

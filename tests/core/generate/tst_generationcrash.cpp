@@ -134,10 +134,12 @@ void TestGenerationCrash::leftByCrash_data() {
     QTest::addColumn<QString>("step");
     QTest::addColumn<QString>("left");
     QTest::addColumn<bool>("finished");
-    for (const char* left : {"marker empty", "marker torn in a line", "marker with its first line only",
-                             "marker zeroed", "marker missing", "marker not yet renamed", "copy not yet named"})
+    for (const char* left :
+         {"marker empty", "marker torn in a line", "marker with its first line only", "marker zeroed",
+          "marker missing", "marker not yet renamed", "copy not yet named"})
         QTest::newRow(qPrintable(QString("before the commit: ") + left)) << "commit" << left << false;
-    QTest::newRow("after the commit: copy not yet named") << "rename" << "copy not yet named" << true;
+    QTest::newRow("after the commit: copy not yet named") << "rename"
+                                                          << "copy not yet named" << true;
 }
 
 void TestGenerationCrash::leftByCrash() {

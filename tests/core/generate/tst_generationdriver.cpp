@@ -455,8 +455,8 @@ void TestGenerationDriver::outputToFile() {
     if (fail) run.driver.BeforeCommit = [](const QString&) { throw StoreError("disk full"); };
     QCOMPARE(run.driver.StartFirstGeneration(), !fail);
     // The chosen file is written beside it first: nothing else is left in its folder either way.
-    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList(before.isNull() && fail ? QStringList()
-                                                                                     : QStringList{"First_Knoten1.amo"}));
+    QCOMPARE(QDir(folder).entryList(QDir::Files),
+             QStringList(before.isNull() && fail ? QStringList() : QStringList{"First_Knoten1.amo"}));
     QVERIFY(run.sent.isEmpty());
     if (fail) {
         if (!before.isNull()) QCOMPARE(TestEnvironment::ReadFile(target), QString::fromLatin1(before));

@@ -587,8 +587,9 @@ void TestGenerationSections::subscriberSectionBoardsWithSubscribersToGenerate() 
     GenerateSubscribers(ctx, true);
     Finish();
     // Only a generated board with a subscriber still to generate is marked for its board lines again.
-    QCOMPARE(node_->Value("SELECT group_concat(KRMB || ':' || Status, ' ') FROM (SELECT KRMB, Status FROM "
-                          "KRMB ORDER BY KRMB)")
+    QCOMPARE(node_
+                 ->Value("SELECT group_concat(KRMB || ':' || Status, ' ') FROM (SELECT KRMB, Status FROM "
+                         "KRMB ORDER BY KRMB)")
                  .toString(),
              QString("3:1 4:2 5:1 6:0"));
 }

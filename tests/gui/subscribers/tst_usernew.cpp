@@ -427,17 +427,23 @@ void TestUserNew::shownValuesAreTheCreatedOnes_data() {
     QTest::addColumn<QString>("values"); // service(/handset)/missed calls/authority class/COS1/VBZ/RNGZ2
 
     QTest::newRow("template without authority class")
-        << "HandSet = 1, STORECALL = 2, PP_AuthorityClass = NULL" << "" << "voice/1/2/0/5/4/";
+        << "HandSet = 1, STORECALL = 2, PP_AuthorityClass = NULL"
+        << ""
+        << "voice/1/2/0/5/4/";
     QTest::newRow("data template while data subscribers are off")
         << "User_MDC_Config = 2, HandSet = 1, STORECALL = 2, PP_AuthorityClass = 1"
         << "UPDATE GLOBAL SET MDC_Global_Switch = 0"
         << "voice/1/2/1/5/4/";
     QTest::newRow("missed calls of a handset other than comfort")
-        << "HandSet = 2, STORECALL = 2, PP_AuthorityClass = 1, RNGZ2 = 7" << "" << "voice/2/0/1/5/4/7";
-    QTest::newRow("data template") << "User_MDC_Config = 2, HandSet = 3, PP_AuthorityClass = 1" << ""
+        << "HandSet = 2, STORECALL = 2, PP_AuthorityClass = 1, RNGZ2 = 7"
+        << ""
+        << "voice/2/0/1/5/4/7";
+    QTest::newRow("data template") << "User_MDC_Config = 2, HandSet = 3, PP_AuthorityClass = 1"
+                                   << ""
                                    << "data2/0/1/5/4/";
     QTest::newRow("current subscriber without VBZ: the node's defaults")
-        << "" << "UPDATE USER SET COS1 = '55', VBZ = NULL, RNGZ2 = '9' WHERE Rufnummer = '4101'"
+        << ""
+        << "UPDATE USER SET COS1 = '55', VBZ = NULL, RNGZ2 = '9' WHERE Rufnummer = '4101'"
         << "voice/1/0/3/5/4/";
 }
 
@@ -459,20 +465,24 @@ void TestUserNew::shownValuesAreTheCreatedOnes() {
     emit users->activated(users->currentIndex());
     auto dialog = Dialog("41");
     QVERIFY(dialog);
-    if (templateValues.isEmpty()) Child<QCheckBox>(dialog.get(), "ChkNoTemplate")->click();
-    else QCOMPARE(Child<QComboBox>(dialog.get(), "CmbSchablone")->currentIndex(), 0);
+    if (templateValues.isEmpty())
+        Child<QCheckBox>(dialog.get(), "ChkNoTemplate")->click();
+    else
+        QCOMPARE(Child<QComboBox>(dialog.get(), "CmbSchablone")->currentIndex(), 0);
 
     const bool data = Child<QLabel>(dialog.get(), "StaticMTTypDaten")->isVisibleTo(dialog.get());
     const QString service =
         data ? "data" + QString::number(Child<QComboBox>(dialog.get(), "CmbStnoConfigNew")->currentIndex())
              : "voice/" + QString::number(Child<QComboBox>(dialog.get(), "CmbHandset")->currentIndex());
     auto text = [&dialog](const char* edit) { return Child<QLineEdit>(dialog.get(), edit)->text(); };
-    const QString shown = QStringList{service,
-                                      QString::number(Child<QComboBox>(dialog.get(), "CmbMissedCalls")
-                                                          ->currentIndex()),
-                                      text("EditAuthClass"), text("EditCOS1"), text("EditVBZ"),
-                                      text("EditRNGZ2")}
-                              .join('/');
+    const QString shown =
+        QStringList{service,
+                    QString::number(Child<QComboBox>(dialog.get(), "CmbMissedCalls")->currentIndex()),
+                    text("EditAuthClass"),
+                    text("EditCOS1"),
+                    text("EditVBZ"),
+                    text("EditRNGZ2")}
+            .join('/');
     QCOMPARE(shown, values);
 
     Type(Child<QLineEdit>(dialog.get(), "edtFrom"), "5001");

@@ -274,7 +274,8 @@ void TestFolderDatabase::tableDefinitionsFollowEverySchemaChange() {
     postStatus("Extra");
 
     // A table dropped and made again under another spelling by the other program.
-    QCOMPARE(sqlite3_exec(other, "DROP TABLE KRMB; CREATE TABLE krmb (KRMB SMALLINT PRIMARY KEY, Status INTEGER)",
+    QCOMPARE(sqlite3_exec(other,
+                          "DROP TABLE KRMB; CREATE TABLE krmb (KRMB SMALLINT PRIMARY KEY, Status INTEGER)",
                           nullptr, nullptr, nullptr),
              SQLITE_OK);
     sqlite3_close(other);

@@ -625,8 +625,9 @@ void TestRecordSet::tableRowsAsSelectAll() {
              "('2', 2, 88, 1, NULL, NULL), ('3', 1, 90, 1, '', 0), ('4', 2, 89, NULL, 'x', 16384), "
              "('0', 2, 90, 0, 'z', 0), ('6', 2, 89, NULL, NULL, 2), ('8', 2, NULL, 1, NULL, 0), "
              "('9', 2, -3, NULL, NULL, 0), ('10', 2, 89, -1, NULL, 0), ('11', 2, NULL, NULL, NULL, 0)");
-    if (!wholeNumbers) db_.Exec("INSERT INTO SUBS (Rufnummer, KRMB, Port, Master, Name, Status) VALUES "
-                                "('5', 2, 90, 'M', 'y', 0), ('7', 2, 89, 2.5, NULL, 2)");
+    if (!wholeNumbers)
+        db_.Exec("INSERT INTO SUBS (Rufnummer, KRMB, Port, Master, Name, Status) VALUES "
+                 "('5', 2, 90, 'M', 'y', 0), ('7', 2, 89, 2.5, NULL, 2)");
     const QString where = "KRMB = ? AND (Status < 16384 OR Status IS NULL)";
     Query plain(db_, "SELECT * FROM SUBS WHERE " + where + " ORDER BY KRMB, Port, Master DESC");
     plain.SetParams({2});
@@ -637,7 +638,8 @@ void TestRecordSet::tableRowsAsSelectAll() {
     QCOMPARE(packed.RecordCount(), wholeNumbers ? 8 : 10);
     QCOMPARE(Dump(packed), Dump(plain));
     // Ascending and descending alike; rows alike stay in the order stored.
-    Query backwards(db_, "SELECT * FROM SUBS WHERE " + where + " ORDER BY KRMB DESC, Port DESC, Master, rowid");
+    Query backwards(db_,
+                    "SELECT * FROM SUBS WHERE " + where + " ORDER BY KRMB DESC, Port DESC, Master, rowid");
     backwards.SetParams({2});
     backwards.Open();
     packed.SortRows({{"KRMB", true}, {"Port", true}, {"Master"}});
