@@ -2,6 +2,7 @@
 
 #include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
+#include "core/generate/ParamRules.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/CommandValues.h"
 #include "platform/files/Paths.h"
@@ -63,7 +64,7 @@ RecordSet* TGenResourcen::SubscriberTable() {
     return TableUser;
 }
 
-TGenerateParam::TGenerateParam() {
+TGenerateParam::TGenerateParam() : kept_(std::make_unique<KeptValue[]>(kParamCount)) {
     LoadParamTable();
 }
 

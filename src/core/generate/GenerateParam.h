@@ -18,6 +18,7 @@ namespace cordavo {
 
 class RecordSet;
 class Query;
+struct KeptValue;
 
 // A failed read, write or close of the engine's input or output file (or a read of a file that is not open).
 class TextFileError : public std::runtime_error {
@@ -249,6 +250,9 @@ private:
     // value function may expand another template meanwhile), so that a line costs no growing string.
     std::deque<QString> expandBuffers_;
     size_t expandDepth_ = 0;
+
+    // Per placeholder the last value of those that follow from one stored field (FieldValue).
+    std::unique_ptr<KeptValue[]> kept_;
 
     // Tables made by OpenResources.
     FolderDatabase resourceDb_;

@@ -38,24 +38,24 @@ ValueFunction ResourceHex(QString TGenResourcen::*member, int bytes) {
     return [member, bytes](const PlaceholderContext& c) { return c.Hex(c.Res().*member, bytes); };
 }
 
-ValueFunction FieldText(FieldReader read, const char* field) {
-    return [read, name = FieldKey::Literal(field)](const PlaceholderContext& c) { return (c.*read)(name); };
+ValueFunction FieldText(FieldTable table, const char* field) {
+    return FieldValue{table, field};
 }
 
-ValueFunction FieldByte(FieldReader read, const char* field, const char* blank) {
-    return [read, name = FieldKey::Literal(field),
-            blank = QString::fromLatin1(blank)](const PlaceholderContext& c) {
-        const QString v = (c.*read)(name);
-        return c.Hex(v.isEmpty() ? blank : v, 1);
-    };
+ValueFunction FieldByte(FieldTable table, const char* field, const char* blank) {
+    return FieldValue{table, field,
+                      [](const PlaceholderContext& c, const QString& text, const char* blank) {
+                          return c.Hex(text.isEmpty() ? QString::fromLatin1(blank) : text, 1);
+                      },
+                      blank};
 }
 
 ValueFunction GlobalText(const char* field) {
-    return FieldText(&PlaceholderContext::GlobalField, field);
+    return FieldText(&PlaceholderContext::GlobalTable, field);
 }
 
 ValueFunction GlobalByte(const char* field, const char* blank) {
-    return FieldByte(&PlaceholderContext::GlobalField, field, blank);
+    return FieldByte(&PlaceholderContext::GlobalTable, field, blank);
 }
 
 ValueFunction SoftwareSwitch(const char* field) {

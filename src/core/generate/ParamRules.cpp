@@ -25,6 +25,23 @@ ResultSet& PlaceholderContext::Subscriber() const {
     return table(res.SubscriberTable(), "subscriber");
 }
 
+ResultSet& PlaceholderContext::BoardTable() const {
+    return table(Res().TableKRMB, "board");
+}
+
+ResultSet& PlaceholderContext::GlobalTable() const {
+    return table(Res().TableGlobal, "global");
+}
+
+ResultSet& PlaceholderContext::BaseStationTable() const {
+    return table(Res().TableBS, "base-station");
+}
+
+QString FieldValue::operator()(const PlaceholderContext& c) const {
+    const QString text = (c.*table)().FieldByKey(FieldKey::Literal(field)).AsString();
+    return form ? form(c, text, blank) : text;
+}
+
 QString PlaceholderContext::BoardField(FieldKey name) const {
     return table(Res().TableKRMB, "board").FieldByKey(name).AsString();
 }

@@ -4,6 +4,8 @@
 #include "platform/store/ResultSet.h"
 
 #include <QString>
+#include <cstring>
+#include <string>
 
 namespace cordavo {
 
@@ -44,6 +46,10 @@ public:
     QString SubscriberField(FieldKey name) const;
     qint64 SubscriberFieldInt(FieldKey name) const;
     ResultSet& Subscriber() const;
+    // The tables the fields above are read from; StoreError when the generation has none assigned.
+    ResultSet& BoardTable() const;
+    ResultSet& GlobalTable() const;
+    ResultSet& BaseStationTable() const;
 
     // Fields read as numbers the strict way: blank gives 0, anything else but a decimal number raises
     // PlaceholderValueError naming field and row.
@@ -78,6 +84,36 @@ private:
     TGenerateParam& gen_;
     const TParam& row_;
     int index_;
+};
+
+// A value function of one field of one of the current rows and of nothing else: the text the field holds,
+// made into the placeholder's value by form (as it is when null; blank stands in for a blank field where form
+// says so). As the value follows from the stored value alone, the generation keeps it per placeholder and
+// makes it again only when the stored value differs (TGenerateParam::EvaluateParam).
+struct FieldValue {
+    using Form = QString (*)(const PlaceholderContext&, const QString& text, const char* blank);
+    ResultSet& (PlaceholderContext::*table)() const = nullptr;
+    const char* field = nullptr; // a literal
+    Form form = nullptr;
+    const char* blank = nullptr;
+
+    QString operator()(const PlaceholderContext& c) const;
+    bool operator==(const FieldValue&) const = default;
+};
+
+// The last value of a FieldValue placeholder and the stored value it was made from.
+struct KeptValue {
+    bool valid = false;
+    FieldValue rule;
+    Field::StoredView stored; // its bytes are kept in bytes
+    std::string bytes;
+    QString value;
+
+    bool Holds(const FieldValue& r, const Field::StoredView& v) const {
+        return valid && v.kind == stored.kind && v.type == stored.type && v.bits == stored.bits &&
+               v.length == stored.length &&
+               (v.length == 0 || std::memcmp(v.bytes, bytes.data(), v.length) == 0) && r == rule;
+    }
 };
 
 // "0" in front until the text has n characters (longer texts stay).

@@ -1,6 +1,7 @@
 #include "core/generate/ParamTable.h"
 
 #include "core/generate/GenerateParam.h"
+#include "core/generate/ParamRules.h"
 #include "core/generate/ParamValues.h"
 #include "core/generate/PortKeyTables.h"
 
@@ -11,7 +12,9 @@ namespace cordavo {
 namespace {
 
 TParam Row(const char* name, const char* field, int flag, ValueFunction value) {
-    return TParam{QString::fromLatin1(name), QString::fromLatin1(field), flag, std::move(value), field};
+    const bool fieldValue = value.target<FieldValue>() != nullptr;
+    return TParam{
+        QString::fromLatin1(name), QString::fromLatin1(field), flag, std::move(value), field, fieldValue};
 }
 
 } // namespace
@@ -80,7 +83,7 @@ const TParams& ParamTableRows() {
         Row("GETLNNU", "AMO_LANGSecr_Phone", 0, &GetGETLNNU),
         Row("GSNU", "TAPRO", 0, GlobalText("TAPRO")),
         Row("HOP", "DEFAULT", 0, Constant("02")),
-        Row("IPUI_N", "IPUI_N", 0, &GetIPUI_N),
+        Row("IPUI_N", "IPUI_N", 0, SubscriberIdentity("IPUI_N")),
         Row("IC_DATA_CONN", "DATEN_VLV_ANZ", 0, &GetIC_DATA_CONN),
         Row("KN_NAME", "DEFAULT", 0, &GetKN_NAME),
         Row("LAGE", "LTGLTUSLOT", 0, &GetLAGE),

@@ -19,6 +19,8 @@ struct TParam {
     qint32 Flag = 0;
     ValueFunction Proc;
     const char* FieldLiteral = nullptr; // Field as the literal it was made from (looked up once per table)
+    // Proc was made as a FieldValue (ParamRules.h): its value may be kept while its field's value stays.
+    bool FieldOnly = false;
 };
 
 inline constexpr int kParamCount = 255;

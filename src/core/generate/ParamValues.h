@@ -16,12 +16,12 @@ struct TGenResourcen;
 
 // --- Shared by every family ---
 ValueFunction Constant(const char* text);
-// A field of one of the current rows (PlaceholderContext::BoardField, GlobalField, SubscriberField), as it is
-// or as one card byte with the value taken when the field is blank.
+// A field of one of the current rows (PlaceholderContext::BoardTable, GlobalTable, Subscriber), as it is or
+// as one card byte with the value taken when the field is blank.
 // The field names given to these factories are literals of the placeholder table.
-using FieldReader = QString (PlaceholderContext::*)(FieldKey) const;
-ValueFunction FieldText(FieldReader read, const char* field);
-ValueFunction FieldByte(FieldReader read, const char* field, const char* blank);
+using FieldTable = ResultSet& (PlaceholderContext::*)() const;
+ValueFunction FieldText(FieldTable table, const char* field);
+ValueFunction FieldByte(FieldTable table, const char* field, const char* blank);
 // A text member of the resources (numbers the caller set), as it is.
 ValueFunction ResourceText(QString TGenResourcen::*member);
 // A text member of the resources as card-data bytes in hex mode.
@@ -82,6 +82,8 @@ ValueFunction SubscriberText(const char* field);
 ValueFunction SubscriberByte(const char* field, const char* blank);
 // A subscriber field as one card byte in hex mode.
 ValueFunction SubscriberHex(const char* field);
+// A subscriber's handset identity as 13 card bytes in decimal mode, all "FF" when the field is blank.
+ValueFunction SubscriberIdentity(const char* field);
 // The compressed dial-plan list of a subscriber number.
 ValueFunction SubscriberNumberWabe(ValueFunction number);
 // The subscriber's number: the current row's while the whole node is generated, else the one the caller set.
@@ -91,7 +93,6 @@ QString GetQMXPIN(const PlaceholderContext& c);
 QString GetDIGODIS(const PlaceholderContext& c);
 QString GetECHO_PAR(const PlaceholderContext& c);
 QString GetGETLNNU(const PlaceholderContext& c);
-QString GetIPUI_N(const PlaceholderContext& c);
 QString GetNAME(const PlaceholderContext& c);
 QString GetPIN1(const PlaceholderContext& c);
 QString GetPORT(const PlaceholderContext& c);

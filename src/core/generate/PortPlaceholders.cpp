@@ -68,11 +68,11 @@ ValueFunction PortKeyValue(KeyPrefix prefix, KeyAccessor accessor, int key, int 
 }
 
 ValueFunction BoardText(const char* field) {
-    return FieldText(&PlaceholderContext::BoardField, field);
+    return FieldText(&PlaceholderContext::BoardTable, field);
 }
 
 ValueFunction BoardByte(const char* field, const char* blank) {
-    return FieldByte(&PlaceholderContext::BoardField, field, blank);
+    return FieldByte(&PlaceholderContext::BoardTable, field, blank);
 }
 
 ValueFunction BoardNumberWithoutNodePrefix(ValueFunction number) {

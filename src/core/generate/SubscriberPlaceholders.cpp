@@ -39,17 +39,24 @@ QString TypeCode(qint64 t, const char* other) {
 // --- Families ---
 
 ValueFunction SubscriberText(const char* field) {
-    return FieldText(&PlaceholderContext::SubscriberField, field);
+    return FieldText(&PlaceholderContext::Subscriber, field);
 }
 
 ValueFunction SubscriberByte(const char* field, const char* blank) {
-    return FieldByte(&PlaceholderContext::SubscriberField, field, blank);
+    return FieldByte(&PlaceholderContext::Subscriber, field, blank);
 }
 
 ValueFunction SubscriberHex(const char* field) {
-    return [name = FieldKey::Literal(field)](const PlaceholderContext& c) {
-        return c.Hex(c.SubscriberField(name), 1);
-    };
+    return FieldValue{
+        &PlaceholderContext::Subscriber, field,
+        [](const PlaceholderContext& c, const QString& text, const char*) { return c.Hex(text, 1); }};
+}
+
+ValueFunction SubscriberIdentity(const char* field) {
+    return FieldValue{&PlaceholderContext::Subscriber, field,
+                      [](const PlaceholderContext& c, const QString& text, const char*) {
+                          return text.isEmpty() ? FillBytes(13, QStringLiteral("FF")) : c.Dec(text, 13);
+                      }};
 }
 
 ValueFunction SubscriberNumberWabe(ValueFunction number) {
@@ -142,11 +149,6 @@ QString GetPP_Anmelde_PIN(const PlaceholderContext& c) {
 }
 
 // --- Handset and registration data ---
-
-QString GetIPUI_N(const PlaceholderContext& c) {
-    const QString ipui = c.SubscriberField(c.RowKey());
-    return ipui.isEmpty() ? FillBytes(13, QStringLiteral("FF")) : c.Dec(ipui, 13);
-}
 
 QString GetECHO_PAR(const PlaceholderContext& c) {
     if (WholeNodeContext(c)) return QStringLiteral("01");

@@ -197,6 +197,29 @@ void TGenerateParam::EvaluateParam(int index, QString& value) {
     }
     const TParam& row = Params[index];
     const PlaceholderContext context(*this, row, index);
+    if (row.FieldOnly) {
+        // A value that follows from one stored field alone is made again only when that field's value
+        // differs from the one it was last made from (board, node and class values repeat row after row).
+        if (const FieldValue* rule = row.Proc.target<FieldValue>()) {
+            const Field field = (context.*rule->table)().FieldByKey(FieldKey::Literal(rule->field));
+            Field::StoredView stored;
+            if (field.Stored(stored)) {
+                KeptValue& kept = kept_[size_t(index)];
+                if (kept.Holds(*rule, stored)) {
+                    value = kept.value;
+                    return;
+                }
+                kept.valid = false;
+                kept.bytes.assign(stored.bytes ? stored.bytes : "", stored.length);
+                value = context.CheckedValue((*rule)(context));
+                kept.rule = *rule;
+                kept.stored = stored;
+                kept.value = value;
+                kept.valid = true;
+                return;
+            }
+        }
+    }
     if (row.Proc) value = row.Proc(context);
     // Whatever the tables hold, a value enters the command only when it is of its placeholder's kind.
     value = context.CheckedValue(value);

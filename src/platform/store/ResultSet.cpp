@@ -182,6 +182,32 @@ QString Field::AsString() const {
     return v.toString();
 }
 
+bool Field::Stored(StoredView& view) const {
+    if (!set_ || set_->state_ != ResultSet::State::Browse) return false;
+    view = StoredView();
+    view.type = set_->columns_[size_t(column_)].type;
+    // An empty set reads as a blank field.
+    if (set_->rows_.empty()) return true;
+    const ResultSet::Cell& c = set_->CellAt(set_->rows_[size_t(set_->cur_)], column_);
+    view.kind = quint8(c.kind);
+    switch (c.kind) {
+    case ResultSet::Cell::Null:
+        break;
+    case ResultSet::Cell::Int:
+        view.bits = c.i;
+        break;
+    case ResultSet::Cell::Float:
+        std::memcpy(&view.bits, &c.d, sizeof view.bits);
+        break;
+    case ResultSet::Cell::Text:
+    case ResultSet::Cell::Blob:
+        view.bytes = c.Bytes();
+        view.length = c.len;
+        break;
+    }
+    return true;
+}
+
 qint64 Field::AsInteger() const {
     if (set_ && set_->state_ == ResultSet::State::Browse && !set_->rows_.empty()) {
         const ResultSet::Cell& c = set_->CellAt(set_->rows_[set_->cur_], column_);

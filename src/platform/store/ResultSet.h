@@ -39,6 +39,19 @@ public:
     QByteArray AsBytes() const;
     QVariant Value() const; // invalid QVariant for NULL
 
+    // The value as it lies in the current row, without a copy, for callers that keep what they made of a
+    // value and make it again only when the value differs: two views alike in type, kind, bits and bytes
+    // hold one value of one field type, so every As... reads the same from both. False while the set has
+    // unposted changes. The bytes live until the set changes.
+    struct StoredView {
+        FieldType type = FieldType::Memo;
+        quint8 kind = 0; // none, whole number, floating point, text, bytes
+        qint64 bits = 0; // the number, or the floating point number's bits
+        const char* bytes = nullptr;
+        quint32 length = 0;
+    };
+    bool Stored(StoredView& view) const;
+
     // Writing needs the record set in Edit or Append state. Values are converted to the field's type (a text
     // that is no number raises for a number field); Alpha text is cut to the field's width; "" stores NULL.
     void SetAsString(const QString& value) const;

@@ -7,6 +7,7 @@
 #include "core/generate/GenerateParam.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/ParamTable.h"
+#include "core/generate/ParamValues.h"
 #include "core/generate/PlaceholderSupport.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/trace/TracePoints.h"
@@ -109,6 +110,7 @@ private slots:
     void everyPlaceholderEvaluates();
     void pinsAndKeysStayOutOfTheTraceLog();
     void twoGeneratorsExpandInTurn();
+    void keptValuesFollowTheirField();
 
 private:
     void AddColumns();
@@ -771,6 +773,76 @@ void TestPlaceholders::twoGeneratorsExpandInTurn() {
              QByteArray("X=7,Schulz,07,01-02,102;\r\nX=7,Schulz,07,01-02,104;\r\n"));
     // The inner expansion advanced nothing of the outer one's.
     QCOMPARE(second->Res.TracePosition, 104);
+}
+
+// Values made from one stored field are kept per placeholder: each step changes what the field holds (or the
+// placeholder's function) and the value must follow it.
+void TestPlaceholders::keptValuesFollowTheirField() {
+    Bind(node_);
+    TGenResourcen& res = gen_->Res;
+    RecordSet& board = *res.TableKRMB;
+    RecordSet& global = *res.TableGlobal;
+    FolderDatabase(node_).Exec("UPDATE KRMB SET LTU = 4 WHERE KRMB = 301");
+    board.Refresh();
+    const auto refused = [this](const QString& name) {
+        try {
+            Eval(name);
+        } catch (const PlaceholderValueError&) {
+            return true;
+        }
+        return false;
+    };
+
+    QVERIFY(board.FindKey({300}));
+    QCOMPARE(Eval("LTU"), QString("2"));
+    QVERIFY(board.FindKey({301}));
+    QCOMPARE(Eval("LTU"), QString("4"));
+    QVERIFY(board.FindKey({310}));
+    QCOMPARE(Eval("LTU"), QString());
+    QVERIFY(board.FindKey({300}));
+    QCOMPARE(Eval("LTU"), QString("2"));
+    // An edit not yet posted is read as it stands, and dropped again.
+    board.Edit();
+    board.FieldByName("LTU").SetAsInteger(9);
+    QCOMPARE(Eval("LTU"), QString("9"));
+    board.Cancel();
+    QCOMPARE(Eval("LTU"), QString("2"));
+    board.Edit();
+    board.FieldByName("LTU").SetAsInteger(5);
+    board.Post();
+    QCOMPARE(Eval("LTU"), QString("5"));
+
+    // A text of the same length, one refused each time it is read, and the good one again.
+    QCOMPARE(Eval("TAPRO"), QString("3"));
+    for (const char* text : {"4", "x", "x", "3"}) {
+        global.Edit();
+        global.FieldByName("TAPRO").SetAsString(text);
+        global.Post();
+        if (QByteArray(text) == "x")
+            QVERIFY(refused("TAPRO"));
+        else
+            QCOMPARE(Eval("TAPRO"), QString(text));
+    }
+
+    // The handset identity: blank, then stored, then blank again.
+    QCOMPARE(Eval("IPUI_N"), QString("FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF"));
+    RecordSet& user = *res.SubscriberTable();
+    QVERIFY(user.FindKey({"9999"}));
+    user.Edit();
+    user.FieldByName("IPUI_N").SetAsString("1000000000042");
+    user.Post();
+    QCOMPARE(Eval("IPUI_N"), QString("01-00-00-00-00-00-00-00-00-00-00-04-02"));
+    user.Edit();
+    user.FieldByName("IPUI_N").Clear();
+    user.Post();
+    QCOMPARE(Eval("IPUI_N"), QString("FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF-FF"));
+
+    // A placeholder given another function gives that function's value, not the one kept.
+    QCOMPARE(Eval("LTU"), QString("5"));
+    gen_->Params[ParamIndex("LTU")].Proc = [](const PlaceholderContext&) { return QStringLiteral("7"); };
+    QCOMPARE(Eval("LTU"), QString("7"));
+    gen_->Params[ParamIndex("LTU")].Proc = BoardText("SLOT");
+    QCOMPARE(Eval("LTU"), QString("25"));
 }
 
 QTEST_GUILESS_MAIN(TestPlaceholders)
