@@ -38,6 +38,7 @@ ResultSet& PlaceholderContext::BaseStationTable() const {
 }
 
 QString FieldValue::operator()(const PlaceholderContext& c) const {
+    if (!Holds(c)) return otherwise(c);
     const QString text = (c.*table)().FieldByKey(FieldKey::Literal(field)).AsString();
     return form ? form(c, text, blank) : text;
 }

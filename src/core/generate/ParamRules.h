@@ -89,14 +89,19 @@ private:
 // A value function of one field of one of the current rows and of nothing else: the text the field holds,
 // made into the placeholder's value by form (as it is when null; blank stands in for a blank field where form
 // says so). As the value follows from the stored value alone, the generation keeps it per placeholder and
-// makes it again only when the stored value differs (TGenerateParam::EvaluateParam).
+// makes it again only when the stored value differs (TGenerateParam::EvaluateParam), while the rule holds.
 struct FieldValue {
     using Form = QString (*)(const PlaceholderContext&, const QString& text, const char* blank);
     ResultSet& (PlaceholderContext::*table)() const = nullptr;
     const char* field = nullptr; // a literal
     Form form = nullptr;
     const char* blank = nullptr;
+    // A rule that holds only at times: while when(c) is false the value is otherwise(c), made anew every
+    // time and never kept. Null: the rule always holds.
+    bool (*when)(const PlaceholderContext&) = nullptr;
+    QString (*otherwise)(const PlaceholderContext&) = nullptr;
 
+    bool Holds(const PlaceholderContext& c) const { return !when || when(c); }
     QString operator()(const PlaceholderContext& c) const;
     bool operator==(const FieldValue&) const = default;
 };

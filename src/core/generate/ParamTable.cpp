@@ -104,7 +104,7 @@ const TParams& ParamTableRows() {
         Row("PIN1", "Pexon_PINPIN_LAE", 0, &GetPIN1),
         Row("PINART", "PIN_ART", 0, &GetPINART),
         Row("PNAME", "PNAME", 0, &GetPNAME),
-        Row("PORT", "PORT", 0, &GetPORT),
+        Row("PORT", "PORT", 0, SubscriberPort()),
         Row("PORTVON", "DEFAULT", 1, &GetPORTVON),
         Row("PORTBIS", "DEFAULT", 1, &GetPORTBIS),
         Row("PP_LOC", "PP_LOC", 0, &GetPP_LOC),

@@ -86,6 +86,8 @@ ValueFunction SubscriberHex(const char* field);
 ValueFunction SubscriberIdentity(const char* field);
 // The compressed dial-plan list of a subscriber number.
 ValueFunction SubscriberNumberWabe(ValueFunction number);
+// The subscriber's port: the row's, or the free port chosen for a master.
+ValueFunction SubscriberPort();
 // The subscriber's number: the current row's while the whole node is generated, else the one the caller set.
 QString GetRUFNU(const PlaceholderContext& c);
 
@@ -95,7 +97,6 @@ QString GetECHO_PAR(const PlaceholderContext& c);
 QString GetGETLNNU(const PlaceholderContext& c);
 QString GetNAME(const PlaceholderContext& c);
 QString GetPIN1(const PlaceholderContext& c);
-QString GetPORT(const PlaceholderContext& c);
 QString GetPP_LOC(const PlaceholderContext& c);
 QString GetPP_TYPE(const PlaceholderContext& c);
 QString GetPT_CAP(const PlaceholderContext& c);

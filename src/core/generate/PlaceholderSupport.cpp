@@ -149,7 +149,54 @@ template <typename RowName> qint64 numberOf(const QString& text, FieldKey field,
     return value;
 }
 
+// The same for a field: a value stored as a number or as plain digits is taken as it is.
+template <typename RowName> qint64 numberOf(const Field& stored, FieldKey field, RowName rowName) {
+    qint64 value = 0;
+    if (PlainNumber(stored, value)) return value;
+    return numberOf(stored.AsString(), field, rowName);
+}
+
 } // namespace
+
+bool PlainNumber(const Field& field, qint64& value) {
+    Field::StoredView stored;
+    if (!field.Stored(stored)) return false;
+    switch (stored.kind) {
+    case store_detail::Cell::Null:
+        value = 0;
+        return true;
+    case store_detail::Cell::Int:
+        // A Boolean reads as "True"/"False": the text path refuses it.
+        value = stored.bits;
+        return stored.type != FieldType::Logical;
+    case store_detail::Cell::Text: {
+        // Up to 18 digits never overflow; signs, blanks and longer texts take the text path.
+        if (stored.length == 0 || stored.length > 18) return false;
+        qint64 n = 0;
+        for (quint32 i = 0; i < stored.length; ++i) {
+            const char c = stored.bytes[i];
+            if (c < '0' || c > '9') return false;
+            n = n * 10 + (c - '0');
+        }
+        value = n;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QString DecimalBytes(qint64 number, int n) {
+    QString out(n * 3 - 1, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (int at = (n - 1) * 3; at >= 0; at -= 3) {
+        to[at] = u'0';
+        to[at + 1] = char16_t(u'0' + number % 10);
+        if (at > 0) to[at - 1] = u'-';
+        number /= 10;
+    }
+    return out;
+}
 
 qint64 NumberOf(const QString& text, const QString& field, const QString& row) {
     return numberOf(text, field, [&row] { return row; });
@@ -164,15 +211,15 @@ QString PlaceholderContext::SubscriberRowName() const {
 }
 
 qint64 PlaceholderContext::BoardNumber(FieldKey field) const {
-    return numberOf(BoardField(field), field, [this] { return BoardRowName(); });
+    return numberOf(BoardTable().FieldByKey(field), field, [this] { return BoardRowName(); });
 }
 
 qint64 PlaceholderContext::GlobalNumber(FieldKey field) const {
-    return numberOf(GlobalField(field), field, [] { return QStringLiteral("GLOBAL"); });
+    return numberOf(GlobalTable().FieldByKey(field), field, [] { return QStringLiteral("GLOBAL"); });
 }
 
 qint64 PlaceholderContext::SubscriberNumber(FieldKey field) const {
-    return numberOf(SubscriberField(field), field, [this] { return SubscriberRowName(); });
+    return numberOf(Subscriber().FieldByKey(field), field, [this] { return SubscriberRowName(); });
 }
 
 QString TableFolder(const RecordSet* table) {

@@ -5,6 +5,7 @@
 
 namespace cordavo {
 
+class Field;
 class RecordSet;
 
 // A stored value a placeholder cannot turn into PBX data (a text where a number is needed, a byte out of
@@ -18,6 +19,14 @@ public:
 // Strict number of a stored text: blank gives 0; anything but an optional sign and decimal digits raises
 // PlaceholderValueError naming field and row.
 qint64 NumberOf(const QString& text, const QString& field, const QString& row);
+// The number a field's current value plainly is, without making its text: blank (0), a whole number that is
+// no Boolean, or a text of 1 to 18 decimal digits. False for anything else (and while the row is edited);
+// NumberOf decides those.
+bool PlainNumber(const Field& field, qint64& value);
+
+// number (0 or more, at most n digits) as n card bytes in decimal mode: "0d" per digit, joined by "-",
+// zeros in front.
+QString DecimalBytes(qint64 number, int n);
 
 // The folder of the node database a table belongs to ("" when none is assigned).
 QString TableFolder(const RecordSet* table);

@@ -112,9 +112,14 @@ QString GetNAME(const PlaceholderContext& c) {
     return CommandSafeText(c.SubscriberField(c.RowKey()));
 }
 
-QString GetPORT(const PlaceholderContext& c) {
-    const TGenResourcen& res = c.Res();
-    return res.FreeMasterPort ? QString::number(res.Port) : c.SubscriberField(c.RowKey());
+ValueFunction SubscriberPort() {
+    // The port of a master placed on a free port is the one chosen for it, else the row's Port.
+    return FieldValue{&PlaceholderContext::Subscriber,
+                      "PORT",
+                      nullptr,
+                      nullptr,
+                      [](const PlaceholderContext& c) { return !c.Res().FreeMasterPort; },
+                      [](const PlaceholderContext& c) { return QString::number(c.Res().Port); }};
 }
 
 QString GetAUTHCAT(const PlaceholderContext& c) {
@@ -125,7 +130,12 @@ QString GetAUTHCAT(const PlaceholderContext& c) {
 // --- PINs (they reach the batch and nothing else: no function here logs) ---
 
 QString GetQMXPIN(const PlaceholderContext& c) {
-    const QString pin = c.SubscriberField("QMX_PIN");
+    const Field field = c.Subscriber().FieldByKey("QMX_PIN");
+    // A PIN stored as a number of up to 8 digits (nearly all) gives its bytes straight away; anything else
+    // is read as text, checked and refused as ever.
+    qint64 number = 0;
+    if (PlainNumber(field, number) && number >= 0 && number <= 99999999) return DecimalBytes(number, 8);
+    const QString pin = field.AsString();
     c.SubscriberNumber("QMX_PIN");
     return c.Dec(ZeroFill(pin, 8), 8);
 }

@@ -200,7 +200,8 @@ void TGenerateParam::EvaluateParam(int index, QString& value) {
     if (row.FieldOnly) {
         // A value that follows from one stored field alone is made again only when that field's value
         // differs from the one it was last made from (board, node and class values repeat row after row).
-        if (const FieldValue* rule = row.Proc.target<FieldValue>()) {
+        const FieldValue* rule = row.Proc.target<FieldValue>();
+        if (rule && rule->Holds(context)) {
             const Field field = (context.*rule->table)().FieldByKey(FieldKey::Literal(rule->field));
             Field::StoredView stored;
             if (field.Stored(stored)) {

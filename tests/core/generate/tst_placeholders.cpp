@@ -111,6 +111,8 @@ private slots:
     void pinsAndKeysStayOutOfTheTraceLog();
     void twoGeneratorsExpandInTurn();
     void keptValuesFollowTheirField();
+    void storedNumbers_data();
+    void storedNumbers();
 
 private:
     void AddColumns();
@@ -843,6 +845,82 @@ void TestPlaceholders::keptValuesFollowTheirField() {
     QCOMPARE(Eval("LTU"), QString("7"));
     gen_->Params[ParamIndex("LTU")].Proc = BoardText("SLOT");
     QCOMPARE(Eval("LTU"), QString("25"));
+
+    // The port is the row's only while masters keep theirs; a master on a free port gets the one chosen.
+    QCOMPARE(Eval("PORT"), QString("88"));
+    res.FreeMasterPort = true;
+    res.Port = 7;
+    QCOMPARE(Eval("PORT"), QString("7"));
+    res.Port = 8;
+    QCOMPARE(Eval("PORT"), QString("8"));
+    res.FreeMasterPort = false;
+    QCOMPARE(Eval("PORT"), QString("88"));
+    user.Edit();
+    user.FieldByName("Port").SetAsInteger(90);
+    user.Post();
+    QCOMPARE(Eval("PORT"), QString("90"));
+}
+
+// Numbers stored as numbers, as texts of digits and as anything else: the value, or the message that refuses
+// it ("!" in front), is the same whichever way the value was stored.
+void TestPlaceholders::storedNumbers_data() {
+    AddColumns();
+    const auto pin = [](const char* value) {
+        return QStringList{QStringLiteral("UPDATE USER SET QMX_PIN = %1").arg(value)};
+    };
+    const QString pinRefused =
+        "!USER, Teilnehmer mit der Rufnummer 9999: Der Wert im Feld QMX_PIN (\"%1\") %2";
+    Row("QMXPIN zero", "QMXPIN", pin("0"), "", Bytes(8, "00"));
+    Row("QMXPIN blank", "QMXPIN", pin("NULL"), "", Bytes(8, "00"));
+    Row("QMXPIN empty text", "QMXPIN", pin("''"), "", Bytes(8, "00"));
+    Row("QMXPIN spaces", "QMXPIN", pin("'  '"), "", Bytes(8, "00"));
+    Row("QMXPIN eight digits", "QMXPIN", pin("99999999"), "", "09-09-09-09-09-09-09-09");
+    Row("QMXPIN digits as text", "QMXPIN", pin("'0042'"), "", "00-00-00-00-00-00-04-02");
+    Row("QMXPIN nine digits with zeros in front", "QMXPIN", pin("'000000107'"), "",
+        "00-00-00-00-00-01-00-07");
+    Row("QMXPIN nine digits", "QMXPIN", pin("100000000"), "",
+        pinRefused.arg("100000000", "ist zu groß für das Feld"));
+    Row("QMXPIN negative", "QMXPIN", pin("-5"), "", pinRefused.arg("000000-5", "ist keine gültige Zahl."));
+    Row("QMXPIN blank in front", "QMXPIN", pin("' 12'"), "", "00-00-00-00-00-00-01-02");
+    Row("QMXPIN letters", "QMXPIN", pin("'12ab'"), "",
+        "!Teilnehmer mit der Rufnummer 9999: Der Wert im Feld QMX_PIN (\"12ab\") ist keine gültige Zahl.");
+    Row("QMXPIN twenty digits", "QMXPIN", pin("'12345678901234567890'"), "",
+        "!Teilnehmer mit der Rufnummer 9999: Der Wert im Feld QMX_PIN (\"1.23456789012346e+19\") ist keine "
+        "gültige Zahl.");
+    Row("QMXPIN fraction", "QMXPIN", pin("3.5"), "",
+        "!Teilnehmer mit der Rufnummer 9999: Der Wert im Feld QMX_PIN (\"3.5\") ist keine gültige Zahl.");
+    // The same reading for the numbers of words.
+    const auto user = [](const char* set) { return QStringList{QStringLiteral("UPDATE USER SET ") + set}; };
+    Row("GETLNNU number", "GETLNNU", user("SECR_PHONE = 3"), "", "NUREXT0");
+    Row("GETLNNU text", "GETLNNU", user("SECR_PHONE = '1'"), "", "NEIN");
+    Row("GETLNNU text with sign", "GETLNNU", user("SECR_PHONE = '+2'"), "", "NUREXT");
+    Row("GETLNNU blank", "GETLNNU", user("SECR_PHONE = NULL"), "", "JA");
+    Row("RNGI text", "RNGI", user("RNGI = '20'"), "", "20");
+    Row("RNGI text in blanks", "RNGI", user("RNGI = ' 30 '"), "", "30");
+    Row("RNGI zeros", "RNGI", user("RNGI = '00'"), "", "0");
+    Row("RNGI letters", "RNGI", user("RNGI = 'x1'"), "",
+        "!Teilnehmer mit der Rufnummer 9999: Der Wert im Feld RNGI (\"x1\") ist keine gültige Zahl.");
+    Row("DIGODIS number", "DIGODIS", user("Handset = 0"), "", "JA");
+    Row("DIGODIS text", "DIGODIS", user("Handset = '01'"), "", "NEIN");
+    Row("DIGODIS eighteen digits", "DIGODIS", user("Handset = '000000000000000001'"), "", "NEIN");
+    Row("DIGODIS negative text", "DIGODIS", user("Handset = '-1'"), "", "JA");
+}
+
+void TestPlaceholders::storedNumbers() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, sql);
+    QFETCH(QString, expected);
+    FolderDatabase db(node_);
+    for (const QString& statement : sql)
+        db.Exec(statement);
+    Bind(node_);
+    QString got;
+    try {
+        got = Eval(name);
+    } catch (const PlaceholderValueError& e) {
+        got = "!" + e.Message();
+    }
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestPlaceholders)
