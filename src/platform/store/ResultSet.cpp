@@ -429,16 +429,23 @@ Field ResultSet::FindField(QAnyStringView name) {
 Field ResultSet::FieldByKey(FieldKey key) {
     const char* literal = key.LiteralName();
     if (!literal) return FieldByName(key.View());
-    // Literals lie side by side in memory: a multiplicative hash spreads them over the slots.
-    constexpr int kSlotBits = 7;
-    if (keySlots_.empty()) keySlots_.resize(size_t(1) << kSlotBits);
-    KeySlot& slot = keySlots_[(quint64(quintptr(literal)) * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits)];
-    if (slot.name != literal) {
-        const int column = FieldIndex(QLatin1StringView(literal));
-        if (column < 0) return FieldByName(QLatin1StringView(literal)); // raises
-        slot = {literal, column};
+    // Literals lie side by side in memory: a multiplicative hash spreads them over pairs of slots. Two names
+    // of one pair read in turn (row after row) both stay; the one read last is kept in front.
+    constexpr int kPairBits = 7;
+    if (keySlots_.empty()) keySlots_.resize(size_t(2) << kPairBits);
+    KeySlot* pair =
+        &keySlots_[2 * ((quint64(quintptr(literal)) * 0x9E3779B97F4A7C15ull) >> (64 - kPairBits))];
+    if (pair[0].name != literal) {
+        if (pair[1].name == literal) {
+            std::swap(pair[0], pair[1]);
+        } else {
+            const int column = FieldIndex(QLatin1StringView(literal));
+            if (column < 0) return FieldByName(QLatin1StringView(literal)); // raises
+            pair[1] = pair[0];
+            pair[0] = {literal, column};
+        }
     }
-    return Field(this, slot.column);
+    return Field(this, pair[0].column);
 }
 
 Field ResultSet::FieldByName(QAnyStringView name) {
