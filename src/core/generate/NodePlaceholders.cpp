@@ -123,14 +123,18 @@ QString GetTIMER2(const PlaceholderContext& c) {
 
 // --- Frequencies ---
 
-QString GetFREQ(const PlaceholderContext& c) {
-    bool ok = false;
-    qint64 freq = c.GlobalField("FP_FREQ").trimmed().toLongLong(&ok);
-    if (!ok) freq = 1023;
-    QString bits;
-    for (int bit = 9; bit >= 0; --bit)
-        bits += (freq >> bit) & 1 ? u'1' : u'0';
-    return c.Dec(bits, 10);
+ValueFunction NodeFrequency() {
+    // The node's carrier as ten binary digits, a card byte each; all ten set when it is no number.
+    return FieldValue{&PlaceholderContext::GlobalTable, "FP_FREQ",
+                      [](const PlaceholderContext& c, const QString& text, const char*) {
+                          bool ok = false;
+                          qint64 freq = text.trimmed().toLongLong(&ok);
+                          if (!ok) freq = 1023;
+                          QString bits;
+                          for (int bit = 9; bit >= 0; --bit)
+                              bits += (freq >> bit) & 1 ? u'1' : u'0';
+                          return c.Dec(bits, 10);
+                      }};
 }
 
 QString GetFREQBAND(const PlaceholderContext& c) {

@@ -106,8 +106,13 @@ bool PlaceholderContext::VirtualNumbering() const {
 
 QString CommandSafeText(const QString& text) {
     const auto dropped = [](QChar c) { return IsCommandControl(c) || c == u';' || c == u'"'; };
-    // Nearly every text has nothing to drop: it is kept as it is.
-    if (std::none_of(text.cbegin(), text.cend(), dropped)) return text;
+    // Nearly every text is printable ASCII with nothing to drop: it is kept as it is.
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = in + text.size();
+    while (in != end && *in >= 0x20 && *in < 0x7F && *in != u';' && *in != u'"')
+        ++in;
+    const QStringView rest(in, end);
+    if (std::none_of(rest.cbegin(), rest.cend(), dropped)) return text;
     QString out;
     out.reserve(text.size());
     for (QChar c : text)

@@ -78,7 +78,7 @@ const TParams& ParamTableRows() {
         Row("EMC5", "EMC5", 0, EmcValue("EMC5")),
         Row("ESC_SGL", "ESC_SIGNAL", 0, GlobalByte("ESC_SIGNAL", "0")),
         Row("EXT1", "EXT_NR", 0, &GetEXT1),
-        Row("FREQ", "FP_FREQ", 0, &GetFREQ),
+        Row("FREQ", "FP_FREQ", 0, NodeFrequency()),
         Row("FREQBAND", "BS_FREQ_BAND", 0, &GetFREQBAND),
         Row("GETLNNU", "AMO_LANGSecr_Phone", 0, &GetGETLNNU),
         Row("GSNU", "TAPRO", 0, GlobalText("TAPRO")),

@@ -127,7 +127,8 @@ ValueFunction EmcValue(const char* field);
 
 QString GetDECTID(const PlaceholderContext& c);
 QString GetEXT1(const PlaceholderContext& c);
-QString GetFREQ(const PlaceholderContext& c);
+// The node's carrier frequency as card bytes, kept while FP_FREQ stays.
+ValueFunction NodeFrequency();
 QString GetFREQBAND(const PlaceholderContext& c);
 QString GetLWVAR(const PlaceholderContext& c);
 QString GetMAX_CARD(const PlaceholderContext& c);

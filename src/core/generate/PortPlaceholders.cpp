@@ -26,6 +26,22 @@ QString BoardFolder(const PlaceholderContext& c) {
     return TableFolder(c.Res().TableKRMB);
 }
 
+// The names stem1 to stem<last>, made once so that a board's numbered fields are found by their key.
+std::vector<QByteArray> NumberedNames(const char* stem, int last) {
+    std::vector<QByteArray> names(size_t(last) + 1);
+    for (int n = 1; n <= last; ++n)
+        names[size_t(n)] = QByteArray(stem) + QByteArray::number(n);
+    return names;
+}
+
+// The board field stem + n: by its made name where there is one, else by its text (which raises as ever
+// when the board has no such field).
+QString NumberedBoardField(const PlaceholderContext& c, const std::vector<QByteArray>& names,
+                           const QString& stem, int n) {
+    if (n >= 1 && n < int(names.size())) return c.BoardField(FieldKey::Literal(names[size_t(n)].constData()));
+    return c.BoardField(stem + QString::number(n));
+}
+
 // With virtual numbering on a newer node, the board's own dial-plan group.
 bool UsesBoardWabe(const PlaceholderContext& c) {
     return c.GlobalFieldInt("QMX_VERS") > 4 && c.GlobalFieldInt("PEXON_VERS") > 8 && c.VirtualNumbering();
@@ -144,7 +160,8 @@ QString GetPORTBIS(const PlaceholderContext& c) {
 QString GetTRANSPOW(const PlaceholderContext& c) {
     const int port = c.Res().Port;
     const int n = Program().IsSwitchSet(Switch::PortsAbove151) && port > 215 ? port - 215 : port + 1;
-    return c.BoardField(QStringLiteral("TRANS_POW") + QString::number(n)) == QLatin1String("1")
+    static const std::vector<QByteArray> names = NumberedNames("TRANS_POW", 24);
+    return NumberedBoardField(c, names, QStringLiteral("TRANS_POW"), n) == QLatin1String("1")
                ? QStringLiteral("01")
                : QStringLiteral("00");
 }
@@ -159,8 +176,11 @@ QString GetFBASE(const PlaceholderContext& c) {
 
 QString GetPROP(const PlaceholderContext& c) {
     const int port = c.Res().Port;
-    const QString v =
-        port > 15 ? QStringLiteral("00000") : c.BoardField(c.RowField() + QString::number(port + 1));
+    static const std::vector<QByteArray> lines = NumberedNames("LTG", 16);
+    static const std::vector<QByteArray> none;
+    const QString v = port > 15 ? QStringLiteral("00000")
+                                : NumberedBoardField(c, c.RowField() == QLatin1String("LTG") ? lines : none,
+                                                     c.RowField(), port + 1);
     return c.Hex(ZeroFill(v, 5), 2);
 }
 
