@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstring>
 
 using namespace cordavo;
 
@@ -75,6 +76,7 @@ private slots:
     void unknownTableOrFieldRaises();
     void fieldNamesIgnoreCase();
     void fieldKeysFollowTheLayout();
+    void manyFieldKeysReadInTurn();
     void tableRowsAsSelectAll_data();
     void tableRowsAsSelectAll();
     void autoincAssignsNextNumber();
@@ -586,6 +588,25 @@ void TestRecordSet::fieldKeysFollowTheLayout() {
     const QString board = "krmb";
     QCOMPARE(q.FieldByKey(board).AsInteger(), 3);
     QCOMPARE(rs.FieldByKey(FieldKey::Literal(port)).AsInteger(), 88);
+}
+
+// Hundreds of literal names (more than the keys kept) read round after round, in turn and in the other
+// order: each one always finds its own field, however the names share the places they are kept in.
+void TestRecordSet::manyFieldKeysReadInTurn() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    AddUser(rs, "7", 3, 88, 1);
+    const char* const fields[] = {"Rufnummer", "KRMB", "Port", "Master"};
+    const char* const values[] = {"7", "3", "88", "1"};
+    static char names[600][12];
+    for (int i = 0; i < 600; ++i)
+        std::strcpy(names[i], fields[i % 4]);
+    for (int round = 0; round < 4; ++round) {
+        for (int k = 0; k < 600; ++k) {
+            const int i = round % 2 == 0 ? k : 599 - k;
+            QCOMPARE(rs.FieldByKey(FieldKey::Literal(names[i])).AsString(), QString(values[i % 4]));
+        }
+    }
 }
 
 // Every field of every row, as text with its kind.
