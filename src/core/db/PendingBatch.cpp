@@ -172,7 +172,11 @@ QString PendingBatch::Part() const {
 }
 
 QString PendingBatch::CopyPart() const {
-    return copy_.isEmpty() ? QString() : Side(target_, kCopyPartSuffix);
+    return copy_.isEmpty() ? QString() : CopyPartOf(target_);
+}
+
+QString PendingBatch::CopyPartOf(const QString& target) {
+    return Side(target, kCopyPartSuffix);
 }
 
 void PendingBatch::Prepare(FolderDatabase& db) {

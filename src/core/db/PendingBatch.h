@@ -23,6 +23,8 @@ public:
     // Where the batch and its copy are written (empty when there is no copy).
     QString Part() const;
     QString CopyPart() const;
+    // Where the copy of the batch for target is written.
+    static QString CopyPartOf(const QString& target);
     // Flag files of the node folder that the finished step removes or creates (names in the folder).
     QStringList RemoveAfter;
     QStringList CreateAfter;

@@ -16,6 +16,9 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <unistd.h>
+
 #ifdef __linux__
 #include <fcntl.h>
 #endif
@@ -59,6 +62,43 @@ void StartWriteback(int handle) {
 #endif
 }
 
+bool CopyRange(int from, int to, qint64 offset, qint64 length) {
+    if (from < 0 || to < 0 || offset < 0 || length < 0) return false;
+    loff_t in = offset, out = offset;
+    const qint64 end = offset + length;
+#ifdef __linux__
+    while (in < end) {
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, size_t(end - in), 0);
+        if (n > 0) continue;
+        if (n == 0) return false; // the source is shorter than it was said to be
+        if (errno == EINTR) continue;
+        // Not offered between these files: the rest through a buffer.
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)
+            break;
+        return false;
+    }
+#endif
+    std::vector<char> buffer(size_t(256 * 1024));
+    while (in < end) {
+        const ssize_t got =
+            ::pread(from, buffer.data(), size_t(qMin<qint64>(qint64(buffer.size()), end - in)), in);
+        if (got == 0) return false;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(to, buffer.data() + done, size_t(got - done), out + done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            done += put;
+        }
+        in += got;
+        out += got;
+    }
+    return true;
+}
+
 RecordSet* TGenResourcen::SubscriberTable() {
     if (OpenTableUser && TableUser && !TableUser->IsOpen()) OpenTableUser();
     return TableUser;
@@ -81,7 +121,21 @@ void TGenerateParam::LoadParamTable() {
         ParamNames << p.Name;
 }
 
+bool TGenerateParam::MirrorOutput(const QString& path) {
+    if (!output_.file.isOpen() || !output_.writing || !output_.file.flush()) return false;
+    return mirrors_.Add(output_.file.fileName(), path);
+}
+
+bool TGenerateParam::MirrorComplete(const QString& path) const {
+    return mirrors_.Complete(path);
+}
+
+void TGenerateParam::DropMirrors() {
+    mirrors_.Clear();
+}
+
 void TGenerateParam::closeQuietly(TextFile& f, const QString& name) {
+    if (&f == &output_) DropMirrors(); // a copy of an output not closed the ordinary way is not complete
     if (!f.file.isOpen()) return;
     const bool flushed = !f.writing || f.file.flush();
     f.file.close();
@@ -132,6 +186,7 @@ bool TGenerateParam::tryOpen(int which, bool append, int& errorCode) {
         // looks its boards up again.
         templates_.clear();
         LowestBoards.clear();
+        DropMirrors();
         ok = f.file.open(append ? QIODevice::WriteOnly | QIODevice::Append
                                 : QIODevice::WriteOnly | QIODevice::Truncate);
         f.writing = true;
@@ -167,6 +222,7 @@ void TGenerateParam::CloseFile(int which) {
     const QString& name = which == 0 ? InputName : OutputName;
     if (name.isEmpty() || !f.file.isOpen()) return;
     const bool flushed = !f.writing || f.file.flush();
+    if (&f == &output_) finishMirrors(flushed);
     f.file.close();
     if (!flushed) throw TextFileError(kWriteError, name);
 }
@@ -177,7 +233,8 @@ bool TGenerateParam::ResetFile(int which) {
     const QString& name = which == 0 ? InputName : OutputName;
     bool& eof = which == 0 ? InputEof : OutputEof;
     if (f.file.isOpen()) {
-        if (f.writing) f.file.flush();
+        const bool flushed = !f.writing || f.file.flush();
+        if (&f == &output_) finishMirrors(flushed);
         f.file.close();
     }
     f.file.setFileName(ResolvePath(name));
@@ -315,7 +372,16 @@ void TGenerateParam::startWriteback(TextFile& f, qint64 written) {
     f.unsynced += written;
     if (f.unsynced < kChunk) return;
     f.unsynced = 0;
-    if (f.file.flush()) StartWriteback(f.file.handle());
+    if (!f.file.flush()) return;
+    StartWriteback(f.file.handle());
+    if (&f == &output_) mirrors_.Written(f.file.size());
+}
+
+void TGenerateParam::finishMirrors(bool outputFlushed) {
+    if (outputFlushed && output_.writing)
+        mirrors_.Finish(output_.file.size());
+    else
+        DropMirrors();
 }
 
 void TGenerateParam::writeCheckedLine(const QString& line) {

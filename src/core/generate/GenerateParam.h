@@ -1,5 +1,6 @@
 #pragma once
 #include "core/generate/EnterVarPrompt.h"
+#include "core/generate/OutputMirrors.h"
 #include "core/generate/ParamTable.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace cordavo {
 
@@ -51,6 +53,9 @@ enum GenerateContext : quint8 {
 // board, port, numbers, versions and language. A plain record: copying it copies references to the tables.
 // The disk starts taking what was written to the file: only a hint, the sync that makes it safe comes later.
 void StartWriteback(int handle);
+// Copies length bytes at offset of one open file to the same offset of another (in the kernel where it can);
+// false on a read or write error.
+bool CopyRange(int from, int to, qint64 offset, qint64 length);
 
 struct TGenResourcen {
     RecordSet* TableKRMB = nullptr;    // current record = current board
@@ -165,6 +170,18 @@ public:
     // Copies the rest of the input to the output unchanged (no comment removal, no expansion).
     void CopyInputToOutput();
 
+    // A file that takes a copy of the output while it is written (a copy of the batch): each chunk the disk
+    // is asked to take is copied to it by a thread of its own, so the copy reaches the disk beside the
+    // output instead of after it. The output must be open; the file is created or emptied, readable by the
+    // owner only, and takes what the output holds already with the next chunk. CloseFile(1) waits for the
+    // rest. False when the file cannot be made.
+    bool MirrorOutput(const QString& path);
+    // Whether path was a mirror that holds exactly what the output held when it was closed: after any
+    // failure (or a reopened output) it is not, and whoever needs the copy makes it from the output.
+    bool MirrorComplete(const QString& path) const;
+    // Forgets the mirrors; their files stay where they are.
+    void DropMirrors();
+
     // --- Template language ---
     // Expands the open input onto the open output, one output line per input line that is not a comment line.
     void ExpandTemplate();
@@ -242,6 +259,11 @@ private:
     // The template line being written, for the message about a line that is not one command.
     QString writingTemplate_;
     int writingTemplateLine_ = 0;
+
+    // The copies of the output made while it is written (MirrorOutput).
+    OutputMirrors mirrors_;
+    // At the output's close: the copies complete when the output was flushed, else dropped.
+    void finishMirrors(bool outputFlushed);
 
     TextFile input_;
     TextFile output_;

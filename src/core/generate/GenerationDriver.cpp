@@ -52,7 +52,8 @@ QString SavePathStapel() {
 void RememberBatchFolder(const QString& chosen) {
     const QString folder = FolderOf(chosen);
     ProgramSettings& settings = Program().Settings();
-    if (settings.ReadString("SavePath", "Stapel") != folder) settings.WriteString("SavePath", "Stapel", folder);
+    if (settings.ReadString("SavePath", "Stapel") != folder)
+        settings.WriteString("SavePath", "Stapel", folder);
 }
 
 // Creates or empties a file; false when it cannot be written.
@@ -390,7 +391,7 @@ bool TGenerationDriver::Run(bool delta) {
         if (!delta && !AskRegistrationData()) {
             tx.reset(); // nothing changed
             GenerateParam.CloseFile(1);
-            QFile::remove(TempBatch());
+            dropBatchFiles();
             CloseTables();
             if (OnHideProgress) OnHideProgress();
             return false;
@@ -444,13 +445,13 @@ bool TGenerationDriver::Run(bool delta) {
         else if (config == QLatin1String("1") && NodeFileExists("MonoFlag.zdv"))
             pending->RemoveAfter << QFileInfo(NodeFile("MonoFlag.zdv")).fileName();
         pending->Prepare(Db);
-        // The copy is written beside the batch and takes its name once both are synced (Seal); what a crash
-        // leaves of it before that is removed on the next start.
-        if (!StartCopy(TempBatch(), pending->CopyPart()))
+        // The copy is written beside the batch (with it, unless that failed) and takes its name once both
+        // are synced (Seal); what a crash leaves of it before that is removed on the next start.
+        if (!GenerateParam.MirrorComplete(pending->CopyPart()) &&
+            !StartCopy(TempBatch(), pending->CopyPart()))
             throw StoreError(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + BatchCopy);
-        // The chosen file is written now too, under a name of its own, so the disk takes it beside the commit;
-        // it replaces the chosen file only after the commit.
-        if (!OutputToPbx) chosenPart_.Start(TempBatch(), ChosenFile);
+        // So is the chosen file, under a name of its own; it replaces the chosen file only after the commit.
+        if (!OutputToPbx) chosenPart_.Fill(TempBatch(), GenerateParam.MirrorComplete(chosenPart_.Path()));
         pending->Seal(Db);
         // The last moment a stop undoes everything; a send under way is stopped by its runner.
         ThrowIfWorkStopped();
@@ -505,8 +506,7 @@ void TGenerationDriver::undo(std::optional<Transaction>& tx, std::optional<Pendi
         } catch (const std::exception&) {
         }
     }
-    QFile::remove(TempBatch());
-    chosenPart_.Drop();
+    dropBatchFiles();
     if (pending) pending->Discard(false); // the records were not committed: no batch stands for them
     CloseTables();
     if (OnHideProgress) OnHideProgress();
@@ -514,6 +514,13 @@ void TGenerationDriver::undo(std::optional<Transaction>& tx, std::optional<Pendi
 
 QString TGenerationDriver::TempBatch() const {
     return GenerateParam.OutputName;
+}
+
+void TGenerationDriver::dropBatchFiles() {
+    GenerateParam.DropMirrors();
+    QFile::remove(TempBatch());
+    if (!batchTarget_.isEmpty()) QFile::remove(PendingBatch::CopyPartOf(batchTarget_));
+    chosenPart_.Drop();
 }
 
 bool TGenerationDriver::AskRegistrationData() {
@@ -678,9 +685,17 @@ bool TGenerationDriver::OpenGenerationOutput(bool delta) {
         RememberBatchFolder(chosen);
     }
     // Written beside the batch and renamed onto it only when complete.
-    GenerateParam.SetOutputFile(NodeFile(delta ? "delta.amo" : "first.amo") + ".part");
+    batchTarget_ = NodeFile(delta ? "delta.amo" : "first.amo");
+    GenerateParam.SetOutputFile(batchTarget_ + ".part");
     if (!GenerateParam.OpenFile(1)) return false;
     GenerateMacroPrompt(GenerateParam);
+    // Its copies are written with it, so that the disk takes them while the batch is generated: the node
+    // folder's time-stamped copy and the chosen file. One that cannot be is copied when the batch is done.
+    GenerateParam.MirrorOutput(PendingBatch::CopyPartOf(batchTarget_));
+    if (!OutputToPbx) {
+        chosenPart_.Create(ChosenFile);
+        if (!chosenPart_.Path().isEmpty()) GenerateParam.MirrorOutput(chosenPart_.Path());
+    }
     return true;
 }
 
@@ -846,15 +861,18 @@ void TGenerationDriver::WriteUpgradeBatch() {
     ShowMsg("Batch file was generated succesfuly to " + chosen, MessageKind::Information, BtnOk, false);
 }
 
-void TGenerationDriver::ChosenPart::Start(const QString& batch, const QString& chosen) {
+void TGenerationDriver::ChosenPart::Create(const QString& chosen) {
     Drop();
-    // A link is replaced by the file it points to only through the plain copy after the commit.
     if (chosen.isEmpty() || QFileInfo(chosen).isSymLink()) return;
     QTemporaryFile part(chosen + QStringLiteral(".XXXXXX"));
     part.setAutoRemove(false);
     if (!part.open()) return;
     path_ = part.fileName();
     part.close();
+}
+
+void TGenerationDriver::ChosenPart::Fill(const QString& batch, bool holdsBatch) {
+    if (path_.isEmpty() || holdsBatch) return;
     if (!StartCopy(batch, path_)) path_.clear();
 }
 

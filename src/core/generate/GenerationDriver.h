@@ -132,9 +132,12 @@ private:
     void RefreshSubscriberTables();
     void WriteBatchTo(const QString& source, const QString& target, bool dropComments);
     QString TempBatch() const;
+    // The batch being written and its copies are removed: the run ends before its commit.
+    void dropBatchFiles();
 
     NodeSession& session_;
     bool clearWabe_ = false;
+    QString batchTarget_; // the node-folder batch the run writes (its .part and its copy's part beside it)
     QString lastSaveName_;
     // The batch written under a name of its own beside the chosen file before the commit, renamed onto it
     // after the commit; removed when the run does not get there.
@@ -144,7 +147,12 @@ private:
         ChosenPart(const ChosenPart&) = delete;
         ChosenPart& operator=(const ChosenPart&) = delete;
         ~ChosenPart() { Drop(); }
-        void Start(const QString& batch, const QString& chosen);
+        // Made empty beside chosen; none for a link, which is replaced by the file it points to only through
+        // the plain copy after the commit. Path() is empty when there is none.
+        void Create(const QString& chosen);
+        const QString& Path() const { return path_; }
+        // Takes the complete batch unless it holds it already (written with it); none is left on a failure.
+        void Fill(const QString& batch, bool holdsBatch);
         // Synced and renamed onto chosen; false when there is none or that failed (nothing is left then).
         bool Finish(const QString& chosen);
         void Drop();

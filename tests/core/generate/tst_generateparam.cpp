@@ -1,5 +1,6 @@
 // The engine object: its files, its resources and the one-call template writer.
 #include "core/generate/GenerateParam.h"
+#include "core/generate/OutputMirrors.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/CommandValues.h"
 #include "platform/store/FolderDatabase.h"
@@ -46,6 +47,9 @@ private Q_SLOTS:
     void openResourcesWithoutGlobalFails();
     void generateTemplateToFile();
     void generateTemplateToFileWithoutTemplate();
+    void mirrorsTakeTheOutputAsItIsWritten_data();
+    void mirrorsTakeTheOutputAsItIsWritten();
+    void mirrorOfAShorterSourceIsIncomplete();
 
 private:
     QString file(const QString& name) const { return env->Root() + "/" + name; }
@@ -294,6 +298,78 @@ void TestGenerateParam::generateTemplateToFileWithoutTemplate() {
     QCOMPARE(ui->Messages().size(), 1);
     QCOMPARE(test::TestEnvironment::ReadFile(journal), QByteArray("KEEP;\r\n"));
     QCOMPARE(QDir(dir).entryList({"gen_*"}, QDir::Files), QStringList()); // no scratch file left
+}
+
+// Copies of the output made while it is written: whole and owner-only when the output is closed the
+// ordinary way, never taken for whole otherwise.
+void TestGenerateParam::mirrorsTakeTheOutputAsItIsWritten_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("complete");
+    for (const int lines : {0, 3, 40000}) { // none, less than a chunk, several chunks
+        QTest::newRow(qPrintable(QString("%1 lines, closed").arg(lines))) << lines << "close" << true;
+        QTest::newRow(qPrintable(QString("%1 lines, read back").arg(lines))) << lines << "read back" << true;
+    }
+    QTest::newRow("opened again") << 40000 << "open again" << false;
+    QTest::newRow("dropped") << 40000 << "drop" << false;
+}
+
+void TestGenerateParam::mirrorsTakeTheOutputAsItIsWritten() {
+    QFETCH(int, lines);
+    QFETCH(QString, end);
+    QFETCH(bool, complete);
+    const QString out = file("first.amo.part");
+    const QString copy = file("first.amo.copy.part");
+    const QString chosen = file("chosen.amo.tmp");
+    QVERIFY(test::TestEnvironment::WriteFile(copy, "old content that must go\r\n"));
+    TGenerateParam gen;
+    gen.SetOutputFile(out);
+    QVERIFY(gen.OpenFile(1));
+    gen.WriteLine("FIRST;");
+    QVERIFY(gen.MirrorOutput(copy));
+    QVERIFY(gen.MirrorOutput(chosen));
+    QVERIFY(!gen.MirrorOutput(file("missing/x.amo")));
+    for (int i = 0; i < lines; ++i)
+        gen.WriteLine(QString("EINR-QTLN:RUFNU=%1,LTU=1,EBT=2,PORT=88,NAME=\"Teilnehmer %1\";").arg(i));
+    if (end == "close") {
+        gen.CloseFile(1);
+    } else if (end == "read back") {
+        QVERIFY(gen.ResetFile(1));
+        QString line;
+        gen.ReadOutputLine(line);
+        QCOMPARE(line, QString("FIRST;"));
+    } else if (end == "open again") {
+        QVERIFY(gen.OpenFile(1));
+        gen.WriteLine("OTHER;");
+        gen.CloseFile(1);
+    } else {
+        gen.DropMirrors();
+        gen.CloseFile(1);
+    }
+    for (const QString& mirror : {copy, chosen}) {
+        QCOMPARE(gen.MirrorComplete(mirror), complete);
+        QCOMPARE(QFile::permissions(mirror) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+                 QFileDevice::Permissions());
+        if (complete) QCOMPARE(test::TestEnvironment::ReadFile(mirror), test::TestEnvironment::ReadFile(out));
+    }
+    QVERIFY(!gen.MirrorComplete(file("missing/x.amo")));
+}
+
+// A source that holds less than it was said to: the copy is not whole.
+void TestGenerateParam::mirrorOfAShorterSourceIsIncomplete() {
+    const QString source = file("source.amo");
+    QVERIFY(test::TestEnvironment::WriteFile(source, "ABC;\r\n"));
+    OutputMirrors mirrors;
+    QVERIFY(mirrors.Add(source, file("copy.amo")));
+    mirrors.Finish(6);
+    QVERIFY(mirrors.Complete(file("copy.amo")));
+    QCOMPARE(test::TestEnvironment::ReadFile(file("copy.amo")), QByteArray("ABC;\r\n"));
+    mirrors.Clear();
+    QVERIFY(mirrors.Add(source, file("short.amo")));
+    mirrors.Written(3);
+    mirrors.Finish(100);
+    QVERIFY(!mirrors.Complete(file("short.amo")));
+    QVERIFY(!mirrors.Complete(file("other.amo")));
 }
 
 QTEST_GUILESS_MAIN(TestGenerateParam)

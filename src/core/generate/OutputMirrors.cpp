@@ -1,0 +1,100 @@
+#include "core/generate/OutputMirrors.h"
+
+#include "core/generate/GenerateParam.h"
+
+namespace cordavo {
+
+OutputMirrors::~OutputMirrors() {
+    Clear();
+}
+
+bool OutputMirrors::Add(const QString& source, const QString& path) {
+    if (worker_.joinable() || path.isEmpty()) return false;
+    if (!source_.isOpen()) {
+        source_.setFileName(source);
+        if (!source_.open(QIODevice::ReadOnly)) return false;
+    }
+    auto copy = std::make_unique<Copy>();
+    copy->path = path;
+    copy->file.setFileName(path);
+    if (!copy->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    // A copy of a batch carries PINs as the batch does.
+    copy->file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    copies_.push_back(std::move(copy));
+    return true;
+}
+
+void OutputMirrors::Written(qint64 size) {
+    if (copies_.empty()) return;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (finishing_ || abandon_) return;
+        target_ = std::max(target_, size);
+    }
+    if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    wake_.notify_one();
+}
+
+void OutputMirrors::Finish(qint64 size) {
+    if (copies_.empty()) return;
+    Written(size);
+    stop(false);
+    for (const auto& c : copies_) {
+        c->complete = !c->failed && c->copied == size;
+        c->file.close();
+        if (c->file.error() != QFileDevice::NoError) c->complete = false;
+    }
+    source_.close();
+}
+
+bool OutputMirrors::Complete(const QString& path) const {
+    for (const auto& c : copies_)
+        if (c->path == path) return c->complete;
+    return false;
+}
+
+void OutputMirrors::Clear() {
+    stop(true);
+    for (const auto& c : copies_)
+        c->file.close();
+    copies_.clear();
+    source_.close();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    target_ = 0;
+    finishing_ = abandon_ = false;
+}
+
+void OutputMirrors::stop(bool abandon) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        finishing_ = true;
+        abandon_ = abandon_ || abandon;
+    }
+    wake_.notify_one();
+    if (worker_.joinable()) worker_.join();
+}
+
+void OutputMirrors::run() {
+    // Only this thread touches the copies until it is joined.
+    qint64 reached = 0;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return abandon_ || finishing_ || target_ > reached; });
+        if (abandon_ || (finishing_ && target_ <= reached)) return;
+        const qint64 want = target_;
+        lock.unlock();
+        for (const auto& c : copies_) {
+            if (c->failed || c->copied >= want) continue;
+            if (!CopyRange(source_.handle(), c->file.handle(), c->copied, want - c->copied)) {
+                c->failed = true;
+                continue;
+            }
+            c->copied = want;
+            StartWriteback(c->file.handle());
+        }
+        reached = want;
+        lock.lock();
+    }
+}
+
+} // namespace cordavo

@@ -1,0 +1,57 @@
+#pragma once
+#include <QFile>
+#include <QString>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace cordavo {
+
+// Copies of a file while it is written (the copies of a batch): the writer says how far the file is written
+// and a thread of their own copies the new bytes to each copy and asks the disk to take them. So the copies
+// cost the writer nothing, and they reach the disk while the file grows instead of after it.
+class OutputMirrors {
+public:
+    OutputMirrors() = default;
+    ~OutputMirrors();
+    OutputMirrors(const OutputMirrors&) = delete;
+    OutputMirrors& operator=(const OutputMirrors&) = delete;
+
+    // A copy of source at path, created or emptied, readable by the owner only; only before the first
+    // Written. False when it cannot be made (or source cannot be read).
+    bool Add(const QString& source, const QString& path);
+    // The source holds size bytes on its handle (its writer flushed them): the copies follow.
+    void Written(qint64 size);
+    // The source is complete at size bytes: waits until every copy holds them, then closes the copies.
+    void Finish(qint64 size);
+    // Whether path is a copy that holds all of the source as Finish gave it.
+    bool Complete(const QString& path) const;
+    // Stops copying and forgets the copies (their files stay, incomplete unless finished).
+    void Clear();
+
+private:
+    struct Copy {
+        QString path;
+        QFile file;
+        qint64 copied = 0;
+        bool failed = false;
+        bool complete = false;
+    };
+    void run();
+    // Stops the thread: abandon stops at once, else once every size given is copied.
+    void stop(bool abandon);
+
+    std::vector<std::unique_ptr<Copy>> copies_;
+    QFile source_;
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    qint64 target_ = 0;
+    bool finishing_ = false;
+    bool abandon_ = false;
+};
+
+} // namespace cordavo
