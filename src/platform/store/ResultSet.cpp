@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -656,7 +657,52 @@ void ResultSet::SortRows(const QList<RowOrder>& order) {
     const bool wholeNumbers = std::all_of(cells.begin(), cells.end(), [](const Cell* c) {
         return c->kind == Cell::Int || c->kind == Cell::Null;
     });
+    // Small whole numbers of every key fit into one number together (as boards, ports and flags do): rows are
+    // then ordered by that number and their rowid, without looking at the keys one by one.
+    std::vector<quint64> span(k), low(k);
+    int bits = 0;
     if (wholeNumbers) {
+        for (size_t j = 0; j < k && bits <= 64; ++j) {
+            qint64 lo = 0, hi = 0;
+            bool any = false;
+            for (size_t r = 0; r < n; ++r) {
+                const Cell* c = cells[r * k + j];
+                if (c->kind != Cell::Int) continue;
+                lo = any ? std::min(lo, c->i) : c->i;
+                hi = any ? std::max(hi, c->i) : c->i;
+                any = true;
+            }
+            low[j] = quint64(lo);
+            span[j] = quint64(hi) - quint64(lo) + 2; // the values and the blank below them
+            if (span[j] < 2 || span[j] > (quint64(1) << 62))
+                bits = 65; // wrapped or too wide
+            else
+                bits += std::bit_width(span[j] - 1);
+        }
+    }
+    if (wholeNumbers && bits <= 64) {
+        struct Packed {
+            quint64 key;
+            qint64 rowid;
+            size_t row;
+        };
+        std::vector<Packed> packed(n);
+        for (size_t r = 0; r < n; ++r) {
+            quint64 key = 0;
+            for (size_t j = 0; j < k; ++j) {
+                const Cell* c = cells[r * k + j];
+                quint64 code = c->kind == Cell::Int ? quint64(c->i) - low[j] + 1 : 0;
+                if (keys[j].second) code = span[j] - 1 - code;
+                key = (key << std::bit_width(span[j] - 1)) | code;
+            }
+            packed[r] = {key, rows_[r].rowid, r};
+        }
+        std::sort(packed.begin(), packed.end(), [](const Packed& a, const Packed& b) {
+            return a.key != b.key ? a.key < b.key : a.rowid < b.rowid;
+        });
+        for (size_t i = 0; i < n; ++i)
+            sequence[i] = packed[i].row;
+    } else if (wholeNumbers) {
         struct Key {
             qint64 value;
             bool blank;

@@ -627,9 +627,11 @@ QStringList Dump(ResultSet& rs) {
 void TestRecordSet::tableRowsAsSelectAll_data() {
     QTest::addColumn<int>("extraFields");
     QTest::addColumn<bool>("wholeNumbers"); // the order fields hold only whole numbers and blanks
-    QTest::newRow("packed") << 0 << false;
-    QTest::newRow("wider than one function call") << 130 << false;
-    QTest::newRow("whole numbers and blanks") << 0 << true;
+    QTest::addColumn<bool>("huge");         // and numbers too far apart to pack together
+    QTest::newRow("packed") << 0 << false << false;
+    QTest::newRow("wider than one function call") << 130 << false << false;
+    QTest::newRow("whole numbers and blanks") << 0 << true << false;
+    QTest::newRow("whole numbers far apart") << 0 << true << true;
 }
 
 // The packed read of a table, ordered in memory, gives what SELECT * with ORDER BY gives: fields, kinds,
@@ -637,6 +639,7 @@ void TestRecordSet::tableRowsAsSelectAll_data() {
 void TestRecordSet::tableRowsAsSelectAll() {
     QFETCH(int, extraFields);
     QFETCH(bool, wholeNumbers);
+    QFETCH(bool, huge);
     TableDef def = UserDef();
     def.name = "SUBS";
     for (int i = 1; i <= extraFields; ++i)
@@ -649,6 +652,10 @@ void TestRecordSet::tableRowsAsSelectAll() {
     if (!wholeNumbers)
         db_.Exec("INSERT INTO SUBS (Rufnummer, KRMB, Port, Master, Name, Status) VALUES "
                  "('5', 2, 90, 'M', 'y', 0), ('7', 2, 89, 2.5, NULL, 2)");
+    if (huge)
+        db_.Exec("INSERT INTO SUBS (Rufnummer, KRMB, Port, Master, Name, Status) VALUES "
+                 "('12', 2, 9000000000000000000, 1, NULL, 0), ('13', 2, -9000000000000000000, 0, NULL, 0), "
+                 "('14', 2, 89, 1, NULL, 0)");
     const QString where = "KRMB = ? AND (Status < 16384 OR Status IS NULL)";
     Query plain(db_, "SELECT * FROM SUBS WHERE " + where + " ORDER BY KRMB, Port, Master DESC");
     plain.SetParams({2});
@@ -656,7 +663,7 @@ void TestRecordSet::tableRowsAsSelectAll() {
     Query packed(db_);
     packed.OpenTableRows("SUBS", where, {2});
     packed.SortRows({{"KRMB"}, {"Port"}, {"Master", true}});
-    QCOMPARE(packed.RecordCount(), wholeNumbers ? 8 : 10);
+    QCOMPARE(packed.RecordCount(), (wholeNumbers ? 8 : 10) + (huge ? 3 : 0));
     QCOMPARE(Dump(packed), Dump(plain));
     // Ascending and descending alike; rows alike stay in the order stored.
     Query backwards(db_,
