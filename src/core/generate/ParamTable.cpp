@@ -137,7 +137,7 @@ const TParams& ParamTableRows() {
         Row("RNGI", "RNGIAMO_LANG", 1, &GetRNGI),
         Row("RNGZ1", "RNGZ1", 0, &GetRNGZ1),
         Row("RNGZ2", "RNGZ2", 0, &GetRNGZ2),
-        Row("RUFNU", "DEFAULT", 0, &GetRUFNU),
+        Row("RUFNU", "DEFAULT", 0, SubscriberCallNumber()),
         Row("OLDRUFNU", "DEFAULT", 1, ResourceText(&TGenResourcen::OldNumber)),
         Row("RUFNU7", "Rufnummer", 0, &GetRUFNU7),
         Row("RUFNU7S", "DEFAULT", 0, &GetRUFNU7S),

@@ -90,6 +90,8 @@ ValueFunction SubscriberNumberWabe(ValueFunction number);
 ValueFunction SubscriberPort();
 // The subscriber's number: the current row's while the whole node is generated, else the one the caller set.
 QString GetRUFNU(const PlaceholderContext& c);
+// The same, kept while the row's number stays.
+ValueFunction SubscriberCallNumber();
 
 QString GetQMXPIN(const PlaceholderContext& c);
 QString GetDIGODIS(const PlaceholderContext& c);

@@ -67,9 +67,26 @@ ValueFunction SubscriberNumberWabe(ValueFunction number) {
 
 // --- Call numbers ---
 
+namespace {
+
+// While the whole node is generated the number is the current row's, else the one the caller set.
+bool NumberOfRow(const PlaceholderContext& c) {
+    return WholeNodeContext(c) && !c.Res().FreeMasterPort;
+}
+
+QString NumberGiven(const PlaceholderContext& c) {
+    return c.Res().Number;
+}
+
+} // namespace
+
 QString GetRUFNU(const PlaceholderContext& c) {
-    const TGenResourcen& res = c.Res();
-    return WholeNodeContext(c) && !res.FreeMasterPort ? c.SubscriberField("Rufnummer") : res.Number;
+    return NumberOfRow(c) ? c.SubscriberField("Rufnummer") : NumberGiven(c);
+}
+
+ValueFunction SubscriberCallNumber() {
+    return FieldValue{
+        &PlaceholderContext::Subscriber, "Rufnummer", nullptr, nullptr, &NumberOfRow, &NumberGiven};
 }
 
 QString GetRUFNU7(const PlaceholderContext& c) {

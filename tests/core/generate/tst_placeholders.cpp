@@ -859,6 +859,18 @@ void TestPlaceholders::keptValuesFollowTheirField() {
     user.FieldByName("Port").SetAsInteger(90);
     user.Post();
     QCOMPARE(Eval("PORT"), QString("90"));
+
+    // The call number likewise: the row's while the whole node is generated, else the one given.
+    res.Number = "3456";
+    QCOMPARE(Eval("RUFNU"), QString("9999"));
+    res.Context = ContextBoardEditor;
+    QCOMPARE(Eval("RUFNU"), QString("3456"));
+    res.Context = ContextGeneration;
+    QCOMPARE(Eval("RUFNU"), QString("9999"));
+    res.FreeMasterPort = true;
+    QCOMPARE(Eval("RUFNU"), QString("3456"));
+    res.FreeMasterPort = false;
+    QCOMPARE(Eval("RUFNU"), QString("9999"));
 }
 
 // Numbers stored as numbers, as texts of digits and as anything else: the value, or the message that refuses
