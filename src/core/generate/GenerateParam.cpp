@@ -121,8 +121,22 @@ void TGenerateParam::LoadParamTable() {
         ParamNames << p.Name;
 }
 
+bool TGenerateParam::putPending() {
+    if (pending_.empty()) return !output_.failed;
+    const qint64 n = qint64(pending_.size());
+    if (output_.file.write(pending_.data(), n) != n) output_.failed = true;
+    pending_.clear();
+    return !output_.failed;
+}
+
+bool TGenerateParam::flushFile(TextFile& f) {
+    if (!f.writing) return true;
+    const bool put = &f != &output_ || putPending();
+    return f.file.flush() && put;
+}
+
 bool TGenerateParam::MirrorOutput(const QString& path) {
-    if (!output_.file.isOpen() || !output_.writing || !output_.file.flush()) return false;
+    if (!output_.file.isOpen() || !output_.writing || !flushFile(output_)) return false;
     return mirrors_.Add(output_.file.fileName(), path);
 }
 
@@ -137,7 +151,7 @@ void TGenerateParam::DropMirrors() {
 void TGenerateParam::closeQuietly(TextFile& f, const QString& name) {
     if (&f == &output_) DropMirrors(); // a copy of an output not closed the ordinary way is not complete
     if (!f.file.isOpen()) return;
-    const bool flushed = !f.writing || f.file.flush();
+    const bool flushed = flushFile(f);
     f.file.close();
     if (!flushed && !name.isEmpty())
         ShowMsg(Translate("Die Datei") + "\"" + name + "\"\n\r" + Translate("kann nicht geschlossen werden!"),
@@ -162,7 +176,10 @@ void TGenerateParam::SetFiles(const QString& inputName, const QString& outputNam
 bool TGenerateParam::tryOpen(int which, bool append, int& errorCode) {
     TextFile& f = which == 0 ? input_ : output_;
     const QString name = which == 0 ? InputName : OutputName;
-    if (f.file.isOpen()) f.file.close();
+    if (f.file.isOpen()) {
+        flushFile(f); // what the old file was given goes to it, as its close would
+        f.file.close();
+    }
     errorCode = 0;
     if (name.isEmpty()) {
         errorCode = 102; // no file assigned
@@ -171,6 +188,7 @@ bool TGenerateParam::tryOpen(int which, bool append, int& errorCode) {
     // Template folders and node folders are found without regard to case.
     const QString path = ResolvePath(name);
     f.file.setFileName(path);
+    f.failed = false;
     const bool existed = QFileInfo::exists(path);
     bool ok = false;
     if (which == 0) {
@@ -221,7 +239,7 @@ void TGenerateParam::CloseFile(int which) {
     TextFile& f = which == 0 ? input_ : output_;
     const QString& name = which == 0 ? InputName : OutputName;
     if (name.isEmpty() || !f.file.isOpen()) return;
-    const bool flushed = !f.writing || f.file.flush();
+    const bool flushed = flushFile(f);
     if (&f == &output_) finishMirrors(flushed);
     f.file.close();
     if (!flushed) throw TextFileError(kWriteError, name);
@@ -233,7 +251,7 @@ bool TGenerateParam::ResetFile(int which) {
     const QString& name = which == 0 ? InputName : OutputName;
     bool& eof = which == 0 ? InputEof : OutputEof;
     if (f.file.isOpen()) {
-        const bool flushed = !f.writing || f.file.flush();
+        const bool flushed = flushFile(f);
         if (&f == &output_) finishMirrors(flushed);
         f.file.close();
     }
@@ -351,20 +369,25 @@ bool NarrowPrintable(const char16_t* chars, qsizetype n, char* out) {
 void TGenerateParam::WriteLine(const QString& line) {
     // Printable ASCII with at most a final ";" is one command as it stands (nearly every line): its bytes are
     // made in the same pass.
+    // The bytes go straight into the lines gathered for the file, which takes them a block at a time.
     const char16_t* chars = reinterpret_cast<const char16_t*>(line.constData());
     const qsizetype n = line.size();
-    lineBytes_.resize(n + 2);
-    char* out = lineBytes_.data();
+    if (!output_.file.isOpen()) throw TextFileError(kFileNotOpen, OutputName);
+    if (!output_.writing) throw TextFileError(kNotOpenForOutput, OutputName);
+    constexpr size_t kBlock = 64 * 1024;
+    if (pending_.size() + size_t(n) + 2 > kBlock && !putPending())
+        throw TextFileError(kWriteError, OutputName);
+    const size_t at = pending_.size();
+    pending_.resize(at + size_t(n) + 2);
+    char* out = pending_.data() + at;
     if (!NarrowPrintable(chars, n, out) || (n > 1 && std::memchr(out, ';', size_t(n - 1)))) {
+        pending_.resize(at);
         writeCheckedLine(line);
         return;
     }
-    if (!output_.file.isOpen()) throw TextFileError(kFileNotOpen, OutputName);
-    if (!output_.writing) throw TextFileError(kNotOpenForOutput, OutputName);
     out[n] = '\r';
     out[n + 1] = '\n';
-    if (output_.file.write(lineBytes_) != lineBytes_.size()) throw TextFileError(kWriteError, OutputName);
-    startWriteback(output_, lineBytes_.size());
+    startWriteback(output_, n + 2);
 }
 
 void TGenerateParam::startWriteback(TextFile& f, qint64 written) {
@@ -372,7 +395,7 @@ void TGenerateParam::startWriteback(TextFile& f, qint64 written) {
     f.unsynced += written;
     if (f.unsynced < kChunk) return;
     f.unsynced = 0;
-    if (!f.file.flush()) return;
+    if (!flushFile(f)) throw TextFileError(kWriteError, OutputName);
     StartWriteback(f.file.handle());
     if (&f == &output_) mirrors_.Written(f.file.size());
 }
@@ -418,7 +441,8 @@ void TGenerateParam::writeCheckedLine(const QString& line) {
         lineBytes_ = line.toUtf8();
     }
     lineBytes_ += "\r\n";
-    if (output_.file.write(lineBytes_) != lineBytes_.size()) throw TextFileError(kWriteError, OutputName);
+    if (!putPending() || output_.file.write(lineBytes_) != lineBytes_.size())
+        throw TextFileError(kWriteError, OutputName);
     startWriteback(output_, lineBytes_.size());
 }
 

@@ -217,6 +217,7 @@ private:
         QFile file;
         bool writing = false;
         qint64 unsynced = 0; // bytes written since the disk was last asked to take them
+        bool failed = false; // the file refused bytes since it was opened
     };
     // The disk starts taking a long output while the rest is still generated: the sync before the commit
     // then waits for little.
@@ -262,12 +263,17 @@ private:
 
     // The copies of the output made while it is written (MirrorOutput).
     OutputMirrors mirrors_;
+    // The lines gathered for the output go to its file; false when it refused them (then or before).
+    bool putPending();
+    // The file takes all it was given (the output: with the gathered lines); false when it did not.
+    bool flushFile(TextFile& f);
     // At the output's close: the copies complete when the output was flushed, else dropped.
     void finishMirrors(bool outputFlushed);
 
     TextFile input_;
     TextFile output_;
     QByteArray lineBytes_;
+    std::vector<char> pending_; // output lines not yet handed to the file
     // The lines of a template are expanded into a buffer kept between templates (one per nesting depth: a
     // value function may expand another template meanwhile), so that a line costs no growing string.
     std::deque<QString> expandBuffers_;

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace cordavo;
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void mirrorsTakeTheOutputAsItIsWritten_data();
     void mirrorsTakeTheOutputAsItIsWritten();
     void mirrorOfAShorterSourceIsIncomplete();
+    void refusedBytesAreReported_data();
+    void refusedBytesAreReported();
 
 private:
     QString file(const QString& name) const { return env->Root() + "/" + name; }
@@ -370,6 +373,32 @@ void TestGenerateParam::mirrorOfAShorterSourceIsIncomplete() {
     mirrors.Finish(100);
     QVERIFY(!mirrors.Complete(file("short.amo")));
     QVERIFY(!mirrors.Complete(file("other.amo")));
+}
+
+// A file that takes no bytes (a full disk): the loss is reported, at the latest when the output is closed.
+void TestGenerateParam::refusedBytesAreReported_data() {
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one line") << 1;
+    QTest::newRow("more than a block") << 5000;
+    QTest::newRow("more than a chunk") << 30000;
+}
+
+void TestGenerateParam::refusedBytesAreReported() {
+    QFETCH(int, lines);
+    if (!QFileInfo::exists("/dev/full")) QSKIP("no full device here");
+    TGenerateParam gen;
+    gen.SetOutputFile("/dev/full");
+    QVERIFY(gen.OpenFile(1));
+    bool reported = false;
+    try {
+        for (int i = 0; i < lines; ++i)
+            gen.WriteLine(QString("EINR-QTLN:RUFNU=%1,LTU=1,EBT=2,PORT=88;").arg(i));
+        gen.WriteLine(QString::fromUtf8("NAME=\"Müller\";"));
+        gen.CloseFile(1);
+    } catch (const TextFileError& e) {
+        reported = e.Code() == 101;
+    }
+    QVERIFY(reported);
 }
 
 QTEST_GUILESS_MAIN(TestGenerateParam)
