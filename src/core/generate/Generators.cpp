@@ -25,6 +25,11 @@ static_assert(TplBS == 18 && TplLBS == 28 && TplBSName == 23 && TplTlnlm == 46 &
 
 namespace {
 
+// The state fields of the 24 base-station ports of a board, named once.
+constexpr const char* kStationStates[24] = {"SD1",  "SD2",  "SD3",  "SD4",  "SD5",  "SD6",  "SD7",  "SD8",
+                                            "SD9",  "SD10", "SD11", "SD12", "SD13", "SD14", "SD15", "SD16",
+                                            "SD17", "SD18", "SD19", "SD20", "SD21", "SD22", "SD23", "SD24"};
+
 constexpr int kDeleted = 16384;
 
 void ReportDatabaseError() {
@@ -106,7 +111,7 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
         std::array<int, 24> states{};
         for (int i = 0; i <= 23; ++i) {
             gen.Res.Port = i;
-            switch (board.FieldByName(QStringLiteral("SD%1").arg(i + 1)).AsInteger()) {
+            switch (board.FieldByKey(FieldKey::Literal(kStationStates[i])).AsInteger()) {
             case 3:
                 if (delta) {
                     if (prefixSet) gen.ProcessTemplate(TplBS);
@@ -150,7 +155,7 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
         // The port states of all ports in one write (the generation's transaction makes it all or nothing).
         board.Edit();
         for (int i = 0; i <= 23; ++i)
-            board.FieldByName(QStringLiteral("SD%1").arg(i + 1)).SetAsInteger(states[i]);
+            board.FieldByKey(FieldKey::Literal(kStationStates[i])).SetAsInteger(states[i]);
         board.Post();
         if (changed && generated) SetRecordStatus(board, 8);
     } catch (const CommandValueError&) {
@@ -182,7 +187,7 @@ bool GenerateBSStandort(TGenerateParam& gen, bool delta) {
         FolderDatabase db(stations.DatabaseName());
         RowidUpdate unchanged(db, QStringLiteral("BS"), QStringLiteral("CHANGED = 0"));
         while (!stations.Eof()) {
-            const qint64 number = stations.FieldByName("KRMB").AsInteger();
+            const qint64 number = stations.FieldByKey("KRMB").AsInteger();
             if (!located || number != lastBoard) {
                 located = board.FindKey({number});
                 if (located) {
@@ -193,9 +198,9 @@ bool GenerateBSStandort(TGenerateParam& gen, bool delta) {
                     continue;
                 }
             }
-            gen.Res.Port = int(stations.FieldByName("Port").AsInteger());
-            if (!stations.FieldByName("Rufnummer").AsString().isEmpty()) gen.ProcessTemplate(TplBSName);
-            if (stations.FieldByName("CHANGED").AsString() > QLatin1String("0"))
+            gen.Res.Port = int(stations.FieldByKey("Port").AsInteger());
+            if (!stations.FieldByKey("Rufnummer").AsString().isEmpty()) gen.ProcessTemplate(TplBSName);
+            if (stations.FieldByKey("CHANGED").AsString() > QLatin1String("0"))
                 unchanged.Add(stations.RowId());
             stations.Next();
         }
