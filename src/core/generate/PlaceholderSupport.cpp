@@ -162,14 +162,14 @@ bool PlainNumber(const Field& field, qint64& value) {
     Field::StoredView stored;
     if (!field.Stored(stored)) return false;
     switch (stored.kind) {
-    case store_detail::Cell::Null:
+    case Field::StoredView::Blank:
         value = 0;
         return true;
-    case store_detail::Cell::Int:
+    case Field::StoredView::Whole:
         // A Boolean reads as "True"/"False": the text path refuses it.
         value = stored.bits;
         return stored.type != FieldType::Logical;
-    case store_detail::Cell::Text: {
+    case Field::StoredView::Text: {
         // Up to 18 digits never overflow; signs, blanks and longer texts take the text path.
         if (stored.length == 0 || stored.length > 18) return false;
         qint64 n = 0;

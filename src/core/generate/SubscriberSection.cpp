@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <utility>
 
 namespace cordavo {
@@ -113,14 +115,16 @@ private:
 };
 
 // Whether two stored values are equal as the database compares them (numbers by value).
-bool SameValue(const QVariant& a, const QVariant& b) {
-    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
-    const auto numeric = [](const QVariant& v) {
-        const int t = v.typeId();
-        return t == QMetaType::LongLong || t == QMetaType::Int || t == QMetaType::Double;
+bool SameValue(const Field::StoredView& a, const Field::StoredView& b) {
+    using View = Field::StoredView;
+    const auto number = [](const View& v) {
+        return v.kind == View::Whole ? double(v.bits) : std::bit_cast<double>(v.bits);
     };
-    if (numeric(a) || numeric(b)) return numeric(a) && numeric(b) && a.toDouble() == b.toDouble();
-    return a.typeId() == b.typeId() && a == b;
+    const bool numericA = a.kind == View::Whole || a.kind == View::Floating;
+    const bool numericB = b.kind == View::Whole || b.kind == View::Floating;
+    if (numericA || numericB) return numericA && numericB && number(a) == number(b);
+    return a.kind == b.kind && a.length == b.length &&
+           (a.length == 0 || std::memcmp(a.bytes, b.bytes, a.length) == 0);
 }
 
 // The subscribers on the subscriber ports of every board, read at once (the table's rows in one pass, no
@@ -137,22 +141,24 @@ public:
             query.Close();
             return false;
         }
+        // The rows stay where they are while they are walked: the views of their values stay valid.
         const Field board = query.FieldByName("KRMB");
         const int count = query.RecordCount();
-        QVariant current;
+        Field::StoredView current;
         int begin = 1;
         for (int r = 1; r <= count + 1; ++r) {
-            QVariant value;
+            Field::StoredView value;
             if (r <= count) {
                 query.MoveTo(r);
-                value = board.Value();
+                if (!board.Stored(value)) return false;
                 if (r == 1 || SameValue(value, current)) {
                     current = value;
                     continue;
                 }
             }
             // Only a whole number equals a board number.
-            if (r > 1 && current.typeId() == QMetaType::LongLong) spans_.insert(current.toInt(), {begin, r});
+            if (r > 1 && current.kind == Field::StoredView::Whole)
+                spans_.insert(int(current.bits), {begin, r});
             current = value;
             begin = r;
         }

@@ -190,18 +190,20 @@ bool Field::Stored(StoredView& view) const {
     // An empty set reads as a blank field.
     if (set_->rows_.empty()) return true;
     const ResultSet::Cell& c = set_->CellAt(set_->rows_[size_t(set_->cur_)], column_);
-    view.kind = quint8(c.kind);
     switch (c.kind) {
     case ResultSet::Cell::Null:
         break;
     case ResultSet::Cell::Int:
+        view.kind = StoredView::Whole;
         view.bits = c.i;
         break;
     case ResultSet::Cell::Float:
+        view.kind = StoredView::Floating;
         std::memcpy(&view.bits, &c.d, sizeof view.bits);
         break;
     case ResultSet::Cell::Text:
     case ResultSet::Cell::Blob:
+        view.kind = c.kind == ResultSet::Cell::Text ? StoredView::Text : StoredView::Bytes;
         view.bytes = c.Bytes();
         view.length = c.len;
         break;
@@ -227,6 +229,14 @@ qint64 Field::AsInteger() const {
 }
 
 double Field::AsFloat() const {
+    if (set_ && set_->state_ == ResultSet::State::Browse && !set_->rows_.empty()) {
+        const ResultSet::Cell& c = set_->CellAt(set_->rows_[set_->cur_], column_);
+        if (c.kind == ResultSet::Cell::Float) return c.d;
+        if (c.kind == ResultSet::Cell::Null) return 0;
+        // A logical field reads as True or False, which is no number.
+        if (c.kind == ResultSet::Cell::Int && set_->columns_[column_].type != FieldType::Logical)
+            return double(c.i);
+    }
     QVariant v = Value();
     if (v.isNull()) return 0;
     if (IsNumericKind(v)) return v.toDouble();

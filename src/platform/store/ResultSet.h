@@ -44,8 +44,9 @@ public:
     // hold one value of one field type, so every As... reads the same from both. False while the set has
     // unposted changes. The bytes live until the set changes.
     struct StoredView {
+        enum Kind : quint8 { Blank, Whole, Floating, Text, Bytes };
         FieldType type = FieldType::Memo;
-        quint8 kind = 0; // none, whole number, floating point, text, bytes
+        Kind kind = Blank;
         qint64 bits = 0; // the number, or the floating point number's bits
         const char* bytes = nullptr;
         quint32 length = 0;
