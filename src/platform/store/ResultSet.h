@@ -230,7 +230,7 @@ private:
     void BuildNameIndex();
     std::vector<int> nameSlots_; // open-addressed: column + 1, 0 = empty
     std::vector<quint32> nameHashes_;
-    // Columns of literal names by their address (direct-mapped), made empty with every new layout.
+    // Columns of literal names by their address (two ways per slot), made empty with every new layout.
     struct KeySlot {
         const char* name = nullptr;
         int column = -1;
