@@ -525,10 +525,12 @@ void TGenerationDriver::dropBatchFiles() {
 
 bool TGenerationDriver::AskRegistrationData() {
     // Only whether one registered handset exists matters: the first row found answers it.
-    const int groups = QueryCount(session_.Path(),
-                                  "SELECT 1 FROM USER WHERE (Status < 16384 OR Status IS NULL) "
-                                  "AND IPUI_N <> ? AND IPUI_N IS NOT NULL AND IPUI_N <> '' LIMIT 1",
-                                  {QString(kUnregisteredHandset)});
+    const int groups =
+        QueryCount(session_.Path(),
+                   // The handset first: on most rows it decides alone.
+                   "SELECT 1 FROM USER WHERE IPUI_N <> ? AND IPUI_N IS NOT NULL AND IPUI_N <> '' "
+                   "AND (Status < 16384 OR Status IS NULL) LIMIT 1",
+                   {QString(kUnregisteredHandset)});
     int answer = BtnYes;
     if (groups > 0)
         answer = ShowMsg("Sollen alle Mobilteil-Anmeldedaten (IPUI_N) gelöscht werden ?",
