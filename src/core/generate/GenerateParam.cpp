@@ -14,6 +14,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -349,14 +353,25 @@ bool TGenerateParam::ReadOutputLine(QString& line) {
 
 namespace {
 
-// Printable ASCII into bytes, in one pass without a branch per character (so that it runs in vectors): true
-// when every character was printable ASCII.
-#if defined(__GNUC__) && !defined(__clang__)
-__attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
-#endif
+// Printable ASCII into bytes, in one pass without a branch per character: true when every character was
+// printable ASCII (the bytes are of use only then).
 bool NarrowPrintable(const char16_t* chars, qsizetype n, char* out) {
+    qsizetype i = 0;
     unsigned outside = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+#ifdef __SSE2__
+    // Sixteen characters a step: c - 0x20 below 0x5F for each, then packed into bytes.
+    const __m128i low = _mm_set1_epi16(0x20), span = _mm_set1_epi16(0x5E);
+    __m128i bad = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + i + 8));
+        bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_sub_epi16(a, low), span));
+        bad = _mm_or_si128(bad, _mm_subs_epu16(_mm_sub_epi16(b, low), span));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+    }
+    outside = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(bad, _mm_setzero_si128())) != 0xFFFF);
+#endif
+    for (; i < n; ++i) {
         const char16_t c = chars[i];
         outside |= unsigned(char16_t(c - 0x20) >= 0x5F);
         out[i] = char(c);

@@ -241,6 +241,9 @@ private:
         QList<LinePiece> pieces;
     };
     static CompiledLine CompileLine(const QString& line);
+    // EvaluateParam's value: the one kept for the placeholder (valid until it is evaluated again) or
+    // scratch, which it fills.
+    const QString& evaluate(int index, QString& scratch);
     void ExpandCompiled(const CompiledLine& line, QString& result);
 
     // The lines of a template file as ReadInputLine gives them, taken apart, from the cache while the file is

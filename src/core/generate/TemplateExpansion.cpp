@@ -112,8 +112,8 @@ void TGenerateParam::ExpandCompiled(const CompiledLine& line, QString& result) {
     QString value;
     for (const LinePiece& piece : line.pieces) {
         if (piece.row >= 0) {
-            EvaluateParam(piece.row, value);
-            put(value); // inserted as it is: a "$" or "/*" in a value is never read again
+            put(evaluate(piece.row,
+                         value)); // inserted as it is: a "$" or "/*" in a value is never read again
         } else if (piece.ask) {
             ResolveVariable(piece.text, value);
             put(value);
@@ -186,8 +186,13 @@ void TGenerateParam::ResolveVariable(const QString& name, QString& value) {
 }
 
 void TGenerateParam::EvaluateParam(int index, QString& value) {
+    const QString& made = evaluate(index, value);
+    if (&made != &value) value = made;
+}
+
+const QString& TGenerateParam::evaluate(int index, QString& value) {
     value.clear();
-    if (index < 0 || index >= kParamCount) return;
+    if (index < 0 || index >= kParamCount) return value;
     const int remapped = CosRemap()[index];
     if (remapped >= 0 && Res.CosRemapOverride == 0) {
         RecordSet* global = Res.TableGlobal;
@@ -206,24 +211,21 @@ void TGenerateParam::EvaluateParam(int index, QString& value) {
             Field::StoredView stored;
             if (field.Stored(stored)) {
                 KeptValue& kept = kept_[size_t(index)];
-                if (kept.Holds(*rule, stored)) {
-                    value = kept.value;
-                    return;
-                }
+                if (kept.Holds(*rule, stored)) return kept.value;
                 kept.valid = false;
                 kept.bytes.assign(stored.bytes ? stored.bytes : "", stored.length);
-                value = context.CheckedValue((*rule)(context));
+                kept.value = context.CheckedValue((*rule)(context));
                 kept.rule = *rule;
                 kept.stored = stored;
-                kept.value = value;
                 kept.valid = true;
-                return;
+                return kept.value;
             }
         }
     }
     if (row.Proc) value = row.Proc(context);
     // Whatever the tables hold, a value enters the command only when it is of its placeholder's kind.
     value = context.CheckedValue(value);
+    return value;
 }
 
 } // namespace cordavo

@@ -39,6 +39,7 @@ private Q_SLOTS:
     void outputIsWrittenWithCrLfAndOwnerOnly();
     void writeLineTakesOneCommandOnly_data();
     void writeLineTakesOneCommandOnly();
+    void everyPositionOfALineIsChecked();
     void appendCreatesOrAppends();
     void failedOpenIsReportedRetriedAndReturned();
     void readBackAndCopy();
@@ -143,6 +144,40 @@ void TestGenerateParam::writeLineTakesOneCommandOnly() {
     QCOMPARE(refused, !written);
     QCOMPARE(test::TestEnvironment::ReadFile(out),
              "HEAD;\r\n" + (written ? line.toUtf8() + "\r\n" : QByteArray()));
+}
+
+// Lines are narrowed to bytes many characters at a time: a character anywhere in the line, at the edges of
+// those steps too, is written as it is, written as UTF-8, or refused.
+void TestGenerateParam::everyPositionOfALineIsChecked() {
+    const QString out = file("positions.amo");
+    TGenerateParam gen;
+    gen.SetOutputFile(out);
+    QVERIFY(gen.OpenFile(1));
+    QByteArray expected;
+    int refused = 0;
+    for (const int length : {1, 15, 16, 17, 31, 32, 33, 47}) {
+        for (int at = 0; at < length; ++at) {
+            for (const char16_t c : {u' ', u'~', u'\u00df', u'\u0100', u'\x1f', u'\x7f'}) {
+                QString line(length, u'A');
+                line[at] = QChar(c);
+                line += u';';
+                const bool allowed = c == u' ' || c == u'~' || c == u'\u00df';
+                try {
+                    gen.WriteLine(line);
+                    QVERIFY2(allowed,
+                             qPrintable(QString("written: %1 at %2 of %3").arg(int(c)).arg(at).arg(length)));
+                    expected += line.toUtf8() + "\r\n";
+                } catch (const CommandValueError&) {
+                    QVERIFY2(!allowed,
+                             qPrintable(QString("refused: %1 at %2 of %3").arg(int(c)).arg(at).arg(length)));
+                    ++refused;
+                }
+            }
+        }
+    }
+    gen.CloseFile(1);
+    QCOMPARE(test::TestEnvironment::ReadFile(out), expected);
+    QVERIFY(refused > 0);
 }
 
 void TestGenerateParam::appendCreatesOrAppends() {
