@@ -29,6 +29,7 @@
 #include <QTextStream>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <optional>
 #include <unistd.h>
 
@@ -453,6 +454,8 @@ bool TGenerationDriver::Run(bool delta) {
         // So is the chosen file, under a name of its own; it replaces the chosen file only after the commit.
         if (!OutputToPbx) chosenPart_.Fill(TempBatch(), GenerateParam.MirrorComplete(chosenPart_.Path()));
         pending->Seal(Db);
+        // The chosen file's copy goes to the disk beside the commit; it takes its name only after it.
+        if (!OutputToPbx) chosenPart_.StartSync();
         // The last moment a stop undoes everything; a send under way is stopped by its runner.
         ThrowIfWorkStopped();
         if (BeforeCommit) BeforeCommit(TempBatch());
@@ -878,17 +881,38 @@ void TGenerationDriver::ChosenPart::Fill(const QString& batch, bool holdsBatch) 
     if (!StartCopy(batch, path_)) path_.clear();
 }
 
+void TGenerationDriver::ChosenPart::StartSync() {
+    if (path_.isEmpty() || syncer_.joinable()) return;
+    synced_ = false;
+    syncer_ = std::thread([this, part = QFile::encodeName(path_)] {
+        const int fd = ::open(part.constData(), O_RDONLY | O_CLOEXEC);
+        synced_ = fd >= 0 && ::fdatasync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+    });
+}
+
+bool TGenerationDriver::ChosenPart::waitForSync() {
+    if (!syncer_.joinable()) return false;
+    syncer_.join();
+    return synced_;
+}
+
 bool TGenerationDriver::ChosenPart::Finish(const QString& chosen) {
     if (path_.isEmpty()) return false;
     const QString part = std::exchange(path_, QString());
-    QFile file(part);
-    const bool ok = file.open(QIODevice::ReadOnly) && ::fdatasync(file.handle()) == 0 &&
-                    ::rename(QFile::encodeName(part).constData(), QFile::encodeName(chosen).constData()) == 0;
+    bool synced = waitForSync();
+    if (!synced) {
+        QFile file(part);
+        synced = file.open(QIODevice::ReadOnly) && ::fdatasync(file.handle()) == 0;
+    }
+    const bool ok =
+        synced && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(chosen).constData()) == 0;
     if (!ok) QFile::remove(part);
     return ok;
 }
 
 void TGenerationDriver::ChosenPart::Drop() {
+    waitForSync();
     if (!path_.isEmpty()) QFile::remove(std::exchange(path_, QString()));
 }
 

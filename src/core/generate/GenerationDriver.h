@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace cordavo {
 
@@ -153,12 +154,17 @@ private:
         const QString& Path() const { return path_; }
         // Takes the complete batch unless it holds it already (written with it); none is left on a failure.
         void Fill(const QString& batch, bool holdsBatch);
+        // Starts syncing it in the background (the commit need not wait for it).
+        void StartSync();
         // Synced and renamed onto chosen; false when there is none or that failed (nothing is left then).
         bool Finish(const QString& chosen);
         void Drop();
 
     private:
+        bool waitForSync(); // false when none ran or it failed
         QString path_;
+        std::thread syncer_;
+        bool synced_ = false;
     };
     ChosenPart chosenPart_;
 };
