@@ -3,10 +3,10 @@
 // Beside it in the same run, a baseline that only reads the same rows and writes as many bytes, and syncs its
 // file to the disk once, as the generation must sync its batch before the commit. Each batch's content is
 // checked (line count, a few exact lines, no placeholder left). Limits, from repeated runs with margin: the
-// generation of 10,000 subscribers within 6x its baseline (3.3x to 4.0x in eight of nine runs, 130 to 170 ms
-// against 35 to 43 ms on a machine whose speed swung by a fifth from run to run, one run at 5.3x where the
-// baseline alone ran faster; the aim is 3x), 50,000 within 6x the time of 10,000 (3.5x to 3.9x for 3.4 times
-// the lines; quadratic time gave 30x).
+// generation of 10,000 subscribers within 6x its baseline (2.9x to 3.1x in five of six runs on a quiet
+// machine, 94 to 100 ms against 32 to 34 ms; 3.95x in one run started cold, and 3.0x to 3.4x while other work
+// loaded the machine; the aim is 3x), 50,000 within 6x the time of 10,000 (3.5x to 3.6x for 3.4 times the
+// lines; quadratic time gave 30x).
 #include "BenchRatio.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
