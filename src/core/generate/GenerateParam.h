@@ -51,12 +51,6 @@ enum GenerateContext : quint8 {
 
 // What a generation reads: the node's tables (the caller's, unless OpenResources made them) and the current
 // board, port, numbers, versions and language. A plain record: copying it copies references to the tables.
-// The disk starts taking what was written to the file: only a hint, the sync that makes it safe comes later.
-void StartWriteback(int handle);
-// Copies length bytes at offset of one open file to the same offset of another (in the kernel where it can);
-// false on a read or write error.
-bool CopyRange(int from, int to, qint64 offset, qint64 length);
-
 struct TGenResourcen {
     RecordSet* TableKRMB = nullptr;    // current record = current board
     RecordSet* TableGlobal = nullptr;  // the one GLOBAL record

@@ -27,7 +27,6 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextStream>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
@@ -95,32 +94,7 @@ bool EveryLineEndsInCrLf(QFile& in) {
 
 // Copies the file's bytes as they are, in the kernel where it can.
 bool CopyBytes(QFile& in, QFileDevice& out) {
-    const int from = in.handle(), to = out.handle();
-    if (from < 0 || to < 0) return false;
-    loff_t inOffset = 0;
-    bool kernel = true;
-    for (;;) {
-        const ssize_t n =
-            kernel ? ::copy_file_range(from, &inOffset, to, nullptr, size_t(1) << 30, 0) : ssize_t(-1);
-        if (n == 0) return true;
-        if (n > 0) continue;
-        // Not offered between these files: the same through a buffer, from where the kernel stopped.
-        if (kernel && inOffset == 0 &&
-            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM))
-            break;
-        if (errno != EINTR) return false;
-    }
-    QByteArray buffer(kCopyPiece, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t got = ::pread(from, buffer.data(), size_t(kCopyPiece), inOffset);
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (out.write(buffer.constData(), got) != got) return false;
-        inOffset += got;
-    }
+    return CopyRange(in.handle(), out.handle(), 0, in.size());
 }
 
 // A copy of a batch this run wrote, made without waiting for the disk: whoever needs it safe syncs it later.

@@ -1,8 +1,59 @@
 #include "core/generate/OutputMirrors.h"
 
-#include "core/generate/GenerateParam.h"
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+
+#ifdef __linux__
+#include <fcntl.h>
+#endif
 
 namespace cordavo {
+
+void StartWriteback(int handle) {
+#ifdef __linux__
+    if (handle >= 0) ::sync_file_range(handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(handle);
+#endif
+}
+
+bool CopyRange(int from, int to, qint64 offset, qint64 length) {
+    if (from < 0 || to < 0 || offset < 0 || length < 0) return false;
+    loff_t in = offset, out = offset;
+    const qint64 end = offset + length;
+#ifdef __linux__
+    while (in < end) {
+        const ssize_t n = ::copy_file_range(from, &in, to, &out, size_t(end - in), 0);
+        if (n > 0) continue;
+        if (n == 0) return false; // the source is shorter than it was said to be
+        if (errno == EINTR) continue;
+        // Not offered between these files: the rest through a buffer.
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM)
+            break;
+        return false;
+    }
+#endif
+    std::vector<char> buffer(size_t(256 * 1024));
+    while (in < end) {
+        const ssize_t got =
+            ::pread(from, buffer.data(), size_t(qMin<qint64>(qint64(buffer.size()), end - in)), in);
+        if (got == 0) return false;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::pwrite(to, buffer.data() + done, size_t(got - done), out + done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            done += put;
+        }
+        in += got;
+        out += got;
+    }
+    return true;
+}
 
 OutputMirrors::~OutputMirrors() {
     Clear();

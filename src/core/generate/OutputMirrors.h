@@ -10,6 +10,12 @@
 
 namespace cordavo {
 
+// The disk starts taking what was written to the file: only a hint, the sync that makes it safe comes later.
+void StartWriteback(int handle);
+// Copies length bytes at offset of one open file to the same offset of another (in the kernel where it can);
+// false on a read or write error, or when the source ends before.
+bool CopyRange(int from, int to, qint64 offset, qint64 length);
+
 // Copies of a file while it is written (the copies of a batch): the writer says how far the file is written
 // and a thread of their own copies the new bytes to each copy and asks the disk to take them. So the copies
 // cost the writer nothing, and they reach the disk while the file grows instead of after it.

@@ -44,23 +44,23 @@ QString FieldValue::operator()(const PlaceholderContext& c) const {
 }
 
 QString PlaceholderContext::BoardField(FieldKey name) const {
-    return table(Res().TableKRMB, "board").FieldByKey(name).AsString();
+    return BoardTable().FieldByKey(name).AsString();
 }
 
 qint64 PlaceholderContext::BoardFieldInt(FieldKey name) const {
-    return table(Res().TableKRMB, "board").FieldByKey(name).AsInteger();
+    return BoardTable().FieldByKey(name).AsInteger();
 }
 
 QString PlaceholderContext::GlobalField(FieldKey name) const {
-    return table(Res().TableGlobal, "global").FieldByKey(name).AsString();
+    return GlobalTable().FieldByKey(name).AsString();
 }
 
 qint64 PlaceholderContext::GlobalFieldInt(FieldKey name) const {
-    return table(Res().TableGlobal, "global").FieldByKey(name).AsInteger();
+    return GlobalTable().FieldByKey(name).AsInteger();
 }
 
 QString PlaceholderContext::BaseStationField(FieldKey name) const {
-    return table(Res().TableBS, "base-station").FieldByKey(name).AsString();
+    return BaseStationTable().FieldByKey(name).AsString();
 }
 
 QString PlaceholderContext::SubscriberField(FieldKey name) const {

@@ -112,8 +112,8 @@ void TGenerateParam::ExpandCompiled(const CompiledLine& line, QString& result) {
     QString value;
     for (const LinePiece& piece : line.pieces) {
         if (piece.row >= 0) {
-            put(evaluate(piece.row,
-                         value)); // inserted as it is: a "$" or "/*" in a value is never read again
+            // Inserted as it is: a "$" or "/*" in a value is never read again.
+            put(evaluate(piece.row, value));
         } else if (piece.ask) {
             ResolveVariable(piece.text, value);
             put(value);
