@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #ifdef __linux__
@@ -9,6 +10,16 @@
 #endif
 
 namespace cordavo {
+
+namespace {
+
+bool SameDevice(int a, int b) {
+    struct stat sa {
+    }, sb{};
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+} // namespace
 
 void StartWriteback(int handle) {
 #ifdef __linux__
@@ -71,6 +82,7 @@ bool OutputMirrors::Add(const QString& source, const QString& path) {
     if (!copy->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
     // A copy of a batch carries PINs as the batch does.
     copy->file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    copy->flush = SameDevice(source_.handle(), copy->file.handle());
     copies_.push_back(std::move(copy));
     return true;
 }
@@ -133,6 +145,7 @@ void OutputMirrors::run() {
         wake_.wait(lock, [&] { return abandon_ || finishing_ || target_ > reached; });
         if (abandon_ || (finishing_ && target_ <= reached)) return;
         const qint64 want = target_;
+        const bool last = finishing_;
         lock.unlock();
         for (const auto& c : copies_) {
             if (c->failed || c->copied >= want) continue;
@@ -142,6 +155,13 @@ void OutputMirrors::run() {
             }
             c->copied = want;
             StartWriteback(c->file.handle());
+        }
+        // A disk flushes all it was given at once: flushing a copy now and then while the file grows takes
+        // the file's bytes too, and leaves little for the syncs that must wait for the batch. A copy whose
+        // flush failed lost bytes; it is made again when the batch is done. The last round is left to them.
+        if (!last) {
+            for (const auto& c : copies_)
+                if (c->flush && !c->failed && ::fdatasync(c->file.handle()) != 0) c->failed = true;
         }
         reached = want;
         lock.lock();

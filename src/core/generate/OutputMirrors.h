@@ -17,8 +17,9 @@ void StartWriteback(int handle);
 bool CopyRange(int from, int to, qint64 offset, qint64 length);
 
 // Copies of a file while it is written (the copies of a batch): the writer says how far the file is written
-// and a thread of their own copies the new bytes to each copy and asks the disk to take them. So the copies
-// cost the writer nothing, and they reach the disk while the file grows instead of after it.
+// and a thread of their own copies the new bytes to each copy and asks the disk to take them, flushing those
+// on the source's disk now and then. So the copies cost the writer nothing, and they and the source reach the
+// disk while the file grows instead of after it.
 class OutputMirrors {
 public:
     OutputMirrors() = default;
@@ -45,6 +46,7 @@ private:
         qint64 copied = 0;
         bool failed = false;
         bool complete = false;
+        bool flush = false; // on the source's disk
     };
     void run();
     // Stops the thread: abandon stops at once, else once every size given is copied.
