@@ -19,8 +19,12 @@
 #include <QSet>
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace cordavo {
 
@@ -181,13 +185,75 @@ struct FreePortScope {
     FreePortScope& operator=(const FreePortScope&) = delete;
 };
 
+// The boards whose every row has a whole number of extended ports (Comm_Anz 152 or more): their subscribers
+// up to port 215 are written. A board number with another row, or none, is not among them.
+class ExtendedBoards {
+public:
+    void Visit(const Field& board, const Field& commAnz) {
+        Field::StoredView number, ports;
+        if (!board.Stored(number) || !commAnz.Stored(ports)) {
+            complete_ = false;
+            return;
+        }
+        qint64 b = 0;
+        if (number.kind == Field::StoredView::Whole) {
+            b = number.bits;
+        } else if (number.kind == Field::StoredView::Floating) {
+            // A subscriber's whole board number finds such a row too.
+            const double d = std::bit_cast<double>(number.bits);
+            if (!(d >= INT_MIN && d <= INT_MAX) || d != std::trunc(d)) return;
+            b = qint64(d);
+        } else {
+            return;
+        }
+        if (b < INT_MIN || b > INT_MAX) return;
+        const bool extended = ports.kind == Field::StoredView::Whole && ports.bits >= 152;
+        auto [it, added] = boards_.try_emplace(int(b), extended);
+        if (!added) it->second = it->second && extended;
+    }
+    bool Contains(int board) const {
+        const auto it = boards_.find(board);
+        return complete_ && it != boards_.end() && it->second;
+    }
+
+private:
+    std::unordered_map<int, bool> boards_;
+    bool complete_ = true;
+};
+
 // The subscribers a section leaves out because their board or port lies outside what it writes.
 void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta,
-                            const QSet<int>& writtenBoards) {
+                            const QSet<int>& writtenBoards, const ExtendedBoards& extended) {
+    // The rows on a written board within its ports stay in the database: on a large node they are nearly
+    // all. They are found from the board index alone, only where board and port are stored as whole numbers
+    // and the query below would leave them out whatever their other fields; it decides every other row, and
+    // they are named in the order of that index.
+    Query index(db);
+    if (!OpenQuery(index,
+                   "SELECT rowid AS UserRow, KRMB, Port FROM USER WHERE KRMB IS NOT NULL AND KRMB <> 0 "
+                   "ORDER BY KRMB, Port, Master, rowid",
+                   {}))
+        return;
+    QList<qint64> candidates;
+    {
+        const Field board = index.FieldByName("KRMB");
+        const Field port = index.FieldByName("Port");
+        const Field row = index.FieldByName("UserRow");
+        for (; !index.Eof(); index.Next()) {
+            Field::StoredView b, p;
+            if (board.Stored(b) && port.Stored(p) && b.kind == Field::StoredView::Whole &&
+                p.kind == Field::StoredView::Whole && b.bits >= INT_MIN && b.bits <= INT_MAX &&
+                writtenBoards.contains(int(b.bits)) && p.bits > 87 &&
+                (p.bits < 152 || (p.bits < 216 && extended.Contains(int(b.bits)))))
+                continue;
+            candidates << row.AsInteger();
+        }
+    }
+    index.Close();
+    if (candidates.isEmpty()) return;
+
     Query q(db);
     const QString pending = delta ? QStringLiteral(" AND (Status IS NULL OR Status <> 1)") : QString();
-    // The rows on a written board within its ports stay in the database: on a large node they are nearly
-    // all. Only whole numbers are left there, so the test below decides the same for every row it gets.
     QString written;
     if (!writtenBoards.isEmpty()) {
         QList<int> boards = writtenBoards.values();
@@ -202,24 +268,59 @@ void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta
                   " AND typeof(K.Comm_Anz) IN ('integer', 'null') AND "
                   "U.Port < CASE WHEN K.Comm_Anz >= 152 THEN 216 ELSE 152 END)";
     }
-    if (!OpenQuery(
-            q,
-            "SELECT U.Rufnummer, U.KRMB, U.Port, K.Comm_Anz FROM USER U LEFT JOIN KRMB K ON K.KRMB = U.KRMB "
-            "WHERE U.KRMB IS NOT NULL AND U.KRMB <> 0 AND (U.Status < 16384 OR U.Status IS NULL)" +
-                QString(pending).replace("Status", "U.Status") + written + " ORDER BY U.KRMB, U.Port",
-            {}))
+    QStringList rowids;
+    for (const qint64 r : std::as_const(candidates))
+        rowids << QString::number(r);
+    if (!OpenQuery(q,
+                   "SELECT U.Rufnummer, U.KRMB, U.Port, K.Comm_Anz, U.rowid AS UserRow FROM USER U LEFT JOIN "
+                   "KRMB K ON K.KRMB = U.KRMB WHERE U.KRMB IS NOT NULL AND U.KRMB <> 0 AND "
+                   "(U.Status < 16384 OR U.Status IS NULL)" +
+                       QString(pending).replace("Status", "U.Status") + written +
+                       " AND U.rowid IN (SELECT value FROM json_each(?))",
+                   {"[" + rowids.join(u',') + "]"}))
         return;
-    for (; !q.Eof(); q.Next()) {
-        const int board = Int(q, "KRMB");
-        const int port = Int(q, "Port");
-        const int upper = Int(q, "Comm_Anz") >= 152 ? 216 : 152;
-        const bool boardWritten = writtenBoards.contains(board);
-        if (boardWritten && port > 87 && port < upper) continue;
-        ctx.Skipped << Translate("Teilnehmer") + " " + Text(q, "Rufnummer") + " (" + Translate("Baugruppe") +
-                           " " + QString::number(board) + ", Port " + QString::number(port) + "): " +
-                           (boardWritten ? Translate("Port außerhalb des erlaubten Bereichs")
-                                         : Translate("Baugruppennummer außerhalb des erlaubten Bereichs"));
+    // The rows the query kept, by their row in the table; a row joined to several board rows comes as often.
+    std::vector<std::pair<qint64, int>> kept;
+    {
+        const Field row = q.FieldByName("UserRow");
+        for (int r = 1; r <= q.RecordCount(); ++r) {
+            q.MoveTo(r);
+            kept.emplace_back(row.AsInteger(), r);
+        }
     }
+    std::stable_sort(kept.begin(), kept.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const qint64 rowid : std::as_const(candidates)) {
+        auto it = std::lower_bound(kept.begin(), kept.end(), rowid,
+                                   [](const std::pair<qint64, int>& k, qint64 r) { return k.first < r; });
+        for (; it != kept.end() && it->first == rowid; ++it) {
+            q.MoveTo(it->second);
+            const int board = Int(q, "KRMB");
+            const int port = Int(q, "Port");
+            const int upper = Int(q, "Comm_Anz") >= 152 ? 216 : 152;
+            const bool boardWritten = writtenBoards.contains(board);
+            if (boardWritten && port > 87 && port < upper) continue;
+            ctx.Skipped << Translate("Teilnehmer") + " " + Text(q, "Rufnummer") + " (" +
+                               Translate("Baugruppe") + " " + QString::number(board) + ", Port " +
+                               QString::number(port) + "): " +
+                               (boardWritten
+                                    ? Translate("Port außerhalb des erlaubten Bereichs")
+                                    : Translate("Baugruppennummer außerhalb des erlaubten Bereichs"));
+        }
+    }
+}
+
+// The fields of the boards the section reads, in the order of the board table (by its key, then as stored):
+// the rows are wide and the rest of them is read through the generator's board table.
+void OpenBoards(Query& boards, FolderDatabase& db) {
+    const TableDef def = db.ReadTableDef(QStringLiteral("KRMB"));
+    QStringList order;
+    for (const QString& key : def.primaryKey)
+        order << QuoteIdentifier(key);
+    order << QStringLiteral("rowid");
+    boards.SetSql("SELECT KRMB, Comm_Anz, Status FROM " + QuoteIdentifier(def.name) + " ORDER BY " +
+                  order.join(u','));
+    boards.Open();
 }
 
 // The subscribers without a board (the registration subscriber).
@@ -298,10 +399,15 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     Query noRows(db);
     const bool rowsRead = rows.Read(query);
     if (!rowsRead) ReportDatabaseError(ctx.NodeDir);
-    RecordSet boards(db, "KRMB");
-    boards.Open();
+    Query boards(db);
+    OpenBoards(boards, db);
+    ExtendedBoards extended;
+    const Field boardField = boards.FieldByName("KRMB");
+    const Field commAnzField = boards.FieldByName("Comm_Anz");
+    const Field boardStatusField = boards.FieldByName("Status");
     for (boards.First(); !boards.Eof(); boards.Next()) {
-        const int b = int(boards.FieldByName("KRMB").AsInteger());
+        extended.Visit(boardField, commAnzField);
+        const int b = int(boardField.AsInteger());
         if (b < limits.minBoard || b > limits.maxBoard) {
             if (b != 0)
                 ctx.Skipped << Translate("Baugruppe") + " " + QString::number(b) + ": " +
@@ -311,13 +417,13 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
         // The templates read LTU, slot and the other board fields from the generator's board table.
         if (!ctx.TableKRMB.FindKey({b})) continue;
         written.insert(b);
-        const int commAnz = int(boards.FieldByName("Comm_Anz").AsInteger());
+        const int commAnz = int(commAnzField.AsInteger());
         const int upper = commAnz >= 152 ? 216 : 152;
         const QVariant highest = db.QueryValue(
             "SELECT max(Port) FROM USER WHERE KRMB = ? AND Port > 87 AND Port < 152 AND " + kLive, {b});
         const int freePort = highest.isValid() ? highest.toInt() + 1 : 88;
         gen.Res.NextFreePort = freePort;
-        const bool regen = boards.FieldByName("Status").AsInteger() & 64;
+        const bool regen = boardStatusField.AsInteger() & 64;
 
         if (!rowsRead) continue;
         int lastMaster = 87;
@@ -431,7 +537,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     }
     query.Close();
     marks.Flush();
-    NameSkippedSubscribers(ctx, db, delta, written);
+    NameSkippedSubscribers(ctx, db, delta, written, extended);
 }
 
 } // namespace cordavo

@@ -3,6 +3,7 @@
 // plan, the board, subscriber and activation sections.
 #include "core/base/MainSession.h"
 #include "core/base/ProgramContext.h"
+#include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
@@ -10,8 +11,10 @@
 #include "core/generate/TemplateFiles.h"
 #include "core/network/NetBoardNumber.h"
 #include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/Schema.h"
+#include "platform/store/StoreError.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -100,6 +103,8 @@ private slots:
     void subscriberSectionExtendedPortsAndChanges();
     void subscriberSectionBoardsWithSubscribersToGenerate();
     void subscriberSectionNamesSkipped();
+    void subscriberSectionNamesSkippedAsTheDatabaseDecides_data();
+    void subscriberSectionNamesSkippedAsTheDatabaseDecides();
     void subscriberSectionOwnBoardAndFreePorts_data();
     void subscriberSectionOwnBoardAndFreePorts();
     void subscriberSectionPortOrderMastersFirst();
@@ -610,6 +615,112 @@ void TestGenerationSections::subscriberSectionNamesSkipped() {
     QVERIFY2(skipped.contains("9001"), qPrintable(skipped));
     QVERIFY2(skipped.contains("7152"), qPrintable(skipped));
     QVERIFY2(!skipped.contains("7001"), qPrintable(skipped));
+}
+
+namespace {
+
+// The subscribers named as left out when the database itself is asked which rows lie outside the written
+// boards and ports, and the names made from its rows; raised when a row's value is no number.
+QStringList SkippedAsQueried(FolderDatabase& db, bool delta, const QList<int>& written, bool& raised) {
+    QStringList named;
+    raised = false;
+    QStringList numbers;
+    for (const int b : written)
+        numbers << QString::number(b);
+    const QString onWrittenBoard =
+        "U.KRMB IN (" + numbers.join(',') + ") AND typeof(U.Port) = 'integer' AND U.Port > 87";
+    const QString sql =
+        "SELECT U.Rufnummer, U.KRMB, U.Port, K.Comm_Anz FROM USER U LEFT JOIN KRMB K ON K.KRMB = U.KRMB "
+        "WHERE U.KRMB IS NOT NULL AND U.KRMB <> 0 AND (U.Status < 16384 OR U.Status IS NULL)" +
+        QString(delta ? " AND (U.Status IS NULL OR U.Status <> 1)" : "") + " AND NOT (" + onWrittenBoard +
+        " AND U.Port < 152) AND NOT (" + onWrittenBoard +
+        " AND typeof(K.Comm_Anz) IN ('integer', 'null') AND "
+        "U.Port < CASE WHEN K.Comm_Anz >= 152 THEN 216 ELSE 152 END) ORDER BY U.KRMB, U.Port";
+    Query q(db, sql);
+    q.Open();
+    try {
+        for (; !q.Eof(); q.Next()) {
+            const int board = int(q.FieldByName("KRMB").AsInteger());
+            const int port = int(q.FieldByName("Port").AsInteger());
+            const int upper = q.FieldByName("Comm_Anz").AsInteger() >= 152 ? 216 : 152;
+            const bool boardWritten = written.contains(board);
+            if (boardWritten && port > 87 && port < upper) continue;
+            named << Translate("Teilnehmer") + " " + q.FieldByName("Rufnummer").AsString().trimmed() + " (" +
+                         Translate("Baugruppe") + " " + QString::number(board) + ", Port " +
+                         QString::number(port) + "): " +
+                         (boardWritten ? Translate("Port außerhalb des erlaubten Bereichs")
+                                       : Translate("Baugruppennummer außerhalb des erlaubten Bereichs"));
+        }
+    } catch (const StoreError&) {
+        raised = true;
+    }
+    return named;
+}
+
+} // namespace
+
+void TestGenerationSections::subscriberSectionNamesSkippedAsTheDatabaseDecides_data() {
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("delta");
+    // (number, board, port, master, status) of the subscribers besides one generated on each written board.
+    const QList<std::pair<const char*, QStringList>> cases = {
+        {"ports on a board without extended ports",
+         {"'1a', 1, NULL, 1, 0", "'1b', 1, 87, 1, 0", "'1c', 1, 88, 1, 0", "'1d', 1, 151, 1, 0",
+          "'1e', 1, 152, 1, 0", "'1f', 1, 215, 1, 0", "'1g', 1, 216, 1, 0", "'1h', 1, 100.5, 0, 0",
+          "'1i', 1, 87.4, 1, 0", "'1j', 1, 151.6, 1, 0", "'1k', 1, '120', 1, 0", "'1l', 1, X'313030', 1, 0",
+          "'3a', 3, 151, 1, 0", "'3b', 3, 152, 1, 0"}},
+        {"ports on a board with extended ports",
+         {"'2a', 2, 87, 1, 0", "'2b', 2, 151, 1, 0", "'2c', 2, 152, 1, 0", "'2d', 2, 215, 1, 0",
+          "'2e', 2, 215.5, 1, 0", "'2f', 2, 216, 1, 0", "'2g', 2, 160.5, 1, 0", "'2h', 2, NULL, 1, 0"}},
+        {"boards",
+         {"'6a', 600, 90, 1, 0", "'9a', 9, 90, 1, 0", "'0a', 0, 90, 1, 0", "'na', NULL, 90, 1, 0",
+          "'ra', 1.5, 100, 1, 0", "'rb', 2.5, 160, 1, 0", "'rc', 3.4, 160, 1, 0", "'ba', X'31', 90, 1, 0",
+          "'-1a', -1, 90, 1, 0"}},
+        {"statuses",
+         {"'s1', 600, 95, 1, NULL", "'s2', 600, 95, 1, 0", "'s3', 600, 95, 1, 1", "'s4', 600, 95, 1, 16383",
+          "'s5', 600, 95, 1, 16384", "'s6', 600, 95, 1, 'abc'", "'s7', 600, 95, 1, 2",
+          "'s8', 1, 152, 1, NULL", "'s9', 1, 152, 1, 1", "'s10', 1, 152, 1, 16384", "'s11', 1, 152, 1, 'x'",
+          "'s12', 1, 152, 1, 2.5", "'s13', 2, 100, 1, 'x'", "'s14', 2, 100, 1, 16384"}},
+        {"rows alike in board and port",
+         {"'t1', 600, 91, 0, 0", "'t2', 600, 91, 1, 0", "'t3', 600, 91, 0, 0", "'t4', 1, 160, 1, 0",
+          "'t5', 1, 160, NULL, 0", "'t6', 1, 160, 0, 0", "'t7', 9, 10, 1, 0", "'t8', 9, 10, 1, 0"}},
+        {"a board that is no number", {"'6a', 600, 90, 1, 0", "'xa', 'x', 90, 1, 0", "'9a', 9, 90, 1, 0"}},
+        {"a port that is no number", {"'1b', 1, 87, 1, 0", "'1x', 1, 'abc', 1, 0", "'9a', 9, 90, 1, 0"}},
+    };
+    for (const auto& [name, rows] : cases) {
+        QTest::newRow(qPrintable(QString(name) + ", first")) << rows << false;
+        QTest::newRow(qPrintable(QString(name) + ", delta")) << rows << true;
+    }
+}
+
+// Whatever the stored values, the subscribers named as left out are those the database finds outside the
+// written boards and ports, in its order, named from their rows.
+void TestGenerationSections::subscriberSectionNamesSkippedAsTheDatabaseDecides() {
+    QFETCH(QStringList, rows);
+    QFETCH(bool, delta);
+    for (const int b : {1, 2, 3, 600})
+        node_->AddBoard(b, QString::number(b), 0);
+    node_->Exec("UPDATE KRMB SET Comm_Anz = CASE KRMB WHEN 2 THEN 152 WHEN 3 THEN 151 WHEN 600 THEN 'x' END");
+    node_->AddSubscriber("1000", 1, 90);
+    node_->AddSubscriber("2000", 2, 200, 1, 1);
+    for (const QString& row : std::as_const(rows))
+        node_->Exec("INSERT INTO USER (Rufnummer, KRMB, Port, Master, Status) VALUES (" + row + ")");
+    TSectionContext& ctx = Start(*node_);
+    bool raised = false;
+    try {
+        GenerateSubscribers(ctx, delta);
+    } catch (const StoreError&) {
+        raised = true;
+    }
+    Finish();
+    QStringList named;
+    for (const QString& s : std::as_const(ctx.Skipped))
+        if (s.startsWith(Translate("Teilnehmer") + " ")) named << s;
+    bool queryRaised = false;
+    const QStringList expected = SkippedAsQueried(*node_->db, delta, {1, 2, 3}, queryRaised);
+    QCOMPARE(raised, queryRaised);
+    QCOMPARE(named, expected);
+    QVERIFY(!expected.isEmpty());
 }
 
 void TestGenerationSections::subscriberSectionOwnBoardAndFreePorts_data() {
