@@ -92,8 +92,12 @@ bool TGenerateParam::MirrorOutput(const QString& path) {
     return mirrors_.Add(output_.file.fileName(), path);
 }
 
-bool TGenerateParam::MirrorComplete(const QString& path) const {
+bool TGenerateParam::MirrorComplete(const QString& path) {
     return mirrors_.Complete(path);
+}
+
+void TGenerateParam::FlushBesideOutput(const QString& path) {
+    mirrors_.Follow(path);
 }
 
 void TGenerateParam::DropMirrors() {

@@ -172,7 +172,12 @@ public:
     bool MirrorOutput(const QString& path);
     // Whether path was a mirror that holds exactly what the output held when it was closed: after any
     // failure (or a reopened output) it is not, and whoever needs the copy makes it from the output.
-    bool MirrorComplete(const QString& path) const;
+    // Waits for the mirrors to take the rest of the output.
+    bool MirrorComplete(const QString& path);
+    // A file that others write while the output is (the database's rollback journal): the mirrors' thread
+    // asks the disk to take its bytes as it does theirs, so that its own sync finds little left. Before the
+    // first chunk only.
+    void FlushBesideOutput(const QString& path);
     // Forgets the mirrors; their files stay where they are.
     void DropMirrors();
 
