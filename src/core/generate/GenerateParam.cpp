@@ -358,7 +358,8 @@ void TGenerateParam::WriteLine(const QString& line) {
 }
 
 void TGenerateParam::startWriteback(TextFile& f, qint64 written) {
-    constexpr qint64 kChunk = 1 << 20;
+    // Small enough that the disk has taken nearly all of a batch when it is done.
+    constexpr qint64 kChunk = 1 << 18;
     f.unsynced += written;
     if (f.unsynced < kChunk) return;
     f.unsynced = 0;
