@@ -293,6 +293,25 @@ void TGenerateParam::HoldTemplates(bool hold) {
     holdTemplates_ = hold;
     for (CachedTemplate& t : templates_)
         t.checkedInHold = false;
+    firstLines_.clear();
+}
+
+bool TGenerateParam::TemplateFirstLine(const QString& path, QString& line) {
+    if (holdTemplates_) {
+        const auto known = firstLines_.constFind(path);
+        if (known != firstLines_.cend()) {
+            line = *known;
+            return true;
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = file.readLine();
+    while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+        bytes.chop(1);
+    line = QString::fromUtf8(bytes);
+    if (holdTemplates_) firstLines_.insert(path, line);
+    return true;
 }
 
 bool TGenerateParam::ReadInputLine(QString& line) {

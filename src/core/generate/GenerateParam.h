@@ -138,6 +138,9 @@ public:
     // the files do not change under a running generation, and a stat per use is most of a small template's
     // cost. Holding again checks every template once more.
     void HoldTemplates(bool hold);
+    // The first line of a template file without its line end (as written, placeholders unexpanded); while
+    // the templates are held the file is read once. False when it cannot be read.
+    bool TemplateFirstLine(const QString& path, QString& line);
 
     // --- Files: which 0 is the input, 1 the output; other values do nothing ---
     void SetInputFile(const QString& name);
@@ -258,6 +261,7 @@ private:
         bool checkedInHold = false; // stamp checked since HoldTemplates(true)
     };
     QHash<QString, CachedTemplate> templates_;
+    QHash<QString, QString> firstLines_; // TemplateFirstLine's, while held
     bool holdTemplates_ = false;
     // The template line being written, for the message about a line that is not one command.
     QString writingTemplate_;
