@@ -889,7 +889,7 @@ bool TGenerationDriver::ChosenPart::Finish(const QString& chosen) {
     if (synced) {
         replaced =
             ::open(QFile::encodeName(chosen).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-        struct stat info {};
+        struct stat info = {};
         if (replaced >= 0 && (::fstat(replaced, &info) != 0 || !S_ISREG(info.st_mode)))
             ::close(std::exchange(replaced, -1));
     }

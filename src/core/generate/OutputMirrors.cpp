@@ -11,9 +11,9 @@ namespace cordavo {
 namespace {
 
 bool SameDevice(int a, int b) {
-    struct stat sa {
-    }, sb{};
-    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev;
+    struct stat first = {};
+    struct stat second = {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev;
 }
 
 } // namespace
@@ -68,6 +68,7 @@ OutputMirrors::~OutputMirrors() {
 }
 
 bool OutputMirrors::Add(const QString& source, const QString& path) {
+    settle();
     if (worker_.joinable() || path.isEmpty()) return false;
     if (!source_.isOpen()) {
         source_.setFileName(source);
