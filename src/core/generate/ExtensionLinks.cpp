@@ -8,8 +8,6 @@
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/RecordSet.h"
 
-#include <QFile>
-
 namespace cordavo {
 
 namespace {
@@ -69,12 +67,9 @@ int QmxVers(TSectionContext& ctx) {
 
 QString ExpandedFirstLine(TGenerateParam& gen, int k) {
     const QString path = gen.Templates.File(k, gen.Res.VirtualNumbering);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw TextFileError(kReadError, path);
-    QByteArray line = file.readLine();
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
-    return gen.ExpandLine(QString::fromUtf8(line));
+    QString line;
+    if (!gen.TemplateFirstLine(path, line)) throw TextFileError(kReadError, path);
+    return gen.ExpandLine(line);
 }
 
 QString HuntGroupHeader(TSectionContext& ctx, const QString& head) {

@@ -92,8 +92,12 @@ bool TGenerateParam::MirrorOutput(const QString& path) {
     return mirrors_.Add(output_.file.fileName(), path);
 }
 
-bool TGenerateParam::MirrorComplete(const QString& path) const {
+bool TGenerateParam::MirrorComplete(const QString& path) {
     return mirrors_.Complete(path);
+}
+
+void TGenerateParam::FlushBesideOutput(const QString& path) {
+    mirrors_.Follow(path);
 }
 
 void TGenerateParam::DropMirrors() {
@@ -289,6 +293,25 @@ void TGenerateParam::HoldTemplates(bool hold) {
     holdTemplates_ = hold;
     for (CachedTemplate& t : templates_)
         t.checkedInHold = false;
+    firstLines_.clear();
+}
+
+bool TGenerateParam::TemplateFirstLine(const QString& path, QString& line) {
+    if (holdTemplates_) {
+        const auto known = firstLines_.constFind(path);
+        if (known != firstLines_.cend()) {
+            line = *known;
+            return true;
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QByteArray bytes = file.readLine();
+    while (bytes.endsWith('\n') || bytes.endsWith('\r'))
+        bytes.chop(1);
+    line = QString::fromUtf8(bytes);
+    if (holdTemplates_) firstLines_.insert(path, line);
+    return true;
 }
 
 bool TGenerateParam::ReadInputLine(QString& line) {
@@ -354,7 +377,8 @@ void TGenerateParam::WriteLine(const QString& line) {
 }
 
 void TGenerateParam::startWriteback(TextFile& f, qint64 written) {
-    constexpr qint64 kChunk = 1 << 20;
+    // Small enough that the disk has taken nearly all of a batch when it is done.
+    constexpr qint64 kChunk = 1 << 18;
     f.unsynced += written;
     if (f.unsynced < kChunk) return;
     f.unsynced = 0;

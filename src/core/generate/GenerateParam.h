@@ -138,6 +138,9 @@ public:
     // the files do not change under a running generation, and a stat per use is most of a small template's
     // cost. Holding again checks every template once more.
     void HoldTemplates(bool hold);
+    // The first line of a template file without its line end (as written, placeholders unexpanded); while
+    // the templates are held the file is read once. False when it cannot be read.
+    bool TemplateFirstLine(const QString& path, QString& line);
 
     // --- Files: which 0 is the input, 1 the output; other values do nothing ---
     void SetInputFile(const QString& name);
@@ -172,7 +175,12 @@ public:
     bool MirrorOutput(const QString& path);
     // Whether path was a mirror that holds exactly what the output held when it was closed: after any
     // failure (or a reopened output) it is not, and whoever needs the copy makes it from the output.
-    bool MirrorComplete(const QString& path) const;
+    // Waits for the mirrors to take the rest of the output.
+    bool MirrorComplete(const QString& path);
+    // A file that others write while the output is (the database's rollback journal): the mirrors' thread
+    // asks the disk to take its bytes as it does theirs, so that its own sync finds little left. Before the
+    // first chunk only.
+    void FlushBesideOutput(const QString& path);
     // Forgets the mirrors; their files stay where they are.
     void DropMirrors();
 
@@ -253,6 +261,7 @@ private:
         bool checkedInHold = false; // stamp checked since HoldTemplates(true)
     };
     QHash<QString, CachedTemplate> templates_;
+    QHash<QString, QString> firstLines_; // TemplateFirstLine's, while held
     bool holdTemplates_ = false;
     // The template line being written, for the message about a line that is not one command.
     QString writingTemplate_;

@@ -30,6 +30,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace cordavo {
@@ -675,6 +678,8 @@ bool TGenerationDriver::OpenGenerationOutput(bool delta) {
         chosenPart_.Create(ChosenFile);
         if (!chosenPart_.Path().isEmpty()) GenerateParam.MirrorOutput(chosenPart_.Path());
     }
+    // The run's changes wait in the database's journal, which the commit syncs first.
+    GenerateParam.FlushBesideOutput(Db.FilePath() + QStringLiteral("-journal"));
     return true;
 }
 
@@ -879,9 +884,25 @@ bool TGenerationDriver::ChosenPart::Finish(const QString& chosen) {
         QFile file(part);
         synced = file.open(QIODevice::ReadOnly) && ::fdatasync(file.handle()) == 0;
     }
+    // A batch replaced is let go by a thread of its own: freeing a large file takes the file system a while.
+    int replaced = -1;
+    if (synced) {
+        replaced =
+            ::open(QFile::encodeName(chosen).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        struct stat info = {};
+        if (replaced >= 0 && (::fstat(replaced, &info) != 0 || !S_ISREG(info.st_mode)))
+            ::close(std::exchange(replaced, -1));
+    }
     const bool ok =
         synced && ::rename(QFile::encodeName(part).constData(), QFile::encodeName(chosen).constData()) == 0;
     if (!ok) QFile::remove(part);
+    if (replaced >= 0) {
+        try {
+            std::thread([replaced] { ::close(replaced); }).detach();
+        } catch (const std::system_error&) {
+            ::close(replaced);
+        }
+    }
     return ok;
 }
 

@@ -2,21 +2,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#ifdef __linux__
-#include <fcntl.h>
-#endif
 
 namespace cordavo {
 
 namespace {
 
 bool SameDevice(int a, int b) {
-    struct stat sa {
-    }, sb{};
-    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev;
+    struct stat first = {};
+    struct stat second = {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev;
 }
 
 } // namespace
@@ -71,6 +68,7 @@ OutputMirrors::~OutputMirrors() {
 }
 
 bool OutputMirrors::Add(const QString& source, const QString& path) {
+    settle();
     if (worker_.joinable() || path.isEmpty()) return false;
     if (!source_.isOpen()) {
         source_.setFileName(source);
@@ -98,19 +96,36 @@ void OutputMirrors::Written(qint64 size) {
     wake_.notify_one();
 }
 
+void OutputMirrors::Follow(const QString& path) {
+    if (!worker_.joinable() && !path.isEmpty()) followed_.push_back({path, -1});
+}
+
 void OutputMirrors::Finish(qint64 size) {
     if (copies_.empty()) return;
     Written(size);
+    finishSize_ = size;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        finishing_ = true;
+    }
+    wake_.notify_one();
+}
+
+void OutputMirrors::settle() {
+    if (finishSize_ < 0) return;
     stop(false);
     for (const auto& c : copies_) {
-        c->complete = !c->failed && c->copied == size;
+        c->complete = !c->failed && c->copied == finishSize_;
         c->file.close();
         if (c->file.error() != QFileDevice::NoError) c->complete = false;
     }
     source_.close();
+    closeFollowed();
+    finishSize_ = -1;
 }
 
-bool OutputMirrors::Complete(const QString& path) const {
+bool OutputMirrors::Complete(const QString& path) {
+    settle();
     for (const auto& c : copies_)
         if (c->path == path) return c->complete;
     return false;
@@ -122,9 +137,19 @@ void OutputMirrors::Clear() {
         c->file.close();
     copies_.clear();
     source_.close();
+    closeFollowed();
+    followed_.clear();
+    finishSize_ = -1;
     const std::lock_guard<std::mutex> lock(mutex_);
     target_ = 0;
     finishing_ = abandon_ = false;
+}
+
+void OutputMirrors::closeFollowed() {
+    for (Followed& f : followed_) {
+        if (f.handle >= 0) ::close(f.handle);
+        f.handle = -1;
+    }
 }
 
 void OutputMirrors::stop(bool abandon) {
@@ -156,12 +181,19 @@ void OutputMirrors::run() {
             c->copied = want;
             StartWriteback(c->file.handle());
         }
+        for (Followed& f : followed_) {
+            if (f.handle < 0) f.handle = ::open(QFile::encodeName(f.path).constData(), O_RDONLY | O_CLOEXEC);
+            StartWriteback(f.handle);
+        }
         // A disk flushes all it was given at once: flushing a copy now and then while the file grows takes
         // the file's bytes too, and leaves little for the syncs that must wait for the batch. A copy whose
         // flush failed lost bytes; it is made again when the batch is done. The last round is left to them.
         if (!last) {
             for (const auto& c : copies_)
                 if (c->flush && !c->failed && ::fdatasync(c->file.handle()) != 0) c->failed = true;
+            // Its writer syncs it itself and, having opened it before, still learns of a failure.
+            for (const Followed& f : followed_)
+                if (f.handle >= 0) ::fdatasync(f.handle);
         }
         reached = want;
         lock.lock();

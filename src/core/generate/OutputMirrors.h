@@ -32,10 +32,13 @@ public:
     bool Add(const QString& source, const QString& path);
     // The source holds size bytes on its handle (its writer flushed them): the copies follow.
     void Written(qint64 size);
-    // The source is complete at size bytes: waits until every copy holds them, then closes the copies.
+    // A file that others write beside the source (the database's rollback journal): its bytes go to the
+    // disk with the copies', nothing is copied. It may come into being later; it is opened when it is there.
+    void Follow(const QString& path);
+    // The source is complete at size bytes: the copies take the rest while the caller goes on.
     void Finish(qint64 size);
-    // Whether path is a copy that holds all of the source as Finish gave it.
-    bool Complete(const QString& path) const;
+    // Whether path is a copy that holds all of the source as Finish gave it; waits for the copying to end.
+    bool Complete(const QString& path);
     // Stops copying and forgets the copies (their files stay, incomplete unless finished).
     void Clear();
 
@@ -51,8 +54,17 @@ private:
     void run();
     // Stops the thread: abandon stops at once, else once every size given is copied.
     void stop(bool abandon);
+    // After Finish: waits for the copies and closes them.
+    void settle();
+    void closeFollowed();
 
     std::vector<std::unique_ptr<Copy>> copies_;
+    struct Followed {
+        QString path;
+        int handle = -1;
+    };
+    std::vector<Followed> followed_;
+    qint64 finishSize_ = -1; // set by Finish until settled
     QFile source_;
     std::thread worker_;
     std::mutex mutex_;

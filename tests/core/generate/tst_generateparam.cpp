@@ -367,6 +367,11 @@ void TestGenerateParam::mirrorsTakeTheOutputAsItIsWritten() {
     QVERIFY(gen.MirrorOutput(copy));
     QVERIFY(gen.MirrorOutput(chosen));
     QVERIFY(!gen.MirrorOutput(file("missing/x.amo")));
+    // Files flushed beside the output are neither changed nor made.
+    const QString journal = file("tables.sqlite-journal");
+    QVERIFY(test::TestEnvironment::WriteFile(journal, "JOURNAL"));
+    gen.FlushBesideOutput(journal);
+    gen.FlushBesideOutput(file("absent-journal"));
     for (int i = 0; i < lines; ++i)
         gen.WriteLine(QString("EINR-QTLN:RUFNU=%1,LTU=1,EBT=2,PORT=88,NAME=\"Teilnehmer %1\";").arg(i));
     if (end == "close") {
@@ -391,6 +396,8 @@ void TestGenerateParam::mirrorsTakeTheOutputAsItIsWritten() {
         if (complete) QCOMPARE(test::TestEnvironment::ReadFile(mirror), test::TestEnvironment::ReadFile(out));
     }
     QVERIFY(!gen.MirrorComplete(file("missing/x.amo")));
+    QCOMPARE(test::TestEnvironment::ReadFile(journal), QByteArray("JOURNAL"));
+    QVERIFY(!QFile::exists(file("absent-journal")));
 }
 
 // A source that holds less than it was said to: the copy is not whole.

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace cordavo;
 using namespace cordavo::test;
@@ -432,15 +433,18 @@ void TestGenerationDriver::boardLinesReadTheSubscriberTable() {
 void TestGenerationDriver::outputToFile_data() {
     QTest::addColumn<QByteArray>("before"); // the chosen file's content before the run, null for none
     QTest::addColumn<bool>("fail");         // the run fails just before its commit
-    QTest::newRow("new file") << QByteArray() << false;
-    QTest::newRow("replaces a file") << QByteArray("OLD\r\n") << false;
-    QTest::newRow("failed run keeps the file") << QByteArray("OLD\r\n") << true;
-    QTest::newRow("failed run writes nothing") << QByteArray() << true;
+    QTest::addColumn<bool>("pipe");         // a named pipe stands under the chosen name
+    QTest::newRow("new file") << QByteArray() << false << false;
+    QTest::newRow("replaces a file") << QByteArray("OLD\r\n") << false << false;
+    QTest::newRow("replaces a pipe without waiting for a writer") << QByteArray() << false << true;
+    QTest::newRow("failed run keeps the file") << QByteArray("OLD\r\n") << true << false;
+    QTest::newRow("failed run writes nothing") << QByteArray() << true << false;
 }
 
 void TestGenerationDriver::outputToFile() {
     QFETCH(QByteArray, before);
     QFETCH(bool, fail);
+    QFETCH(bool, pipe);
     StubNodeFixture node;
     ScriptedUserInterface ui;
     node.AddBoard(1, "30", {1});
@@ -449,6 +453,7 @@ void TestGenerationDriver::outputToFile() {
     const QString target = folder + "/First_Knoten1.amo";
     QDir().mkpath(folder);
     if (!before.isNull()) TestEnvironment::WriteFile(target, before);
+    if (pipe) QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
     ui.AnswerText(target);
     Run run(node.Session());
     run.driver.OutputToPbx = false;

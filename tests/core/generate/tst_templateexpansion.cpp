@@ -50,6 +50,7 @@ private Q_SLOTS:
     void processTemplateMissingRaises();
     void processTemplateReadsAnEditedTemplate();
     void heldTemplatesAreCheckedAgainWhenHeldAgain();
+    void templateFirstLinesAreReadOncePerHold();
     void cosRemapOnSingleBoardNodes_data();
     void cosRemapOnSingleBoardNodes();
     void commandSafeText();
@@ -328,6 +329,35 @@ void TestTemplateExpansion::heldTemplatesAreCheckedAgainWhenHeldAgain() {
     gen.HoldTemplates(false);
     gen.CloseFile(1);
     QCOMPARE(test::TestEnvironment::ReadFile(out), QByteArray("X=3;\r\nYY=3;\r\n"));
+}
+
+// A template's first line (the line templates built line by line take) is read once per hold like the
+// templates themselves; outside a hold every call reads the file. Every line end is cut off.
+void TestTemplateExpansion::templateFirstLinesAreReadOncePerHold() {
+    const QString tpl = env->Root() + "/Vv1.zdv";
+    QVERIFY(test::TestEnvironment::WriteFile(tpl, "VV=$LTU$;\r\r\nSECOND;\r\n"));
+    TGenerateParam gen;
+    QString line;
+    QVERIFY(gen.TemplateFirstLine(tpl, line));
+    QCOMPARE(line, QString("VV=$LTU$;"));
+    QVERIFY(test::TestEnvironment::WriteFile(tpl, "NEW;\n"));
+    QVERIFY(gen.TemplateFirstLine(tpl, line));
+    QCOMPARE(line, QString("NEW;"));
+
+    gen.HoldTemplates(true);
+    QVERIFY(gen.TemplateFirstLine(tpl, line));
+    QVERIFY(test::TestEnvironment::WriteFile(tpl, "CHANGED;\r\n"));
+    QVERIFY(gen.TemplateFirstLine(tpl, line));
+    QCOMPARE(line, QString("NEW;"));
+    QVERIFY(!gen.TemplateFirstLine(env->Root() + "/missing.zdv", line));
+    gen.HoldTemplates(false);
+    gen.HoldTemplates(true);
+    QVERIFY(gen.TemplateFirstLine(tpl, line));
+    QCOMPARE(line, QString("CHANGED;"));
+    QVERIFY(test::TestEnvironment::WriteFile(tpl, ""));
+    gen.HoldTemplates(false);
+    QVERIFY(gen.TemplateFirstLine(tpl, line));
+    QCOMPARE(line, QString());
 }
 
 void TestTemplateExpansion::cosRemapOnSingleBoardNodes_data() {
