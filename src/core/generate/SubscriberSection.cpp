@@ -228,28 +228,21 @@ void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta
     // all. They are found from the board index alone, only where board and port are stored as whole numbers
     // and the query below would leave them out whatever their other fields; it decides every other row, and
     // they are named in the order of that index.
-    Query index(db);
-    if (!OpenQuery(index,
-                   "SELECT rowid AS UserRow, KRMB, Port FROM USER WHERE KRMB IS NOT NULL AND KRMB <> 0 "
-                   "ORDER BY KRMB, Port, Master, rowid",
-                   {}))
-        return;
     QList<qint64> candidates;
-    {
-        const Field board = index.FieldByName("KRMB");
-        const Field port = index.FieldByName("Port");
-        const Field row = index.FieldByName("UserRow");
-        for (; !index.Eof(); index.Next()) {
-            Field::StoredView b, p;
-            if (board.Stored(b) && port.Stored(p) && b.kind == Field::StoredView::Whole &&
-                p.kind == Field::StoredView::Whole && b.bits >= INT_MIN && b.bits <= INT_MAX &&
-                writtenBoards.contains(int(b.bits)) && p.bits > 87 &&
-                (p.bits < 152 || (p.bits < 216 && extended.Contains(int(b.bits)))))
-                continue;
-            candidates << row.AsInteger();
-        }
+    try {
+        Query index(db, "SELECT KRMB, Port, rowid FROM USER WHERE KRMB IS NOT NULL AND KRMB <> 0 "
+                        "ORDER BY KRMB, Port, Master, rowid");
+        index.Walk([&](const Field::StoredView* v) {
+            const Field::StoredView &b = v[0], &p = v[1];
+            if (!(b.kind == Field::StoredView::Whole && p.kind == Field::StoredView::Whole &&
+                  b.bits >= INT_MIN && b.bits <= INT_MAX && writtenBoards.contains(int(b.bits)) &&
+                  p.bits > 87 && (p.bits < 152 || (p.bits < 216 && extended.Contains(int(b.bits))))))
+                candidates << v[2].bits;
+            return true;
+        });
+    } catch (const StoreError&) {
+        return;
     }
-    index.Close();
     if (candidates.isEmpty()) return;
 
     Query q(db);

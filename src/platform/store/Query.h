@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QVariantList>
+#include <functional>
 
 namespace cordavo {
 
@@ -33,6 +34,10 @@ public:
 
     // Runs a statement that returns rows and reads them.
     void Open();
+    // Runs a statement that returns rows and hands the stored values of each row (one per column, as
+    // Field::Stored gives them) to visit as it is read, keeping none: for many rows read once. The views
+    // live until visit returns; visit returns false to stop. The set stays closed.
+    void Walk(const std::function<bool(const Field::StoredView* values)>& visit);
     // Reads the rows "SELECT * FROM table WHERE where" reads (params for its '?'), each row as one packed
     // value: far cheaper than column by column for many rows of a wide table. Ordered with SortRows, rows
     // equal in its fields keep the order of their rowid.

@@ -79,6 +79,7 @@ private slots:
     void manyFieldKeysReadInTurn();
     void tableRowsAsSelectAll_data();
     void tableRowsAsSelectAll();
+    void walkedRowsAsRead();
     void autoincAssignsNextNumber();
     void wideTable();
     void boundByFolderAndName();
@@ -673,6 +674,58 @@ void TestRecordSet::tableRowsAsSelectAll() {
     packed.SortRows({{"KRMB", true}, {"Port", true}, {"Master"}});
     QCOMPARE(Dump(packed), Dump(backwards));
     QVERIFY_THROWS_EXCEPTION(StoreError, packed.SortRows({{"Nothing"}}));
+}
+
+namespace {
+
+// One stored value as text with its kind and field type.
+QString ViewText(const Field::StoredView& v) {
+    return QString("%1/%2/%3/%4")
+        .arg(int(v.kind))
+        .arg(int(v.type))
+        .arg(v.bits)
+        .arg(QString::fromLatin1(QByteArray(v.bytes, int(v.length)).toHex()));
+}
+
+} // namespace
+
+// Walking a statement's rows hands over the values Open would read, kind by kind, in the statement's order,
+// and stops where the caller says.
+void TestRecordSet::walkedRowsAsRead() {
+    db_.Exec("INSERT INTO USER (Rufnummer, KRMB, Port, Master, Name, Status) VALUES ('1', 2, 90, 0, 'Ä', 1), "
+             "('2', 2, NULL, 1, NULL, NULL), ('3', 1, 100.5, 1, '', 'abc'), ('4', 'x', X'3100', NULL, 'x', "
+             "-9000000000000000000), ('5', 2, 90, 1, 'y', 2.25)");
+    const QString sql = "SELECT KRMB, Port, Name, Status, rowid, Port + 1 AS Next FROM USER ORDER BY KRMB, "
+                        "Port, Master, rowid";
+    Query read(db_, sql);
+    read.Open();
+    QStringList expected;
+    for (read.First(); !read.Eof(); read.Next()) {
+        QStringList row;
+        for (int c = 0; c < read.FieldCount(); ++c) {
+            Field::StoredView v;
+            QVERIFY(read.Fields(c).Stored(v));
+            row << ViewText(v);
+        }
+        expected << row.join(' ');
+    }
+    QCOMPARE(expected.size(), 5);
+    Query walked(db_, sql);
+    QStringList rows;
+    walked.Walk([&](const Field::StoredView* v) {
+        QStringList row;
+        for (int c = 0; c < 6; ++c)
+            row << ViewText(v[c]);
+        rows << row.join(' ');
+        return true;
+    });
+    QCOMPARE(rows, expected);
+    QVERIFY(!walked.IsOpen());
+    int seen = 0;
+    walked.Walk([&](const Field::StoredView*) { return ++seen < 2; });
+    QCOMPARE(seen, 2);
+    Query wrong(db_, "SELECT Nothing FROM USER");
+    QVERIFY_THROWS_EXCEPTION(StoreError, wrong.Walk([](const Field::StoredView*) { return true; }));
 }
 
 void TestRecordSet::autoincAssignsNextNumber() {
