@@ -59,62 +59,64 @@ std::vector<ResultSet::Column> Query::ColumnsOf(SqlStatement& st) {
     return cols;
 }
 
-void Query::Open() {
+void Query::Run(const std::function<void(SqlStatement&)>& use) {
     Close();
     db_.CheckOpen();
     SqlConnection::Lease lease(*db_.Connection(), sql_);
     SqlStatement& st = *lease;
     db_.CheckMayRun(st);
     Prepare(st);
-    SetColumns(ColumnsOf(st));
-    LoadRows(st, false);
+    use(st);
+}
+
+void Query::Open() {
+    Run([this](SqlStatement& st) {
+        SetColumns(ColumnsOf(st));
+        LoadRows(st, false);
+    });
     open_ = true;
     ResetPosition();
 }
 
 void Query::Walk(const std::function<bool(const Field::StoredView*)>& visit) {
-    Close();
-    db_.CheckOpen();
-    SqlConnection::Lease lease(*db_.Connection(), sql_);
-    SqlStatement& st = *lease;
-    db_.CheckMayRun(st);
-    Prepare(st);
-    const std::vector<Column> cols = ColumnsOf(st);
-    const int n = int(cols.size());
-    std::vector<Field::StoredView> values(cols.size());
-    sqlite3_stmt* s = st.Handle();
-    while (st.Step()) {
-        for (int c = 0; c < n; ++c) {
-            Field::StoredView& v = values[size_t(c)];
-            v = Field::StoredView();
-            v.type = cols[size_t(c)].type;
-            switch (sqlite3_column_type(s, c)) {
-            case SQLITE_INTEGER:
-                v.kind = Field::StoredView::Whole;
-                v.bits = sqlite3_column_int64(s, c);
-                break;
-            case SQLITE_FLOAT: {
-                v.kind = Field::StoredView::Floating;
-                const double d = sqlite3_column_double(s, c);
-                std::memcpy(&v.bits, &d, sizeof v.bits);
-                break;
+    Run([&visit](SqlStatement& st) {
+        const std::vector<Column> cols = ColumnsOf(st);
+        const int n = int(cols.size());
+        std::vector<Field::StoredView> values(cols.size());
+        sqlite3_stmt* s = st.Handle();
+        while (st.Step()) {
+            for (int c = 0; c < n; ++c) {
+                Field::StoredView& v = values[size_t(c)];
+                v = Field::StoredView();
+                v.type = cols[size_t(c)].type;
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER:
+                    v.kind = Field::StoredView::Whole;
+                    v.bits = sqlite3_column_int64(s, c);
+                    break;
+                case SQLITE_FLOAT: {
+                    v.kind = Field::StoredView::Floating;
+                    const double d = sqlite3_column_double(s, c);
+                    std::memcpy(&v.bits, &d, sizeof v.bits);
+                    break;
+                }
+                case SQLITE_TEXT:
+                    v.kind = Field::StoredView::Text;
+                    v.bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
+                    v.length = quint32(sqlite3_column_bytes(s, c));
+                    break;
+                case SQLITE_BLOB:
+                    v.kind = Field::StoredView::Bytes;
+                    v.bytes = static_cast<const char*>(sqlite3_column_blob(s, c));
+                    v.length = quint32(sqlite3_column_bytes(s, c));
+                    break;
+                default:
+                    break;
+                }
             }
-            case SQLITE_TEXT:
-                v.kind = Field::StoredView::Text;
-                v.bytes = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
-                v.length = quint32(sqlite3_column_bytes(s, c));
-                break;
-            case SQLITE_BLOB:
-                v.kind = Field::StoredView::Bytes;
-                v.bytes = static_cast<const char*>(sqlite3_column_blob(s, c));
-                v.length = quint32(sqlite3_column_bytes(s, c));
-                break;
-            default:
-                break;
-            }
+            if (!visit(values.data())) break;
         }
-        if (!visit(values.data())) break;
-    }
+    });
 }
 
 void Query::OpenTableRows(const QString& table, const QString& where, const QVariantList& params) {
@@ -147,14 +149,10 @@ void Query::OpenTableRows(const QString& table, const QString& where, const QVar
 }
 
 int Query::ExecSql() {
-    Close();
-    db_.CheckOpen();
-    SqlConnection::Lease lease(*db_.Connection(), sql_);
-    SqlStatement& st = *lease;
-    db_.CheckMayRun(st);
-    Prepare(st);
-    while (st.Step()) {
-    }
+    Run([](SqlStatement& st) {
+        while (st.Step()) {
+        }
+    });
     return sqlite3_changes(db_.Connection()->Db());
 }
 

@@ -48,6 +48,8 @@ public:
 
 private:
     void Prepare(class SqlStatement& st) const;
+    // Closes the set and runs the statement's SQL with its parameters through use.
+    void Run(const std::function<void(class SqlStatement&)>& use);
     static std::vector<Column> ColumnsOf(class SqlStatement& st);
 
     FolderDatabase db_;
