@@ -3,9 +3,9 @@
 // Beside it in the same run, a baseline that only reads the same rows and writes as many bytes, and syncs its
 // file to the disk once, as the generation must sync its batch before the commit. Each batch's content is
 // checked (line count, a few exact lines, no placeholder left). Limits, from repeated runs with margin: the
-// generation of 10,000 subscribers within 6x its baseline (2.9x to 3.1x in five of six runs on a quiet
-// machine, 94 to 100 ms against 32 to 34 ms; 3.95x in one run started cold, and 3.0x to 3.4x while other work
-// loaded the machine; the aim is 3x), 50,000 within 6x the time of 10,000 (3.5x to 3.6x for 3.4 times the
+// generation of 10,000 subscribers within 4x its baseline (2.4x to 2.6x on a quiet machine, 80 to 85 ms
+// against 32 to 33 ms; 2.5x to 2.7x while the machine ran a third slower, 3.05x in one run of twelve that a
+// busy host slowed; the aim is 3x), 50,000 within 6x the time of 10,000 (3.6x to 4.0x for 3.4 times the
 // lines; quadratic time gave 30x).
 #include "BenchRatio.h"
 #include "core/base/ProgramContext.h"
@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
     cordavo::bench::RatioReporter reporter;
     cordavo::bench::RunAll(argc, argv, reporter);
     reporter.Check("first generation, 10,000 subscribers, against reading and writing as much",
-                   "BM_FirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 6.0);
+                   "BM_FirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 4.0);
     reporter.Check("first generation, 50,000 against 10,000 subscribers", "BM_FirstGeneration/50000",
                    "BM_FirstGeneration/10000", 6.0);
     return reporter.failed ? 1 : 0;
