@@ -261,6 +261,7 @@ void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta
                   " AND typeof(K.Comm_Anz) IN ('integer', 'null') AND "
                   "U.Port < CASE WHEN K.Comm_Anz >= 152 THEN 216 ELSE 152 END)";
     }
+    // The rowids are whole numbers the walk above read: they go into the statement as a plain list.
     QStringList rowids;
     for (const qint64 r : std::as_const(candidates))
         rowids << QString::number(r);
@@ -268,9 +269,9 @@ void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta
                    "SELECT U.Rufnummer, U.KRMB, U.Port, K.Comm_Anz, U.rowid AS UserRow FROM USER U LEFT JOIN "
                    "KRMB K ON K.KRMB = U.KRMB WHERE U.KRMB IS NOT NULL AND U.KRMB <> 0 AND "
                    "(U.Status < 16384 OR U.Status IS NULL)" +
-                       QString(pending).replace("Status", "U.Status") + written +
-                       " AND U.rowid IN (SELECT value FROM json_each(?))",
-                   {"[" + rowids.join(u',') + "]"}))
+                       QString(pending).replace("Status", "U.Status") + written + " AND U.rowid IN (" +
+                       rowids.join(u',') + ")",
+                   {}))
         return;
     // The rows the query kept, by their row in the table; a row joined to several board rows comes as often.
     std::vector<std::pair<qint64, int>> kept;
