@@ -11,6 +11,8 @@ CommandResult Attempt(const std::function<void()>& work) {
     try {
         work();
         return {};
+    } catch (const CommandError& e) {
+        return CommandResult::Failure(e.Message());
     } catch (const StoreError& e) {
         return CommandResult::Failure(e.Message());
     } catch (const std::exception& e) {

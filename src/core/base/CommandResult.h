@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace cordavo {
@@ -42,7 +43,19 @@ private:
     QString error_;
 };
 
-// Runs work, turning a StoreError or any other exception it raises into a failed result.
+// A refusal or failure of a command that is not a fault of the store (a batch not written, a subscriber
+// refused): the store keeps StoreError for its own faults.
+class CommandError : public std::runtime_error {
+public:
+    explicit CommandError(const QString& message)
+        : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& Message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Runs work, turning a CommandError, a StoreError or any other exception it raises into a failed result.
 CommandResult Attempt(const std::function<void()>& work);
 
 // Reports a failed result as an error message through the user interface; true when the result was good.

@@ -79,6 +79,23 @@ void ShowBilingualMsg(const QString& germanText, const QString& englishText, Mes
         ShowMsg(englishText, kind, BtnOk, false);
 }
 
+Feedback UserFeedback() {
+    Feedback fb;
+    fb.OnNotice = [](const Notice& n) { ShowMsg(n.text, n.kind, BtnOk, n.translate); };
+    fb.OnQuestion = [](const Question& q) -> int {
+        if (int(q.kind) < int(MessageKind::Warning) || int(q.kind) > int(MessageKind::Confirmation))
+            return BtnCancel;
+        return showMsg(q.text, q.kind, q.buttons, q.translate, q.focusButton);
+    };
+    fb.OnList = [](const QString& caption, const QStringList& lines) { Ui().ShowList(caption, lines); };
+    return fb;
+}
+
+void ShowNotices(const Feedback& fb) {
+    for (const Notice& n : fb.Notices())
+        ShowMsg(n.text, n.kind, BtnOk, n.translate);
+}
+
 void BringAppToFront() {
     Ui().BringAppToFront();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Feedback.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QString>
@@ -18,6 +19,15 @@ bool AskMsgDefaultNo(const QString& text);
 
 // germanText with the German UI, englishText with the English one, through ShowMsg with OK, untranslated.
 void ShowBilingualMsg(const QString& germanText, const QString& englishText, MessageKind kind);
+
+// The feedback of a window or a program start: every notice is shown at once through ShowMsg's box, every
+// question asked there, lists go to the error list. Only the edges make it (windows, program start,
+// launch-file run); core routines take the Feedback their caller hands in.
+Feedback UserFeedback();
+
+// Shows what a run kept in fb (its notices in order) through ShowMsg's box, for a run that had nobody to
+// show them to while it ran (a worker's Feedback without OnNotice).
+void ShowNotices(const Feedback& fb);
 
 // Brings the program in front of whatever window has the focus.
 void BringAppToFront();

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void kindOutsideRange();
     void englishWithoutTranslation();
     void bilingual();
+    void feedbackWithoutAskingAnswersDefaultsAndKeepsAll();
+    void userFeedbackShowsAndAsksAsTheBoxDid();
     void ioErrorText_data();
     void ioErrorText();
 };
@@ -134,6 +136,48 @@ void TestMessageBox::bilingual() {
     Program().LanguageIndex = 1;
     ShowBilingualMsg("Deutsch", "English", MessageKind::Warning);
     QCOMPARE(ui.Texts(), QStringList({"Deutsch", "English"}));
+}
+
+void TestMessageBox::feedbackWithoutAskingAnswersDefaultsAndKeepsAll() {
+    TestEnvironment env;
+    ScriptedUserInterface ui; // fails the test if anything asks it
+    Feedback fb;
+    fb.Warning("erst");
+    QVERIFY(fb.AskYes("weiter?", true));
+    QVERIFY(!fb.AskYes("löschen?", false));
+    Question q;
+    q.text = "wie?";
+    q.buttons = BtnYes | BtnNo | BtnCancel;
+    q.defaultAnswer = BtnCancel;
+    QCOMPARE(fb.Ask(q), int(BtnCancel));
+    fb.Error("dann");
+    fb.List("Fehlerliste", {"a", "b"});
+    QVERIFY(ui.Messages().isEmpty());
+    QCOMPARE(fb.Texts(), QStringList({"erst", "dann", "a", "b"}));
+    QCOMPARE(fb.LastError(), QString("b"));
+    QCOMPARE(fb.Answers().size(), 3);
+    QCOMPARE(fb.Answers().at(1).answer, int(BtnNo));
+}
+
+void TestMessageBox::userFeedbackShowsAndAsksAsTheBoxDid() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    Program().LanguageIndex = 1;
+    Feedback fb = UserFeedback();
+    fb.Tell(MessageKind::Error, "Datei nicht gefunden", false);
+    ui.AnswerButton(BtnNo);
+    QVERIFY(!fb.AskYes("Weiter?", false, MessageKind::Warning, false));
+    QCOMPARE(ui.Texts(), QStringList({"Datei nicht gefunden", "Weiter?"}));
+    QCOMPARE(ui.Messages().at(0).caption, QString("Error"));
+    QCOMPARE(ui.Messages().at(1).buttons, int(BtnYes | BtnNo));
+    QCOMPARE(ui.Messages().at(1).defaultButton, int(BtnNo));
+    // The same notices, shown later by a window for a run that had nobody to show them to.
+    Feedback kept;
+    kept.Warning("eins", false);
+    kept.Inform("zwei", false);
+    ui.Clear();
+    ShowNotices(kept);
+    QCOMPARE(ui.Texts(), QStringList({"eins", "zwei"}));
 }
 
 void TestMessageBox::ioErrorText_data() {

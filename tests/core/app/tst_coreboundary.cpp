@@ -1,0 +1,247 @@
+// Core decides and reports, windows ask and show: a core routine takes the Feedback its caller hands in and
+// returns its outcome, and the program context and the current node are reached at the edges (windows,
+// program start, launch-file run). These lists hold the core files still allowed to talk to the user
+// themselves or to reach the ambient accessors, each with its reason; they only shrink.
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QTest>
+
+namespace {
+
+const QString kSource = QStringLiteral(CORDAVO_SOURCE_DIR);
+
+// Calls that show a message or ask a question.
+const QRegularExpression kTalk(
+    R"(\b(ShowMsg|AskMsgDefaultNo|ShowBilingualMsg|AskYesNo|UserFeedback|ShowNotices)\s*\(|\bUi\s*\(\s*\))");
+// The ambient program context and current node.
+const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
+
+// The most talking calls core may hold; lowered as files are converted, never raised.
+constexpr int kTalkCeiling = 288;
+
+// file -> why it may still show a message or ask.
+const QHash<QString, QString>& talkAllowed() {
+    static const QHash<QString, QString> list = {
+        {"src/core/app/DummyAdmin.cpp", "not converted yet"},
+        {"src/core/app/LaunchRun.cpp", "not converted yet"},
+        {"src/core/app/RegistrationBatch.cpp", "not converted yet"},
+        {"src/core/app/WorkingFolder.cpp", "not converted yet"},
+        {"src/core/base/CommandResult.cpp",
+         "RunCommand, the windows' wrapper that reports what a command raised"},
+        {"src/core/base/MainSession.cpp", "not converted yet"},
+        {"src/core/base/MessageBox.cpp", "the message box itself and the windows' feedback made from it"},
+        {"src/core/base/MessageBox.h", "declares the message box and the windows' feedback"},
+        {"src/core/base/ProtocolFiles.cpp", "not converted yet"},
+        {"src/core/base/Settings.cpp", "not converted yet"},
+        {"src/core/base/Switches.cpp", "not converted yet"},
+        {"src/core/base/Tools.cpp", "not converted yet"},
+        {"src/core/base/Translation.cpp", "not converted yet"},
+        {"src/core/base/WorkingDir.cpp", "not converted yet"},
+        {"src/core/boardchanges/BoardChangeCommands.cpp", "not converted yet"},
+        {"src/core/boardchanges/BoardSetCommands.cpp", "not converted yet"},
+        {"src/core/boards/BoardCheckReport.cpp", "not converted yet"},
+        {"src/core/boards/BoardStore.cpp", "not converted yet"},
+        {"src/core/boards/BoardValidation.cpp", "not converted yet"},
+        {"src/core/boards/NumberPlanChecks.cpp", "not converted yet"},
+        {"src/core/db/DbAdmin.cpp", "not converted yet"},
+        {"src/core/db/DbRoutines.cpp", "not converted yet"},
+        {"src/core/db/DbSelect.cpp", "not converted yet"},
+        {"src/core/db/DbUpdate.cpp", "not converted yet"},
+        {"src/core/db/DiskInterface.cpp", "not converted yet"},
+        {"src/core/db/LoadDatabases.cpp", "not converted yet"},
+        {"src/core/db/LoadNetworks.cpp", "not converted yet"},
+        {"src/core/db/NetMembership.cpp", "not converted yet"},
+        {"src/core/db/NodeSession.cpp", "not converted yet"},
+        {"src/core/db/NodeStore.cpp", "not converted yet"},
+        {"src/core/db/QMXDatabaseDowngrade.cpp", "not converted yet"},
+        {"src/core/db/QMXDatabaseUpgrade.cpp", "not converted yet"},
+        {"src/core/db/StoreTools.cpp", "not converted yet"},
+        {"src/core/environment/EnvironmentSettings.cpp", "not converted yet"},
+        {"src/core/environment/GlobalSettings.cpp", "not converted yet"},
+        {"src/core/environment/GlobalSettingsSave.cpp", "not converted yet"},
+        {"src/core/generate/ActivationSection.cpp", "not converted yet"},
+        {"src/core/generate/BaseStationBatches.cpp", "not converted yet"},
+        {"src/core/generate/DataSubscribers.cpp", "not converted yet"},
+        {"src/core/generate/DeleteBatch.cpp", "not converted yet"},
+        {"src/core/generate/EnterVarPrompt.cpp", "not converted yet"},
+        {"src/core/generate/GenerateParam.cpp", "not converted yet"},
+        {"src/core/generate/GenerationDriver.cpp", "not converted yet"},
+        {"src/core/generate/Generators.cpp", "not converted yet"},
+        {"src/core/generate/MultiBoardConfig.cpp", "not converted yet"},
+        {"src/core/generate/NetNodeTable.cpp", "not converted yet"},
+        {"src/core/generate/NodeTableBatch.cpp", "not converted yet"},
+        {"src/core/generate/SubscriberSection.cpp", "not converted yet"},
+        {"src/core/link/BatchWorkFiles.cpp", "not converted yet"},
+        {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
+        {"src/core/link/LiteralCommands.cpp", "not converted yet"},
+        {"src/core/link/TerminalSession.cpp", "not converted yet"},
+        {"src/core/subscribers/CapabilityUpdate.cpp", "not converted yet"},
+        {"src/core/subscribers/MdcSwitch.cpp", "not converted yet"},
+        {"src/core/subscribers/ReservedSubscribers.cpp", "not converted yet"},
+        {"src/core/subscribers/SubscriberMove.cpp", "not converted yet"},
+        {"src/core/upload/WorkFileRun.cpp", "not converted yet"},
+    };
+    return list;
+}
+
+// file -> why it may still reach Program() or CurrentNode().
+const QHash<QString, QString>& ambientAllowed() {
+    static const QHash<QString, QString> list = {
+        {"src/core/app/LaunchFile.cpp", "not converted yet"},
+        {"src/core/app/LaunchRun.cpp", "not converted yet"},
+        {"src/core/app/ModuleVersion.cpp", "not converted yet"},
+        {"src/core/app/RegistrationBatch.cpp", "not converted yet"},
+        {"src/core/app/WorkingFolder.cpp", "not converted yet"},
+        {"src/core/base/MainSession.cpp", "not converted yet"},
+        {"src/core/base/MessageBox.cpp", "not converted yet"},
+        {"src/core/base/ProgramContext.cpp", "the accessor itself"},
+        {"src/core/base/ProgramContext.h", "declares the accessor"},
+        {"src/core/base/Settings.cpp", "not converted yet"},
+        {"src/core/base/Switches.cpp", "not converted yet"},
+        {"src/core/base/Translation.cpp", "not converted yet"},
+        {"src/core/base/WorkingDir.cpp", "not converted yet"},
+        {"src/core/boardchanges/BoardChangeCommands.cpp", "not converted yet"},
+        {"src/core/boards/BoardCheckSnapshot.cpp", "not converted yet"},
+        {"src/core/db/DbAdmin.cpp", "not converted yet"},
+        {"src/core/db/DbSelect.cpp", "not converted yet"},
+        {"src/core/db/DbUpdate.cpp", "not converted yet"},
+        {"src/core/db/DiskInterface.cpp", "not converted yet"},
+        {"src/core/db/LoadDatabases.cpp", "not converted yet"},
+        {"src/core/db/NodeSession.cpp", "not converted yet"},
+        {"src/core/db/NodeSession.h", "not converted yet"},
+        {"src/core/db/NodeStore.cpp", "not converted yet"},
+        {"src/core/db/QMXDatabaseUpgrade.cpp", "not converted yet"},
+        {"src/core/environment/GlobalSettingsSave.cpp", "not converted yet"},
+        {"src/core/generate/BoardSection.cpp", "not converted yet"},
+        {"src/core/generate/GenerationDriver.cpp", "not converted yet"},
+        {"src/core/generate/Generators.cpp", "not converted yet"},
+        {"src/core/generate/NetNodeTable.cpp", "not converted yet"},
+        {"src/core/generate/NodePlaceholders.cpp", "not converted yet"},
+        {"src/core/generate/NodeTableBatch.cpp", "not converted yet"},
+        {"src/core/generate/PortPlaceholders.cpp", "not converted yet"},
+        {"src/core/generate/TemplateFiles.cpp", "not converted yet"},
+        {"src/core/generate/Versions.cpp", "not converted yet"},
+        {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
+        {"src/core/subscribers/CapabilityUpdate.cpp", "not converted yet"},
+        {"src/core/subscribers/PortAllocation.cpp", "not converted yet"},
+        {"src/core/subscribers/ReservedSubscribers.cpp", "not converted yet"},
+        {"src/core/subscribers/SubscriberAdd.cpp", "not converted yet"},
+        {"src/core/subscribers/SubscriberBulk.cpp", "not converted yet"},
+        {"src/core/subscribers/SubscriberDelete.cpp", "not converted yet"},
+        {"src/core/subscribers/SubscriberMove.cpp", "not converted yet"},
+        {"src/core/subscribers/SubscriberPins.cpp", "not converted yet"},
+        {"src/core/trace/TracePoints.cpp", "not converted yet"},
+        {"src/core/upload/WorkFileRun.cpp", "not converted yet"},
+    };
+    return list;
+}
+
+// The source without comments and string literals, so that a call named in either is not counted.
+QString codeOf(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    QString out;
+    out.reserve(text.size());
+    enum { Code, Line, Block, Str, Chr } state = Code;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const QChar next = i + 1 < text.size() ? text[i + 1] : QChar();
+        switch (state) {
+        case Code:
+            if (c == '/' && next == '/')
+                state = Line, ++i;
+            else if (c == '/' && next == '*')
+                state = Block, ++i;
+            else if (c == '"')
+                state = Str, out += ' ';
+            else if (c == '\'')
+                state = Chr, out += ' ';
+            else
+                out += c;
+            break;
+        case Line:
+            if (c == '\n') state = Code, out += c;
+            break;
+        case Block:
+            if (c == '*' && next == '/')
+                state = Code, ++i;
+            else if (c == '\n')
+                out += c;
+            break;
+        case Str:
+        case Chr:
+            if (c == '\\')
+                ++i;
+            else if (c == (state == Str ? '"' : '\''))
+                state = Code;
+            break;
+        }
+    }
+    return out;
+}
+
+QStringList coreFiles() {
+    QStringList files;
+    QDirIterator it(kSource + "/src/core", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+QString rel(const QString& file) {
+    return file.mid(kSource.size() + 1);
+}
+
+} // namespace
+
+class TestCoreBoundary : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void onlyListedCoreFilesTalkToTheUser();
+    void onlyListedCoreFilesReachTheAmbientContext();
+};
+
+void TestCoreBoundary::onlyListedCoreFilesTalkToTheUser() {
+    QStringList unexpected;
+    int calls = 0;
+    for (const QString& file : coreFiles()) {
+        const int n = int(codeOf(file).count(kTalk));
+        if (n == 0) {
+            if (talkAllowed().contains(rel(file)))
+                qWarning("talks no more, drop it from the list: %s", qPrintable(rel(file)));
+            continue;
+        }
+        calls += n;
+        if (!talkAllowed().contains(rel(file))) unexpected << QString("%1 (%2 calls)").arg(rel(file)).arg(n);
+    }
+    QVERIFY2(unexpected.isEmpty(),
+             qPrintable("core files that show messages or ask themselves; hand a Feedback "
+                        "in instead:\n  " +
+                        unexpected.join("\n  ")));
+    QVERIFY2(
+        calls <= kTalkCeiling,
+        qPrintable(QString("%1 talking calls in core, at most %2 allowed").arg(calls).arg(kTalkCeiling)));
+}
+
+void TestCoreBoundary::onlyListedCoreFilesReachTheAmbientContext() {
+    QStringList unexpected;
+    for (const QString& file : coreFiles()) {
+        const QString r = rel(file);
+        if (!codeOf(file).contains(kAmbient)) {
+            if (ambientAllowed().contains(r))
+                qWarning("reaches them no more, drop it from the list: %s", qPrintable(r));
+            continue;
+        }
+        if (!ambientAllowed().contains(r)) unexpected << r;
+    }
+    QVERIFY2(unexpected.isEmpty(),
+             qPrintable("core files that reach Program() or CurrentNode(); hand the context in instead:\n  " +
+                        unexpected.join("\n  ")));
+}
+
+QTEST_GUILESS_MAIN(TestCoreBoundary)
+#include "tst_coreboundary.moc"
