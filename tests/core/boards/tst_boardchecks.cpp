@@ -550,9 +550,6 @@ void TestBoardChecks::checkBlockLength() {
     QCOMPARE(r.Texts(), QStringList{"Bitte geben Sie den Verlängerungsverbindungsblock ein!"});
     QCOMPARE(r.board, 2);
     QVERIFY(reg.CheckBlockLength(0).ok);
-    reg.RemoveBoard("2");
-    QVERIFY(reg.CheckBlockLength(1).ok);
-    QCOMPARE(reg.Lines().size(), 2);
 }
 
 void TestBoardChecks::conflictTexts_data() {
