@@ -19,7 +19,7 @@ const QRegularExpression kTalk(
 const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
 
 // The most talking calls core may hold; lowered as files are converted, never raised.
-constexpr int kTalkCeiling = 245;
+constexpr int kTalkCeiling = 222;
 
 // file -> why it may still show a message or ask.
 const QHash<QString, QString>& talkAllowed() {
@@ -52,9 +52,6 @@ const QHash<QString, QString>& talkAllowed() {
         {"src/core/db/QMXDatabaseDowngrade.cpp", "not converted yet"},
         {"src/core/db/QMXDatabaseUpgrade.cpp", "not converted yet"},
         {"src/core/db/StoreTools.cpp", "not converted yet"},
-        {"src/core/environment/EnvironmentSettings.cpp", "not converted yet"},
-        {"src/core/environment/GlobalSettings.cpp", "not converted yet"},
-        {"src/core/environment/GlobalSettingsSave.cpp", "not converted yet"},
         {"src/core/generate/ActivationSection.cpp", "not converted yet"},
         {"src/core/generate/BaseStationBatches.cpp", "not converted yet"},
         {"src/core/generate/DataSubscribers.cpp", "not converted yet"},
@@ -105,7 +102,6 @@ const QHash<QString, QString>& ambientAllowed() {
         {"src/core/db/NodeSession.h", "not converted yet"},
         {"src/core/db/NodeStore.cpp", "not converted yet"},
         {"src/core/db/QMXDatabaseUpgrade.cpp", "not converted yet"},
-        {"src/core/environment/GlobalSettingsSave.cpp", "not converted yet"},
         {"src/core/generate/BoardSection.cpp", "not converted yet"},
         {"src/core/generate/GenerationDriver.cpp", "not converted yet"},
         {"src/core/generate/Generators.cpp", "not converted yet"},
