@@ -367,8 +367,8 @@ EnvironmentOutcome AcceptEnvironment(NodeSession& session, EnvironmentForm& form
     bool missingDefaultNode = false;
     bool vlvUnset = false;
     int nunp = 0;
-    FolderDatabase db(session.Path());
-    const CommandResult result = ApplyWithJournal(db, [&]() -> QStringList {
+    FolderDatabase db;
+    const auto change = [&]() -> QStringList {
         QStringList lines;
         RecordSet global(db, QStringLiteral("GLOBAL"));
         global.Open();
@@ -457,7 +457,10 @@ EnvironmentOutcome AcceptEnvironment(NodeSession& session, EnvironmentForm& form
         }
         outcome.journal = lines;
         return lines;
-    });
+    };
+    // A node that cannot be opened is told as any failure to store, never raised into the dialog.
+    const CommandResult opened = Attempt([&] { db.Open(session.Path()); });
+    const CommandResult result = opened ? ApplyWithJournal(db, change) : opened;
     if (!result) {
         outcome.journal.clear();
         fb.Error(Translate("Die Einstellungen konnten nicht gespeichert werden:") + "\n" + result.Error(),
@@ -465,7 +468,8 @@ EnvironmentOutcome AcceptEnvironment(NodeSession& session, EnvironmentForm& form
         return outcome;
     }
     outcome.stored = true;
-    session.LoadVersionLimits();
+    const CommandResult limits = Attempt([&] { session.LoadVersionLimits(); });
+    if (!limits) fb.Error(limits.Error(), false);
     session.VirtualNumbering = nunp == 1;
     if (missingDefaultNode)
         fb.Inform(

@@ -4,6 +4,7 @@
 // command languages) and BRQNode rewritten.
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
+#include "core/db/NodeSession.h"
 #include "core/environment/EnvironmentSettings.h"
 #include "core/environment/ShelfNodes.h"
 #include "platform/store/FolderDatabase.h"
@@ -592,6 +593,14 @@ void TestEnvironmentSettings::withoutAWindowItTellsItsFeedback() {
                           "Bitten geben Sie ihn ein!"}));
     QCOMPARE(fb.Notices()[0].kind, MessageKind::Warning);
     QCOMPARE(fb.Notices()[1].kind, MessageKind::Information);
+
+    // A node that cannot be opened is told as a failure to store, not raised into the dialog.
+    NodeSession gone(9, QStringLiteral("Weg"), n.node.NodeDir() + "/missing");
+    form = n.Form();
+    Feedback lost;
+    QVERIFY(!AcceptEnvironment(gone, form, lost).stored);
+    QVERIFY2(lost.LastError().startsWith("Die Einstellungen konnten nicht gespeichert werden:"),
+             qPrintable(lost.Texts().join('\n')));
     QVERIFY2(forbidden.Calls().isEmpty(), qPrintable(forbidden.Calls().join('\n')));
 }
 
