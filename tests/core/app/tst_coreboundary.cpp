@@ -19,7 +19,7 @@ const QRegularExpression kTalk(
 const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
 
 // The most talking calls core may hold; lowered as files are converted, never raised.
-constexpr int kTalkCeiling = 222;
+constexpr int kTalkCeiling = 179;
 
 // file -> why it may still show a message or ask.
 const QHash<QString, QString>& talkAllowed() {
@@ -42,15 +42,10 @@ const QHash<QString, QString>& talkAllowed() {
         {"src/core/db/DbAdmin.cpp", "not converted yet"},
         {"src/core/db/DbRoutines.cpp", "not converted yet"},
         {"src/core/db/DbSelect.cpp", "not converted yet"},
-        {"src/core/db/DbUpdate.cpp", "not converted yet"},
         {"src/core/db/DiskInterface.cpp", "not converted yet"},
-        {"src/core/db/LoadDatabases.cpp", "not converted yet"},
-        {"src/core/db/LoadNetworks.cpp", "not converted yet"},
         {"src/core/db/NetMembership.cpp", "not converted yet"},
         {"src/core/db/NodeSession.cpp", "not converted yet"},
         {"src/core/db/NodeStore.cpp", "not converted yet"},
-        {"src/core/db/QMXDatabaseDowngrade.cpp", "not converted yet"},
-        {"src/core/db/QMXDatabaseUpgrade.cpp", "not converted yet"},
         {"src/core/db/StoreTools.cpp", "not converted yet"},
         {"src/core/generate/ActivationSection.cpp", "not converted yet"},
         {"src/core/generate/BaseStationBatches.cpp", "not converted yet"},
@@ -95,13 +90,10 @@ const QHash<QString, QString>& ambientAllowed() {
         {"src/core/base/WorkingDir.cpp", "not converted yet"},
         {"src/core/db/DbAdmin.cpp", "not converted yet"},
         {"src/core/db/DbSelect.cpp", "not converted yet"},
-        {"src/core/db/DbUpdate.cpp", "not converted yet"},
         {"src/core/db/DiskInterface.cpp", "not converted yet"},
-        {"src/core/db/LoadDatabases.cpp", "not converted yet"},
         {"src/core/db/NodeSession.cpp", "not converted yet"},
         {"src/core/db/NodeSession.h", "not converted yet"},
         {"src/core/db/NodeStore.cpp", "not converted yet"},
-        {"src/core/db/QMXDatabaseUpgrade.cpp", "not converted yet"},
         {"src/core/generate/BoardSection.cpp", "not converted yet"},
         {"src/core/generate/GenerationDriver.cpp", "not converted yet"},
         {"src/core/generate/Generators.cpp", "not converted yet"},
