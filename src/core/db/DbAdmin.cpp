@@ -220,6 +220,7 @@ bool copyNodeFiles(const QString& source, const QString& dest, SaveStateDisplay&
 } // namespace
 
 DatabaseLists FillDatabaseLists() {
+    RecoverInterruptedStoreWork(); // a folder a kill left under another name is no missing folder
     FolderDatabase catalogue(WorkDataDir());
     QList<CatalogueRow> rows;
     {
@@ -585,6 +586,7 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
     display.SetCaption(Translate("Datenbank sichern"));
     display.SetNetLabel(Translate("Datenbank:"));
     const bool medium = IsMediumFolder(root);
+    RemoveUnfinishedFolders(root);
     QStringList toCopy = names;
     QString dest;
     int j = 0;
@@ -647,7 +649,7 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
             continue;
         }
         if (!medium) display.SetDiskLabel(Translate("Dateien kopiert:"));
-        if (!QDir().mkpath(dest)) {
+        if (!QDir().mkpath(UnfinishedFolderName(dest))) {
             result.failed = true;
             ShowBilingualMsg(
                 QStringLiteral("Fehler beim Speichern der Datenbank. Bitte überprüfen Sie das "
@@ -659,10 +661,13 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
         }
         display.SetState(Translate("Die Dateien werden gesichert."));
         QStringList failed;
-        const bool finished = copyNodeFiles(source, dest, display, failed);
+        // Built under a name of its own and renamed when whole: a kill leaves no USER<n>.DB half-made.
+        const QString part = UnfinishedFolderName(dest);
+        const bool finished = copyNodeFiles(source, part, display, failed);
+        if (finished && failed.isEmpty() && !QDir().rename(part, dest)) failed << QFileInfo(dest).fileName();
         if (!finished || !failed.isEmpty()) {
             // A backup folder holds a whole node or nothing.
-            RemoveDirectoryTree(dest);
+            RemoveDirectoryTree(part);
             if (!finished) {
                 result.cancelled = true;
                 break;

@@ -238,6 +238,8 @@ void DeleteOrphanNodeDirs(const QString& dataFolder) {
     QStringList dirs, names;
     ListNodeDirs(dataFolder, dirs, names);
     for (int i = 0; i < dirs.size(); ++i) {
+        // Folders of a copy or conversion under way in a running copy of the program are no orphans.
+        if (dirs[i].contains(QLatin1String(".part-")) || dirs[i].contains(QLatin1String(".bak-"))) continue;
         bool ok = false;
         const int number = DigitsOf(dirs[i]).toInt(&ok);
         if (ok && numbers.contains(number)) continue;
@@ -259,6 +261,7 @@ namespace {
 // The housekeeping for an opening of the node `opening` (0: none). A row whose folder is missing is kept:
 // the list shows it as missing and only the user removes it.
 void prepareDatabases(int opening) {
+    RecoverInterruptedStoreWork();
     DeleteOrphanNodeDirs(WorkDataDir());
     FolderDatabase catalogue(WorkDataDir());
     for (const CatalogueRow& row : catalogueRows(catalogue)) {
@@ -351,10 +354,16 @@ void offerRowRemoval(FolderDatabase& catalogue, const CatalogueRow& row, const Q
 
 } // namespace
 
+void RecoverInterruptedStoreWork() {
+    RecoverInterruptedSwaps(WorkDataDir());
+    RecoverUnfinishedFolders(WorkDataDir());
+}
+
 bool OpenNodeDatabase(const QString& name) {
     // Everything that can refuse the node is checked before the current node is given up.
     bool switched = false;
     try {
+        RecoverInterruptedStoreWork();
         CatalogueRow row;
         {
             FolderDatabase catalogue(WorkDataDir());

@@ -52,6 +52,9 @@ void DeleteOrphanNodeDirs(const QString& dataFolder);
 // row whose folder is missing kept. Raises
 // StoreError when the catalogue cannot be read.
 void PrepareDatabases();
+// Puts right what a killed conversion swap or node copy left in the store (DbUpdate, NodeStore); run before a
+// node folder is looked for.
+void RecoverInterruptedStoreWork();
 // Comm_Anz above 216 becomes 216 in every database of cordless version above 4. A database that cannot be
 // read or written is reported and skipped.
 void CapBoardPortCounts();

@@ -102,22 +102,40 @@ bool renamePath(const QString& from, const QString& to) {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-// The staged folder takes the place of the original: the original is renamed to a backup, the staged
-// folder moved (or, on another file system, copied) in, and the backup removed last. On failure the
+// Both folders trade places in one step, so a kill leaves one or the other under the node's name, never
+// none. False where the file system cannot (the caller then falls back to two renames).
+bool exchangePaths(const QString& a, const QString& b) {
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE) == 0;
+}
+
+const QString kBackupMark = QStringLiteral(".bak-");
+
+// The staged folder takes the place of the original. Where the folders can trade places in one step, the
+// staged name then holds the original, which goes last. Otherwise the original is renamed to a backup, the
+// staged folder moved (or, on another file system, copied) in and the backup removed last; a kill between
+// the two leaves the backup, which the next opening puts back (RecoverInterruptedSwaps). On failure the
 // original is back under its name, unchanged.
 void swapIn(const QString& node, const QString& original, const QString& staged) {
     const QString target = ResolvePath(WithoutTrailingSlash(original));
     if (SqlConnection::IsOpen(FolderDatabase::FileIn(target)))
         throw StoreError(QStringLiteral("The database in %1 is open").arg(target));
     syncToDisk(staged);
+    RunConversionStepHook(node, QStringLiteral("swap"));
+    if (exchangePaths(WithoutTrailingSlash(staged), target)) {
+        RunConversionStepHook(node, QStringLiteral("swapped"));
+        QDir(staged).removeRecursively();
+        return;
+    }
     QString backup;
     for (int i = 0;; ++i) {
-        backup = target + QStringLiteral(".bak-%1-%2").arg(QCoreApplication::applicationPid()).arg(i);
+        backup =
+            target + kBackupMark + QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(i);
         if (!QFileInfo::exists(backup)) break;
     }
     if (!renamePath(target, backup)) throw StoreError(QStringLiteral("Cannot rename %1").arg(target));
     try {
-        RunConversionStepHook(node, QStringLiteral("swap"));
+        RunConversionStepHook(node, QStringLiteral("renamed"));
         if (!renamePath(staged, target)) CopyStoreFolder(staged, target);
     } catch (...) {
         QDir(target).removeRecursively();
@@ -691,6 +709,22 @@ DbUpdateResult ConvertStagedDatabase(TdtmDBUpdate& dtm, const QString& label, co
 int StructureVersionOf(const QString& folder, const QString& globalTable) {
     FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
     return int(firstRowVersion(db, globalTable));
+}
+
+void RecoverInterruptedSwaps(const QString& dataFolder) {
+    const QDir data(ResolvePath(WithoutTrailingSlash(dataFolder)));
+    QStringList backups = data.entryList({QStringLiteral("*") + kBackupMark + QStringLiteral("*")},
+                                         QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QString& name : backups) {
+        const QString backup = data.filePath(name);
+        const QString folder = data.filePath(name.left(name.indexOf(kBackupMark)));
+        // The folder missing: the kill came between the two renames and the backup is the original. Both
+        // there: the converted folder is whole and the backup a leftover.
+        if (!QFileInfo::exists(folder))
+            renamePath(backup, folder);
+        else
+            QDir(backup).removeRecursively();
+    }
 }
 
 void SetConversionStepHook(ConversionStepHook hook) {

@@ -117,7 +117,13 @@ void CopyStoreFolder(const QString& source, const QString& target, FolderCopy mo
 void ConvertTable(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node, const ConversionTable& table,
                   const TableDef* templateDef);
 
-// Called with node and step at each step of a conversion ("structure", "types", "data", "swap"); a raised
+// A conversion killed while its converted folder took the original's place left a "<folder>.bak-..." beside
+// it: put back where the folder is missing, removed where the converted folder stands. Run before anything
+// looks at the folders of dataFolder.
+void RecoverInterruptedSwaps(const QString& dataFolder);
+
+// Called with node and step at each step of a conversion ("structure", "types", "data", "swap", and within
+// the swap "swapped" or "renamed"); a raised
 // StoreError fails that step. For tests; empty in the program.
 using ConversionStepHook = std::function<void(const QString& node, const QString& step)>;
 void SetConversionStepHook(ConversionStepHook hook);

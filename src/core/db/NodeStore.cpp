@@ -10,13 +10,21 @@
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 
+#include "platform/store/Query.h"
+
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
+#include <QSet>
 #include <QTextStream>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace cordavo {
 
@@ -174,9 +182,7 @@ bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourc
     numberText.clear();
     FolderDatabase catalogue;
     int number = 0;
-    bool rowAdded = false;
-    bool folderMade = false;
-    QString dest;
+    QString dest, part;
     try {
         catalogue.Open(WorkDataDir());
         RecordSet zdv(catalogue, QString::fromLatin1(kCatalogueTable));
@@ -199,36 +205,112 @@ bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourc
         }
         if (!FolderDatabase::Exists(source)) return false;
 
+        // The new folder is built and checked under a name of its own; then the catalogue row is committed
+        // and the folder renamed. A kill leaves no new node or a whole one (RecoverUnfinishedFolders).
         number = NextFreeDbNumber(catalogue);
         dest = NodeFolderPath(number);
+        part = UnfinishedFolderName(dest);
+        RemoveDirectoryTree(part);
+        MakeDirAndCopyFiles(part, source);
+        {
+            FolderDatabase node(part);
+            node.Exec(QStringLiteral("UPDATE GLOBAL SET NETZ = NULL"));
+        }
+        if (!WriteUserDat(part, newName, note)) throw StoreError(QStringLiteral("user.dat not written"));
+        if (!newNodeIsComplete(part, number, source)) throw StoreError(QStringLiteral("incomplete copy"));
+        SyncFolderToDisk(part);
+        if (NextFreeDbNumber(catalogue) != number) throw StoreError(QStringLiteral("number taken meanwhile"));
+
         zdv.Append();
         zdv.FieldByName("DB_NAME").SetAsString(newName);
         zdv.FieldByName("DB_COUNT").SetAsInteger(number);
         zdv.Post();
-        rowAdded = true;
-
-        MakeDirAndCopyFiles(dest, source);
-        folderMade = true;
-        {
-            FolderDatabase node(dest);
-            node.Exec(QStringLiteral("UPDATE GLOBAL SET NETZ = NULL"));
+        if (!QDir().rename(part, dest)) {
+            catalogue.Exec(QStringLiteral("DELETE FROM ZDV WHERE DB_COUNT = ?"), {number});
+            throw StoreError(QStringLiteral("Cannot rename %1").arg(part));
         }
-        if (!WriteUserDat(dest, newName, note)) throw StoreError(QStringLiteral("user.dat not written"));
-        if (!newNodeIsComplete(dest, number, source)) throw StoreError(QStringLiteral("incomplete copy"));
     } catch (const std::exception&) {
-        // Nothing half-made stays behind: the folder and the catalogue row go again.
-        if (folderMade) RemoveDirectoryTree(dest);
-        if (rowAdded) {
-            try {
-                catalogue.Exec(QStringLiteral("DELETE FROM ZDV WHERE DB_COUNT = ?"), {number});
-            } catch (const std::exception&) {
-            }
-        }
+        // Nothing half-made stays behind.
+        if (!part.isEmpty()) RemoveDirectoryTree(part);
         return false;
     }
     numberText = QString::number(number);
     SaveDBZdvNet();
     return true;
+}
+
+namespace {
+
+const QString kUnfinishedMark = QStringLiteral(".part-");
+
+// The process that built a folder under an unfinished name is still running.
+bool builderRunning(const QString& name) {
+    bool ok = false;
+    const qint64 pid = name.mid(name.lastIndexOf(kUnfinishedMark) + kUnfinishedMark.size()).toLongLong(&ok);
+    if (!ok || pid <= 0) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+// Unfinished folders in parent (whose builders are gone), by name.
+QStringList unfinishedIn(const QString& parent) {
+    QStringList left;
+    const QDir dir(ResolvePath(WithoutTrailingSlash(parent)));
+    for (const QString& name : dir.entryList({QStringLiteral("*") + kUnfinishedMark + QStringLiteral("*")},
+                                             QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+        if (!builderRunning(name)) left << dir.filePath(name);
+    return left;
+}
+
+} // namespace
+
+QString UnfinishedFolderName(const QString& folder) {
+    return WithoutTrailingSlash(folder) + kUnfinishedMark +
+           QString::number(QCoreApplication::applicationPid());
+}
+
+void RemoveUnfinishedFolders(const QString& parent) {
+    for (const QString& folder : unfinishedIn(parent))
+        QDir(folder).removeRecursively();
+}
+
+void RecoverUnfinishedFolders(const QString& dataFolder) {
+    const QStringList left = unfinishedIn(dataFolder);
+    if (left.isEmpty()) return;
+    QSet<int> rows;
+    try {
+        FolderDatabase catalogue(dataFolder, FolderDatabase::Mode::ReadOnly);
+        Query q(catalogue, QStringLiteral("SELECT DB_COUNT FROM ZDV"));
+        for (q.Open(); !q.Eof(); q.Next())
+            rows.insert(int(q.Fields(0).AsInteger()));
+    } catch (const StoreError&) {
+        return; // without the catalogue nothing can be told apart
+    }
+    for (const QString& folder : left) {
+        const QString name = folder.left(folder.lastIndexOf(kUnfinishedMark));
+        const QString base = QFileInfo(name).fileName();
+        bool ok = false;
+        const int number = base.startsWith(QLatin1String("User"), Qt::CaseInsensitive)
+                               ? base.mid(4, base.size() - 7).toInt(&ok)
+                               : 0;
+        // A row for it: the copy was whole and committed, only the rename is missing.
+        if (ok && base.endsWith(QLatin1String(".DB"), Qt::CaseInsensitive) && rows.contains(number) &&
+            !QFileInfo::exists(name) && QDir().rename(folder, name))
+            continue;
+        QDir(folder).removeRecursively();
+    }
+}
+
+void SyncFolderToDisk(const QString& folder) {
+    const QDir dir(ResolvePath(WithoutTrailingSlash(folder)));
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(dir.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) ::fsync(file.handle());
+    }
+    const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 } // namespace cordavo

@@ -81,4 +81,14 @@ void EnsureBrqNodeAndBsTables(const QString& nodeFolder);
 bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourceName,
                     const QString& newName);
 
+// The name a folder is built under until it is whole: "<folder>.part-<pid>".
+QString UnfinishedFolderName(const QString& folder);
+// Removes what a dead process left under such names in parent (a running one's are kept).
+void RemoveUnfinishedFolders(const QString& parent);
+// The same in the store's Data folder, where a node folder whose catalogue row was committed only lacks its
+// rename: that one is renamed instead. Run before anything looks at the node folders.
+void RecoverUnfinishedFolders(const QString& dataFolder);
+// Every file of folder and the folder itself on the disk.
+void SyncFolderToDisk(const QString& folder);
+
 } // namespace cordavo
