@@ -4,25 +4,72 @@
 #include "core/base/MainSession.h"
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/StoreError.h"
 #include "platform/ui/RuleUserInterface.h"
 
+#include <QDir>
 #include <QFileInfo>
-
 #include <QRegularExpression>
 
 namespace cordavo {
 
 namespace {
 
+// The path with every link of its existing part resolved, so that two names of one file compare equal.
+QString canonicalPath(const QString& path) {
+    const QFileInfo info(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    if (info.exists()) return info.canonicalFilePath();
+    const QString parent = info.dir().exists() ? info.dir().canonicalPath() : canonicalPath(info.path());
+    return JoinPath(parent, info.fileName());
+}
+
+bool isInside(const QString& path, const QString& folder) {
+    const QString root = canonicalPath(WithoutTrailingSlash(folder));
+    return !root.isEmpty() && (path == root || path.startsWith(WithTrailingSlash(root)));
+}
+
+// Files this process has open, by their resolved names.
+QStringList openFiles() {
+    QStringList files;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        if (fd.isSymLink()) files << fd.symLinkTarget();
+    return files;
+}
+
+} // namespace
+
+QString LaunchTargetRefusal(const QString& target, const QString& launchFile, bool folderAllowed) {
+    const QString path = canonicalPath(target);
+    if (!folderAllowed && QFileInfo(path).isDir()) return "the target is a folder: " + target;
+    const QString work = GetWorkDir();
+    for (const char* store : {"Data", "DBUpd", "SavZdvDB"})
+        if (isInside(path, work + QLatin1String(store)))
+            return "the target lies inside the database store: " + target;
+    QStringList held = openFiles();
+    held << launchFile << work + "ZDV.INI" << work + "zdv.log" << work + "zdv.tmp" << Program().TraceLogFile;
+    for (const QString& file : held)
+        if (!file.isEmpty() && canonicalPath(file) == path)
+            return "the target is a file the program holds open: " + target;
+    return {};
+}
+
+namespace {
+
 // Answers by rule; a file to save into is the run's target (FileName of the launch file, a file or a folder)
-// or else the name the program proposes, as a person accepting the proposal would.
+// or else the name the program proposes, as a person accepting the proposal would. A target that may not be
+// written is refused as a person cancelling would, and the reason kept for the run's verdict.
 class LaunchRunInterface : public RuleUserInterface {
 public:
     QString SaveTarget;
+    QString LaunchFile;
+    QString Refusal;
     QString ChooseFile(const FileRequest& request) override {
         if (request.mode != FileRequest::Mode::Save) return RuleUserInterface::ChooseFile(request);
         const QString folder =
@@ -32,23 +79,38 @@ public:
             const QString target = QFileInfo(SaveTarget).isRelative() ? folder + SaveTarget : SaveTarget;
             path = QFileInfo(target).isDir() ? WithTrailingSlash(target) + request.fileName : target;
         }
+        const QString refusal = LaunchTargetRefusal(path, LaunchFile);
+        if (!refusal.isEmpty()) {
+            if (Refusal.isEmpty()) Refusal = refusal;
+            ShowMessage({MessageKind::Error, request.caption, refusal, BtnOk, BtnOk, {}, 0});
+            return {};
+        }
         ShowMessage({MessageKind::Plain, request.caption, path, BtnOk, BtnOk, {}, 0});
         return path;
     }
 };
 
-// Puts the rule-answering interface in place for the run and the previous one back afterwards.
+// Puts the rule-answering interface in place for the run and the previous one back afterwards; the user's
+// saved folders stay as they were meanwhile.
 class RunInterface {
 public:
     explicit RunInterface(QStringList& messages) : previous_(&Ui()) {
+        Program().Settings().KeepSavedFolders(true);
         rules_.SetSink([&messages](const QString& line) {
             messages << line;
             TraceLine("Launch: " + line);
         });
         InstallUserInterface(&rules_);
     }
-    ~RunInterface() { InstallUserInterface(previous_); }
-    void SetSaveTarget(const QString& target) { rules_.SaveTarget = target; }
+    ~RunInterface() {
+        InstallUserInterface(previous_);
+        Program().Settings().KeepSavedFolders(false);
+    }
+    void SetSaveTarget(const QString& target, const QString& launchFile) {
+        rules_.SaveTarget = target;
+        rules_.LaunchFile = launchFile;
+    }
+    QString Refusal() const { return rules_.Refusal; }
 
 private:
     LaunchRunInterface rules_;
@@ -87,11 +149,27 @@ bool placeMainWindow(const QString& position, const LaunchRunHooks& hooks) {
     return true;
 }
 
+// The catalogue of the store when it is what cannot be read (then no node can be opened), else empty.
+QString unreadableCatalogue() {
+    const QString data = WorkDataDir();
+    if (!QFileInfo::exists(FolderDatabase::FileIn(data))) return {};
+    try {
+        FolderDatabase catalogue(data, FolderDatabase::Mode::ReadOnly);
+        catalogue.QueryValue(QStringLiteral("SELECT count(*) FROM ZDV"));
+        return {};
+    } catch (const StoreError&) {
+        return FolderDatabase::FileIn(data);
+    }
+}
+
 bool makeCurrent(const QString& databaseName, const LaunchRunHooks& hooks, LaunchRunResult& result) {
     const bool current = hooks.OpenNodeDatabase && hooks.OpenNodeDatabase(databaseName) && CurrentNode();
     if (!current) {
         report(TrNoop("Die Datenbank der Anlage konnte nicht geöffnet werden"), databaseName);
-        fail(result, LaunchExit::NoDatabase, "the node database could not be opened: " + databaseName);
+        const QString catalogue = unreadableCatalogue();
+        fail(result, LaunchExit::NoDatabase,
+             catalogue.isEmpty() ? "the node database could not be opened: " + databaseName
+                                 : "the database catalogue cannot be read: " + catalogue);
         return false;
     }
     // The copy holding the node may be writing it and the work files of its run: nothing is done on it.
@@ -116,11 +194,16 @@ bool generationType(const QString& type, bool& first, LaunchRunResult& result) {
     return false;
 }
 
-void generated(bool done, LaunchRunResult& result) {
-    if (done)
+// messagesBefore: how many messages the run had before the generation; the last one it added says why it
+// failed.
+void generated(bool done, LaunchRunResult& result, qsizetype messagesBefore) {
+    if (done) {
         result.exit = LaunchExit::Done;
-    else
-        fail(result, LaunchExit::CommandFailed, "the generation did not complete: " + result.command);
+        return;
+    }
+    QString why = "the generation did not complete: " + result.command;
+    if (result.messages.size() > messagesBefore) why += ": " + result.messages.last().simplified();
+    fail(result, LaunchExit::CommandFailed, why);
 }
 
 void runNetworkGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, LaunchRunResult& result) {
@@ -141,7 +224,8 @@ void runNetworkGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks,
         return;
     }
     result.command = QStringLiteral("GENERATE Net ") + (first ? "First" : "Delta");
-    generated(hooks.GenerateNetwork(netName, databaseName, first, fileName), result);
+    const qsizetype before = result.messages.size();
+    generated(hooks.GenerateNetwork(netName, databaseName, first, fileName), result, before);
 }
 
 void runSingleGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, LaunchRunResult& result) {
@@ -162,7 +246,8 @@ void runSingleGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, 
         return;
     }
     result.command = QStringLiteral("GENERATE ") + (first ? "First" : "Delta");
-    generated(hooks.Generate(first, upgrade == "True" && v3ToV7 == "True"), result);
+    const qsizetype before = result.messages.size();
+    generated(hooks.Generate(first, upgrade == "True" && v3ToV7 == "True"), result, before);
 }
 
 void runOpenDialog(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, LaunchRunResult& result) {
@@ -219,13 +304,20 @@ LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks
             result.loaded = true;
             QString position, command, target;
             file.GetArgument("FileName", target);
-            rules.SetSaveTarget(target);
+            rules.SetSaveTarget(target, GetWorkDir() + fileName);
             file.GetMainFormPosition(position);
             file.GetCommandName(command);
             placeMainWindow(position, hooks);
             QString net;
             file.GetArgument("Net", net);
-            if (command == "GENERATE" && net == "True")
+            // A target named in full is judged before anything runs; a relative one once its folder is known.
+            const QString refusal = QFileInfo(target).isAbsolute() && command == "GENERATE"
+                                        ? LaunchTargetRefusal(target, GetWorkDir() + fileName, true)
+                                        : QString();
+            if (!refusal.isEmpty()) {
+                report(TrNoop("Das Ziel der Startdatei darf nicht beschrieben werden"), target);
+                fail(result, LaunchExit::CommandFailed, refusal);
+            } else if (command == "GENERATE" && net == "True")
                 runNetworkGenerate(file, hooks, result);
             else if (command == "GENERATE")
                 runSingleGenerate(file, hooks, result);
@@ -235,6 +327,7 @@ LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks
                 report(TrNoop("Unbekannter Befehl in der Startdatei"), command);
                 fail(result, LaunchExit::CommandFailed, "unknown command in the launch file: " + command);
             }
+            if (!rules.Refusal().isEmpty()) fail(result, LaunchExit::CommandFailed, rules.Refusal());
         }
         TraceLine("Launch: run ended" + (result.command.isEmpty() ? QString() : ": " + result.command) +
                   QStringLiteral(", exit status %1").arg(int(result.exit)));
@@ -248,7 +341,14 @@ QString LaunchExitLine(const LaunchRunResult& result) {
     if (!result.ran) return QStringLiteral("the launch file was not run");
     if (result.exit == LaunchExit::Done) return QString();
     QString line = result.failure.isEmpty() ? QStringLiteral("the run failed") : result.failure;
-    return line.replace('\r', ' ').replace('\n', ' ');
+    for (QChar& c : line)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = u' ';
+    // A name from the launch file may be of any length: the line stays readable.
+    constexpr qsizetype kLongest = 300;
+    if (line.size() > kLongest) line = line.left(kLongest - 1) + QChar(0x2026);
+    return line;
 }
 
 } // namespace cordavo

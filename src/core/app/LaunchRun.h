@@ -61,6 +61,12 @@ LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks
 // The line for standard error and the exit status of a finished silent run (an empty line for success).
 QString LaunchExitLine(const LaunchRunResult& result);
 
+// Why a run may not write its target (FileName of the launch file, resolved to the file it names): one line
+// (English), or empty when it may. Refused: a folder (unless folderAllowed: the folder the batch goes into),
+// anything inside the database store, and a file the program holds open (the launch file, the settings file,
+// the log and work files, any open descriptor).
+QString LaunchTargetRefusal(const QString& target, const QString& launchFile, bool folderAllowed = false);
+
 // True for a launch-file name that names a file in the working directory itself.
 bool IsPlainLaunchFileName(const QString& name);
 

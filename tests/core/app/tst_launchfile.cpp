@@ -3,6 +3,7 @@
 #include "core/base/MainSession.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
+#include "platform/files/Paths.h"
 #include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void generateSingleNode();
     void saveChoiceIsAnsweredWithoutAPerson_data();
     void saveChoiceIsAnsweredWithoutAPerson();
+    void targetsThatMayNotBeWritten_data();
+    void targetsThatMayNotBeWritten();
     void noCurrentDatabaseStopsTheRun();
     void networkRun();
     void openDialog();
@@ -405,6 +408,87 @@ void TestLaunchFile::saveChoiceIsAnsweredWithoutAPerson() {
     QCOMPARE(chosen, expected);
     QCOMPARE(opened, QString()); // nothing is opened on a guess
     SetCurrentNode(nullptr);
+}
+
+void TestLaunchFile::targetsThatMayNotBeWritten_data() {
+    // FileName ("<work>": the working directory, "<root>": the test's folder); what the verdict names
+    // (empty: the target is written).
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("the node's own database") << "<work>/Data/User1.DB/tables.sqlite"
+                                             << "inside the database store";
+    QTest::newRow("the catalogue") << "<work>/Data/tables.sqlite"
+                                   << "inside the database store";
+    QTest::newRow("a node folder") << "<work>/Data/User1.DB"
+                                   << "inside the database store";
+    QTest::newRow("a new file in a node folder") << "<work>/Data/User1.DB/new.amo"
+                                                 << "inside the database store";
+    QTest::newRow("into the store by a relative name") << "<rel>/Data/User1.DB/tables.sqlite"
+                                                       << "inside the database store";
+    QTest::newRow("through a link into the store") << "<root>/link/tables.sqlite"
+                                                   << "inside the database store";
+    QTest::newRow("the conversion's metadata") << "<work>/DBUpd/x.amo"
+                                               << "inside the database store";
+    QTest::newRow("the launch file") << "<work>/Launch.xml"
+                                     << "holds open";
+    QTest::newRow("the settings file") << "<work>/ZDV.INI"
+                                       << "holds open";
+    QTest::newRow("the log") << "<work>/zdv.log"
+                             << "holds open";
+    QTest::newRow("a file held open") << "<root>/held.amo"
+                                      << "holds open";
+    QTest::newRow("a folder where the proposed file should go") << ""
+                                                                << "is a folder";
+    QTest::newRow("a file outside") << "<root>/out.amo"
+                                    << "";
+    QTest::newRow("a folder outside") << "<root>"
+                                      << "";
+}
+
+// A launch file is outside input: its target never replaces the store, a folder or a file in use.
+void TestLaunchFile::targetsThatMayNotBeWritten() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, refusal);
+    TestEnvironment env;
+    GetWorkingDir();
+    const QString work = WithoutTrailingSlash(Program().WorkDir);
+    QVERIFY(QDir().mkpath(work + "/Data/User1.DB") && QDir().mkpath(env.Root() + "/batches/NEW.AMO"));
+    QVERIFY(QDir().mkpath(work + "/DBUpd"));
+    QVERIFY(TestEnvironment::WriteFile(work + "/Data/User1.DB/tables.sqlite", "node"));
+    QVERIFY(TestEnvironment::WriteFile(work + "/ZDV.INI", "[x]\n"));
+    QVERIFY(QFile::link(work + "/Data/User1.DB", env.Root() + "/link"));
+    QFile held(env.Root() + "/held.amo");
+    QVERIFY(held.open(QIODevice::WriteOnly));
+    fileName.replace("<rel>", QDir(env.Root() + "/batches").relativeFilePath(work))
+        .replace("<work>", work)
+        .replace("<root>", env.Root());
+    writeLaunchFile("GENERATE", {"Type=First", "FileName=" + fileName});
+    const QByteArray launchBytes = TestEnvironment::ReadFile(work + "/Launch.xml");
+    Recorder r;
+    LaunchRunHooks hooks = r.Hooks();
+    QString chosen = "not asked";
+    hooks.Generate = [&](bool, bool) {
+        chosen =
+            Ui().ChooseFile({FileRequest::Mode::Save, "Stapel", env.Root() + "/batches", "NEW.AMO", "*.amo"});
+        if (chosen.isEmpty()) return false;
+        TestEnvironment::WriteFile(chosen, "batch");
+        return true;
+    };
+    const LaunchRunResult result = RunLaunchFile(silentArgs(), hooks);
+    SetCurrentNode(nullptr);
+    QCOMPARE(TestEnvironment::ReadFile(work + "/Data/User1.DB/tables.sqlite"), QByteArray("node"));
+    QCOMPARE(TestEnvironment::ReadFile(work + "/ZDV.INI"), QByteArray("[x]\n"));
+    QCOMPARE(TestEnvironment::ReadFile(work + "/Launch.xml"), launchBytes);
+    if (refusal.isEmpty()) {
+        QCOMPARE(result.exit, LaunchExit::Done);
+        QVERIFY2(chosen.startsWith(fileName), qPrintable(chosen));
+        return;
+    }
+    QCOMPARE(result.exit, LaunchExit::CommandFailed);
+    const QString line = LaunchExitLine(result);
+    QVERIFY2(line.contains(refusal) && !line.contains('\n'), qPrintable(line));
+    QVERIFY2(chosen.isEmpty() || chosen == "not asked", qPrintable(chosen));
+    QVERIFY(!QFileInfo::exists(work + "/Data/User1.DB/new.amo") && !QFileInfo::exists(work + "/DBUpd/x.amo"));
 }
 
 void TestLaunchFile::noCurrentDatabaseStopsTheRun() {
