@@ -15,13 +15,16 @@ void TFormEnterVar::Prepare(int amoLanguage, const QString& name) {
     }
 }
 
-QString TFormEnterVar::ShowModal() {
+bool TFormEnterVar::ShowModal(QString& value) {
     EditVar.clear();
+    value.clear();
+    UserInterface& ui = Ui();
+    if (!ui.IsInteractive()) return false;
     QString answer;
     // A cancelled prompt leaves the edit field as it was: empty.
-    if (Ui().PromptText(Translate("Variable eingeben"), LabelText1 + "\n" + LabelText2, answer))
-        EditVar = answer;
-    return EditVar;
+    if (ui.PromptText(Translate("Variable eingeben"), LabelText1 + "\n" + LabelText2, answer)) EditVar = answer;
+    value = EditVar;
+    return true;
 }
 
 } // namespace cordavo

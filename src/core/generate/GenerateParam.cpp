@@ -353,7 +353,7 @@ bool NarrowPrintable(const char16_t* chars, qsizetype n, char* out) {
 } // namespace
 
 void TGenerateParam::WriteLine(const QString& line) {
-    // Printable ASCII with at most a final ";" is one command as it stands (nearly every line): its bytes are
+    // Printable ASCII ending in its only ";" is one command as it stands (nearly every line): its bytes are
     // made in the same pass, straight into the lines gathered for the file, which takes them a block at a
     // time.
     const char16_t* chars = reinterpret_cast<const char16_t*>(line.constData());
@@ -366,7 +366,8 @@ void TGenerateParam::WriteLine(const QString& line) {
     const size_t at = pending_.size();
     pending_.resize(at + size_t(n) + 2);
     char* out = pending_.data() + at;
-    if (!NarrowPrintable(chars, n, out) || (n > 1 && std::memchr(out, ';', size_t(n - 1)))) {
+    if (!NarrowPrintable(chars, n, out) || (n > 1 && std::memchr(out, ';', size_t(n - 1))) ||
+        (n > 0 && out[n - 1] != ';' && std::memchr(out, ':', size_t(n)))) {
         pending_.resize(at);
         writeCheckedLine(line);
         return;
@@ -394,14 +395,34 @@ void TGenerateParam::finishMirrors(bool outputFlushed) {
         DropMirrors();
 }
 
-void TGenerateParam::writeCheckedLine(const QString& line) {
+namespace {
+
+// The last guard before a line goes into a batch: a command (a line with its parameters after ":") ends
+// with its ";" (blanks may follow); a comment passes. A line cut short (a value missing at its end) never
+// reaches the PBX.
+QString batchLineFault(const QString& line) {
     const QString fault = CommandLineFault(line);
+    if (!fault.isEmpty()) return fault;
+    qsizetype end = line.size();
+    while (end > 0 && line[end - 1].isSpace())
+        --end;
+    if (end == 0 || line[end - 1] == u';' || !line.contains(u':') || line.startsWith(QLatin1String("/*")))
+        return {};
+    return Translate("endet nicht wie ein Befehl mit \";\"");
+}
+
+} // namespace
+
+QString TGenerateParam::writingPlace() const {
+    if (writingTemplate_.isEmpty()) return QFileInfo(OutputName).fileName();
+    return Translate("Vorlage") + " " + QFileInfo(writingTemplate_).fileName() + ", " + Translate("Zeile") + " " +
+           QString::number(writingTemplateLine_);
+}
+
+void TGenerateParam::writeCheckedLine(const QString& line) {
+    const QString fault = batchLineFault(line);
     if (!fault.isEmpty()) {
-        const QString where = writingTemplate_.isEmpty()
-                                  ? QFileInfo(OutputName).fileName()
-                                  : Translate("Vorlage") + " " + QFileInfo(writingTemplate_).fileName() +
-                                        ", " + Translate("Zeile") + " " +
-                                        QString::number(writingTemplateLine_);
+        const QString where = writingPlace();
         ValueSource source{where, Translate("Befehlszeile"), QString()};
         try {
             if (Res.TableKRMB && Res.TableKRMB->IsOpen() && !Res.TableKRMB->IsEmpty())

@@ -266,6 +266,8 @@ private:
     // The template line being written, for the message about a line that is not one command.
     QString writingTemplate_;
     int writingTemplateLine_ = 0;
+    // Where the line being written comes from, for a refusal: template and line, else the output file.
+    QString writingPlace() const;
 
     // The copies of the output made while it is written (MirrorOutput).
     OutputMirrors mirrors_;

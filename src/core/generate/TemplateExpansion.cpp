@@ -1,8 +1,10 @@
 // The template language: comments, placeholders and the prompt for unknown names.
 #include "core/generate/GenerateParam.h"
 
+#include "core/base/Translation.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/TemplateFiles.h"
+#include "core/link/CommandValues.h"
 #include "platform/store/RecordSet.h"
 #include "platform/ui/WorkerRun.h"
 
@@ -160,8 +162,8 @@ void TGenerateParam::ProcessTemplate(int k) {
         for (const CompiledLine& line : std::as_const(lines)) {
             ++number;
             if (line.comment) continue; // a comment line gives no output line
-            ExpandCompiled(line, result);
             writingTemplateLine_ = number;
+            ExpandCompiled(line, result);
             WriteLine(result);
         }
     } catch (...) {
@@ -180,9 +182,12 @@ void TGenerateParam::ResolveVariable(const QString& name, QString& value) {
         EvaluateParam(row, value);
         return;
     }
-    // Not remembered: every occurrence asks again.
+    // Not remembered: every occurrence asks again. An unattended run has nobody to ask: the generation fails
+    // naming where the placeholder stands.
     EnterVarForm.Prepare(Res.AmoLanguage, name);
-    value = EnterVarForm.ShowModal();
+    if (EnterVarForm.ShowModal(value)) return;
+    throw CommandValueError(writingPlace() + ": " + Translate("Platzhalter") + " $" + name + "$ " +
+                            Translate("ist unbekannt; ein Lauf ohne Bediener kann ihn nicht erfragen."));
 }
 
 void TGenerateParam::EvaluateParam(int index, QString& value) {

@@ -5,6 +5,7 @@
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/Generators.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/RuleUserInterface.h"
 #include "platform/ui/WorkerRun.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <sys/stat.h>
 
@@ -79,6 +81,7 @@ private Q_SLOTS:
     void startTemplateFollowsTheCardDataFormat();
     void failedFirstGenerationRollsBack();
     void firstGenerationWithoutItsFlagDoesNotStart();
+    void strayPlaceholderFailsAnUnattendedGeneration();
     void boardLinesReadTheSubscriberTable();
     void outputToFile_data();
     void outputToFile();
@@ -393,6 +396,31 @@ void TestGenerationDriver::failedFirstGenerationRollsBack() {
     QCOMPARE(node.Value("SELECT STNCount FROM WabeNUN").toInt(), 2);
     QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
     QVERIFY(!QFile::exists(node.NodeFile("first.amo.part")));
+}
+
+// Nobody answers the prompt of an unattended run: the generation fails naming template and placeholder, no
+// batch is written or sent and the node stays as it was.
+void TestGenerationDriver::strayPlaceholderFailsAnUnattendedGeneration() {
+    StubNodeFixture node;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    const QString tpl = node.Templates().File(TemplateNumber(12), false); // the board template of this node
+    QVERIFY(TestEnvironment::WriteFile(tpl, "/* board\r\nAEND-QTLN:RUFNU=$RUFNUMMER\r\n"));
+    const QVariant before =
+        node.Value("SELECT group_concat(Status) FROM (SELECT Status FROM USER ORDER BY rowid)");
+    RuleUserInterface rule;
+    InstallUserInterface(&rule);
+    Run run(node.Session());
+    const bool done = run.driver.StartFirstGeneration();
+    InstallUserInterface(nullptr);
+    QVERIFY(!done);
+    QVERIFY(run.sent.isEmpty());
+    QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
+    QCOMPARE(node.Value("SELECT group_concat(Status) FROM (SELECT Status FROM USER ORDER BY rowid)"), before);
+    const QString said = rule.Messages().join("|");
+    QVERIFY2(said.contains(QFileInfo(tpl).fileName()) && said.contains("Zeile 2") &&
+                 said.contains("$RUFNUMMER$"),
+             qPrintable(said));
 }
 
 void TestGenerationDriver::firstGenerationWithoutItsFlagDoesNotStart() {

@@ -3,6 +3,7 @@
 #include "core/generate/GenerateParam.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/TemplateFiles.h"
+#include "core/link/CommandValues.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/ui/RuleUserInterface.h"
@@ -10,6 +11,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTest>
 
@@ -41,7 +43,10 @@ private Q_SLOTS:
     void expandLine();
     void unknownNamesAsk_data();
     void unknownNamesAsk();
-    void unattendedPromptIsAnsweredEmptyAndRecorded();
+    void strayPlaceholderFailsAnUnattendedRun_data();
+    void strayPlaceholderFailsAnUnattendedRun();
+    void lineCutShortIsRefused_data();
+    void lineCutShortIsRefused();
     void promptFollowsCommandLanguage();
     void allNamesResolveWithoutPrompt();
     void tableRows();
@@ -141,15 +146,80 @@ void TestTemplateExpansion::unknownNamesAsk() {
     QCOMPARE(ui.PendingAnswers(), 0);
 }
 
-void TestTemplateExpansion::unattendedPromptIsAnsweredEmptyAndRecorded() {
+void TestTemplateExpansion::strayPlaceholderFailsAnUnattendedRun_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("placeholder");
+    QTest::newRow("unknown") << "AEND-QTLN:RUFNU=$RUFNUMMER$;"
+                             << "$RUFNUMMER$";
+    QTest::newRow("unterminated") << "AEND-QTLN:RUFNU=$XRUF"
+                                  << "$XRUF$";
+    QTest::newRow("empty") << "AEND-QTLN:RUFNU=$$;"
+                           << "$$";
+    QTest::newRow("after a known one") << "X=$LTU$,Y=$NIX$;"
+                                       << "$NIX$";
+}
+
+// Nobody answers the prompt of an unattended run: instead of a command with an empty value the template
+// fails, naming file, line and placeholder, and nothing of the line reaches the batch.
+void TestTemplateExpansion::strayPlaceholderFailsAnUnattendedRun() {
+    QFETCH(QString, line);
+    QFETCH(QString, placeholder);
     RuleUserInterface rule;
     InstallUserInterface(&rule);
+    const TemplateSet set(12, 7, 0);
+    const QString tpl = set.File(TplBase, false);
+    QVERIFY(test::TestEnvironment::WriteFile(
+        tpl, ("/* a comment\r\nA=$LTU$;\r\n" + line + "\r\nB;\r\n").toUtf8()));
+    const QString out = env->Root() + "/first.amo";
     TGenerateParam gen;
-    QCOMPARE(gen.ExpandLine("A=$FOO$;B=$FOO$;"), QString("A=;B=;"));
+    gen.Templates = set;
+    fake(gen, {{"LTU", "3"}});
+    gen.SetOutputFile(out);
+    QVERIFY(gen.OpenFile(1));
+    QString message;
+    try {
+        gen.ProcessTemplate(TplBase);
+    } catch (const CommandValueError& e) {
+        message = e.Message();
+    }
+    gen.CloseFile(1);
     InstallUserInterface(nullptr);
-    QCOMPARE(rule.Messages().size(), 2);
-    QVERIFY(rule.Messages()[0].contains("prompt answered empty"));
-    QVERIFY(rule.Messages()[0].contains("Die Variable $FOO$ ist unbekannt."));
+    QVERIFY2(message.contains(QFileInfo(tpl).fileName()) && message.contains("Zeile 3") &&
+                 message.contains(placeholder),
+             qPrintable(message));
+    QVERIFY(rule.Messages().isEmpty()); // nobody was asked
+    QVERIFY(!test::TestEnvironment::ReadFile(out).contains("RUFNU"));
+}
+
+void TestTemplateExpansion::lineCutShortIsRefused_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("a command") << "AEND-QTLN:RUFNU=3001;" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("a comment") << "/* note: to do" << true;
+    QTest::newRow("no parameters") << "ACTIVATION" << true;
+    QTest::newRow("value missing at the end") << "AEND-QTLN:RUFNU=" << false;
+    QTest::newRow("no end") << "AEND-QTLN:RUFNU=3001" << false;
+    QTest::newRow("not ASCII, no end") << QString::fromUtf8("AEND-QTLN:NAME=Müller") << false;
+}
+
+// The last guard before the batch: a line that does not end as one command ends never goes out.
+void TestTemplateExpansion::lineCutShortIsRefused() {
+    QFETCH(QString, line);
+    QFETCH(bool, written);
+    const QString out = env->Root() + "/out.amo";
+    TGenerateParam gen;
+    gen.SetOutputFile(out);
+    QVERIFY(gen.OpenFile(1));
+    bool refused = false;
+    try {
+        gen.WriteLine(line);
+    } catch (const CommandValueError&) {
+        refused = true;
+    }
+    gen.CloseFile(1);
+    QCOMPARE(refused, !written);
+    QCOMPARE(test::TestEnvironment::ReadFile(out), written ? (line + "\r\n").toUtf8() : QByteArray());
 }
 
 void TestTemplateExpansion::promptFollowsCommandLanguage() {
