@@ -1,5 +1,7 @@
 // Batch runs end to end: the link component, our link server and the PBX simulator over loopback.
 #include "core/base/ProtocolFiles.h"
+#include "core/link/BatchRunReport.h"
+#include "core/link/BatchWorkFiles.h"
 #include "core/link/Linkora.h"
 #include "linkserver/LinkServer.h"
 #include "simulator/PbxSimulator.h"
@@ -96,6 +98,104 @@ private slots:
         const Run run = w.Execute("FOO-BAR:1;\n\n/* comment\nEINR-WABE:7125,,,TLN;\n", AcceptAllReplies);
         QCOMPARE(int(run.result), 0);
         QCOMPARE(w.Sent(), QStringList({"FOO-BAR:1;", "", "/* comment", "EINR-WABE:7125,,,TLN;"}));
+    }
+
+    // The classifier of generated and hand-run batches: a refusal the PBX states is counted and the run goes on;
+    // an answer that is none, a command in the other language and a restart stop it at that line.
+    void batchFilterStopsWhereNothingMoreCanBeDone_data() {
+        QTest::addColumn<QString>("pbx"); // "garbage", "english", "restart" or "" (answers as it should)
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QStringList>("sent");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("refused");
+        QTest::addColumn<bool>("wrongLanguage");
+        const QString batch = "/* first generation\n\nEINR-WABE:7124,,,TLN;\nEINR-WABE:7125,,,TLN;\n";
+        const QStringList all{"/* first generation", "", "EINR-WABE:7124,,,TLN;", "EINR-WABE:7125,,,TLN;"};
+        QTest::newRow("all carried out") << "" << batch << all << 0 << 0 << false;
+        QTest::newRow("refusals are counted, the run goes on")
+            << ""
+            << "FOO-BAR:1;\nEINR-WABE:7124,,,TLN;\nEINR-ZIEL:1;\nEINR-WABE:7125,,,TLN;\n"
+            << QStringList{"FOO-BAR:1;", "EINR-WABE:7124,,,TLN;", "EINR-ZIEL:1;", "EINR-WABE:7125,,,TLN;"}
+            << 0 << 2 << false;
+        QTest::newRow("garbage stops at the first command")
+            << "garbage" << batch << all.mid(0, 3) << 1 << 1 << false;
+        QTest::newRow("the other language stops at the first command")
+            << "english" << batch << all.mid(0, 3) << 1 << 1 << true;
+        QTest::newRow("a display in the other language is retried")
+            << "english"
+            << "ABFR-CODEW:ANZAHL;\nDISP-BCSU:TBL;\n"
+            << QStringList{"ABFR-CODEW:ANZAHL;", "DISP-CODEW:COUNTS;", "DISP-BCSU:TBL;"} << 4 << 0 << false;
+        QTest::newRow("a restart stops") << "restart" << batch << all.mid(0, 3) << 2 << 1 << false;
+    }
+
+    void batchFilterStopsWhereNothingMoreCanBeDone() {
+        QFETCH(QString, pbx);
+        QFETCH(QString, batch);
+        QFETCH(QStringList, sent);
+        QFETCH(int, result);
+        QFETCH(int, refused);
+        QFETCH(bool, wrongLanguage);
+        World w;
+        if (pbx == "garbage") {
+            SimulatorFaults faults;
+            faults.garbage = true;
+            w.sim.SetFaults(faults);
+        }
+        if (pbx == "english") w.sim.SetLanguage(test::PbxLanguage::English);
+        if (pbx == "restart") w.sim.OverrideAnswer("EINR-WABE", "Restart");
+        const Run run = w.Execute(batch, ClassifyBatchReply);
+        QCOMPARE(w.Sent(), sent);
+        QCOMPARE(int(run.result), result);
+        const TBatchRunReport& report = w.link.LastRun;
+        QCOMPARE(report.RefusedCount(), refused);
+        QCOMPARE(report.WrongLanguage, wrongLanguage);
+        QCOMPARE(report.Stopped, result == 1 || result == 2);
+        const QString summary = BatchRunSummary(report);
+        QCOMPARE(summary.contains("AMO Sprache"), wrongLanguage);
+        if (report.Stopped) {
+            QCOMPARE(report.StoppedBy.Line, sent.last());
+            QVERIFY2(BatchRunEndedEarlyText(report).contains(sent.last()),
+                     qPrintable(BatchRunEndedEarlyText(report)));
+        }
+    }
+
+    // A PBX answering a megabyte to every line: the run log keeps a bounded part of each answer and says so,
+    // moves aside when it passes its size, and the answer list holds no more than the log.
+    void hugeAnswersAreKeptInBounds() {
+        World w;
+        SimulatorFaults faults;
+        faults.hugeAnswerBytes = 1 << 20;
+        w.sim.SetFaults(faults);
+        QString batch;
+        for (int i = 0; i < 80; ++i)
+            batch += QString("EINR-WABE:%1,,,TLN;\n").arg(7000 + i);
+        const QString logName = w.env.Root() + "/zdv.log";
+        QFile logFile;
+        QVERIFY(OpenRunLog(logName, logFile));
+        QTextStream input(&batch, QIODevice::ReadOnly);
+        QTextStream log(&logFile);
+        quint8 result = 99;
+        int sync = 0;
+        QStringList commands, answers;
+        w.link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, ClassifyBatchReply, result, input, log,
+                            &commands, &answers, false, false, "130", sync);
+        logFile.close();
+        QCOMPARE(int(result), 0);
+        QCOMPARE(w.link.LastRun.Accepted, 80);
+        const qint64 kept = 64 * 1024;
+        QVERIFY(QFileInfo(logName + ".1").exists());
+        QVERIFY2(QFileInfo(logName).size() < 4 * 1024 * 1024 + 2 * kept,
+                 qPrintable(QString::number(QFileInfo(logName).size())));
+        QVERIFY(QFileInfo(logName + ".1").size() < 4 * 1024 * 1024 + 2 * kept);
+        const QByteArray text = test::TestEnvironment::ReadFile(logName);
+        QVERIFY(text.contains("weitere Zeichen der Antwort nicht protokolliert"));
+        QVERIFY(text.contains("AMO-WABE DURCHGEFUEHRT;"));
+        qint64 echoed = 0;
+        for (const QString& a : answers) {
+            QVERIFY(a.size() <= kept);
+            echoed += a.size();
+        }
+        QVERIFY(echoed < 80 * (kept + 1000));
     }
 
     void wrongLanguageIsRetried() {

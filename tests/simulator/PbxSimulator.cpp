@@ -145,6 +145,9 @@ private:
         }
         const SimulatorFaults faults = sim_->Faults();
         QStringList lines = reply.text.split("\r\n");
+        if (faults.garbage && lines.size() > 1)
+            lines = QStringList{lines[0], "#%&? 0x7F 3..1 @@ ~~ QWX", "!"};
+        if (faults.hugeAnswerBytes > 0) lines.insert(1, QString(faults.hugeAnswerBytes, u'X'));
         if (faults.controlChars && !lines.isEmpty()) lines[0] += sim_->Format("Terminal", "ControlNoise");
         const QString ending = reply.askParameter.isEmpty()
                                    ? sim_->Format("Terminal", "Prompt")

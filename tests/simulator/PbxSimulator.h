@@ -22,6 +22,8 @@ struct SimulatorFaults {
     int dropAtCommand = 0;     // the connection drops when the n-th command of a session arrives (0: never)
     int pageLines = 0;         // answers of more lines are paged
     QString lineBreak;         // what breaks the lines of an answer instead of CR LF (empty: CR LF)
+    bool garbage = false;      // every command is answered with noise that is no answer of a command
+    int hugeAnswerBytes = 0;   // every answer carries a line of this many bytes before its own text (0: none)
 };
 
 enum class PbxLanguage { Both, German, English };

@@ -27,10 +27,13 @@ int main(int argc, char** argv) {
     const QCommandLineOption control("control-chars", "Put control characters into answers.");
     const QCommandLineOption drop("drop-at", "Drop the connection at the n-th command.", "n", "0");
     const QCommandLineOption page("page-lines", "Page answers longer than this.", "n", "0");
+    const QCommandLineOption garbage("garbage", "Answer every command with noise.");
+    const QCommandLineOption huge("huge-answers", "Put a line of this many bytes into every answer.", "bytes",
+                                  "0");
     const QCommandLineOption sync("sync", "Synchronisation script NUMBER=OUTCOME:AFTER.", "script");
     const QCommandLineOption formats("formats", "Answer formats file.", "file");
-    parser.addOptions(
-        {port, user, password, language, refuse, delay, chunk, control, drop, page, sync, formats});
+    parser.addOptions({port, user, password, language, refuse, delay, chunk, control, drop, page, garbage,
+                       huge, sync, formats});
     parser.process(app);
 
     PbxSimulator sim(parser.value(formats));
@@ -42,6 +45,8 @@ int main(int argc, char** argv) {
     faults.controlChars = parser.isSet(control);
     faults.dropAtCommand = parser.value(drop).toInt();
     faults.pageLines = parser.value(page).toInt();
+    faults.garbage = parser.isSet(garbage);
+    faults.hugeAnswerBytes = parser.value(huge).toInt();
     sim.SetFaults(faults);
     const QString lang = parser.value(language).toLower();
     sim.SetLanguage(lang == "de"   ? PbxLanguage::German

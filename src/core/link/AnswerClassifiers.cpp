@@ -35,6 +35,19 @@ quint8 ClassifyReply(const QString& answer) {
     return ClassifyReplyText(answer);
 }
 
+quint8 ClassifyBatchReply(const QString& answer) {
+    const quint8 cls = ClassifyReplyText(answer);
+    if (cls == kAnswerRestart) return cls;
+    if (IsWrongLanguageAnswer(answer)) return kAnswerError;
+    if (cls == kAnswerError && !answer.contains(u"DURCHGEFUEHRT") && !answer.contains(u"COMPLETED"))
+        return kAnswerError;
+    return kAnswerCompleted;
+}
+
+bool IsWrongLanguageAnswer(const QString& answer) {
+    return answer.contains(u"M5:");
+}
+
 quint8 ClassifyReplyText(QStringView answer) {
     // One pass finds the texts every answer is judged by: this runs on every answer of a batch. Every refusal
     // holds "NICHT" or "NOT ": most answers hold neither, and the texts of refusals are looked for only then.

@@ -33,6 +33,14 @@ quint8 ClassifyReply(const QString& answer);
 // The same for an answer in any of its line-end forms (CR LF, CR, LF): no text it looks for spans a line end.
 quint8 ClassifyReplyText(QStringView answer);
 quint8 AcceptAllReplies(const QString& answer);
+// The classifier of generated and hand-run batches sent line by line. A refusal the PBX states ("NICHT
+// DURCHGEFUEHRT", a value out of range) gives 0: every line of such a batch stands on its own, the refusal
+// is counted and the run goes on. An answer that is no answer to a command (no completion text at all) and
+// a command in the PBX's other language ("M5:") give 1, a restart 2: the run stops there, as nothing after
+// it would be carried out either.
+quint8 ClassifyBatchReply(const QString& answer);
+// The PBX says the command is not in its command language.
+bool IsWrongLanguageAnswer(const QString& answer);
 
 // Does the line start a synchronisation with this data-sync code (German ",BG1,1" or English ",AD1,1")?
 bool IsSyncStartCommand(const QString& line, const QString& code);

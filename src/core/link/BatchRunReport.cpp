@@ -47,6 +47,13 @@ QString BatchRunSummary(const TBatchRunReport& report) {
                    Translate("angenommen:") + " " + QString::number(report.Accepted) + "\r\n" +
                    Translate("abgelehnt:") + " " + QString::number(report.RefusedCount()) + "\r\n" +
                    Translate("nicht gesendet:") + " " + QString::number(report.NotSent());
+    if (report.WrongLanguage)
+        text += "\r\n" +
+                Translate("Die Anlage spricht eine andere AMO Sprache als dieser Knoten; der Stapel "
+                          "wurde angehalten.") +
+                "\r\n" +
+                Translate("Stellen Sie die AMO Sprache im Dialog \"Cordless Umgebung\" auf die Sprache der "
+                          "Anlage um und generieren Sie den Stapel neu.");
     if (report.Refused.isEmpty()) return text;
     text += "\r\n" + Translate("Abgelehnte Zeilen:");
     for (int i = 0; i < report.RefusedCount() && i < kShownRefusedLines; ++i)
@@ -61,7 +68,10 @@ QString BatchRunEndedEarlyText(const TBatchRunReport& report) {
     const QString why =
         report.ConnectionLost
             ? Translate("Die Verbindung zur Anlage ist abgebrochen oder die Anlage antwortet nicht.")
-            : Translate("Der AMO-Stapel wurde nicht bis zum Ende ausgeführt.");
+        : report.StoppedBy.Line.isEmpty()
+            ? Translate("Der AMO-Stapel wurde nicht bis zum Ende ausgeführt.")
+            : Translate("Der AMO-Stapel wurde angehalten; die Anlage hat diese Zeile nicht ausgeführt:") +
+                  "\r\n" + report.StoppedBy.Line + "\r\n    " + report.StoppedBy.Answer;
     return why + "\r\n" + Translate("Zeilen, die die Anlage erreicht haben:") +
            QString(" %1 / %2").arg(report.Sent).arg(report.Total);
 }

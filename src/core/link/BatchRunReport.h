@@ -15,6 +15,8 @@ struct TBatchRunReport {
         QString Answer;
     };
     QList<RefusedLine> Refused;
+    RefusedLine StoppedBy;       // the line whose answer stopped the run, with that answer
+    bool WrongLanguage = false;  // stopped because the PBX speaks the other command language
     bool ConnectionLost = false; // the session went away or the PBX stopped answering
     bool Stopped = false;        // ended before its end (stopped, refused, lost)
 
@@ -34,7 +36,8 @@ QString AnswerWithoutEcho(const QString& line, const QString& answer);
 
 // "Line n / m" for the runner.
 QString BatchProgressText(const TBatchRunReport& report);
-// The counts and every refused line with its answer (the first ones when there are many).
+// The counts and every refused line with its answer (the first ones when there are many); after a stop for
+// the command language, what to change.
 QString BatchRunSummary(const TBatchRunReport& report);
 // A run that ended early: why, and how many lines reached the PBX.
 QString BatchRunEndedEarlyText(const TBatchRunReport& report);

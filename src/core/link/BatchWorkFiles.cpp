@@ -76,14 +76,35 @@ void BatchWorkLock::ReportBusy() {
             MessageKind::Error, BtnOk, false);
 }
 
+namespace {
+
+constexpr qint64 kRunLogLimit = 4 * 1024 * 1024;
+constexpr const char* kRunLogProperty = "cordavoRunLog";
+
+void moveAside(const QString& fileName) {
+    const QString older = fileName + ".1";
+    QFile::remove(older);
+    QFile::rename(fileName, older);
+}
+
+} // namespace
+
 bool OpenRunLog(const QString& fileName, QFile& log) {
-    constexpr qint64 kRunLogLimit = 4 * 1024 * 1024;
-    if (QFileInfo(fileName).size() > kRunLogLimit) {
-        const QString older = fileName + ".1";
-        QFile::remove(older);
-        QFile::rename(fileName, older);
-    }
+    if (QFileInfo(fileName).size() > kRunLogLimit) moveAside(fileName);
+    log.setProperty(kRunLogProperty, true);
     return OpenPrivateTextFile(fileName, FileAppend, log);
+}
+
+bool IsRunLog(const QFile& log) {
+    return log.property(kRunLogProperty).toBool();
+}
+
+void MoveRunLogAsideWhenFull(QFile& log) {
+    if (log.size() <= kRunLogLimit) return;
+    const QString name = log.fileName();
+    log.close();
+    moveAside(name);
+    OpenPrivateTextFile(name, FileAppend, log);
 }
 
 int CountBatchCommands(const QString& fileName) {

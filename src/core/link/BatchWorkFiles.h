@@ -38,6 +38,10 @@ private:
 // Opens the runs' answer log for appending: a run never wipes what the runs before it wrote. A log grown past
 // its limit moves to "<name>.1" (replacing an older one) first. Only the owner may read it.
 bool OpenRunLog(const QString& fileName, QFile& log);
+// The file was opened by OpenRunLog: a batch run keeps what it writes there in bounds.
+bool IsRunLog(const QFile& log);
+// A run log grown past its limit during a run moves to "<name>.1" and the run goes on in a new one.
+void MoveRunLogAsideWhenFull(QFile& log);
 
 // Number of lines of a batch that are not "IF " lines (compared upper-cased); -1 when it cannot be read.
 int CountBatchCommands(const QString& fileName);

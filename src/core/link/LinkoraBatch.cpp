@@ -2,8 +2,9 @@
 #include "core/link/Linkora.h"
 
 #include "core/link/BatchRunReport.h"
+#include "core/link/BatchWorkFiles.h"
 
-#include <QFileDevice>
+#include <QFile>
 
 namespace cordavo {
 
@@ -31,13 +32,57 @@ void RestrictToOwner(QTextStream& log) {
         file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-// Written as a view of the text: no copy for each answer.
+// What a run log and the runner's answer list keep of one answer: a PBX gone wrong may answer without end.
+constexpr qsizetype kKeptAnswerLength = 64 * 1024;
+
+QString CutNote(qsizetype left) {
+    return QStringLiteral("*** %1 weitere Zeichen der Antwort nicht protokolliert ***").arg(left);
+}
+
+// The run log the batch writes into, when it is one (its lines are kept in bounds); else null.
+QFile* RunLogOf(QTextStream& log) {
+    auto* file = qobject_cast<QFile*>(log.device());
+    return file && IsRunLog(*file) ? file : nullptr;
+}
+
+// Written as a view of the text: no copy for each answer. In a run log each line of it is cut to its bounds.
 void WriteLogLine(QTextStream& log, const QString& text) {
     QStringView line(text);
     while (line.endsWith(u'\n') || line.endsWith(u'\r'))
         line.chop(1);
-    log << line << QLatin1StringView("\r\n");
+    QFile* runLog = RunLogOf(log);
+    if (runLog && line.size() > kKeptAnswerLength) {
+        qsizetype from = 0;
+        while (from <= line.size()) {
+            qsizetype end = line.indexOf(u'\n', from);
+            if (end < 0) end = line.size();
+            const QStringView part = line.mid(from, end - from);
+            if (part.size() > kKeptAnswerLength)
+                log << part.left(kKeptAnswerLength) << QLatin1StringView("\r\n")
+                    << CutNote(part.size() - kKeptAnswerLength);
+            else
+                log << part;
+            if (end < line.size()) log << u'\n';
+            from = end + 1;
+        }
+    } else {
+        log << line;
+    }
+    log << QLatin1StringView("\r\n");
     log.flush();
+    if (runLog) MoveRunLogAsideWhenFull(*runLog);
+}
+
+// The response's lines for the answer list; with a run log each is cut as the log cuts it.
+void EchoResponse(const QStringList& response, QStringList& echo, bool cut) {
+    for (const QString& line : response) {
+        if (!cut || line.size() <= kKeptAnswerLength) {
+            echo.append(line);
+            continue;
+        }
+        echo.append(line.left(kKeptAnswerLength));
+        echo.append(CutNote(line.size() - kKeptAnswerLength));
+    }
 }
 
 // The other command language's form of the three display commands that are retried after "M5:".
@@ -55,10 +100,9 @@ QString OtherLanguageCommand(const QString& upperLine) {
     return {};
 }
 
-// The classifier batch runs usually get is the reply classification itself: its answer is known already.
-bool IsReplyClassifier(const TAnswerClassifier& classifier) {
+bool IsClassifier(const TAnswerClassifier& classifier, quint8 (*which)(const QString&)) {
     const auto* function = classifier.target<quint8 (*)(const QString&)>();
-    return function && *function == &ClassifyReply;
+    return function && *function == which;
 }
 
 // The batch's lines, read ahead from the stream at once: a run takes one on every line, and the stream goes
@@ -155,6 +199,7 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
                             QTextStream& log, QStringList* commandEcho, QStringList* answerEcho, bool polling,
                             bool acceptZero, const QString& dataSyncCode, int& syncState) {
     RestrictToOwner(log);
+    const bool cutAnswers = RunLogOf(log) != nullptr;
     syncState = kSyncNoFinalAnswer;
     LastRun = TBatchRunReport{.Total = LastRun.Total};
     int commandLines = 0;
@@ -175,7 +220,10 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
     currentSyncCode_ = dataSyncCode;
     QString line;
 
-    const bool replyClassifier = IsReplyClassifier(classifier);
+    // The classifier batch runs usually get is the reply classification itself: its answer is known already.
+    const bool replyClassifier = IsClassifier(classifier, &ClassifyReply);
+    // The batch classifier judges commands only: what a blank or comment line gets back says nothing.
+    const bool commandsOnly = IsClassifier(classifier, &ClassifyBatchReply);
     bool commandLine = false;
     BatchLines lines(input);
     while ((!lines.AtEnd() || pollPending_) && !Stop) {
@@ -210,9 +258,9 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
         }
 
         QString echoedLine = line;
-        const quint8 cls = !classifier       ? quint8(kAnswerCompleted)
-                           : replyClassifier ? reply
-                                             : classifier(ResponseText());
+        const quint8 cls = !classifier || (commandsOnly && !commandLine) ? quint8(kAnswerCompleted)
+                           : replyClassifier                             ? reply
+                                                                         : classifier(ResponseText());
         // Only the lines the PBX did not carry out are looked at more closely.
         const QString upperLine = cls == kAnswerCompleted ? QString() : line.toUpper();
         if (cls == kAnswerError) {
@@ -232,10 +280,13 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
             } else {
                 result = kAnswerError;
                 Stop = true;
+                LastRun.StoppedBy = {line, AnswerWithoutEcho(line, answer)};
+                LastRun.WrongLanguage = IsWrongLanguageAnswer(answer);
             }
         } else if (cls == kAnswerRestart) {
             result = kAnswerRestart;
             Stop = true;
+            LastRun.StoppedBy = {line, AnswerWithoutEcho(line, answer)};
         } else if (cls == kAnswerNotPossible) {
             if (upperLine.contains("EXEC-UPLO2:QMXBOARD,") && upperLine.contains(",V365") &&
                 answer.contains("M34:")) {
@@ -254,7 +305,7 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
 
         // A synchronising line is echoed once, when its polling has ended.
         if (commandEcho && !pollPending_) commandEcho->append(echoedLine);
-        if (answerEcho) CopyResponse(*answerEcho);
+        if (answerEcho) EchoResponse(Response, *answerEcho, cutAnswers);
 
         const bool lost = State != StateLoggedOn;
         if (!pollPending_ && commandLine) {

@@ -302,7 +302,7 @@ quint8 TFormAMO::ExecuteTempBatch() {
     ui->MemoPexon->show();
     quint8 result = kAnswerError;
     const QPointer<TFormAMO> self(this);
-    if (!runFiles(workDir + kTempBatchFile, workDir + kRunLogFile, ProtocolLineFilter, ui->MemoPexon, false,
+    if (!runFiles(workDir + kTempBatchFile, workDir + kRunLogFile, ClassifyBatchReply, ui->MemoPexon, false,
                   ui->CbxPolling->isChecked(), result))
         result = kAnswerError;
     if (!self) return result;
@@ -331,7 +331,7 @@ void TFormAMO::ExecuteBatchFile(const QString& inputFile, const QString& logFile
     ui->MemoPexon->show();
     quint8 result = 0;
     const QPointer<TFormAMO> self(this);
-    const bool ran = runFiles(inputFile, logFile, ProtocolLineFilter, ui->MemoPexon, false,
+    const bool ran = runFiles(inputFile, logFile, ClassifyBatchReply, ui->MemoPexon, false,
                               ui->CbxPolling->isChecked(), result);
     if (!self) return;
     if (ran && !macroMode()) {

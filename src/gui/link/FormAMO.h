@@ -31,9 +31,10 @@ public:
     // Code that wants direct mode sets this before unchecking the macro box.
     bool AsBatch = false;
 
-    // Runs zdv.tmp of the working directory (log zdv.log) to its end, whatever the PBX answers, and shows the
-    // answers. Returns whether the batch went out: 0 when every line was sent, 1 when nothing or not all of
-    // it could be sent (no link, no log-on, lost connection, stopped run). Whoever writes zdv.tmp holds a
+    // Runs zdv.tmp of the working directory (log zdv.log) and shows the answers: a refused line is counted
+    // and the run goes on; an answer that is none, the other command language or a restart stops it there
+    // (ClassifyBatchReply). Returns whether the batch went out: 0 when every line was sent, 1 when nothing or
+    // not all of it could be sent (no link, no log-on, lost connection, stopped run). Whoever writes zdv.tmp holds a
     // BatchWorkLock from writing it to the end of the run, so another copy sharing the working directory
     // cannot overwrite it in between.
     quint8 ExecuteTempBatch();
