@@ -124,15 +124,21 @@ QString ProgramSettings::ReadString(const QString& section, const QString& key) 
 }
 
 bool ProgramSettings::WriteInteger(const QString& section, const QString& key, int value) {
-    return change([&](IniFile& ini) { ini.WriteInteger(section, key, value); }, false);
+    return WriteString(section, key, QString::number(value));
 }
 
 bool ProgramSettings::WriteBool(const QString& section, const QString& key, bool value) {
-    return change([&](IniFile& ini) { ini.WriteBool(section, key, value); }, false);
+    return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool ProgramSettings::WriteString(const QString& section, const QString& key, const QString& value) {
-    return change([&](IniFile& ini) { ini.WriteString(section, key, value); }, false);
+    if (keepSavedFolders_ && section.compare(QLatin1String("SavePath"), Qt::CaseInsensitive) == 0)
+        return true;
+    return change([&](IniFile& ini) { ini.WriteString(section, key, value); });
+}
+
+void ProgramSettings::KeepSavedFolders(bool keep) {
+    keepSavedFolders_ = keep;
 }
 
 MainSettings ProgramSettings::ReadMain() const {
@@ -162,27 +168,28 @@ MainSettings ProgramSettings::ReadMain() const {
 }
 
 bool ProgramSettings::WriteMain(const MainSettings& s) {
-    return change(
-        [&s](IniFile& ini) {
-            ini.WriteInteger("Properties", "LANGUAGE", s.Language == 1 ? 1 : 0);
-            ini.WriteInteger("Properties", "OUTPUT", s.OutputToPbx ? 0 : 1);
-            ini.WriteInteger("Properties", "AMOSTAPEL", s.SendDirect ? 1 : 0);
-            ini.WriteInteger("Desktop", "MW_W", s.MainWidth);
-            ini.WriteInteger("Desktop", "MW_H", s.MainHeight);
-            ini.WriteInteger("Desktop", "MW_L", s.MainLeft);
-            ini.WriteInteger("Desktop", "MW_T", s.MainTop);
-            ini.WriteInteger("Terminal", "TERM_W", s.TerminalWidth);
-            ini.WriteInteger("Terminal", "TERM_H", s.TerminalHeight);
-            ini.WriteInteger("Terminal", "SPLIT_H", s.TerminalSplit);
-            ini.WriteInteger("Pexon", "PEXON_W", s.BatchRunnerWidth);
-            ini.WriteInteger("Pexon", "PEXON_H", s.BatchRunnerHeight);
-            if (s.HasPolling) ini.WriteBool("Pexon", "Polling", s.Polling);
-            ini.WriteInteger("Editor", "EDIT_W", s.EditorWidth);
-            ini.WriteInteger("Editor", "EDIT_H", s.EditorHeight);
-            ini.WriteBool("Desktop", "Info", s.ShowInfo);
-            ini.WriteBool("Sync", "Resetstat", true);
-        },
-        false);
+    return change([&s](IniFile& ini) {
+        const auto put = [&ini](const char* section, const char* key, int value) {
+            ini.WriteInteger(section, key, value);
+        };
+        put("Properties", "LANGUAGE", s.Language == 1 ? 1 : 0);
+        put("Properties", "OUTPUT", s.OutputToPbx ? 0 : 1);
+        put("Properties", "AMOSTAPEL", s.SendDirect ? 1 : 0);
+        put("Desktop", "MW_W", s.MainWidth);
+        put("Desktop", "MW_H", s.MainHeight);
+        put("Desktop", "MW_L", s.MainLeft);
+        put("Desktop", "MW_T", s.MainTop);
+        put("Terminal", "TERM_W", s.TerminalWidth);
+        put("Terminal", "TERM_H", s.TerminalHeight);
+        put("Terminal", "SPLIT_H", s.TerminalSplit);
+        put("Pexon", "PEXON_W", s.BatchRunnerWidth);
+        put("Pexon", "PEXON_H", s.BatchRunnerHeight);
+        if (s.HasPolling) put("Pexon", "Polling", s.Polling ? 1 : 0);
+        put("Editor", "EDIT_W", s.EditorWidth);
+        put("Editor", "EDIT_H", s.EditorHeight);
+        put("Desktop", "Info", s.ShowInfo ? 1 : 0);
+        put("Sync", "Resetstat", 1);
+    });
 }
 
 int ProgramSettings::LanguageSetting() const {
@@ -192,18 +199,16 @@ int ProgramSettings::LanguageSetting() const {
 }
 
 void ProgramSettings::AddDefaults() {
-    change(
-        [](IniFile& ini) {
-            if (!ini.SectionExists("PinRandom")) {
-                ini.WriteBool("PinRandom", "CPIN", true);
-                ini.WriteBool("PinRandom", "XPIN", true);
-            }
-            if (!ini.SectionExists("User")) ini.WriteInteger("User", "MaxAnz", 127);
-        },
-        true);
+    change([](IniFile& ini) {
+        if (!ini.SectionExists("PinRandom")) {
+            ini.WriteBool("PinRandom", "CPIN", true);
+            ini.WriteBool("PinRandom", "XPIN", true);
+        }
+        if (!ini.SectionExists("User")) ini.WriteInteger("User", "MaxAnz", 127);
+    });
 }
 
-bool ProgramSettings::change(const std::function<void(IniFile&)>& edit, bool onlyWhenChanged) {
+bool ProgramSettings::change(const std::function<void(IniFile&)>& edit) {
     const QString file = FileName();
     QString written;
     {
@@ -211,7 +216,8 @@ bool ProgramSettings::change(const std::function<void(IniFile&)>& edit, bool onl
         QMutexLocker lock(&mutex_);
         IniFile ini(file);
         edit(ini);
-        if ((onlyWhenChanged && !ini.IsDirty()) || ini.UpdateFile()) return true;
+        // Only a changed value is written: the file of an older installation stays as it is otherwise.
+        if (!ini.IsDirty() || ini.UpdateFile()) return true;
         written = ini.FileName();
     }
     return reportUnsaved(written);

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <atomic>
 #include <functional>
 
 namespace cordavo {
@@ -69,7 +70,8 @@ public:
     QString ReadString(const QString& section, const QString& key) const;
     // A key whose default depends on how the program was started: def when it is missing.
     bool ReadBool(const QString& section, const QString& key, bool def) const;
-    // Writes one key; false (and reported) when the file cannot be written.
+    // Writes one key when its value changes (or it is missing); false (and reported) when the file cannot be
+    // written.
     bool WriteInteger(const QString& section, const QString& key, int value);
     bool WriteBool(const QString& section, const QString& key, bool value);
     bool WriteString(const QString& section, const QString& key, const QString& value);
@@ -85,12 +87,16 @@ public:
     // The defaults of the first show: CPIN/XPIN true when section PinRandom is missing, MaxAnz 127 when
     // section User is missing. Existing sections are left alone.
     void AddDefaults();
+    // While set, the saved folders ([SavePath]) are kept as the user left them: an unattended run writes
+    // where its launch file says, which is no choice of the user's.
+    void KeepSavedFolders(bool keep);
 
 private:
-    // Applies edit to the file under the lock and writes it (onlyWhenChanged: when edit changed anything);
-    // false, reported, when it could not be written.
-    bool change(const std::function<void(IniFile&)>& edit, bool onlyWhenChanged);
+    // Applies edit to the file under the lock and writes it when edit changed anything; false, reported,
+    // when it could not be written.
+    bool change(const std::function<void(IniFile&)>& edit);
     mutable QMutex mutex_;
+    std::atomic<bool> keepSavedFolders_{false};
 };
 
 // ReadIni's last step: forgets the cached working directory and determines it again.

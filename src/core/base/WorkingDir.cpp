@@ -99,11 +99,13 @@ void SetIniLanguage(int language) {
     if (!QFile::exists(file)) {
         QDir().mkdir(Program().WorkDir);
         const QString shipped = ResolvePath(GetProgramDir() + "ZDV.INI");
-        if (QFile::exists(shipped)) QFile::copy(shipped, file);
+        // A copy takes the shipped file's modes: the user's settings are the user's alone.
+        if (QFile::exists(shipped) && QFile::copy(shipped, file))
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     IniFile ini(file);
     ini.WriteInteger("Properties", "LANGUAGE", language == 1 ? 1 : 0);
-    ini.UpdateFile();
+    if (ini.IsDirty()) ini.UpdateFile(); // an unchanged file of an older installation stays as it is
 }
 
 namespace {

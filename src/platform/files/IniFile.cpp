@@ -5,6 +5,7 @@
 #include <QSaveFile>
 #include <QStringConverter>
 #include <QTextStream>
+#include <algorithm>
 
 namespace cordavo {
 
@@ -12,7 +13,15 @@ IniFile::IniFile(const QString& fileName) : fileName_(fileName) {
     sections_.push_back(Section{});
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) return;
-    const QString text = QString::fromUtf8(f.readAll());
+    const QByteArray bytes = f.readAll();
+    // Files of older installations are Latin-1: umlauts in their values and comments stay umlauts, and the
+    // file is written back the way it came.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError()) {
+        text = QString::fromLatin1(bytes);
+        latin1_ = true;
+    }
     const QStringList lines = text.split('\n');
     for (int i = 0; i < lines.size(); ++i) {
         QString raw = lines[i];
@@ -117,7 +126,8 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     l.value = value;
     // Keep new keys before trailing blank lines of the section.
     auto pos = s->lines.end();
-    while (pos != s->lines.begin() && !(pos - 1)->isEntry && (pos - 1)->raw.trimmed().isEmpty()) --pos;
+    while (pos != s->lines.begin() && !(pos - 1)->isEntry && (pos - 1)->raw.trimmed().isEmpty())
+        --pos;
     s->lines.insert(pos, std::move(l));
     dirty_ = true;
 }
@@ -130,7 +140,9 @@ void IniFile::WriteBool(const QString& section, const QString& key, bool value) 
     WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool IniFile::SectionExists(const QString& section) const { return findSection(section) != nullptr; }
+bool IniFile::SectionExists(const QString& section) const {
+    return findSection(section) != nullptr;
+}
 
 bool IniFile::ValueExists(const QString& section, const QString& key) const {
     const Section* s = findSection(section);
@@ -147,7 +159,8 @@ QStringList IniFile::ReadSection(const QString& section) const {
 
 QStringList IniFile::ReadSections() const {
     QStringList names;
-    for (std::size_t i = 1; i < sections_.size(); ++i) names << sections_[i].name;
+    for (std::size_t i = 1; i < sections_.size(); ++i)
+        names << sections_[i].name;
     return names;
 }
 
@@ -187,7 +200,9 @@ bool IniFile::UpdateFile() {
     }
     QSaveFile f(fileName_);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(out.toUtf8());
+    const bool fitsLatin1 =
+        std::all_of(out.cbegin(), out.cend(), [](QChar c) { return c.unicode() < 0x100; });
+    f.write(latin1_ && fitsLatin1 ? out.toLatin1() : out.toUtf8());
     if (!f.commit()) return false;
     dirty_ = false;
     return true;

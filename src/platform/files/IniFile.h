@@ -10,7 +10,8 @@ namespace cordavo {
 // non-zero integer and are written 1/0. Comments and the order of lines survive a rewrite.
 //
 // Changes are kept in memory and written whole (write-then-rename) by UpdateFile() or when the object goes;
-// a file that cannot be read counts as empty.
+// a file that cannot be read counts as empty. A file that is not valid UTF-8 is read as Latin-1 and written
+// back as Latin-1 (UTF-8 only when a new value does not fit it).
 class IniFile {
 public:
     explicit IniFile(const QString& fileName);
@@ -44,13 +45,13 @@ public:
 
 private:
     struct Line {
-        QString raw;      // the line as read, for comments and blank lines
-        QString key;      // empty for non-entries
+        QString raw; // the line as read, for comments and blank lines
+        QString key; // empty for non-entries
         QString value;
         bool isEntry = false;
     };
     struct Section {
-        QString name;     // empty name: lines before the first section header
+        QString name; // empty name: lines before the first section header
         std::vector<Line> lines;
     };
 
@@ -61,6 +62,7 @@ private:
     QString fileName_;
     std::vector<Section> sections_;
     bool dirty_ = false;
+    bool latin1_ = false;
 };
 
 } // namespace cordavo

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void writeFailureIsReported();
     void reloadWorkingDir();
     void writesFromSeveralThreadsAreAllKept();
+    void olderLatin1FileKeepsItsBytes();
+    void unattendedRunKeepsSavedFolders();
 
 private:
     QString iniPath() const { return Program().WorkDirCache + "ZDV.INI"; }
@@ -282,6 +284,38 @@ void TestSettings::reloadWorkingDir() {
     QVERIFY(!Program().WorkDirCache.isEmpty());
     QVERIFY(Program().WorkDirCache != set);
     QCOMPARE(Program().WorkDir, WithTrailingSlash(Program().WorkDirCache));
+}
+
+// A file of an older installation (Latin-1, umlauts in values and comments) reads right and is never
+// rewritten for unchanged values; a changed value changes only its own line.
+void TestSettings::olderLatin1FileKeepsItsBytes() {
+    const QByteArray old =
+        QString("; Einstellungen für Büro Süd\r\n[SavePath]\r\nStapel=/home/jürgen/Stäpel/\r\n"
+                "[Desktop]\r\nMW_W=800\r\nInfo=1\r\n[Properties]\r\nLANGUAGE=0\r\nOUTPUT=1\r\n"
+                "AMOSTAPEL=0\r\n")
+            .toLatin1();
+    QVERIFY(TestEnvironment::WriteFile(iniPath(), old));
+    ProgramSettings& settings = Program().Settings();
+    QCOMPARE(settings.ReadString("SavePath", "Stapel"), QString("/home/jürgen/Stäpel/"));
+    MainSettings s = settings.ReadMain();
+    QVERIFY(settings.WriteMain(s));
+    QVERIFY(settings.WriteString("SavePath", "Stapel", "/home/jürgen/Stäpel/"));
+    QCOMPARE(TestEnvironment::ReadFile(iniPath()), old);
+    QVERIFY(settings.WriteInteger("Desktop", "MW_W", 1024));
+    QByteArray expected = old;
+    expected.replace("MW_W=800", "MW_W=1024");
+    QCOMPARE(TestEnvironment::ReadFile(iniPath()), expected);
+}
+
+void TestSettings::unattendedRunKeepsSavedFolders() {
+    ProgramSettings& settings = Program().Settings();
+    QVERIFY(settings.WriteString("SavePath", "Stapel", "/mine/"));
+    settings.KeepSavedFolders(true);
+    QVERIFY(settings.WriteString("SavePath", "Stapel", "/launch/target/"));
+    QVERIFY(settings.WriteInteger("Desktop", "MW_W", 640)); // other sections are written as always
+    settings.KeepSavedFolders(false);
+    QCOMPARE(settings.ReadString("SavePath", "Stapel"), QString("/mine/"));
+    QCOMPARE(settings.ReadInteger("Desktop", "MW_W"), 640);
 }
 
 // Each write reads the file, changes one key and writes it whole: writers on several threads (a generation
