@@ -117,7 +117,9 @@ public:
                      {QString::number(*NumberOf(to)), krmb});
         }
         QStringList lines;
-        for (const auto& [from, to] : moves) {
+        for (const auto& move : moves) {
+            const QString& to =
+                move.second; // a name of its own: lambdas may not capture a structured binding
             const QString data = FormatCardValue(QString::number(*NumberOf(to)), 2, CardHex);
             for (const BoardLine& b : BoardsOf(db_, [&](const QString& n) { return SameNumber(n, to); })) {
                 lines << Checked(BuildCdacWriteCommand(language_, QStringLiteral("NO"), b.ltu, b.slot,

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 // The file version of every program file, found by the about box of any build in the program folder.
@@ -33,6 +34,10 @@ namespace {
 void traceCreated(const char* text) {
     if (Program().IsSwitchSet(Switch::Trace)) TraceLine(text);
 }
+
+void traceQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
+    TraceLine("Qt: " + text);
+}
 } // namespace
 
 int ProgramMain(int argc, char** argv, BuildGeneration build) {
@@ -45,6 +50,11 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
         std::fputs(CommandLineHelp(program).toLocal8Bit().constData(), stdout);
         return 0;
     }
+    // What the program makes in the working directory (nodes, batches, logs, settings) is the user's alone.
+    ::umask(0077);
+    // An unattended run's standard error carries its one verdict line: what Qt says goes to the trace.
+    const bool silent = plainArguments.join(' ').toUpper().contains(QLatin1String("/SILENTMODE"));
+    if (silent) qInstallMessageHandler(traceQtMessage);
     // Switches, folders and language of this run; the scope ends after every window is gone.
     ProgramScope program;
     QApplication app(argc, argv);
@@ -58,7 +68,6 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
 
     // Nobody answers an unattended run: from the first message on (working directory, first start, language
     // table, ...) every one is answered by rule and kept for the run's messages and the trace.
-    const bool silent = plainArguments.join(' ').toUpper().contains(QLatin1String("/SILENTMODE"));
     RuleUserInterface silentUi;
     QStringList startMessages;
     LaunchRunResult launchOutcome;

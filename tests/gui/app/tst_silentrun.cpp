@@ -6,11 +6,13 @@
 #include "core/base/WorkingDir.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
+#include "platform/store/FolderDatabase.h"
 #include "platform/store/TableLock.h"
 #include "support/HoldingCopy.h"
 #include "support/NodeStoreFixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTest>
 
@@ -25,6 +27,7 @@ private Q_SLOTS:
     void nodeHeldByAnotherCopyIsRefused();
     void freshHomeEndsWithItsStatus_data();
     void freshHomeEndsWithItsStatus();
+    void garbageCatalogueIsNamed();
 };
 
 namespace {
@@ -37,9 +40,14 @@ struct Ended {
 
 // Runs cordavo7 with the given parameters and home folder; a run that does not end is killed after a generous
 // guard, which fails the test instead of blocking it.
-Ended RunProgram(const QString& home, const QStringList& arguments) {
+Ended RunProgram(const QString& home, const QStringList& arguments, bool asStartedByHand = false) {
     QProcess p;
     QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    if (asStartedByHand) {
+        // As a script on a fresh machine starts it: Qt's own notices are not hushed.
+        pe.remove("QT_LOGGING_RULES");
+        pe.remove("XDG_RUNTIME_DIR");
+    }
     pe.insert("QT_QPA_PLATFORM", "offscreen");
     pe.insert("HOME", home);
     pe.insert("XDG_CONFIG_HOME", home + "/.config");
@@ -192,6 +200,8 @@ void TestSilentRun::freshHomeEndsWithItsStatus_data() {
                                   << int(LaunchExit::NoDatabase) << "Anlage9";
     QTest::newRow("unknown command") << launch("Anlage9", "FORMAT") << "Launch.xml"
                                      << int(LaunchExit::CommandFailed) << "FORMAT";
+    QTest::newRow("a name of 100 000 characters")
+        << QByteArray() << QString(100000, u'L') << int(LaunchExit::NoLaunchFile) << "missing";
 }
 
 // Nothing set up: the first start's notices and the working directory's set-up happen inside the run, which
@@ -207,11 +217,42 @@ void TestSilentRun::freshHomeEndsWithItsStatus() {
         QVERIFY(QDir().mkpath(home + "/Cordavo"));
         QVERIFY(TestEnvironment::WriteFile(home + "/Cordavo/" + fileName, launchFile));
     }
-    const Ended ended = RunProgram(home, {"/SilentMode", fileName, "/NOINFO"});
+    const Ended ended = RunProgram(home, {"/SilentMode", fileName, "/NOINFO"}, true);
     QVERIFY2(ended.byItself, "the program did not end by itself");
     QTEST(ended.status, "status");
     QFETCH(QString, why);
-    QVERIFY2(LastLine(ended.errorOutput).contains(why), qPrintable(ended.errorOutput));
+    // Standard error holds the verdict and nothing else, one readable line.
+    const QString line = ended.errorOutput;
+    QVERIFY2(line.endsWith('\n') && line.count('\n') == 1 && line.size() <= 301 && line.contains(why),
+             qPrintable(line.left(2000)));
+    // What the program made in the new home is its user's alone.
+    QDirIterator it(home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (!launchFile.isEmpty() && (entry.fileName() == fileName || entry.filePath() == home + "/Cordavo"))
+            continue; // made by the test
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QVERIFY2(!(entry.permissions() & others), qPrintable(entry.filePath()));
+    }
+}
+
+// The catalogue of the store is what cannot be read: the verdict names it, not the node asked for.
+void TestSilentRun::garbageCatalogueIsNamed() {
+    NodeStoreFixture fx;
+    const QString target = PrepareFirstGeneration(fx);
+    QVERIFY(!target.isEmpty());
+    const QString catalogue = FolderDatabase::FileIn(fx.DataDir());
+    QVERIFY(TestEnvironment::WriteFile(catalogue, QByteArray(4096, 'x')));
+    const Ended ended = RunProgram(fx.Env().Home(), {"/SilentMode", "Launch.xml", "/NOINFO"}, true);
+    QVERIFY(ended.byItself);
+    QCOMPARE(ended.status, int(LaunchExit::NoDatabase));
+    QVERIFY2(ended.errorOutput.count('\n') == 1 && ended.errorOutput.contains("catalogue") &&
+                 ended.errorOutput.contains(catalogue),
+             qPrintable(ended.errorOutput));
+    QVERIFY(!QFileInfo::exists(target));
 }
 
 QTEST_MAIN(TestSilentRun)
