@@ -370,7 +370,8 @@ QString TSuchKnotenList::FirstFreeNumber(FolderDatabase& catalogue) {
 
 void TSuchKnotenList::SetNetInfo(const QString& folder, TSuchKnoten& entry) {
     QString netName, netNumber;
-    if (!GetNodeNetInfo(folder, entry.SourceDir, netName, netNumber)) return;
+    Feedback fb = UserFeedback();
+    if (!GetNodeNetInfo(folder, entry.SourceDir, netName, netNumber, fb)) return;
     if (!netName.isEmpty())
         entry.NetInfo = Translate("Der Knoten ist Teil des Netzes") + ": " + netName + " (net" + netNumber +
                         ".db)" + kCrLf +

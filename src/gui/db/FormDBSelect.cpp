@@ -5,6 +5,7 @@
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/db/DbSelect.h"
+#include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
@@ -97,7 +98,8 @@ void TFormDBSelect::FillDatabaseList() {
     ui->MemoDBCount->clear();
     numbers_.clear();
     QStringList lines;
-    for (const DbListEntry& entry : cordavo::FillDatabaseList()) {
+    Feedback fb = UserFeedback();
+    for (const DbListEntry& entry : cordavo::FillDatabaseList(Program(), fb)) {
         // The shown text may carry a mark; the opening gets the catalogue name.
         auto* item = new QListWidgetItem(
             entry.missing ? entry.name + " (" + Translate("Ordner fehlt") + ")" : entry.name, ui->ListBoxDB);
@@ -130,7 +132,10 @@ void TFormDBSelect::BtnOKClick() {
     bool opened = false;
     {
         WaitCursor wait;
-        opened = OpenNodeDatabase(item->data(Qt::UserRole).toString());
+        Feedback fb = UserFeedback();
+        // Only a user at the screen decides whether the row of a node whose folder is missing goes.
+        opened = OpenNodeDatabase(
+            Program(), {item->data(Qt::UserRole).toString(), Ui().IsInteractive(), CurrentNode()}, fb);
     }
     allowClose_ = opened;
     if (opened) {
