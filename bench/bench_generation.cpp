@@ -144,7 +144,7 @@ void BM_FirstGeneration(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         node.Reset();
-        NodeSession session(1, "Bench", node.folder);
+        NodeSession session(Program(), 1, "Bench", node.folder);
         TGenerationDriver driver(session);
         driver.OutputToPbx = false;
         driver.Sections = NodeGenerationSections();

@@ -19,7 +19,7 @@ const QRegularExpression kTalk(
 const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
 
 // The most talking calls core may hold; lowered as files are converted, never raised.
-constexpr int kTalkCeiling = 179;
+constexpr int kTalkCeiling = 120;
 
 // file -> why it may still show a message or ask.
 const QHash<QString, QString>& talkAllowed() {
@@ -39,14 +39,7 @@ const QHash<QString, QString>& talkAllowed() {
         {"src/core/base/Tools.cpp", "not converted yet"},
         {"src/core/base/Translation.cpp", "not converted yet"},
         {"src/core/base/WorkingDir.cpp", "not converted yet"},
-        {"src/core/db/DbAdmin.cpp", "not converted yet"},
-        {"src/core/db/DbRoutines.cpp", "not converted yet"},
-        {"src/core/db/DbSelect.cpp", "not converted yet"},
-        {"src/core/db/DiskInterface.cpp", "not converted yet"},
-        {"src/core/db/NetMembership.cpp", "not converted yet"},
         {"src/core/db/NodeSession.cpp", "not converted yet"},
-        {"src/core/db/NodeStore.cpp", "not converted yet"},
-        {"src/core/db/StoreTools.cpp", "not converted yet"},
         {"src/core/generate/ActivationSection.cpp", "not converted yet"},
         {"src/core/generate/BaseStationBatches.cpp", "not converted yet"},
         {"src/core/generate/DataSubscribers.cpp", "not converted yet"},
@@ -88,12 +81,8 @@ const QHash<QString, QString>& ambientAllowed() {
         {"src/core/base/Switches.cpp", "not converted yet"},
         {"src/core/base/Translation.cpp", "not converted yet"},
         {"src/core/base/WorkingDir.cpp", "not converted yet"},
-        {"src/core/db/DbAdmin.cpp", "not converted yet"},
-        {"src/core/db/DbSelect.cpp", "not converted yet"},
-        {"src/core/db/DiskInterface.cpp", "not converted yet"},
         {"src/core/db/NodeSession.cpp", "not converted yet"},
         {"src/core/db/NodeSession.h", "not converted yet"},
-        {"src/core/db/NodeStore.cpp", "not converted yet"},
         {"src/core/generate/BoardSection.cpp", "not converted yet"},
         {"src/core/generate/GenerationDriver.cpp", "not converted yet"},
         {"src/core/generate/Generators.cpp", "not converted yet"},

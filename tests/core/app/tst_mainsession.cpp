@@ -72,7 +72,7 @@ void TestMainSession::versionLimits() {
     QFETCH(int, maxBoard);
     QFETCH(bool, v23);
     TestEnvironment env;
-    NodeSession node(1, "N", env.Root());
+    NodeSession node(Program(), 1, "N", env.Root());
     node.ApplyVersionLimits(qmx, 1);
     QCOMPARE(node.MinBoardNumber, 1);
     QCOMPARE(node.MaxBoardNumber, maxBoard);
@@ -294,7 +294,7 @@ void TestMainSession::versionLimitsOfTheCurrentDatabase_data() {
 void TestMainSession::versionLimitsOfTheCurrentDatabase() {
     QFETCH(bool, openBefore);
     TestEnvironment env;
-    NodeSession node(1, "N", makeNode(env.Root(), 4, 9, 1));
+    NodeSession node(Program(), 1, "N", makeNode(env.Root(), 4, 9, 1));
     node.LoadVersionLimits();
     QCOMPARE(node.QmxVersion, 4);
     QCOMPARE(node.PexonVersion, 9);
@@ -310,7 +310,7 @@ void TestMainSession::versionLimitsOfTheCurrentDatabase() {
     global.Close();
     QVERIFY(!QmxVersion2point3OrHigher(global, node.Path()));
     // No database there: the store's error reaches the caller.
-    NodeSession missing(9, "Neun", env.Root() + "/Data/User9.DB");
+    NodeSession missing(Program(), 9, "Neun", env.Root() + "/Data/User9.DB");
     QVERIFY_THROWS_EXCEPTION(StoreError, missing.LoadVersionLimits());
     QVERIFY_THROWS_EXCEPTION(StoreError, QmxVersion2point3OrHigher(global, missing.Path()));
     QVERIFY(!global.IsOpen());

@@ -63,7 +63,7 @@ void TestWorkingFolder::newFolderIsSetUp() {
     f.ui.AnswerButton(BtnYes);
     int left = 0;
     {
-        CurrentNodeScope open(1, "N", "/some/node");
+        CurrentNodeScope open(Program(), 1, "N", "/some/node");
         QVERIFY(ChangeWorkingFolder([&left] { ++left; }));
     }
     QCOMPARE(left, 1);

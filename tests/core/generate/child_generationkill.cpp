@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     Program().SetProgramFolder(args[2]);
     Program().SetSwitchWord(ProgramContext::kStartSwitches); // as the parent's test environment
     GetWorkingDir();
-    NodeSession node(1, QStringLiteral("Knoten1"), Program().WorkDir + "Data/User1.DB");
+    NodeSession node(Program(), 1, QStringLiteral("Knoten1"), Program().WorkDir + "Data/User1.DB");
     RuleUserInterface ui;
     InstallUserInterface(&ui);
     auto killAt = [&step](const char* name) {

@@ -24,7 +24,7 @@ class TestBaseStationBatches : public QObject {
         ScriptedUserInterface ui;
         QString node = env.Root() + "/Data/User1.DB";
         QStringList sent; // the batches handed to the runner
-        CurrentNodeScope session{1, QStringLiteral("Knoten1"), node};
+        CurrentNodeScope session{Program(), 1, QStringLiteral("Knoten1"), node};
         TGenerationDriver driver{session.Session()};
         // bsRows: KRMB, Port, Rufnummer, CHANGED lines.
         explicit World(const QByteArray& bsRows, const QByteArray& sd = "3\t2\t1") {

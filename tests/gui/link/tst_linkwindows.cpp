@@ -144,7 +144,7 @@ class TestLinkWindows : public QObject {
                                        "2\t1\t2\t31\t\n3\t1\t3\t25\told\n4\t1\t3\t37\t\n");
             BuildFolderDatabase(Schema::LoadFolder(QStringLiteral(CORDAVO_SOURCE_DIR) + "/data/schema"),
                                 {FolderKind::Node}, rows, node);
-            session = std::make_unique<CurrentNodeScope>(1, QStringLiteral("Knoten1"), node);
+            session = std::make_unique<CurrentNodeScope>(Program(), 1, QStringLiteral("Knoten1"), node);
         }
         QStringList States() const {
             QStringList out;
