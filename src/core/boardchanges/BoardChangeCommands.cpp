@@ -32,8 +32,8 @@ namespace cordavo {
 
 namespace {
 
-constexpr const char* kBlockOnItsOwn = TrNoop(
-    "Bitte übernehmen Sie die Änderung des Basisstationsblocks für sich allein, dann die übrigen Änderungen.");
+constexpr const char* kBlockOnItsOwn = TrNoop("Bitte übernehmen Sie die Änderung des Basisstationsblocks für "
+                                              "sich allein, dann die übrigen Änderungen.");
 
 QString TwoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -76,7 +76,7 @@ public:
         BoardStoreOptions store;
         store.range = options_.range;
         store.quietPortsHint = options_.quietPortsHint;
-        store.createDeregSubscriber = AddDeregSubscriber;
+        store.createDeregSubscriber = DeregSubscriberMakerFor(SubscriberRulesOf(Program()));
         if (!StoreBoard(s_, krmb_, e_, mode_, store)) Reported();
         w_.Reload(krmb_);
     }
@@ -579,6 +579,8 @@ void ChangeStep::SetUpDiagnosticPort(BoardApplyOutcome& outcome) {
     }
     const int port = *free;
     FolderDatabase db(folder);
+    const SubscriberRules rules = SubscriberRulesOf(Program());
+    Feedback shown = UserFeedback();
     const QString dereg = BoardField(Board(), "DEREG_NR");
     const bool onPort152 = IntOf(Board(), "Comm_Anz") >= 152;
     const bool hasDereg =
@@ -589,7 +591,7 @@ void ChangeStep::SetUpDiagnosticPort(BoardApplyOutcome& outcome) {
     // A number some row already holds cannot become the deregistration subscriber.
     if (!hasDereg && !dereg.isEmpty() &&
         !db.QueryValue(QStringLiteral("SELECT 1 FROM USER WHERE Rufnummer = ?"), {dereg}).isValid())
-        CreateSpecialUser(db, SpecialUserKind::Deregistration, krmb_);
+        CreateSpecialUser(db, SpecialUserKind::Deregistration, krmb_, rules, shown);
     w_.Reload(krmb_);
 
     QString number = e_.bsDataNumber.trimmed();
@@ -612,7 +614,7 @@ void ChangeStep::SetUpDiagnosticPort(BoardApplyOutcome& outcome) {
     board.FieldByName("BS_DATA_RUFNR").SetAsString(number);
     board.FieldByName("BS_DATA_PORT").SetAsInteger(port);
     board.Post();
-    if (!CreateSpecialUser(db, SpecialUserKind::BaseStationData, krmb_)) {
+    if (!CreateSpecialUser(db, SpecialUserKind::BaseStationData, krmb_, rules, shown)) {
         w_.Reload(krmb_);
         fail();
         outcome.result = false;

@@ -106,8 +106,9 @@ void TFormBasestations::BtnUpdateBRQNrClick() {
         request.buttons = BtnYes | BtnNo;
         // Yes stores the controls as they are: the regeneration marks of the renumbering cover the PBX.
         BoardStoreOptions options;
-        options.createDeregSubscriber = AddDeregSubscriber;
-        if (Ui().ShowMessage(request) == BtnYes && !StoreBoard(snapshot_, krmb, CollectEdits(), mode_, options))
+        options.createDeregSubscriber = DeregSubscriberMakerFor(SubscriberRulesOf(Program()));
+        if (Ui().ShowMessage(request) == BtnYes &&
+            !StoreBoard(snapshot_, krmb, CollectEdits(), mode_, options))
             return;
     }
     TFormNewModule& dialog = NewModuleDialog();
