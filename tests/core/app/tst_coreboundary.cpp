@@ -19,7 +19,7 @@ const QRegularExpression kTalk(
 const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
 
 // The most talking calls core may hold; lowered as files are converted, never raised.
-constexpr int kTalkCeiling = 288;
+constexpr int kTalkCeiling = 276;
 
 // file -> why it may still show a message or ask.
 const QHash<QString, QString>& talkAllowed() {
@@ -77,10 +77,6 @@ const QHash<QString, QString>& talkAllowed() {
         {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
         {"src/core/link/LiteralCommands.cpp", "not converted yet"},
         {"src/core/link/TerminalSession.cpp", "not converted yet"},
-        {"src/core/subscribers/CapabilityUpdate.cpp", "not converted yet"},
-        {"src/core/subscribers/MdcSwitch.cpp", "not converted yet"},
-        {"src/core/subscribers/ReservedSubscribers.cpp", "not converted yet"},
-        {"src/core/subscribers/SubscriberMove.cpp", "not converted yet"},
         {"src/core/upload/WorkFileRun.cpp", "not converted yet"},
     };
     return list;
@@ -124,14 +120,6 @@ const QHash<QString, QString>& ambientAllowed() {
         {"src/core/generate/TemplateFiles.cpp", "not converted yet"},
         {"src/core/generate/Versions.cpp", "not converted yet"},
         {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
-        {"src/core/subscribers/CapabilityUpdate.cpp", "not converted yet"},
-        {"src/core/subscribers/PortAllocation.cpp", "not converted yet"},
-        {"src/core/subscribers/ReservedSubscribers.cpp", "not converted yet"},
-        {"src/core/subscribers/SubscriberAdd.cpp", "not converted yet"},
-        {"src/core/subscribers/SubscriberBulk.cpp", "not converted yet"},
-        {"src/core/subscribers/SubscriberDelete.cpp", "not converted yet"},
-        {"src/core/subscribers/SubscriberMove.cpp", "not converted yet"},
-        {"src/core/subscribers/SubscriberPins.cpp", "not converted yet"},
         {"src/core/trace/TracePoints.cpp", "not converted yet"},
         {"src/core/upload/WorkFileRun.cpp", "not converted yet"},
     };
@@ -183,13 +171,17 @@ QString codeOf(const QString& file) {
     return out;
 }
 
-QStringList coreFiles() {
+QStringList sourceFiles(const QString& folder) {
     QStringList files;
-    QDirIterator it(kSource + "/src/core", {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(kSource + "/" + folder, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         files << it.next();
     files.sort();
     return files;
+}
+
+QStringList coreFiles() {
+    return sourceFiles("src/core");
 }
 
 QString rel(const QString& file) {
@@ -203,6 +195,8 @@ class TestCoreBoundary : public QObject {
 private Q_SLOTS:
     void onlyListedCoreFilesTalkToTheUser();
     void onlyListedCoreFilesReachTheAmbientContext();
+    void subscriberWindowsLeaveTheStoreToCore();
+    void noEventLoopIsSpunOnTheWindowsThread();
 };
 
 void TestCoreBoundary::onlyListedCoreFilesTalkToTheUser() {
@@ -241,6 +235,41 @@ void TestCoreBoundary::onlyListedCoreFilesReachTheAmbientContext() {
     QVERIFY2(unexpected.isEmpty(),
              qPrintable("core files that reach Program() or CurrentNode(); hand the context in instead:\n  " +
                         unexpected.join("\n  ")));
+}
+
+// The subscriber windows read and write through the subscriber commands: they make no store object and
+// include nothing of the store but its error.
+void TestCoreBoundary::subscriberWindowsLeaveTheStoreToCore() {
+    const QRegularExpression storeType(
+        R"(\b(FolderDatabase|RecordSet|Query|ResultSet|SqlStatement|SqlConnection|Transaction|TableLock)\b)");
+    const QRegularExpression storeInclude(R"(#\s*include\s*"platform/store/(?!StoreError\.h")[^"]*")");
+    QStringList found;
+    for (const QString& file : sourceFiles("src/gui/subscribers")) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        const QRegularExpressionMatch include = storeInclude.match(text);
+        if (include.hasMatch()) found << rel(file) + ": " + include.captured();
+        const QRegularExpressionMatch type = storeType.match(codeOf(file));
+        if (type.hasMatch()) found << rel(file) + ": " + type.captured();
+    }
+    QVERIFY2(found.isEmpty(),
+             qPrintable("subscriber windows that reach the store themselves; call a subscriber "
+                        "command instead:\n  " +
+                        found.join("\n  ")));
+}
+
+// Long work runs beside the windows (WorkerRun, RunBesideWindows) or waits in a local event loop; nothing
+// spins the windows' thread by hand. The batch runner's macro view may look in on a macro the link server
+// runs by itself.
+void TestCoreBoundary::noEventLoopIsSpunOnTheWindowsThread() {
+    const QString macroView = QStringLiteral("src/gui/link/FormAMO.cpp");
+    const QRegularExpression spin(R"(\bprocessEvents\s*\()");
+    QStringList found;
+    for (const QString& file : sourceFiles("src"))
+        if (rel(file) != macroView && codeOf(file).contains(spin)) found << rel(file);
+    QVERIFY2(found.isEmpty(),
+             qPrintable("sources that spin the event loop by hand:\n  " + found.join("\n  ")));
 }
 
 QTEST_GUILESS_MAIN(TestCoreBoundary)
