@@ -19,7 +19,7 @@ const QRegularExpression kTalk(
 const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
 
 // The most talking calls core may hold; lowered as files are converted, never raised.
-constexpr int kTalkCeiling = 120;
+constexpr int kTalkCeiling = 108;
 
 // file -> why it may still show a message or ask.
 const QHash<QString, QString>& talkAllowed() {
@@ -56,10 +56,6 @@ const QHash<QString, QString>& talkAllowed() {
         {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
         {"src/core/link/LiteralCommands.cpp", "not converted yet"},
         {"src/core/link/TerminalSession.cpp", "not converted yet"},
-        {"src/core/subscribers/CapabilityUpdate.cpp", "not converted yet"},
-        {"src/core/subscribers/MdcSwitch.cpp", "not converted yet"},
-        {"src/core/subscribers/ReservedSubscribers.cpp", "not converted yet"},
-        {"src/core/subscribers/SubscriberMove.cpp", "not converted yet"},
         {"src/core/upload/WorkFileRun.cpp", "not converted yet"},
     };
     return list;
@@ -93,14 +89,6 @@ const QHash<QString, QString>& ambientAllowed() {
         {"src/core/generate/TemplateFiles.cpp", "not converted yet"},
         {"src/core/generate/Versions.cpp", "not converted yet"},
         {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
-        {"src/core/subscribers/CapabilityUpdate.cpp", "not converted yet"},
-        {"src/core/subscribers/PortAllocation.cpp", "not converted yet"},
-        {"src/core/subscribers/ReservedSubscribers.cpp", "not converted yet"},
-        {"src/core/subscribers/SubscriberAdd.cpp", "not converted yet"},
-        {"src/core/subscribers/SubscriberBulk.cpp", "not converted yet"},
-        {"src/core/subscribers/SubscriberDelete.cpp", "not converted yet"},
-        {"src/core/subscribers/SubscriberMove.cpp", "not converted yet"},
-        {"src/core/subscribers/SubscriberPins.cpp", "not converted yet"},
         {"src/core/trace/TracePoints.cpp", "not converted yet"},
         {"src/core/upload/WorkFileRun.cpp", "not converted yet"},
     };
