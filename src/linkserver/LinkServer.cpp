@@ -352,8 +352,4 @@ void RegisterLinkServer(const LinkServerOptions& options) {
                              [] { return std::make_shared<LinkMmlCommandServer>(); });
 }
 
-void EnsureLinkServerRegistered() {
-    if (!IsAutomationServerRegistered(kLinkoraControlProgId)) RegisterLinkServer();
-}
-
 } // namespace cordavo::linkserver

@@ -37,7 +37,6 @@ public:
     // The value of the first argument named exactly name; empty when there is none.
     void GetArgument(const QString& name, QString& value) const;
 
-    QString GetNoPopups() const { return NoPopups; }
     const QStringList& GetArgumentNames() const { return ArgumentNames; }
     const QStringList& GetArgumentValues() const { return ArgumentValues; }
     // The bytes SaveToFile writes for the current document.
