@@ -90,9 +90,8 @@ public:
     LanguageState& Language() { return *language_; }
 
     // --- Run state of the shared tools.
-    int LastBatchResult = 0;      // answer class of the last batch run
-    bool UploadLogFromPbx = true; // the upload reads the PBX (true) or stored protocol files (false)
-    int NetMaxBoardNumber = 0;    // highest board number of the open network, as last computed
+    int LastBatchResult = 0;   // answer class of the last batch run
+    int NetMaxBoardNumber = 0; // highest board number of the open network, as last computed
     // The "Offline" choice of the last handset command (capability batch, PP data refresh): while set nothing
     // is sent to the PBX and the handset data is read from the protocol files an earlier run left; a moved
     // board's handset data follows it.

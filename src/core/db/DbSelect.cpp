@@ -10,7 +10,8 @@
 #include "core/db/NodeStore.h"
 #include "core/db/PendingBatch.h"
 #include "core/db/StoreTools.h"
-#include "core/link/LinkoraDataModule.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -435,7 +436,7 @@ bool OpenNodeDatabase(const QString& name) {
             node.LoadVersionLimits();
         }
 
-        if (dtmLinkora && dtmLinkora->lkInterface) dtmLinkora->lkInterface->SetConnectionName(QString());
+        ProgramLink()->SetConnectionName(QString());
         if (w.CloseLinkSession) w.CloseLinkSession();
 
         CapBoardPortCounts();

@@ -15,7 +15,8 @@
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Versions.h"
 #include "core/link/LinkMessages.h"
-#include "core/link/LinkoraDataModule.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
 #include "gui/app/BoardEditorCommands.h"
 #include "gui/app/BoardToolCommands.h"
 #include "gui/app/DbSelectCommands.h"
@@ -51,8 +52,6 @@
 
 namespace cordavo {
 
-TFormMain* FormMain = nullptr;
-
 namespace {
 void trace(const QString& text) {
     if (Program().IsSwitchSet(Switch::Trace)) TraceLine(text);
@@ -67,7 +66,6 @@ QRect screenRect() {
 
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()) {
     ui->setupUi(this);
-    if (!FormMain) FormMain = this;
     setWindowIcon(QIcon(ProgramLogo(64)));
     ui->Bevel1->installEventFilter(this);
 
@@ -122,7 +120,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     hooks.LoadVersionLimits = [this] { return LoadVersionLimits(); };
     hooks.CloseLinkSession = [this] { VerbindungSchliessenClick(); };
     hooks.UpdateMdcMenu = [this](int version, int mdc, int config) { UpdateMdcMenu(version, mdc, config); };
-    if (FormMain == this) InstallNodeDbWindow(hooks);
+    // The first main window drives node selection; another one (a test's second window) leaves it alone.
+    if (!InstalledNodeDbWindow().SetDatabaseState) {
+        InstallNodeDbWindow(hooks);
+        drivesNodeSelection_ = true;
+    }
     WireDatabaseSelection(this);
     WireQmxUpgradeCommands(this);
     WireDatabaseAdministration(this);
@@ -133,8 +135,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
 
 TFormMain::~TFormMain() {
     StopHelpGidCleanup();
-    if (FormMain == this) InstallNodeDbWindow({});
-    if (FormMain == this) FormMain = nullptr;
+    if (drivesNodeSelection_) InstallNodeDbWindow({});
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -289,15 +290,13 @@ void TFormMain::SetSessionOpenedState() {
     state_.pbxSession = true;
     state_.hoverLogon = state_.hoverLogoff = false;
     applyCommands();
-    if (dtmLinkora && dtmLinkora->lkInterface) {
-        ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
-        ui->lblConnection->show();
-    }
+    ui->lblConnection->setText(LinkStateText(*ProgramLink()));
+    ui->lblConnection->show();
 }
 
 void TFormMain::VerbindungSchliessenClick() {
-    TLinkora* link = dtmLinkora ? dtmLinkora->lkInterface : nullptr;
-    if (link && link->Active) {
+    TLinkora* link = ProgramLink();
+    if (link->Active) {
         link->ReleaseSession();
         link->SetActive(false);
     }
@@ -469,8 +468,7 @@ void TFormMain::SetLanguage(int language) {
     state_.language = english ? 1 : 0;
     applyCommands();
     TranslateControls(this);
-    if (ui->lblConnection->isVisible() && dtmLinkora && dtmLinkora->lkInterface)
-        ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
+    if (ui->lblConnection->isVisible()) ui->lblConnection->setText(LinkStateText(*ProgramLink()));
 }
 
 void TFormMain::ReadIni() {

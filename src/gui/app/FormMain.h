@@ -201,11 +201,9 @@ private:
     DebugLogFile debugLog_;
     WindowOwner windows_{this};
     bool closeAfterWork_ = false;
+    bool drivesNodeSelection_ = false; // this window installed the node selection's hooks
     // Last member: the work is abandoned and awaited before anything it may touch goes.
     WorkerRun work_;
 };
-
-// The main window of the program.
-extern TFormMain* FormMain;
 
 } // namespace cordavo
