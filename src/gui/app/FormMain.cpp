@@ -460,7 +460,8 @@ void TFormMain::LoadLanguageSetting() {
 }
 
 void TFormMain::SetLanguage(int language) {
-    cordavo::SetLanguage(language);
+    Feedback fb = UserFeedback();
+    cordavo::SetLanguage(language, fb);
     InstallQtTranslations(Program().LanguageIndex);
     const bool english = Program().LanguageIndex == 1;
     ui->mnuGerman->setChecked(!english);

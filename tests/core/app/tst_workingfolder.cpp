@@ -1,10 +1,13 @@
 #include "core/app/WorkingFolder.h"
 #include "core/base/MainSession.h"
+#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "platform/files/IniFile.h"
 #include "platform/os/Registry.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
