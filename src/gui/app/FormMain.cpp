@@ -562,7 +562,7 @@ void TFormMain::FormShow() {
             "Erstaufruf der benutzereigenen Cordavo-Datenbank mit WTS.Datenbank wird eingerichtet."));
         ui->LabelStat->show();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const DataFolderSeed seeded = SeedUserDataFolder(error);
+        const DataFolderSeed seeded = SeedUserDataFolder(true, error);
         QApplication::restoreOverrideCursor();
         ui->LabelStat->clear();
         ui->LabelStat->hide();

@@ -19,26 +19,27 @@ const QRegularExpression kTalk(
 const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
 
 // The most talking calls core may hold; lowered as files are converted, never raised.
-constexpr int kTalkCeiling = 288;
+constexpr int kTalkCeiling = 272;
 
 // file -> why it may still show a message or ask.
 const QHash<QString, QString>& talkAllowed() {
     static const QHash<QString, QString> list = {
-        {"src/core/app/DummyAdmin.cpp", "not converted yet"},
-        {"src/core/app/LaunchRun.cpp", "not converted yet"},
-        {"src/core/app/RegistrationBatch.cpp", "not converted yet"},
-        {"src/core/app/WorkingFolder.cpp", "not converted yet"},
+        {"src/core/app/DummyAdmin.cpp",
+         "its notices carry the dummy dialog's own caption, which a Feedback notice has no place for"},
+        {"src/core/app/LaunchRun.cpp", "the launch-file run is an edge: it makes the unattended run's user "
+                                       "interface and tells how it ended"},
         {"src/core/base/CommandResult.cpp",
          "RunCommand, the windows' wrapper that reports what a command raised"},
-        {"src/core/base/MainSession.cpp", "not converted yet"},
         {"src/core/base/MessageBox.cpp", "the message box itself and the windows' feedback made from it"},
         {"src/core/base/MessageBox.h", "declares the message box and the windows' feedback"},
-        {"src/core/base/ProtocolFiles.cpp", "not converted yet"},
-        {"src/core/base/Settings.cpp", "not converted yet"},
-        {"src/core/base/Switches.cpp", "not converted yet"},
-        {"src/core/base/Tools.cpp", "not converted yet"},
-        {"src/core/base/Translation.cpp", "not converted yet"},
-        {"src/core/base/WorkingDir.cpp", "not converted yet"},
+        {"src/core/base/ProtocolFiles.cpp", "opening a text file tells its failure at once; the batch "
+                                            "windows and the upload's work files rely on it"},
+        {"src/core/base/Settings.cpp",
+         "a settings write that fails is told at once; windows and core alike rely on it"},
+        {"src/core/base/Translation.cpp", "developer mode: a text missing from the language table is told "
+                                          "inside whatever translation meets it"},
+        {"src/core/base/WorkingDir.cpp",
+         "the start-up messages about the working directory, in a plain box before translation exists"},
         {"src/core/boardchanges/BoardChangeCommands.cpp", "not converted yet"},
         {"src/core/boardchanges/BoardSetCommands.cpp", "not converted yet"},
         {"src/core/boards/BoardCheckReport.cpp", "not converted yet"},
@@ -73,10 +74,14 @@ const QHash<QString, QString>& talkAllowed() {
         {"src/core/generate/NetNodeTable.cpp", "not converted yet"},
         {"src/core/generate/NodeTableBatch.cpp", "not converted yet"},
         {"src/core/generate/SubscriberSection.cpp", "not converted yet"},
-        {"src/core/link/BatchWorkFiles.cpp", "not converted yet"},
+        {"src/core/link/BatchWorkFiles.cpp", "ReportBusy serves callers that hand no Feedback in yet (batch "
+                                             "runner, capability and registration runs)"},
         {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
-        {"src/core/link/LiteralCommands.cpp", "not converted yet"},
-        {"src/core/link/TerminalSession.cpp", "not converted yet"},
+        {"src/core/link/LiteralCommands.cpp",
+         "a value that would change a PBX command is refused where the command is built; the board and "
+         "environment commands calling it hand no Feedback in yet"},
+        {"src/core/link/TerminalSession.cpp", "tells a missing link when the session opens; the capability "
+                                              "and registration runs using it hand no Feedback in yet"},
         {"src/core/subscribers/CapabilityUpdate.cpp", "not converted yet"},
         {"src/core/subscribers/MdcSwitch.cpp", "not converted yet"},
         {"src/core/subscribers/ReservedSubscribers.cpp", "not converted yet"},
@@ -89,19 +94,17 @@ const QHash<QString, QString>& talkAllowed() {
 // file -> why it may still reach Program() or CurrentNode().
 const QHash<QString, QString>& ambientAllowed() {
     static const QHash<QString, QString> list = {
-        {"src/core/app/LaunchFile.cpp", "not converted yet"},
-        {"src/core/app/LaunchRun.cpp", "not converted yet"},
-        {"src/core/app/ModuleVersion.cpp", "not converted yet"},
-        {"src/core/app/RegistrationBatch.cpp", "not converted yet"},
-        {"src/core/app/WorkingFolder.cpp", "not converted yet"},
-        {"src/core/base/MainSession.cpp", "not converted yet"},
+        {"src/core/app/LaunchRun.cpp",
+         "the launch-file run is an edge: it reads the context and opens the node its file names"},
         {"src/core/base/MessageBox.cpp", "not converted yet"},
         {"src/core/base/ProgramContext.cpp", "the accessor itself"},
         {"src/core/base/ProgramContext.h", "declares the accessor"},
-        {"src/core/base/Settings.cpp", "not converted yet"},
-        {"src/core/base/Switches.cpp", "not converted yet"},
-        {"src/core/base/Translation.cpp", "not converted yet"},
-        {"src/core/base/WorkingDir.cpp", "not converted yet"},
+        {"src/core/base/Settings.cpp", "the settings' accessors (GetBatchDir, DefaultRegistrationPin, the "
+                                       "language setting) serve callers that hand no context in"},
+        {"src/core/base/Switches.cpp", "ParseSwitches builds the context's switches at program start"},
+        {"src/core/base/Translation.cpp", "the UI language and the language table are the context's; "
+                                          "Translate serves every text without one handed in"},
+        {"src/core/base/WorkingDir.cpp", "determines the context's working directory and keeps its folders"},
         {"src/core/boardchanges/BoardChangeCommands.cpp", "not converted yet"},
         {"src/core/boards/BoardCheckSnapshot.cpp", "not converted yet"},
         {"src/core/db/DbAdmin.cpp", "not converted yet"},
@@ -132,7 +135,8 @@ const QHash<QString, QString>& ambientAllowed() {
         {"src/core/subscribers/SubscriberDelete.cpp", "not converted yet"},
         {"src/core/subscribers/SubscriberMove.cpp", "not converted yet"},
         {"src/core/subscribers/SubscriberPins.cpp", "not converted yet"},
-        {"src/core/trace/TracePoints.cpp", "not converted yet"},
+        {"src/core/trace/TracePoints.cpp", "the trace point table is the context's; the trace placeholders "
+                                           "name points without a context handed in"},
         {"src/core/upload/WorkFileRun.cpp", "not converted yet"},
     };
     return list;
