@@ -173,6 +173,7 @@ void LoadTranslations() {
         QString unused;
         findFolded(QString(), unused); // builds the folded keys as well
     } catch (const StoreError&) {
+        // Not read ahead: each translation reads the table itself then, or gives the German text.
     }
 }
 
@@ -181,7 +182,7 @@ QString Translate(const QString& germanText) {
     try {
         return translate(germanText);
     } catch (const StoreError&) {
-        return germanText;
+        return germanText; // a table that cannot be read is one that is not open: the German text
     }
 }
 
@@ -194,7 +195,7 @@ QString RetranslateText(const QString& text) {
         // A window made after the switch still holds its German texts.
         return findGerman(text, found) && !found.isEmpty() ? found : text;
     } catch (const StoreError&) {
-        return text;
+        return text; // as Translate: the text stays as it is
     }
 }
 
