@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <mutex>
 
 namespace cordavo {
 
@@ -78,8 +79,9 @@ public:
     QString ProfileDir;   // expansion of "%USERPROFILE%/", taken once
     QString TraceLogFile; // start-up trace log, assigned by the main window with /TRACE
 
-    // --- Settings: ZDV.INI of the working directory.
-    ProgramSettings& Settings() { return *settings_; }
+    // --- Settings: ZDV.INI of the working directory. The settings read the context (the working directory,
+    // the language): Settings.cpp makes them on first use, so the context needs no part of them.
+    ProgramSettings& Settings();
 
     // --- The trace points of the line card software, loaded from the program folder (LoadTracePoints).
     TracePointTable& TracePoints() { return *tracePoints_; }
@@ -90,9 +92,8 @@ public:
     LanguageState& Language() { return *language_; }
 
     // --- Run state of the shared tools.
-    int LastBatchResult = 0;      // answer class of the last batch run
-    bool UploadLogFromPbx = true; // the upload reads the PBX (true) or stored protocol files (false)
-    int NetMaxBoardNumber = 0;    // highest board number of the open network, as last computed
+    int LastBatchResult = 0;   // answer class of the last batch run
+    int NetMaxBoardNumber = 0; // highest board number of the open network, as last computed
     // The "Offline" choice of the last handset command (capability batch, PP data refresh): while set nothing
     // is sent to the PBX and the handset data is read from the protocol files an earlier run left; a moved
     // board's handset data follows it.
@@ -115,7 +116,8 @@ private:
     quint32 switches_ = kStartSwitches;
     QString programFolder_; // empty: the executable's
     std::unique_ptr<LanguageState> language_;
-    std::unique_ptr<ProgramSettings> settings_;
+    std::once_flag settingsMade_;
+    std::shared_ptr<ProgramSettings> settings_; // shared: it goes without the context knowing its type
     std::unique_ptr<TracePointTable> tracePoints_;
 };
 

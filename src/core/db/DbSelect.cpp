@@ -11,7 +11,8 @@
 #include "core/db/NodeStore.h"
 #include "core/db/PendingBatch.h"
 #include "core/db/StoreTools.h"
-#include "core/link/LinkoraDataModule.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -457,7 +458,7 @@ bool OpenNodeDatabase(ProgramContext& program, const OpenNodeRequest& request, F
             node.LoadVersionLimits();
         }
 
-        if (dtmLinkora && dtmLinkora->lkInterface) dtmLinkora->lkInterface->SetConnectionName(QString());
+        ProgramLink()->SetConnectionName(QString());
         if (w.CloseLinkSession) w.CloseLinkSession();
 
         house.CapBoardPortCounts();

@@ -92,7 +92,7 @@ void GenerateNetNodeTable(TSectionContext& ctx, const QString& netFolder, int ow
     int e = 0;
     for (nodeTab.First(); !nodeTab.Eof(); nodeTab.Next()) {
         const int brq = int(nodeTab.FieldByName("BRQ").AsInteger());
-        if (brq > last || IsAbortRequested()) break;
+        if (brq > last) break;
         const int position = 24 + 18 * e++;
         const int m = int(nodeTab.FieldByName("NodeCount").AsInteger());
         if (brq == last) {

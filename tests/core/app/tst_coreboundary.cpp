@@ -19,24 +19,20 @@ const QRegularExpression kTalk(
 const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
 
 // The most talking calls core may hold; lowered as files are converted, never raised.
-constexpr int kTalkCeiling = 108;
+constexpr int kTalkCeiling = 92;
 
 // file -> why it may still show a message or ask.
 const QHash<QString, QString>& talkAllowed() {
     static const QHash<QString, QString> list = {
         {"src/core/app/DummyAdmin.cpp", "not converted yet"},
         {"src/core/app/LaunchRun.cpp", "not converted yet"},
-        {"src/core/app/RegistrationBatch.cpp", "not converted yet"},
-        {"src/core/app/WorkingFolder.cpp", "not converted yet"},
         {"src/core/base/CommandResult.cpp",
          "RunCommand, the windows' wrapper that reports what a command raised"},
-        {"src/core/base/MainSession.cpp", "not converted yet"},
         {"src/core/base/MessageBox.cpp", "the message box itself and the windows' feedback made from it"},
         {"src/core/base/MessageBox.h", "declares the message box and the windows' feedback"},
         {"src/core/base/ProtocolFiles.cpp", "not converted yet"},
         {"src/core/base/Settings.cpp", "not converted yet"},
         {"src/core/base/Switches.cpp", "not converted yet"},
-        {"src/core/base/Tools.cpp", "not converted yet"},
         {"src/core/base/Translation.cpp", "not converted yet"},
         {"src/core/base/WorkingDir.cpp", "not converted yet"},
         {"src/core/db/NodeSession.cpp", "not converted yet"},
@@ -64,12 +60,7 @@ const QHash<QString, QString>& talkAllowed() {
 // file -> why it may still reach Program() or CurrentNode().
 const QHash<QString, QString>& ambientAllowed() {
     static const QHash<QString, QString> list = {
-        {"src/core/app/LaunchFile.cpp", "not converted yet"},
         {"src/core/app/LaunchRun.cpp", "not converted yet"},
-        {"src/core/app/ModuleVersion.cpp", "not converted yet"},
-        {"src/core/app/RegistrationBatch.cpp", "not converted yet"},
-        {"src/core/app/WorkingFolder.cpp", "not converted yet"},
-        {"src/core/base/MainSession.cpp", "not converted yet"},
         {"src/core/base/MessageBox.cpp", "not converted yet"},
         {"src/core/base/ProgramContext.cpp", "the accessor itself"},
         {"src/core/base/ProgramContext.h", "declares the accessor"},

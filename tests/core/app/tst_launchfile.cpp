@@ -153,7 +153,7 @@ void TestLaunchFile::savedBytesAndRoundTrip() {
 void TestLaunchFile::saveWithoutFolderGoesToProgramFolder() {
     TestEnvironment env;
     TLaunchXMLFile f = upgradeFile();
-    QVERIFY(f.SaveToFile("Launch.xml"));
+    QVERIFY(f.SaveToFile("Launch.xml", Program().ProgramFolder()));
     QCOMPARE(TestEnvironment::ReadFile(env.ProgramDir() + "Launch.xml"), kUpgradeFile);
 }
 

@@ -76,7 +76,8 @@ struct UiLanguage {
         const QString own = Program().ProgramFolder();
         Program().SetProgramFolder(QString(CORDAVO_PROGRAM_DIR) + "/");
         Program().LanguageIndex = language;
-        OpenLanguageTable();
+        Feedback fb;
+        OpenLanguageTable(fb);
         Program().SetProgramFolder(own);
     }
     ~UiLanguage() {
