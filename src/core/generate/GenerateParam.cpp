@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -491,62 +490,10 @@ void TGenerateParam::CloseResources() {
     resourceDb_.Close();
 }
 
-qint64 TGenerateParam::GetSubscriberFieldAsInteger(const QString& fieldName) {
-    if (Res.QueryUser && Res.QueryUser->IsOpen()) return Res.QueryUser->FieldByName(fieldName).AsInteger();
-    RecordSet* users = Res.SubscriberTable();
-    if (!users) throw StoreError("no subscriber table assigned");
-    return users->FieldByName(fieldName).AsInteger();
-}
-
 TemplateSet NodeTemplateSet(RecordSet& global) {
     return TemplateSet(int(global.FieldByName("PEXON_VERS").AsInteger()),
                        int(global.FieldByName("QMX_VERS").AsInteger()),
                        int(global.FieldByName("AMO_LANG").AsInteger()));
-}
-
-// --- One template into a file ---------------------------------------------------------------------------
-
-bool GenerateTemplateToFile(int k, const QString& outFile, const TGenResourcen& resources) {
-    // Expanded into a scratch file first, so a failure leaves the target (usually a node's journal)
-    // untouched.
-    const QString target = ResolvePath(outFile);
-    QTemporaryFile scratch(QFileInfo(target).absolutePath() + "/gen_XXXXXX.tmp");
-    if (!scratch.open()) {
-        ShowMsg(errorText(openErrorCode(target, false), outFile), MessageKind::Error, BtnOk, false);
-        return false;
-    }
-    scratch.close();
-
-    TGenerateParam gen;
-    gen.Res = resources;
-    try {
-        if (RecordSet* global = gen.Res.TableGlobal) {
-            gen.Templates = NodeTemplateSet(*global);
-            gen.Res.QmxVersion = quint8(global->FieldByName("QMX_VERS").AsInteger());
-        } else {
-            gen.Res.QmxVersion = 0;
-        }
-        gen.SetFiles(gen.Templates.File(k, gen.Res.VirtualNumbering), scratch.fileName());
-        if (!gen.OpenFile(0) || !gen.OpenFile(1)) return false;
-        gen.ExpandTemplate();
-        gen.CloseFile(0);
-        gen.CloseFile(1);
-    } catch (const std::exception&) {
-        return false;
-    }
-
-    QFile out(target);
-    const bool existed = out.exists();
-    QFile part(scratch.fileName());
-    if (!part.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        ShowMsg(errorText(openErrorCode(target, false), outFile), MessageKind::Error, BtnOk, false);
-        return false;
-    }
-    if (!existed) out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = part.readAll();
-    const bool written = out.write(bytes) == bytes.size() && out.flush();
-    out.close();
-    return written;
 }
 
 } // namespace cordavo

@@ -211,8 +211,6 @@ public:
     bool OpenResources(const QString& dbDir, int context);
     // Frees what OpenResources made.
     void CloseResources();
-    // The field of the current subscriber (QueryUser when open, else TableUser).
-    qint64 GetSubscriberFieldAsInteger(const QString& fieldName);
 
 private:
     struct TextFile {
@@ -297,10 +295,5 @@ private:
 // The standard template set of a node: PEXON_VERS, QMX_VERS and AMO_LANG of the current row of its GLOBAL
 // table.
 TemplateSet NodeTemplateSet(RecordSet& global);
-
-// Appends template k, expanded with a copy of resources, to outFile (created when missing). The template set
-// is the standard one of resources.TableGlobal (PEXON_VERS, QMX_VERS, AMO_LANG). False when the template or
-// the output could not be opened or the expansion failed; nothing is left open.
-bool GenerateTemplateToFile(int k, const QString& outFile, const TGenResourcen& resources);
 
 } // namespace cordavo

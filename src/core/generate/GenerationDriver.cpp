@@ -264,11 +264,6 @@ void TGenerationDriver::OpenTables(bool withSubscribers) {
     res.VirtualNumbering = session_.VirtualNumbering;
 }
 
-RecordSet& TGenerationDriver::Subscribers() {
-    GenerateParam.Res.SubscriberTable();
-    return TableUser;
-}
-
 void TGenerationDriver::CloseTables() {
     for (RecordSet* t : {&TableUser, &TableUser2, &TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode,
                          &TableBS, &TableStat})

@@ -69,8 +69,6 @@ public:
     // --- The node's tables and generator (bound to the node folder by BindTables) ---
     TGenerateParam GenerateParam;
     RecordSet TableGlobal, TableKRMB, TableKRMB2, TableUser, TableUser2, TableBRQNode, TableBS, TableStat;
-    // TableUser as the sections read it: during a run it is read when first asked for.
-    RecordSet& Subscribers();
     std::unique_ptr<Query> QueryUser;
     FolderDatabase Db; // the node's database while a generation runs
 
@@ -131,7 +129,6 @@ private:
     QString SendText(const QString& batchFile, bool sent) const;
     // Reads the subscriber rows again in whichever of TableUser, TableUser2 is open.
     void RefreshSubscriberTables();
-    void WriteBatchTo(const QString& source, const QString& target, bool dropComments);
     QString TempBatch() const;
     // The batch being written and its copies are removed: the run ends before its commit.
     void dropBatchFiles();

@@ -47,8 +47,6 @@ private Q_SLOTS:
     void destroyAfterWorkIsSilent();
     void openResources();
     void openResourcesWithoutGlobalFails();
-    void generateTemplateToFile();
-    void generateTemplateToFileWithoutTemplate();
     void mirrorsTakeTheOutputAsItIsWritten_data();
     void mirrorsTakeTheOutputAsItIsWritten();
     void mirrorOfAShorterSourceIsIncomplete();
@@ -287,7 +285,6 @@ void TestGenerateParam::openResources() {
     QCOMPARE(gen.Res.TableKRMB->FieldByName("LTU").AsInteger(), 2);
     QVERIFY(gen.Res.TableUser->IsOpen() && gen.Res.TableBS->IsOpen());
     QVERIFY(gen.Res.QueryUser && !gen.Res.QueryUser->IsOpen());
-    QCOMPARE(gen.GetSubscriberFieldAsInteger("Port"), 0); // no subscriber: a blank field
     gen.CloseResources();
     QVERIFY(!gen.Res.TableKRMB && !gen.Res.TableGlobal && !gen.Res.TableUser && !gen.Res.TableBS &&
             !gen.Res.QueryUser);
@@ -303,39 +300,6 @@ void TestGenerateParam::openResourcesWithoutGlobalFails() {
     QVERIFY(!gen.Res.TableUser);
     QVERIFY(!gen.OpenResources(env->Root() + "/Data/User99.DB", ContextSubscriber));
     gen.CloseResources();
-}
-
-void TestGenerateParam::generateTemplateToFile() {
-    const QString dir = makeNode(env->Root() + "/Data/User5.DB", 12, 7, 0);
-    QVERIFY(test::TestEnvironment::WriteFile(env->ProgramDir() + "STAPEL/UV70/V70/Deutsch/Tlns.zdv",
-                                             "/* delete a subscriber */\r\nDEL-X:$HOP$;\r\n"));
-    FolderDatabase db(dir);
-    RecordSet global(db, "GLOBAL");
-    global.Open();
-    TGenResourcen res;
-    res.TableGlobal = &global;
-    const QString journal = dir + "/DELTA.ZDV";
-    {
-        QVERIFY(GenerateTemplateToFile(TplTlns, journal, res));
-        QVERIFY(GenerateTemplateToFile(TplTlns, journal, res));
-    }
-    QCOMPARE(test::TestEnvironment::ReadFile(journal), QByteArray("DEL-X:02;\r\nDEL-X:02;\r\n"));
-    QVERIFY(ui->Messages().isEmpty());
-}
-
-void TestGenerateParam::generateTemplateToFileWithoutTemplate() {
-    const QString dir = makeNode(env->Root() + "/Data/User6.DB", 12, 7, 0);
-    FolderDatabase db(dir);
-    RecordSet global(db, "GLOBAL");
-    global.Open();
-    TGenResourcen res;
-    res.TableGlobal = &global;
-    const QString journal = dir + "/DELTA.ZDV";
-    QVERIFY(test::TestEnvironment::WriteFile(journal, "KEEP;\r\n"));
-    QVERIFY(!GenerateTemplateToFile(TplTlns, journal, res));
-    QCOMPARE(ui->Messages().size(), 1);
-    QCOMPARE(test::TestEnvironment::ReadFile(journal), QByteArray("KEEP;\r\n"));
-    QCOMPARE(QDir(dir).entryList({"gen_*"}, QDir::Files), QStringList()); // no scratch file left
 }
 
 // Copies of the output made while it is written: whole and owner-only when the output is closed the

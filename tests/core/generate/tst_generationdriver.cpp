@@ -29,7 +29,7 @@ GenerationSections StubSections() {
             GenerateBoard(d.GenerateParam, delta);
     };
     s.GenerateSubscribers = [](TGenerationDriver& d, bool) {
-        RecordSet& users = d.Subscribers();
+        RecordSet& users = *d.GenerateParam.Res.SubscriberTable();
         for (users.First(); !users.Eof(); users.Next())
             if (users.FieldByName("Status").AsInteger() == 0)
                 GenerateSubscriberCreate(d.GenerateParam, false);
@@ -422,7 +422,8 @@ void TestGenerationDriver::boardLinesReadTheSubscriberTable() {
     Run run(node.Session());
     run.driver.Sections.GenerateBoards = [](TGenerationDriver& d, bool) {
         d.GenerateParam.WriteLine(d.GenerateParam.ExpandLine("B $NAME$;"));
-        d.GenerateParam.WriteLine(d.Subscribers().FieldByName("IPUI_N").AsString() + ";");
+        d.GenerateParam.WriteLine(d.GenerateParam.Res.SubscriberTable()->FieldByName("IPUI_N").AsString() +
+                                  ";");
     };
     QVERIFY2(run.driver.StartFirstGeneration(), qPrintable(ui.Texts().join("|")));
     const QStringList lines = StubNodeFixture::Lines(node.NodeFile("first.amo"));
