@@ -1,6 +1,6 @@
 #include "core/generate/GenerateParam.h"
 
-#include "core/base/MessageBox.h"
+#include "core/base/MessageBox.h" // IoErrorText
 #include "core/base/Translation.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/TemplateFiles.h"
@@ -109,8 +109,9 @@ void TGenerateParam::closeQuietly(TextFile& f, const QString& name) {
     const bool flushed = flushFile(f);
     f.file.close();
     if (!flushed && !name.isEmpty())
-        ShowMsg(Translate("Die Datei") + "\"" + name + "\"\n\r" + Translate("kann nicht geschlossen werden!"),
-                MessageKind::Error, BtnOk, false);
+        Fb().Error(Translate("Die Datei") + "\"" + name + "\"\n\r" +
+                       Translate("kann nicht geschlossen werden!"),
+                   false);
 }
 
 // --- Files -------------------------------------------------------------------------------------------------
@@ -177,7 +178,7 @@ bool TGenerateParam::openWithRetry(int which, bool append) {
     if (which != 0 && which != 1) return false;
     int code = 0;
     if (tryOpen(which, append, code)) return true;
-    ShowMsg(errorText(code, which == 0 ? InputName : OutputName), MessageKind::Error, BtnOk, false);
+    Fb().Error(errorText(code, which == 0 ? InputName : OutputName), false);
     return tryOpen(which, append, code);
 }
 
@@ -213,8 +214,7 @@ bool TGenerateParam::ResetFile(int which) {
     f.file.setFileName(ResolvePath(name));
     f.writing = false;
     if (name.isEmpty() || !f.file.open(QIODevice::ReadOnly)) {
-        ShowMsg(errorText(name.isEmpty() ? 102 : openErrorCode(f.file.fileName(), true), name),
-                MessageKind::Error, BtnOk, false);
+        Fb().Error(errorText(name.isEmpty() ? 102 : openErrorCode(f.file.fileName(), true), name), false);
         eof = true;
         return false;
     }
@@ -407,6 +407,7 @@ void TGenerateParam::writeCheckedLine(const QString& line) {
                 source.row = Translate("Baugruppe mit der Nummer") + " " +
                              Res.TableKRMB->FieldByName("KRMB").AsString();
         } catch (const StoreError&) {
+            // Best effort: the refusal goes out without the board when its row cannot be read.
         }
         RefuseValue(source, line, fault);
     }
@@ -472,7 +473,7 @@ bool TGenerateParam::OpenResources(const QString& dbDir, int context) {
         ownBs_->Open();
         return true;
     } catch (const StoreError&) {
-        return false;
+        return false; // the caller reports the folder it could not open
     }
 }
 

@@ -517,7 +517,6 @@ void TFormMain::WriteIni() {
 
 void TFormMain::FormCreate() {
     StateSaved = false;
-    Program().GenerateForUpgrade = false;
     if (Program().IsSwitchSet(Switch::Trace)) {
         const QString workDir = GetWorkDir();
         const QDateTime now = QDateTime::currentDateTime();
@@ -546,7 +545,6 @@ void TFormMain::FormShow() {
         BringAppToFront();
         return;
     }
-    Program().GenerateForUpgrade = false;
     ZDVInit();
     trace("TFormMain.ZDVInit done");
     ReadIni();
@@ -554,7 +552,7 @@ void TFormMain::FormShow() {
     MakePrtklDir();
     trace("MakePrtklDir done");
     DebugLogEnabled = false;
-    versionLists_ = std::make_unique<TVer>();
+    versionLists_ = std::make_unique<TVer>(Program());
     trace("TVer.create done");
 
     QString error;

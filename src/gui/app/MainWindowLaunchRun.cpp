@@ -19,8 +19,7 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
     hooks.CloseMainWindow = [form] { form->close(); };
     hooks.OpenNodeDatabase = [](const QString& name) { return OpenNodeDatabase(name); };
     hooks.Generate = [form](bool first, bool v3ToV7) {
-        if (v3ToV7) Program().V3ToV7Requested = true;
-        return RunGenerationCommand(form, CurrentNode(), !first);
+        return RunGenerationCommand(form, CurrentNode(), !first, v3ToV7);
     };
     hooks.OpenDialog = [form](const QString& name) {
         if (name == QLatin1String("MODULES")) return OpenBoardEditor(form);

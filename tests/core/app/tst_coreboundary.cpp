@@ -19,7 +19,7 @@ const QRegularExpression kTalk(
 const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
 
 // The most talking calls core may hold; lowered as files are converted, never raised.
-constexpr int kTalkCeiling = 288;
+constexpr int kTalkCeiling = 239;
 
 // file -> why it may still show a message or ask.
 const QHash<QString, QString>& talkAllowed() {
@@ -61,18 +61,6 @@ const QHash<QString, QString>& talkAllowed() {
         {"src/core/environment/EnvironmentSettings.cpp", "not converted yet"},
         {"src/core/environment/GlobalSettings.cpp", "not converted yet"},
         {"src/core/environment/GlobalSettingsSave.cpp", "not converted yet"},
-        {"src/core/generate/ActivationSection.cpp", "not converted yet"},
-        {"src/core/generate/BaseStationBatches.cpp", "not converted yet"},
-        {"src/core/generate/DataSubscribers.cpp", "not converted yet"},
-        {"src/core/generate/DeleteBatch.cpp", "not converted yet"},
-        {"src/core/generate/EnterVarPrompt.cpp", "not converted yet"},
-        {"src/core/generate/GenerateParam.cpp", "not converted yet"},
-        {"src/core/generate/GenerationDriver.cpp", "not converted yet"},
-        {"src/core/generate/Generators.cpp", "not converted yet"},
-        {"src/core/generate/MultiBoardConfig.cpp", "not converted yet"},
-        {"src/core/generate/NetNodeTable.cpp", "not converted yet"},
-        {"src/core/generate/NodeTableBatch.cpp", "not converted yet"},
-        {"src/core/generate/SubscriberSection.cpp", "not converted yet"},
         {"src/core/link/BatchWorkFiles.cpp", "not converted yet"},
         {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
         {"src/core/link/LiteralCommands.cpp", "not converted yet"},
@@ -114,15 +102,6 @@ const QHash<QString, QString>& ambientAllowed() {
         {"src/core/db/NodeStore.cpp", "not converted yet"},
         {"src/core/db/QMXDatabaseUpgrade.cpp", "not converted yet"},
         {"src/core/environment/GlobalSettingsSave.cpp", "not converted yet"},
-        {"src/core/generate/BoardSection.cpp", "not converted yet"},
-        {"src/core/generate/GenerationDriver.cpp", "not converted yet"},
-        {"src/core/generate/Generators.cpp", "not converted yet"},
-        {"src/core/generate/NetNodeTable.cpp", "not converted yet"},
-        {"src/core/generate/NodePlaceholders.cpp", "not converted yet"},
-        {"src/core/generate/NodeTableBatch.cpp", "not converted yet"},
-        {"src/core/generate/PortPlaceholders.cpp", "not converted yet"},
-        {"src/core/generate/TemplateFiles.cpp", "not converted yet"},
-        {"src/core/generate/Versions.cpp", "not converted yet"},
         {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
         {"src/core/subscribers/CapabilityUpdate.cpp", "not converted yet"},
         {"src/core/subscribers/PortAllocation.cpp", "not converted yet"},

@@ -12,6 +12,7 @@
 #include "core/link/CommandValues.h"
 #include "core/upload/HandsetContainers.h"
 #include "platform/store/FolderDatabase.h"
+#include "support/GenerationRequests.h"
 #include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/SimulatedPbx.h"
@@ -111,7 +112,8 @@ struct PbxRoad {
     QStringList Run(ScriptedUserInterface& ui, bool first) {
         sent.clear();
         ui.AnswerButton(BtnOk);
-        if (!(first ? driver.StartFirstGeneration() : driver.StartDeltaGeneration()))
+        GenerationRequest request = AskingRequest();
+        if (!(first ? driver.StartFirstGeneration(request) : driver.StartDeltaGeneration(request)))
             return {QStringLiteral("the generation did not run")};
         return pbx.Send(sent);
     }

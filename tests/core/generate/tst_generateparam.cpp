@@ -202,11 +202,14 @@ void TestGenerateParam::failedOpenIsReportedRetriedAndReturned() {
     QVERIFY(!gen.OpenFile(0));
     QVERIFY(!gen.OpenFile(1));
     QVERIFY(!gen.OpenForAppend(1));
-    QCOMPARE(ui->Messages().size(), 3);
-    for (const auto& m : ui->Messages())
-        QCOMPARE(m.kind, MessageKind::Error);
-    QVERIFY(ui->Messages()[0].text.endsWith("\r\n" + file("missing.zdv")));
-    QVERIFY(ui->Messages()[1].text.endsWith("\r\n" + file("no/such/folder/out.amo")));
+    // Told through the generator's feedback, never shown by the generator itself.
+    const QList<Notice>& told = gen.Fb().Notices();
+    QCOMPARE(told.size(), 3);
+    for (const Notice& n : told)
+        QCOMPARE(n.kind, MessageKind::Error);
+    QVERIFY(told[0].text.endsWith("\r\n" + file("missing.zdv")));
+    QVERIFY(told[1].text.endsWith("\r\n" + file("no/such/folder/out.amo")));
+    QVERIFY(ui->Messages().isEmpty());
     QVERIFY_THROWS_EXCEPTION(TextFileError, gen.WriteLine("X;"));
     QVERIFY(!gen.OpenFile(7)); // neither input nor output
 }
@@ -262,14 +265,17 @@ void TestGenerateParam::destroyAfterWorkIsSilent() {
         gen.ProcessTemplate(TplBase);
         gen.CloseFile(1);
     }
+    Feedback fb;
     {
         TGenerateParam open; // files still open at the end are closed without a word
+        open.SetFeedback(&fb);
         open.SetFiles(tpl, file("y.amo"));
         QVERIFY(open.OpenFile(0));
         QVERIFY(open.OpenFile(1));
         open.WriteLine("Y;");
     }
     QVERIFY(ui->Messages().isEmpty());
+    QVERIFY(fb.Notices().isEmpty());
     QCOMPARE(test::TestEnvironment::ReadFile(file("y.amo")), QByteArray("Y;\r\n"));
 }
 
