@@ -45,7 +45,7 @@ struct TracePointTable;
 // points and a little run state. Programs make one in main() (ProgramScope) before anything else; tests make
 // a fresh one per case. The windows' thread sets it up and changes it. Long work beside that thread
 // (WorkerRun: a generation, a load, a conversion) reads it while it runs and writes only what its own run
-// uses up (the generation requests, the last batch result), while the windows wait for it. The settings file
+// uses up (the last batch result), while the windows wait for it. The settings file
 // takes turns (ProgramSettings); LanguageState guards the help file.
 class ProgramContext {
 public:
@@ -101,16 +101,9 @@ public:
     // The node faults the housekeeping has told in this run (folder + '\n' + text): each is told once.
     QSet<QString> ToldNodeFaults;
 
-    // --- Requests for whatever generation comes next (set by the main window, the upgrade dialog and a
-    // launch-file run; none of them belongs to a node or to one generation).
-    // The upgrade dialog generates a node of a network: the board section then writes the network node table
-    // and dial plan in place of the node's own table, and clears the request once it has used it.
-    bool GenerateForUpgrade = false;
     // Generated batches start with the link's macro prompt while they run as link macros (the main window's
-    // batch mode, kept here so that core reads the setting, not a menu item).
+    // batch mode, kept here so that the generation's request reads the setting, not a menu item).
     bool BatchesRunAsLinkMacro = false;
-    // A first generation started from a launch file with v3ToV7=True also writes the upgrade batch.
-    bool V3ToV7Requested = false;
 
 private:
     quint32 switches_ = kStartSwitches;

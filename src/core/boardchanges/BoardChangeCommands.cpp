@@ -611,7 +611,7 @@ void ChangeStep::SetUpDiagnosticPort(BoardApplyOutcome& outcome) {
     board.FieldByName("BS_DATA_RUFNR").SetAsString(number);
     board.FieldByName("BS_DATA_PORT").SetAsInteger(port);
     board.Post();
-    if (!CreateSpecialUser(db, SpecialUserKind::BaseStationData, krmb_, rules, shown)) {
+    if (!CreateSpecialUser(db, SpecialUserKind::BaseStationData, krmb_, rules, fb_)) {
         w_.Reload(krmb_);
         fail();
         outcome.result = false;

@@ -518,7 +518,6 @@ void TFormMain::WriteIni() {
 
 void TFormMain::FormCreate() {
     StateSaved = false;
-    Program().GenerateForUpgrade = false;
     if (Program().IsSwitchSet(Switch::Trace)) {
         const QString workDir = GetWorkDir();
         const QDateTime now = QDateTime::currentDateTime();
@@ -547,7 +546,6 @@ void TFormMain::FormShow() {
         BringAppToFront();
         return;
     }
-    Program().GenerateForUpgrade = false;
     ZDVInit();
     trace("TFormMain.ZDVInit done");
     ReadIni();
@@ -555,7 +553,7 @@ void TFormMain::FormShow() {
     MakePrtklDir();
     trace("MakePrtklDir done");
     DebugLogEnabled = false;
-    versionLists_ = std::make_unique<TVer>();
+    versionLists_ = std::make_unique<TVer>(Program());
     trace("TVer.create done");
 
     QString error;

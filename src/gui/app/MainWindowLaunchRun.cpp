@@ -25,8 +25,7 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
         return OpenNodeDatabase(Program(), {name, Ui().IsInteractive(), CurrentNode(), &run.watch}, run.fb);
     };
     hooks.Generate = [form](bool first, bool v3ToV7) {
-        if (v3ToV7) Program().V3ToV7Requested = true;
-        return RunGenerationCommand(form, CurrentNode(), !first);
+        return RunGenerationCommand(form, CurrentNode(), !first, v3ToV7);
     };
     hooks.OpenDialog = [form](const QString& name) {
         if (name == QLatin1String("MODULES")) return OpenBoardEditor(form);

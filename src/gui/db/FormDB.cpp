@@ -13,6 +13,7 @@
 #include "core/generate/DeleteBatch.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
+#include "gui/base/WindowGeneration.h"
 #include "gui/db/CenterForm.h"
 #include "gui/db/FormLoaddb.h"
 #include "gui/db/ShownRun.h"
@@ -261,7 +262,8 @@ void TFormDB::btnDelWithAmoClick() {
     if (selected.size() != 1) return;
     WaitCursor wait;
     try {
-        WriteDeleteBatch(selected.first(), QString());
+        GenerationRequest request = WindowGenerationRequest();
+        WriteDeleteBatch(selected.first(), QString(), request);
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
     } catch (const std::exception&) {

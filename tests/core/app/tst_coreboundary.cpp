@@ -19,7 +19,7 @@ const QRegularExpression kTalk(
 const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
 
 // The most talking calls core may hold; lowered as files are converted, never raised.
-constexpr int kTalkCeiling = 92;
+constexpr int kTalkCeiling = 43;
 
 // file -> why it may still show a message or ask.
 const QHash<QString, QString>& talkAllowed() {
@@ -36,18 +36,6 @@ const QHash<QString, QString>& talkAllowed() {
         {"src/core/base/Translation.cpp", "not converted yet"},
         {"src/core/base/WorkingDir.cpp", "not converted yet"},
         {"src/core/db/NodeSession.cpp", "not converted yet"},
-        {"src/core/generate/ActivationSection.cpp", "not converted yet"},
-        {"src/core/generate/BaseStationBatches.cpp", "not converted yet"},
-        {"src/core/generate/DataSubscribers.cpp", "not converted yet"},
-        {"src/core/generate/DeleteBatch.cpp", "not converted yet"},
-        {"src/core/generate/EnterVarPrompt.cpp", "not converted yet"},
-        {"src/core/generate/GenerateParam.cpp", "not converted yet"},
-        {"src/core/generate/GenerationDriver.cpp", "not converted yet"},
-        {"src/core/generate/Generators.cpp", "not converted yet"},
-        {"src/core/generate/MultiBoardConfig.cpp", "not converted yet"},
-        {"src/core/generate/NetNodeTable.cpp", "not converted yet"},
-        {"src/core/generate/NodeTableBatch.cpp", "not converted yet"},
-        {"src/core/generate/SubscriberSection.cpp", "not converted yet"},
         {"src/core/link/BatchWorkFiles.cpp", "not converted yet"},
         {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
         {"src/core/link/LiteralCommands.cpp", "not converted yet"},
@@ -70,15 +58,6 @@ const QHash<QString, QString>& ambientAllowed() {
         {"src/core/base/WorkingDir.cpp", "not converted yet"},
         {"src/core/db/NodeSession.cpp", "not converted yet"},
         {"src/core/db/NodeSession.h", "not converted yet"},
-        {"src/core/generate/BoardSection.cpp", "not converted yet"},
-        {"src/core/generate/GenerationDriver.cpp", "not converted yet"},
-        {"src/core/generate/Generators.cpp", "not converted yet"},
-        {"src/core/generate/NetNodeTable.cpp", "not converted yet"},
-        {"src/core/generate/NodePlaceholders.cpp", "not converted yet"},
-        {"src/core/generate/NodeTableBatch.cpp", "not converted yet"},
-        {"src/core/generate/PortPlaceholders.cpp", "not converted yet"},
-        {"src/core/generate/TemplateFiles.cpp", "not converted yet"},
-        {"src/core/generate/Versions.cpp", "not converted yet"},
         {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
         {"src/core/trace/TracePoints.cpp", "not converted yet"},
         {"src/core/upload/WorkFileRun.cpp", "not converted yet"},

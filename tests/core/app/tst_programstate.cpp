@@ -198,4 +198,5 @@ void TestProgramState::movedGlobalsAreGone() {
 }
 
 QTEST_GUILESS_MAIN(TestProgramState)
+#include "core/base/Settings.h"
 #include "tst_programstate.moc"

@@ -4,6 +4,7 @@
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "platform/store/FolderDatabase.h"
+#include "support/GenerationRequests.h"
 #include "support/ReplaySeed.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
@@ -68,10 +69,11 @@ void TestGenerationCrash::Restore() {
 
 QByteArray TestGenerationCrash::Generate() {
     ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
     TGenerationDriver driver(node_->Session());
     driver.Sections = NodeGenerationSections();
     driver.ExecuteTempBatch = [](const QString&) { return true; };
-    if (!driver.StartFirstGeneration()) return {};
+    if (!driver.StartFirstGeneration(request)) return {};
     return TestEnvironment::ReadFile(node_->NodeFile("first.amo"));
 }
 

@@ -31,6 +31,7 @@
 #include "platform/store/Schema.h"
 #include "simulator/PbxSimulator.h"
 #include "support/Controls.h"
+#include "support/GenerationRequests.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestClock.h"
 #include "support/TestEnvironment.h"
@@ -629,7 +630,8 @@ private slots:
             amo.ExecuteTempBatch();
             return true;
         };
-        QVERIFY(GenerateBSStandortDelta(driver));
+        GenerationRequest request = AskingRequest();
+        QVERIFY(GenerateBSStandortDelta(driver, request));
         QCOMPARE(w.sim.ReceivedLines().size(), 2);
         QCOMPARE(Child<QPlainTextEdit>(&amo, "MemoPexon")->toPlainText().count("AMO-WABE DURCHGEFUEHRT;"), 2);
 
