@@ -1,7 +1,6 @@
 #include "core/generate/EnterVarPrompt.h"
 
 #include "core/base/Translation.h"
-#include "platform/ui/UserInterface.h"
 
 namespace cordavo {
 
@@ -18,11 +17,10 @@ void TFormEnterVar::Prepare(int amoLanguage, const QString& name) {
 bool TFormEnterVar::ShowModal(QString& value) {
     EditVar.clear();
     value.clear();
-    UserInterface& ui = Ui();
-    if (!ui.IsInteractive()) return false;
+    if (!Prompt) return false;
     QString answer;
     // A cancelled prompt leaves the edit field as it was: empty.
-    if (ui.PromptText(Translate("Variable eingeben"), LabelText1 + "\n" + LabelText2, answer)) EditVar = answer;
+    if (Prompt(Translate("Variable eingeben"), LabelText1 + "\n" + LabelText2, answer)) EditVar = answer;
     value = EditVar;
     return true;
 }

@@ -1,20 +1,28 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 namespace cordavo {
 
-// The prompt for a placeholder the table does not know, shown through the user interface. An unattended run
-// is never asked: its generation fails instead (a guessed empty value would make a malformed command).
+// Asks for the value of a placeholder the table does not know (caption, label, the value typed); false when
+// the prompt was cancelled.
+using VariablePrompt = std::function<bool(const QString& caption, const QString& label, QString& value)>;
+
+// The prompt for a placeholder the table does not know. It asks through the prompt its generator's caller
+// handed in. Without one (an unattended run, nobody to ask) it is not asked: the generation fails instead,
+// as a guessed empty value would make a malformed command.
 class TFormEnterVar {
 public:
     QString LabelText1;
     QString LabelText2;
     QString EditVar;
+    VariablePrompt Prompt;
 
     // Sets the two labels in the command language: 0 German, 1 English; any other value leaves them.
     void Prepare(int amoLanguage, const QString& name);
     // Empties EditVar, asks, and gives in value what was typed (empty when nothing was, or the prompt was
-    // cancelled). False, without asking, when the run has no person at it.
+    // cancelled). False, without asking, when there is no prompt.
     bool ShowModal(QString& value);
 };
 

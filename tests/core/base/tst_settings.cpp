@@ -297,12 +297,18 @@ void TestSettings::olderLatin1FileKeepsItsBytes() {
     QVERIFY(TestEnvironment::WriteFile(iniPath(), old));
     ProgramSettings& settings = Program().Settings();
     QCOMPARE(settings.ReadString("SavePath", "Stapel"), QString("/home/jürgen/Stäpel/"));
+    // The first shutdown adds the keys the file lacks; the lines it had stay as they were, in Latin-1.
     MainSettings s = settings.ReadMain();
     QVERIFY(settings.WriteMain(s));
+    const QByteArray completed = TestEnvironment::ReadFile(iniPath());
+    QVERIFY(completed.startsWith(old.left(old.indexOf("[Desktop]"))));
+    QVERIFY(completed.contains("MW_W=800\r\nInfo=1\r\n"));
+    // From then on nothing changes the file unless a value does.
+    QVERIFY(settings.WriteMain(settings.ReadMain()));
     QVERIFY(settings.WriteString("SavePath", "Stapel", "/home/jürgen/Stäpel/"));
-    QCOMPARE(TestEnvironment::ReadFile(iniPath()), old);
+    QCOMPARE(TestEnvironment::ReadFile(iniPath()), completed);
     QVERIFY(settings.WriteInteger("Desktop", "MW_W", 1024));
-    QByteArray expected = old;
+    QByteArray expected = completed;
     expected.replace("MW_W=800", "MW_W=1024");
     QCOMPARE(TestEnvironment::ReadFile(iniPath()), expected);
 }

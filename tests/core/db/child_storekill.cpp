@@ -28,12 +28,15 @@ int main(int argc, char** argv) {
         SetConversionStepHook([&step](const QString&, const QString& s) {
             if (s == step) std::raise(SIGKILL);
         });
-        Feedback fb;
-        RunWatch watch(fb);
+        Feedback told;
+        RunWatch watch(told);
         return UpdateNodeDatabase(args[2] + "Data/User1.DB", 1, QStringLiteral("Eins"), watch) ? 0 : 1;
     }
+    Feedback fb;
+    const AdminContext admin{Program(), fb};
     if (op == QLatin1String("backup"))
-        return BackupDatabases({QStringLiteral("Eins")}, args[4]).failed ? 1 : 0;
-    if (op == QLatin1String("copy") && args.size() > 5) return CopyNodeDatabase(args[4], args[5]) ? 0 : 1;
+        return BackupDatabases(admin, {QStringLiteral("Eins")}, args[4]).failed ? 1 : 0;
+    if (op == QLatin1String("copy") && args.size() > 5)
+        return CopyNodeDatabase(admin, args[4], args[5]) ? 0 : 1;
     return 2;
 }

@@ -6,7 +6,7 @@
 #include "core/link/CommandValues.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
-#include "platform/ui/RuleUserInterface.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -45,6 +45,7 @@ private Q_SLOTS:
     void unknownNamesAsk();
     void strayPlaceholderFailsAnUnattendedRun_data();
     void strayPlaceholderFailsAnUnattendedRun();
+    void cancelledPromptLeavesItEmpty();
     void lineCutShortIsRefused_data();
     void lineCutShortIsRefused();
     void promptFollowsCommandLanguage();
@@ -137,13 +138,19 @@ void TestTemplateExpansion::unknownNamesAsk() {
     QFETCH(QString, line);
     QFETCH(QStringList, answers);
     QFETCH(QString, expected);
-    test::ScriptedUserInterface ui;
-    for (const QString& a : answers)
-        ui.AnswerText(a);
+    test::ForbiddenUserInterface ui;
     TGenerateParam gen;
+    QStringList queue = answers;
+    gen.EnterVarForm.Prompt = [&queue](const QString& caption, const QString& label, QString& value) {
+        if (queue.isEmpty() || caption != "Variable eingeben" || !label.startsWith("Die Variable $"))
+            return false;
+        value = queue.takeFirst();
+        return true;
+    };
     fake(gen, {{"LTU", "1"}});
     QCOMPARE(gen.ExpandLine(line), expected);
-    QCOMPARE(ui.PendingAnswers(), 0);
+    QVERIFY(queue.isEmpty());
+    QVERIFY(ui.Calls().isEmpty());
 }
 
 void TestTemplateExpansion::strayPlaceholderFailsAnUnattendedRun_data() {
@@ -164,8 +171,7 @@ void TestTemplateExpansion::strayPlaceholderFailsAnUnattendedRun_data() {
 void TestTemplateExpansion::strayPlaceholderFailsAnUnattendedRun() {
     QFETCH(QString, line);
     QFETCH(QString, placeholder);
-    RuleUserInterface rule;
-    InstallUserInterface(&rule);
+    test::ForbiddenUserInterface ui; // nobody is asked
     const TemplateSet set(12, 7, 0);
     const QString tpl = set.File(TplBase, false);
     QVERIFY(test::TestEnvironment::WriteFile(
@@ -183,11 +189,10 @@ void TestTemplateExpansion::strayPlaceholderFailsAnUnattendedRun() {
         message = e.Message();
     }
     gen.CloseFile(1);
-    InstallUserInterface(nullptr);
     QVERIFY2(message.contains(QFileInfo(tpl).fileName()) && message.contains("Zeile 3") &&
                  message.contains(placeholder),
              qPrintable(message));
-    QVERIFY(rule.Messages().isEmpty()); // nobody was asked
+    QVERIFY(ui.Calls().isEmpty());
     QVERIFY(!test::TestEnvironment::ReadFile(out).contains("RUFNU"));
 }
 
@@ -220,6 +225,17 @@ void TestTemplateExpansion::lineCutShortIsRefused() {
     gen.CloseFile(1);
     QCOMPARE(refused, !written);
     QCOMPARE(test::TestEnvironment::ReadFile(out), written ? (line + "\r\n").toUtf8() : QByteArray());
+}
+
+void TestTemplateExpansion::cancelledPromptLeavesItEmpty() {
+    test::ForbiddenUserInterface ui;
+    TGenerateParam gen;
+    gen.EnterVarForm.Prompt = [](const QString&, const QString&, QString& value) {
+        value = "typed";
+        return false;
+    };
+    QCOMPARE(gen.ExpandLine("A=$FOO$;"), QString("A=;"));
+    QVERIFY(ui.Calls().isEmpty());
 }
 
 void TestTemplateExpansion::promptFollowsCommandLanguage() {
@@ -335,8 +351,10 @@ void TestTemplateExpansion::processTemplateMissingRaises() {
     QVERIFY(gen.OpenFile(1));
     gen.WriteLine("BEFORE;");
     QVERIFY_THROWS_EXCEPTION(TextFileError, gen.ProcessTemplate(TplKrmb));
-    QCOMPARE(ui.Messages().size(), 1); // one box, then one silent retry
-    QVERIFY(ui.Messages()[0].text.endsWith("\r\n" + set.File(TplKrmb, false)));
+    QCOMPARE(gen.Fb().Notices().size(), 1); // told once, then one silent retry
+    QCOMPARE(gen.Fb().Notices()[0].kind, MessageKind::Error);
+    QVERIFY(gen.Fb().Notices()[0].text.endsWith("\r\n" + set.File(TplKrmb, false)));
+    QVERIFY(ui.Messages().isEmpty());
     gen.CloseFile(1);
     QCOMPARE(test::TestEnvironment::ReadFile(out), QByteArray("BEFORE;\r\n"));
 }

@@ -31,6 +31,7 @@
 #include "platform/store/Schema.h"
 #include "simulator/PbxSimulator.h"
 #include "support/Controls.h"
+#include "support/GenerationRequests.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestClock.h"
 #include "support/TestEnvironment.h"
@@ -76,7 +77,8 @@ struct UiLanguage {
         const QString own = Program().ProgramFolder();
         Program().SetProgramFolder(QString(CORDAVO_PROGRAM_DIR) + "/");
         Program().LanguageIndex = language;
-        OpenLanguageTable();
+        Feedback fb;
+        OpenLanguageTable(fb);
         Program().SetProgramFolder(own);
     }
     ~UiLanguage() {
@@ -144,7 +146,7 @@ class TestLinkWindows : public QObject {
                                        "2\t1\t2\t31\t\n3\t1\t3\t25\told\n4\t1\t3\t37\t\n");
             BuildFolderDatabase(Schema::LoadFolder(QStringLiteral(CORDAVO_SOURCE_DIR) + "/data/schema"),
                                 {FolderKind::Node}, rows, node);
-            session = std::make_unique<CurrentNodeScope>(1, QStringLiteral("Knoten1"), node);
+            session = std::make_unique<CurrentNodeScope>(Program(), 1, QStringLiteral("Knoten1"), node);
         }
         QStringList States() const {
             QStringList out;
@@ -628,7 +630,8 @@ private slots:
             amo.ExecuteTempBatch();
             return true;
         };
-        QVERIFY(GenerateBSStandortDelta(driver));
+        GenerationRequest request = AskingRequest();
+        QVERIFY(GenerateBSStandortDelta(driver, request));
         QCOMPARE(w.sim.ReceivedLines().size(), 2);
         QCOMPARE(Child<QPlainTextEdit>(&amo, "MemoPexon")->toPlainText().count("AMO-WABE DURCHGEFUEHRT;"), 2);
 
@@ -637,6 +640,33 @@ private slots:
         QVERIFY(amo.MacroStarted());
         QVERIFY(QFile::exists(Program().WorkDir + kMacroEndMarkerFile));
         QCOMPARE(w.sim.ReceivedLines().size(), 4);
+    }
+
+    // A PBX of the other command language refuses the first line with "M5:": the generation's send stops
+    // there and the runner says that the node's command language differs and how to change it.
+    void generatedBatchToAPbxOfTheOtherLanguageStopsAtItsFirstLine() {
+        World w;
+        w.MakeNode();
+        w.sim.SetLanguage(test::PbxLanguage::English);
+        FolderDatabase(w.node).Exec(
+            "INSERT INTO BS (KRMB, Port, Rufnummer, CHANGED) VALUES (1, 3, '4711', 1), "
+            "(1, 4, '4712', 1)");
+        TestEnvironment::WriteFile(TemplateSet(9, 5, 0).File(TplBSName, false), "EINR-WABE:4711,,,TLN;\r\n");
+        TFormAMO amo(nullptr, w.link);
+        amo.show();
+        w.link->SetConnectionName("PBX");
+        TGenerationDriver driver(w.session->Session());
+        driver.OutputToPbx = true;
+        driver.ExecuteTempBatch = [&amo](const QString&) {
+            return amo.ExecuteTempBatch() == kAnswerCompleted;
+        };
+        GenerationRequest request = AskingRequest();
+        GenerateBSStandortDelta(driver, request);
+        QCOMPARE(w.sim.ReceivedLines(), QStringList{"EINR-WABE:4711,,,TLN;"});
+        QVERIFY(amo.LastReport().WrongLanguage);
+        QCOMPARE(amo.LastReport().Sent, 1);
+        const QString shown = Child<QPlainTextEdit>(&amo, "MemoPexon")->toPlainText();
+        QVERIFY2(shown.contains("AMO Sprache") && shown.contains("Cordless Umgebung"), qPrintable(shown));
     }
 
     void macroBoxCannotBeLeftWithoutAsBatch() {
