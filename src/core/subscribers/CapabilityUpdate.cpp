@@ -121,7 +121,8 @@ CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, T
         r.text = Translate("Es wurde nichts an die Anlage gesendet.");
         return r;
     }
-    r.written = WriteWorkFile(lines);
+    Feedback fb = UserFeedback();
+    r.written = WriteWorkFile(lines, fb);
     if (!r.written) {
         r.text = Translate("Es wurde nichts an die Anlage gesendet.");
         return r;
@@ -131,7 +132,7 @@ CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, T
         return r;
     }
     TerminalSession session(link);
-    if (session.Connect()) UploadRun(PrtDualmodeLog, nullptr, false, &r.outcome, link);
+    if (session.Connect()) r.outcome = UploadRun({.Kind = PrtDualmodeLog, .Link = link}, fb);
     r.text = UploadRunOutcomeText(r.outcome);
     return r;
 }

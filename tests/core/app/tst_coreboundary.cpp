@@ -19,7 +19,7 @@ const QRegularExpression kTalk(
 const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
 
 // The most talking calls core may hold; lowered as files are converted, never raised.
-constexpr int kTalkCeiling = 288;
+constexpr int kTalkCeiling = 282;
 
 // file -> why it may still show a message or ask.
 const QHash<QString, QString>& talkAllowed() {
@@ -74,14 +74,12 @@ const QHash<QString, QString>& talkAllowed() {
         {"src/core/generate/NodeTableBatch.cpp", "not converted yet"},
         {"src/core/generate/SubscriberSection.cpp", "not converted yet"},
         {"src/core/link/BatchWorkFiles.cpp", "not converted yet"},
-        {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
         {"src/core/link/LiteralCommands.cpp", "not converted yet"},
         {"src/core/link/TerminalSession.cpp", "not converted yet"},
         {"src/core/subscribers/CapabilityUpdate.cpp", "not converted yet"},
         {"src/core/subscribers/MdcSwitch.cpp", "not converted yet"},
         {"src/core/subscribers/ReservedSubscribers.cpp", "not converted yet"},
         {"src/core/subscribers/SubscriberMove.cpp", "not converted yet"},
-        {"src/core/upload/WorkFileRun.cpp", "not converted yet"},
     };
     return list;
 }
@@ -123,7 +121,6 @@ const QHash<QString, QString>& ambientAllowed() {
         {"src/core/generate/PortPlaceholders.cpp", "not converted yet"},
         {"src/core/generate/TemplateFiles.cpp", "not converted yet"},
         {"src/core/generate/Versions.cpp", "not converted yet"},
-        {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
         {"src/core/subscribers/CapabilityUpdate.cpp", "not converted yet"},
         {"src/core/subscribers/PortAllocation.cpp", "not converted yet"},
         {"src/core/subscribers/ReservedSubscribers.cpp", "not converted yet"},
@@ -133,7 +130,6 @@ const QHash<QString, QString>& ambientAllowed() {
         {"src/core/subscribers/SubscriberMove.cpp", "not converted yet"},
         {"src/core/subscribers/SubscriberPins.cpp", "not converted yet"},
         {"src/core/trace/TracePoints.cpp", "not converted yet"},
-        {"src/core/upload/WorkFileRun.cpp", "not converted yet"},
     };
     return list;
 }
