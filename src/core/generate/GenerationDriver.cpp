@@ -17,6 +17,7 @@
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/BatchWorkFiles.h"
+#include "core/upload/BoardNumbers.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/WorkerRun.h"
@@ -607,11 +608,7 @@ bool TGenerationDriver::CheckSubscribers(bool delta) {
         return ShowMsg("Es sind keine Teilnehmer eingerichtet. Soll dennoch generiert werden?",
                        MessageKind::Confirmation, BtnYes | BtnNo) != BtnNo;
     }
-    const bool registrationRow =
-        QueryCount(session_.Path(),
-                   "SELECT 1 FROM USER WHERE "
-                   "CAST(Rufnummer AS INTEGER) > 0 AND (Port IS NULL OR Port = 0) LIMIT 1") > 0;
-    if (registrationRow) return true;
+    if (HasUserWithoutPort(session_.Path())) return true;
     MessageRequest request;
     request.kind = MessageKind::Warning;
     request.buttons = BtnYes | BtnNo;
