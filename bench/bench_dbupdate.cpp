@@ -75,7 +75,9 @@ static void BM_ConvertNode55(benchmark::State& state) {
         state.PauseTiming();
         const QString folder = f.Fresh(QStringLiteral("User1.DB"));
         state.ResumeTiming();
-        const DbUpdateResult result = UpdateNodeDatabase(folder, 1, QStringLiteral("Bench"));
+        Feedback fb;
+        RunWatch watch(fb);
+        const DbUpdateResult result = UpdateNodeDatabase(folder, 1, QStringLiteral("Bench"), watch);
         if (!result.ok) state.SkipWithError(qPrintable(result.message));
     }
 }

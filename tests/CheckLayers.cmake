@@ -36,9 +36,9 @@ set(bench_forbidden ${gui_paths})
 set(area_order
   platform/files platform/os platform/ui platform/automation platform/ipc platform/store
   core/base core/trace core/network core/link core/db core/upload core/boards core/generate core/subscribers
-  core/boardchanges core/environment core/app
+  core/boardchanges core/environment core/tracesend core/app
   linkserver
-  gui/base gui/link gui/db gui/boards gui/subscribers gui/environment gui/generate gui/app)
+  gui/base gui/link gui/trace gui/db gui/boards gui/subscribers gui/environment gui/generate gui/app)
 
 # A bare Qt header name (<QWidget>, <qdialog.h>) belongs to a forbidden module when that module's folder has it.
 function(is_gui_qt_header name result)

@@ -585,12 +585,14 @@ PbxSimulator::Reply PbxSimulator::destination(const QString& verb, const QString
                                         : sessionLang;
     if (verb == "REG") {
         QStringList lines;
-        // Either "number[,key]" or "prefix,suffix,key" (the forms the regenerate polls use).
+        // Either "number[,key]" or "prefix,suffix,key" (the forms the regenerate polls use); key 0 of the
+        // latter asks for the whole entry.
         QString numbers = p.value(1).trimmed();
         QString keyFilter = p.size() > 2 ? Unquote(p[2]) : QString();
         if (p.size() > 3 && p[2].trimmed().size() == 2) {
             numbers += p[2].trimmed();
             keyFilter = Unquote(p[3]);
+            if (keyFilter == "0") keyFilter.clear();
         }
         for (const QString& number : ExpandNumbers(numbers)) {
             if (!destinations_.contains(number)) continue;
@@ -623,8 +625,12 @@ PbxSimulator::Reply PbxSimulator::destination(const QString& verb, const QString
     const QString number = p[1].trimmed(), key = p[2].trimmed();
     destinations_[number][key] = Unquote(p[3]);
     if (key == "1") {
-        // A new synchronisation starts: unscripted numbers turn positive at the first query.
-        if (!scripts_.contains(number)) scripts_[number] = SyncScript();
+        // A new synchronisation starts: unscripted numbers turn positive at the first query; the entry that
+        // reports trace data (suffix 07) says so with 0.
+        if (!scripts_.contains(number)) {
+            scripts_[number] = SyncScript();
+            if (number.endsWith("07")) scripts_[number].outcome = "0";
+        }
         scripts_[number].queries = 0;
     }
     r.text = done(lang, "ZIEL");

@@ -119,7 +119,8 @@ public:
     SimulatorFaults Faults() const;
     void SetLanguage(PbxLanguage language);
     // The synchronisation field of the destination number turns to outcome ("2" positive, "3" negative,
-    // "1" never) after that many regenerate queries; unscripted numbers are positive at the first query.
+    // "1" never; for the trace-data entry of a board, suffix 07: "0" taken, "5" refused) after that many
+    // regenerate queries; unscripted numbers are positive at the first query.
     void ScriptSync(const QString& number, const QString& outcome, int afterQueries);
     // Answers commands that begin with prefix (upper-cased) with the format key's text (e.g. "Restart").
     void OverrideAnswer(const QString& prefix, const QString& formatKey);

@@ -161,7 +161,7 @@ const QList<Row>& rows() {
         {{"mnuEnglish", K::Item, {}},                      german, always},
         {{"Dru1", K::Item, {}},                            always, always},
         {{"mnuWorkingDir", K::Item, {}},                   always, always},
-        {{"mnuConfigBSTrace", K::Item, kTracing},          editors, always},
+        {{"mnuConfigBSTrace", K::Item, {}},                editors, always},
         {{"mnuConfigTrace", K::Item, kTracing},            editors, always},
         // Hidden; their short cuts still work.
         {{"mnuOptoffline", K::Item, {}},                   always, never},

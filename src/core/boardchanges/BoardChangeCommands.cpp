@@ -1,7 +1,5 @@
 #include "core/boardchanges/BoardChangeCommands.h"
 
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/boardchanges/BoardCommandWriter.h"
 #include "core/boards/BoardValidation.h"
@@ -24,7 +22,6 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
-#include "platform/ui/UserInterface.h"
 
 #include <algorithm>
 
@@ -48,17 +45,17 @@ void Mark(RecordSet& table, int value) {
         throw StoreError(QStringLiteral("Status of ") + table.TableName() + " could not be written");
 }
 
-// A failure already reported to the user: rows and journal roll back without a second message.
+// A failure already told: rows and journal roll back without a second message.
 [[noreturn]] void Reported() {
-    throw StoreError(QString());
+    throw CommandError(QString());
 }
 
 // One accepted change of one board, inside the journal unit.
 class ChangeStep {
 public:
     ChangeStep(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits, const BoardEditorMode& mode,
-               const BoardApplyOptions& options, BoardCommandWriter& writer)
-        : s_(snapshot), krmb_(krmb), e_(edits), mode_(mode), options_(options), w_(writer),
+               const BoardApplyOptions& options, BoardCommandWriter& writer, Feedback& fb)
+        : s_(snapshot), krmb_(krmb), e_(edits), mode_(mode), options_(options), w_(writer), fb_(fb),
           g_(snapshot.global) {}
 
     RecordSet& Board() { return w_.Boards(); }
@@ -77,7 +74,7 @@ public:
         store.range = options_.range;
         store.quietPortsHint = options_.quietPortsHint;
         store.createDeregSubscriber = AddDeregSubscriber;
-        if (!StoreBoard(s_, krmb_, e_, mode_, store)) Reported();
+        if (!StoreBoard(s_, krmb_, e_, mode_, fb_, store)) Reported();
         w_.Reload(krmb_);
     }
 
@@ -114,12 +111,13 @@ private:
     const BoardEditorMode& mode_;
     const BoardApplyOptions& options_;
     BoardCommandWriter& w_;
+    Feedback& fb_;
     const BoardGlobals& g_;
 };
 
 // The new service values of all extension links: every set-up base-station port and every board's links.
 void ChangeStep::ServiceValues() {
-    if (!StoreServiceValues(s_, krmb_, e_, mode_)) Reported();
+    if (!StoreServiceValues(s_, krmb_, e_, mode_, fb_)) Reported();
     w_.Reload(krmb_);
     RecordSet& boards = Board();
     TGenerateParam& gen = w_.Gen();
@@ -511,7 +509,7 @@ void ChangeStep::Moved() {
         subscribers.Open();
         gen.Res.TableUser = &subscribers;
         for (const bool upper : {false, true}) {
-            if (upper && !Program().IsSwitchSet(Switch::PortsAbove151)) break;
+            if (upper && !mode_.portsAbove151) break;
             for (subscribers.First(); !subscribers.Eof(); subscribers.Next()) {
                 const int port = IntOf(subscribers, "Port");
                 if ((port >= 152) != upper) continue;
@@ -572,7 +570,7 @@ void ChangeStep::DiagnosticPort(BoardApplyOutcome& outcome) {
 
 void ChangeStep::SetUpDiagnosticPort(BoardApplyOutcome& outcome) {
     const QString folder = w_.Folder();
-    const std::optional<int> free = FreeDiagnosticPort(folder, krmb_, g_.pexonVersion);
+    const std::optional<int> free = FreeDiagnosticPort(folder, krmb_, g_.pexonVersion, fb_);
     if (!free) {
         outcome.diagPortFailed = true;
         return;
@@ -597,14 +595,14 @@ void ChangeStep::SetUpDiagnosticPort(BoardApplyOutcome& outcome) {
     const QString failed = Translate("Der BS-Daten-Teilnehmer konnte nicht eingerichtet werden: ") + number;
     auto fail = [&] {
         ClearDiagnosticPort();
-        ShowMsg(failed, MessageKind::Error, BtnOk, false);
+        fb_.Error(failed, false);
         outcome.diagPortFailed = true;
     };
     if (!IsValidCallNumber(number, mode_.virtualNumbering)) {
         // No number to give it: nothing is set up.
         outcome.result = false;
         outcome.diagPortFailed = true;
-        ShowMsg(failed, MessageKind::Error, BtnOk, false);
+        fb_.Error(failed, false);
         return;
     }
     RecordSet& board = Board();
@@ -654,13 +652,14 @@ void ChangeStep::RemoveDiagnosticPort() {
 // A moved board's subscribers are set up again from their rows: their handset data (PINs, registration, key)
 // is read from the PBX first. The move goes on whatever the reading gave; one that failed is told, as the
 // subscribers then come back with the data stored before.
-void RereadHandsetData(const QString& folder, TLinkora* link) {
-    const HandsetRefreshResult read = RefreshHandsetData(folder, Program().DualModeOffline, link);
+void RereadHandsetData(const QString& folder, bool offline, TLinkora* link, Feedback& fb) {
+    const HandsetRefreshResult read = RefreshHandsetData(folder, offline, link);
     if (!read.Failed) return;
-    ShowMsg(Translate("Die Teilnehmerdaten konnten nicht aus der Anlage neu gelesen werden. Die Teilnehmer "
-                      "werden mit den gespeicherten Daten neu eingerichtet.") +
-                (read.Text.isEmpty() ? QString() : "\n\n" + read.Text),
-            MessageKind::Warning, BtnOk, false);
+    fb.Warning(
+        Translate("Die Teilnehmerdaten konnten nicht aus der Anlage neu gelesen werden. Die Teilnehmer "
+                  "werden mit den gespeicherten Daten neu eingerichtet.") +
+            (read.Text.isEmpty() ? QString() : "\n\n" + read.Text),
+        false);
 }
 
 bool IsWholeNumber(const QString& text) {
@@ -670,14 +669,14 @@ bool IsWholeNumber(const QString& text) {
 
 } // namespace
 
-std::optional<int> FreeDiagnosticPort(const QString& nodeFolder, int krmb, int pexonVersion) {
+std::optional<int> FreeDiagnosticPort(const QString& nodeFolder, int krmb, int pexonVersion, Feedback& fb) {
     int port = 0;
     bool found = false;
     FindFreeMasterPortIn(nodeFolder, QString::number(krmb), pexonVersion, false, port, found);
     if (found) return port;
-    ShowMsg(QStringLiteral("Auf der Baugruppe kann kein RK7-Diagnoseport mehr eingerichtet werden. ") + "\n" +
-                QStringLiteral(" Es sind alle Masterports belegt"),
-            MessageKind::Information, BtnOk, false);
+    fb.Inform(QStringLiteral("Auf der Baugruppe kann kein RK7-Diagnoseport mehr eingerichtet werden. ") +
+                  "\n" + QStringLiteral(" Es sind alle Masterports belegt"),
+              false);
     return std::nullopt;
 }
 
@@ -733,7 +732,8 @@ QString NextFreeNumber(const QString& nodeFolder, const QString& start, bool dow
 }
 
 BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits,
-                                           const BoardEditorMode& mode, const BoardApplyOptions& options) {
+                                           const BoardEditorMode& mode, const BoardApplyOptions& options,
+                                           Feedback& fb) {
     BoardApplyOutcome outcome;
     const BoardRecord* stored = snapshot.Find(krmb);
     if (!stored || mode.readOnly) {
@@ -745,13 +745,11 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
     bool checked = change.Any();
     if (checked) {
         if (!options.range && g.boardConfig == 1 && edits.sprefix.trimmed().isEmpty()) {
-            ShowMsg(Translate("Bitte geben Sie den Verlängerungsverbindungsblock ein!"),
-                    MessageKind::Information, BtnOk, false);
+            fb.Inform(Translate("Bitte geben Sie den Verlängerungsverbindungsblock ein!"), false);
             checked = false;
         }
         if (mode.jt6100 && edits.nodeId.isEmpty()) {
-            ShowMsg(Translate("Bitte wählen Sie die BRQ-Knotennummer!"), MessageKind::Information, BtnOk,
-                    false);
+            fb.Inform(Translate("Bitte wählen Sie die BRQ-Knotennummer!"), false);
             checked = false;
         }
         // One accept writes the lines of one kind: a base-station block changed beside a kind that wins over
@@ -759,7 +757,7 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
         if (checked && !options.range && stored->status >= 1 && stored->prefix != edits.prefix.trimmed() &&
             (change.kind == BoardChangeKind::Type || change.kind == BoardChangeKind::ExtensionBlock ||
              change.kind == BoardChangeKind::HuntingCode || change.kind == BoardChangeKind::DataLinks)) {
-            ShowMsg(Translate(kBlockOnItsOwn), MessageKind::Information, BtnOk, false);
+            fb.Inform(Translate(kBlockOnItsOwn), false);
             outcome.result = false;
             return outcome; // nothing of the edits stored: they stay in the editor
         }
@@ -770,24 +768,26 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
     if (moveStep && options.moveAnswer >= 0) {
         moveStep = options.moveAnswer == BtnYes;
     } else if (moveStep) {
-        MessageRequest question;
+        Question question;
         question.kind = MessageKind::Information;
         question.text = Translate(
             "Um die Änderungen auf der Baugruppe ausführen zu können, müssen auch alle darauf eingerichteten "
             "Teilnehmer gelöscht und neu eingerichtet werden. In der Delta-Generierung wird Cordavo die AMOs "
             "dazu automatisch erzeugen.Änderungen ausführen?");
         question.buttons = BtnYes | BtnNo;
-        outcome.moveAnswer = Ui().ShowMessage(question);
+        question.defaultAnswer = BtnNo; // nobody there to ask: the board stays where it was
+        question.translate = false;
+        question.key = QStringLiteral("MoveBoard");
+        outcome.moveAnswer = fb.Ask(question);
         moveStep = outcome.moveAnswer == BtnYes;
     }
     if (checked && !g.qdcl.isEmpty() && g.qdcl.toInt() == 0 && edits.ltu.trimmed() == QLatin1String("1") &&
         std::none_of(snapshot.boards.begin(), snapshot.boards.end(),
                      [](const BoardRecord& b) { return b.ltu == QLatin1String("1"); }))
-        ShowMsg(Translate(
-                    "Sie haben QDCL eingeschaltet. Wenn Sie eine Baugruppe in der LTU 1 einrichten, stellen "
-                    "Sie bitte sicher, dass unter \"Globale Einstellungen\" der korrekte Anlagentyp "
-                    "ausgewählt ist."),
-                MessageKind::Information, BtnOk, false);
+        fb.Inform(Translate("Sie haben QDCL eingeschaltet. Wenn Sie eine Baugruppe in der LTU 1 einrichten, "
+                            "stellen Sie bitte sicher, dass unter \"Globale Einstellungen\" der korrekte "
+                            "Anlagentyp ausgewählt ist."),
+                  false);
 
     const bool macChange = !options.range && MacAddressChanged(*stored, edits);
     const bool delays = !options.range && LineDelaysChanged(g, *stored, edits);
@@ -795,18 +795,18 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
     const bool baseStations = !options.range && options.baseStations.has_value();
     if (!checked && !macChange && !delays && !serviceText && !change.diagPortChanged && !baseStations) {
         // Nothing of the edits to store: only what showing the board implied.
-        outcome.result = StoreShowDefaults(snapshot, krmb, mode) && outcome.result;
+        outcome.result = StoreShowDefaults(snapshot, krmb, mode, fb) && outcome.result;
         return outcome;
     }
     // Read before the change's transaction: the reading writes its rows as a unit of its own, and the PBX is
     // not asked while the node's tables are held.
-    if (moveStep) RereadHandsetData(snapshot.folder, options.link);
+    if (moveStep) RereadHandsetData(snapshot.folder, options.dualModeOffline, options.link, fb);
     try {
         FolderDatabase db(snapshot.folder);
         const CommandResult result = ApplyWithJournal(db, [&] {
             BoardCommandWriter writer(snapshot.folder);
             writer.PositionBoard(krmb);
-            ChangeStep step(snapshot, krmb, edits, mode, options, writer);
+            ChangeStep step(snapshot, krmb, edits, mode, options, writer, fb);
             bool serviceStored = false;
             if (checked) {
                 writer.Global().First();
@@ -857,15 +857,16 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
             if (!options.range) step.BaseStations(true);
             // In a range the box only shows the boards' mixed states: no board's subscriber follows it.
             if (change.diagPortChanged && !options.range) step.DiagnosticPort(outcome);
-            if (serviceText && !serviceStored && !StoreServiceValues(snapshot, krmb, edits, mode)) Reported();
+            if (serviceText && !serviceStored && !StoreServiceValues(snapshot, krmb, edits, mode, fb))
+                Reported();
             return writer.Lines();
         });
         if (!result) {
-            if (!result.Error().isEmpty()) ShowMsg(result.Error(), MessageKind::Error, BtnOk, false);
+            if (!result.Error().isEmpty()) fb.Error(result.Error(), false);
             outcome.result = false;
         }
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(e.Message(), false);
         outcome.result = false;
     }
     return outcome;

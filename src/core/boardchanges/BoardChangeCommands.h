@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Feedback.h"
 #include "core/boards/BoardChange.h"
 #include "core/generate/BaseStationSettings.h"
 
@@ -15,16 +16,19 @@ struct BoardApplyOptions {
     bool range = false;               // one board of a range selection
     bool quietPortsHint = false;      // the focus is on the port-distribution button
     bool everyBoardDataLinks = false; // "Für jede BRQ" ticked: the data-link count goes to every board
-    // A moved board asks first (-1); a range asks for its top row only and passes that answer (BtnYes or
-    // BtnNo) for the others.
+    // A moved board asks first (-1; nobody there to ask: No); a range asks for its top row only and passes
+    // that answer (BtnYes or BtnNo) for the others.
     int moveAnswer = -1;
     // The base stations' transmit powers and delays as the editor shows them, when they differ from the
     // board's (one board only): a moved board stores them before it is set up again, any other board gets
     // them with their change lines.
     std::optional<BaseStationSettings> baseStations;
     // The link a moved board's subscribers have their handset data read through first (the program's when
-    // none is given; offline as the program's DualModeOffline says).
+    // none is given).
     TLinkora* link = nullptr;
+    // The "Offline" choice of the last handset command: the moved board's handset data is read from the
+    // protocol files an earlier run left, nothing is sent.
+    bool dualModeOffline = false;
 };
 
 struct BoardApplyOutcome {
@@ -36,9 +40,10 @@ struct BoardApplyOutcome {
 // ApplyBoardChanges: classifies the edits of board krmb against its record, checks them, stores them and,
 // for a board the PBX has (Status 1 or more), writes the commands of the change kind and of the follow-up
 // steps to DELTA.ZDV, all as one unit: a refused value or a failing step leaves rows and journal as they
-// were (reported). Never writes on a read-only node.
+// were (told to fb). Never writes on a read-only node. Its hints and the question of a moved board go to fb.
 BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits,
-                                           const BoardEditorMode& mode, const BoardApplyOptions& options);
+                                           const BoardEditorMode& mode, const BoardApplyOptions& options,
+                                           Feedback& fb);
 
 // NextFreeNumber: a call number near start that no subscriber and no dummy number of the node holds: from
 // start - 1 downward (down to 1, then upward from start + 1), or from start - 1 upward. "" when start is no
@@ -46,8 +51,8 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
 QString NextFreeNumber(const QString& nodeFolder, const QString& start, bool downward);
 
 // The master port of board krmb that its diagnostic data subscriber would get (searched upward from 88);
-// none free: the user is told and nothing is returned. Raises StoreError on a database error.
-std::optional<int> FreeDiagnosticPort(const QString& nodeFolder, int krmb, int pexonVersion);
+// none free: fb is told and nothing is returned. Raises StoreError on a database error.
+std::optional<int> FreeDiagnosticPort(const QString& nodeFolder, int krmb, int pexonVersion, Feedback& fb);
 
 // The MAC line of the writer's board ("" and refused when a stored value does not fit its command).
 QString MacLine(BoardCommandWriter& writer);

@@ -21,7 +21,6 @@ public:
     TGenerateParam& Gen() { return gen_; }
     RecordSet& Boards() { return *gen_.Res.TableKRMB; }
     RecordSet& Global() { return *gen_.Res.TableGlobal; }
-    RecordSet& Users() { return *gen_.Res.TableUser; }
     QString Folder() const { return folder_; }
     int Language() const { return gen_.Res.AmoLanguage; }
 

@@ -1,7 +1,5 @@
 #include "core/boardchanges/BoardSetCommands.h"
 
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/boardchanges/BoardCommandWriter.h"
 #include "core/boards/VirtualNodes.h"
@@ -76,10 +74,13 @@ bool HuntingCodeShown(RecordSet& global) {
            global.FieldByName("QMX_VERS").AsInteger() >= 1;
 }
 
-// Fails with the message (already shown) when the node folder's tables refuse the change.
-CommandResult Reported(const CommandResult& result) {
-    if (!result && !result.Error().isEmpty()) ShowMsg(result.Error(), MessageKind::Error, BtnOk, false);
-    return result;
+// Tells why the node folder's tables refused the change (an empty text was told already).
+void TellFailure(Feedback& fb, const CommandResult& result) {
+    if (!result && !result.Error().isEmpty()) fb.Error(result.Error(), false);
+}
+
+void TellFlagNotWritten(Feedback& fb) {
+    fb.Warning(Translate("Die Datei kann nicht geschrieben werden:") + " BRQFLAG.zdv", false);
 }
 
 } // namespace
@@ -118,7 +119,7 @@ QString NotVisitorNumberFault(const QString& text, int qmxVersion) {
     return QString();
 }
 
-bool CheckBoardNumberFree(const QString& nodeFolder, const QString& number) {
+bool CheckBoardNumberFree(const QString& nodeFolder, const QString& number, Feedback& fb) {
     const QString wanted = number.trimmed();
     QString net;
     qint64 maxCard = 0;
@@ -127,7 +128,8 @@ bool CheckBoardNumberFree(const QString& nodeFolder, const QString& number) {
         net = node.QueryValue(QStringLiteral("SELECT NETZ FROM GLOBAL")).toString().trimmed();
         maxCard = node.QueryValue(QStringLiteral("SELECT BRQ_MAX_CARD_NUM FROM GLOBAL")).toLongLong();
     } catch (const StoreError&) {
-        ShowMsg(kKrmbMissing, MessageKind::Error, BtnOk, false);
+        // Told, and the number counts as free: the command that follows fails on the same unreadable node.
+        fb.Error(kKrmbMissing, false);
         return true;
     }
     auto boardsOf = [&wanted](const QString& folder) {
@@ -154,35 +156,38 @@ bool CheckBoardNumberFree(const QString& nodeFolder, const QString& number) {
                     if (count < 0) throw StoreError(QString());
                     used = boardsOf(NodeFolderPath(int(count)));
                 } catch (const StoreError&) {
-                    ShowMsg(kKrmbMissing, MessageKind::Error, BtnOk, false);
+                    // Told, and the walk goes on: a member whose boards cannot be read holds none of them.
+                    fb.Error(kKrmbMissing, false);
                     continue;
                 }
                 if (used) {
-                    ShowMsg(Translate("Die gewählte BRQ-Nummer") + " " + wanted + " " +
-                                Translate("wird bereits im folgenden Knoten benutzt:") +
-                                members.FieldByName("NodeName").AsString(),
-                            MessageKind::Information, BtnOk, false);
+                    fb.Inform(Translate("Die gewählte BRQ-Nummer") + " " + wanted + " " +
+                                  Translate("wird bereits im folgenden Knoten benutzt:") +
+                                  members.FieldByName("NodeName").AsString(),
+                              false);
                     return false;
                 }
             }
         } catch (const StoreError&) {
-            ShowMsg(Translate("Knotentabelle konnte nicht geöffnet werden."), MessageKind::Error, BtnOk,
-                    false);
+            // Told, and the network's other members are not asked: the number counts as free there.
+            fb.Error(Translate("Knotentabelle konnte nicht geöffnet werden."), false);
         }
     } else {
         try {
             if (boardsOf(nodeFolder)) {
-                ShowMsg(Translate("Die gewählte BRQ-Nummer") + " " + wanted + " " +
-                            Translate("wird bereits benutzt."),
-                        MessageKind::Information, BtnOk, false);
+                fb.Inform(Translate("Die gewählte BRQ-Nummer") + " " + wanted + " " +
+                              Translate("wird bereits benutzt."),
+                          false);
                 return false;
             }
         } catch (const StoreError&) {
-            ShowMsg(kKrmbMissing, MessageKind::Error, BtnOk, false);
+            // Told, and the number counts as free: the command that follows fails on the same unreadable
+            // node.
+            fb.Error(kKrmbMissing, false);
         }
     }
     const qint64 n = WholeNumber(wanted);
-    if (n > 0 && n < maxCard) ShowMsg(Translate(kRestartCards), MessageKind::Information, BtnOk, false);
+    if (n > 0 && n < maxCard) fb.Inform(Translate(kRestartCards), false);
     return true;
 }
 
@@ -216,11 +221,11 @@ bool CreateBRQFlag(const QString& nodeFolder) {
 }
 
 CommandResult AddBoard(const QString& nodeFolder, const QString& number, const QString& nodeId,
-                       const BoardEditorMode& mode) {
+                       const BoardEditorMode& mode, Feedback& fb) {
     if (mode.readOnly) return CommandResult::Failure(QString());
     const qint64 krmb = WholeNumber(number);
     if (krmb < 0) {
-        ShowMsg(Translate("Ungültige Baugruppennummer."), MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Ungültige Baugruppennummer."), false);
         return CommandResult::Failure(QString());
     }
     int boardConfig = 0, qmx = 0;
@@ -232,20 +237,20 @@ CommandResult AddBoard(const QString& nodeFolder, const QString& number, const Q
         dectSys = db.QueryValue(QStringLiteral("SELECT DECT_SYS FROM GLOBAL")).toString();
     }
     if (boardConfig == 0 && krmb != 1) {
-        ShowMsg(
+        fb.Error(
             Translate("Bei einer Mono BRQ Konfiguration bitte nur BRQ Nummer 1 verwenden oder auf Multi-BRQ "
                       "umschalten!"),
-            MessageKind::Error, BtnOk, false);
+            false);
         return CommandResult::Failure(QString());
     }
-    if (!CheckBoardNumberFree(nodeFolder, number)) return CommandResult::Failure(QString());
+    if (!CheckBoardNumberFree(nodeFolder, number, fb)) return CommandResult::Failure(QString());
     FolderDatabase db(nodeFolder);
     // "05" passes the network's comparison of texts but is board 5 all the same.
     if (db.QueryValue(QStringLiteral("SELECT count(*) FROM KRMB WHERE KRMB = ?"), {krmb}).toInt() > 0) {
-        ShowMsg(Translate(kNumberTaken), MessageKind::Error, BtnOk, false);
+        fb.Error(Translate(kNumberTaken), false);
         return CommandResult::Failure(QString());
     }
-    const CommandResult result = Reported(ApplyWithJournal(db, QStringList(), [&] {
+    const CommandResult result = ApplyWithJournal(db, QStringList(), [&] {
         RecordSet boards(db, QStringLiteral("KRMB"));
         boards.Open();
         boards.Append();
@@ -274,10 +279,9 @@ CommandResult AddBoard(const QString& nodeFolder, const QString& number, const Q
         global.First();
         if (!SetRecordStatus(global, 2)) throw StoreError(QStringLiteral("GLOBAL Status"));
         UpdateMaxCardNumberInDb(nodeFolder);
-    }));
-    if (result && !CreateBRQFlag(nodeFolder))
-        ShowMsg(Translate("Die Datei kann nicht geschrieben werden:") + " BRQFLAG.zdv", MessageKind::Warning,
-                BtnOk, false);
+    });
+    TellFailure(fb, result);
+    if (result && !CreateBRQFlag(nodeFolder)) TellFlagNotWritten(fb);
     return result;
 }
 
@@ -330,24 +334,25 @@ void JournalDimensionChange(BoardCommandWriter& writer) {
     writer.Template(TplChaDimsu);
 }
 
-BoardDeletion DeleteBoard(const QString& nodeFolder, int krmb, const BoardEditorMode& mode) {
+BoardDeletion DeleteBoard(const QString& nodeFolder, int krmb, const BoardEditorMode& mode, Feedback& fb) {
     if (mode.readOnly) return BoardDeletion::Failed;
     try {
         FolderDatabase db(nodeFolder);
         const int dummy = FirstLiveSubscriberDummy(db, krmb);
         if (dummy >= 0) {
-            ShowMsg(dummy == 1
-                        ? Translate("Sie können diese Baugruppe nicht löschen, da noch Dummy-/Teilnehmer auf "
-                                    "ihr eingerichtet sind.")
-                        : Translate("Sie können diese Baugruppe nicht löschen, da noch Teilnehmer auf ihr "
-                                    "eingerichtet sind."),
-                    MessageKind::Error, BtnOk, false);
+            fb.Error(dummy == 1
+                         ? Translate("Sie können diese Baugruppe nicht löschen, da noch Dummy-/Teilnehmer "
+                                     "auf ihr eingerichtet sind.")
+                         : Translate("Sie können diese Baugruppe nicht löschen, da noch Teilnehmer auf ihr "
+                                     "eingerichtet sind."),
+                     false);
             return BoardDeletion::Refused;
         }
-        if (ShowMsg(Translate("Sind Sie sicher, dass Sie diese Baugruppe löschen wollen?"),
-                    MessageKind::Confirmation, BtnYes | BtnNo, false) != BtnYes)
+        // Nobody there to ask: Yes, the box's first button.
+        if (!fb.AskYes(Translate("Sind Sie sicher, dass Sie diese Baugruppe löschen wollen?"), true,
+                       MessageKind::Confirmation, false, QStringLiteral("DeleteBoard")))
             return BoardDeletion::Refused;
-        const CommandResult result = Reported(ApplyWithJournal(db, [&] {
+        const CommandResult result = ApplyWithJournal(db, [&] {
             BoardCommandWriter writer(nodeFolder);
             writer.PositionBoard(krmb);
             MarkGlobal(writer, 2);
@@ -364,15 +369,14 @@ BoardDeletion DeleteBoard(const QString& nodeFolder, int krmb, const BoardEditor
                 db.Exec(QStringLiteral("DELETE FROM BS WHERE KRMB = ?"), {krmb});
             UpdateMaxCardNumberInDb(nodeFolder);
             return writer.Lines();
-        }));
+        });
+        TellFailure(fb, result);
         if (!result) return BoardDeletion::Failed;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(e.Message(), false);
         return BoardDeletion::Failed;
     }
-    if (!CreateBRQFlag(nodeFolder))
-        ShowMsg(Translate("Die Datei kann nicht geschrieben werden:") + " BRQFLAG.zdv", MessageKind::Warning,
-                BtnOk, false);
+    if (!CreateBRQFlag(nodeFolder)) TellFlagNotWritten(fb);
     return BoardDeletion::Deleted;
 }
 
@@ -387,25 +391,25 @@ QStringList BoardIdentificationLines(int language, const QString& ltu, const QSt
 }
 
 bool RenumberBoard(const QString& nodeFolder, int oldNumber, const QString& newNumber,
-                   const BoardEditorMode& mode) {
+                   const BoardEditorMode& mode, Feedback& fb) {
     if (mode.readOnly) return false;
     // A visitor board's new number is not checked by the dialog: it must still be a board number.
     const qint64 target = WholeNumber(newNumber);
     if (target < 0 || target > 0x7fffffff) {
-        ShowMsg(Translate("Ungültige Baugruppennummer."), MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Ungültige Baugruppennummer."), false);
         return false;
     }
-    if (target == oldNumber || !CheckBoardNumberFree(nodeFolder, newNumber)) return false;
+    if (target == oldNumber || !CheckBoardNumberFree(nodeFolder, newNumber, fb)) return false;
     const int krmb = int(target);
     bool generated = false;
     bool restartHint = false;
     try {
         FolderDatabase db(nodeFolder);
         if (db.QueryValue(QStringLiteral("SELECT count(*) FROM KRMB WHERE KRMB = ?"), {krmb}).toInt() > 0) {
-            ShowMsg(Translate(kNumberTaken), MessageKind::Error, BtnOk, false);
+            fb.Error(Translate(kNumberTaken), false);
             return false;
         }
-        const CommandResult result = Reported(ApplyWithJournal(db, [&] {
+        const CommandResult result = ApplyWithJournal(db, [&] {
             db.Exec(QStringLiteral("UPDATE KRMB SET KRMB = ? WHERE KRMB = ?"), {krmb, oldNumber});
             // ChangeUsers, ChangeStatAndBsTables
             db.Exec(QStringLiteral("UPDATE USER SET KRMB = ?, PP_LOC = ? WHERE KRMB = ?"),
@@ -442,25 +446,24 @@ bool RenumberBoard(const QString& nodeFolder, int oldNumber, const QString& newN
             const QString ltu = CheckedBoardValue(board, "LTU", ValueKind::Digits);
             const QString slot = CheckedBoardValue(board, "SLOT", ValueKind::Digits);
             const QStringList lines = BoardIdentificationLines(writer.Language(), ltu, slot, data);
-            if (lines.isEmpty()) throw StoreError(QString()); // reported by the command builder
+            if (lines.isEmpty()) throw CommandError(QString()); // reported by the command builder
             for (const QString& line : lines)
                 writer.Line(line);
             MarkGlobal(writer, 2);
             restartHint = krmb < global.FieldByName("BRQ_MAX_CARD_NUM").AsInteger();
             return writer.Lines();
-        }));
+        });
+        TellFailure(fb, result);
         if (!result) return false;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(e.Message(), false);
         return false;
     }
     if (!generated) return true;
-    if (!CreateBRQFlag(nodeFolder))
-        ShowMsg(Translate("Die Datei kann nicht geschrieben werden:") + " BRQFLAG.zdv", MessageKind::Warning,
-                BtnOk, false);
+    if (!CreateBRQFlag(nodeFolder)) TellFlagNotWritten(fb);
     QString text = Translate("Alle Teilnehmer auf dieser Baugruppe müssen neu angemeldet werden.");
     if (restartHint) text += " " + Translate(kRestartCards);
-    ShowMsg(text, MessageKind::Information, BtnOk, false);
+    fb.Inform(text, false);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/base/CommandResult.h"
+#include "core/base/Feedback.h"
 #include "core/boards/BoardTable.h"
 
 #include <QString>
@@ -12,6 +13,7 @@ class BoardCommandWriter;
 // Adding, deleting and renumbering the boards of a node. A new board is only stored (Status 0: the next
 // generation creates it); deleting or renumbering a board the PBX has writes its commands to DELTA.ZDV in
 // the same unit as the rows and marks every board for regeneration. Nothing is written on a read-only node.
+// What they have to say (refusals, hints, the question before a deletion) goes to the Feedback handed in.
 
 // Visitor boards: 192..255 and 448..511.
 inline constexpr int kVisitorRanges[2][2] = {{192, 255}, {448, 511}};
@@ -24,18 +26,18 @@ QString BoardNumberFault(const QString& text, int minBoard, int maxBoard, int qm
 QString NotVisitorNumberFault(const QString& text, int qmxVersion);
 
 // No board of the node, or of any live node of its network (NETZ), has the number (compared as text);
-// reports a clash, a board table or network table that cannot be opened, and the restart hint for a free
+// tells a clash, a board table or network table that cannot be opened, and the restart hint for a free
 // number below BRQ_MAX_CARD_NUM.
-bool CheckBoardNumberFree(const QString& nodeFolder, const QString& number);
+bool CheckBoardNumberFree(const QString& nodeFolder, const QString& number, Feedback& fb);
 
 // Why no board can be added now ("" when one can): the board limit and GLOBAL's DECT_SYS, PIN_LAE, TAPRO.
 // language: the user interface's (the limit text is composed by it).
 QString NewBoardRefusal(const QString& nodeFolder, int language);
 // Stores board number as a new row of Status 0 with the defaults of emptied controls (node: nodeId), marks
-// GLOBAL, updates BRQ_MAX_CARD_NUM and lays down BRQFLAG.zdv. Refuses (reports) a number other than 1 with
+// GLOBAL, updates BRQ_MAX_CARD_NUM and lays down BRQFLAG.zdv. Refuses (tells) a number other than 1 with
 // one board, a number in use here or in the network. Rows changed only when the result is good.
 CommandResult AddBoard(const QString& nodeFolder, const QString& number, const QString& nodeId,
-                       const BoardEditorMode& mode);
+                       const BoardEditorMode& mode, Feedback& fb);
 
 // DeleteKRMB: the removal of the writer's current board (its extension links and hunt groups, its
 // base-station ports and dial-plan entries) onto the writer's output.
@@ -46,11 +48,11 @@ void JournalDimensionChange(BoardCommandWriter& writer);
 enum class BoardDeletion {
     Deleted,
     Refused, // live subscribers, or the user said No
-    Failed,  // reported; nothing changed
+    Failed,  // told; nothing changed
 };
-// BtnDelBRQClick's work on board krmb: refused while live subscribers are on it, asks, then deletes the row,
-// its base-station rows and (for a generated board) journals its removal, all as one unit.
-BoardDeletion DeleteBoard(const QString& nodeFolder, int krmb, const BoardEditorMode& mode);
+// BtnDelBRQClick's work on board krmb: refused while live subscribers are on it, asks fb, then deletes the
+// row, its base-station rows and (for a generated board) journals its removal, all as one unit.
+BoardDeletion DeleteBoard(const QString& nodeFolder, int krmb, const BoardEditorMode& mode, Feedback& fb);
 
 // The card data of the board identification a renumbered board gets ("" and reported when a value does not
 // fit a command).
@@ -59,9 +61,9 @@ QStringList BoardIdentificationLines(int language, const QString& ltu, const QSt
 
 // BtnUpdateBRQNrClick's work: board oldNumber becomes newNumber with its subscribers, statistics and
 // base-station rows; for a generated board the identification lines and the regeneration marks. False
-// (reported) when nothing was changed.
+// (told) when nothing was changed.
 bool RenumberBoard(const QString& nodeFolder, int oldNumber, const QString& newNumber,
-                   const BoardEditorMode& mode);
+                   const BoardEditorMode& mode, Feedback& fb);
 
 // CreateBRQFlag: the empty flag file BRQFLAG.zdv of the node; false when it cannot be written.
 bool CreateBRQFlag(const QString& nodeFolder);

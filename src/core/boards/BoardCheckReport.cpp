@@ -1,7 +1,5 @@
 #include "core/boards/BoardCheckReport.h"
 
-#include "core/base/MessageBox.h"
-
 namespace cordavo {
 
 void CheckReport::InputError(const QString& field, const QString& text) {
@@ -25,12 +23,6 @@ void CheckReport::Merge(const CheckReport& other) {
     setTexts += other.setTexts;
     if (!other.focusField.isEmpty()) focusField = other.focusField;
     applyAcceptRule = applyAcceptRule || other.applyAcceptRule;
-}
-
-const CheckMessage* CheckReport::FirstInputError() const {
-    for (const CheckMessage& m : messages)
-        if (m.shown == CheckMessage::Shown::Deferred) return &m;
-    return nullptr;
 }
 
 QStringList CheckReport::Texts() const {
@@ -61,12 +53,12 @@ void PendingInputError::Clear() {
     posted_ = false;
 }
 
-bool PresentCheckReport(const CheckReport& report, PendingInputError& pending) {
+bool PresentCheckReport(const CheckReport& report, PendingInputError& pending, Feedback& fb) {
     bool post = false;
     for (const CheckMessage& m : report.messages) {
         switch (m.shown) {
         case CheckMessage::Shown::AtOnce:
-            ShowMsg(m.text, m.kind, BtnOk, m.translate);
+            fb.Tell(m.kind, m.text, m.translate);
             break;
         case CheckMessage::Shown::Deferred:
             post = pending.Report(m.field, m.text) || post;

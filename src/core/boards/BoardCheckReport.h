@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Feedback.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QString>
@@ -63,8 +64,6 @@ struct CheckReport {
     void Notice(const QString& text, MessageKind kind = MessageKind::Error);
     // Appends the other report's messages and settings; its refusal refuses this one.
     void Merge(const CheckReport& other);
-    // The first deferred message, nullptr when none.
-    const CheckMessage* FirstInputError() const;
     // Texts of all messages in order (for logs and tests).
     QStringList Texts() const;
 };
@@ -76,7 +75,6 @@ public:
     bool Report(const QString& field, const QString& text);
     // Replaces the pending text, leaving its field; true when the handler still has to be posted.
     bool ReplaceText(const QString& text);
-    bool IsPending() const { return posted_; }
     QString Text() const { return text_; }
     QString Field() const { return field_; }
     void Clear();
@@ -86,8 +84,8 @@ private:
     bool posted_ = false;
 };
 
-// Shows the immediate boxes of a report in order (ShowMsg, OK) and queues its deferred messages on pending.
-// Returns true when the deferred handler has to be posted.
-bool PresentCheckReport(const CheckReport& report, PendingInputError& pending);
+// Tells the immediate boxes of a report in order (error kind as given, OK) and queues its deferred messages
+// on pending. Returns true when the deferred handler has to be posted.
+bool PresentCheckReport(const CheckReport& report, PendingInputError& pending, Feedback& fb);
 
 } // namespace cordavo

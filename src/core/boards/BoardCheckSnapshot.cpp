@@ -1,7 +1,5 @@
 #include "core/boards/BoardCheckSnapshot.h"
 
-#include "core/base/ProgramContext.h"
-#include "core/db/NodeSession.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 
@@ -124,18 +122,6 @@ void BoardCheckSnapshot::ClearDeregOfSmallBoards() {
     if (gone.isEmpty()) return;
     subscribers.removeIf([&](const CheckedSubscriber& u) { return gone.contains(u.number); });
     IndexSubscribers();
-}
-
-BoardCheckFlags CurrentBoardCheckFlags() {
-    BoardCheckFlags flags;
-    flags.ports152 = Program().IsSwitchSet(Switch::PortsAbove151);
-    flags.language = Program().LanguageIndex;
-    if (const NodeSession* node = CurrentNode()) {
-        flags.jt6100Enabled = node->JT6100Enabled;
-        flags.virtualNumbering = node->VirtualNumbering;
-        flags.readOnly = node->ReadOnly();
-    }
-    return flags;
 }
 
 BoardCheckSnapshot LoadBoardCheckSnapshot(FolderDatabase& db, const BoardCheckFlags& flags) {

@@ -110,9 +110,6 @@ struct BoardCheckFlags {
     bool withSubscribers = true; // the position checks need none
 };
 
-// The flags of the program and the open node now.
-BoardCheckFlags CurrentBoardCheckFlags();
-
 // Reads the node folder's tables (missing BRQNode, Frames or VirtualNodes tables read as empty). Raises
 // StoreError.
 BoardCheckSnapshot LoadBoardCheckSnapshot(FolderDatabase& db, const BoardCheckFlags& flags);

@@ -211,17 +211,6 @@ void BlockRegister::Fill(const QVector<CheckedBoard>& boards) {
     }
 }
 
-void BlockRegister::RemoveBoard(const QString& board) {
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < lines_.size(); ++i) {
-            if (lines_[i].board == board) {
-                lines_.removeAt(i);
-                break;
-            }
-        }
-    }
-}
-
 CheckReport BlockRegister::CheckIn(int kind, const QString& board, const QString& block, int qmxVers,
                                    bool virtualBoard) {
     CheckReport report;

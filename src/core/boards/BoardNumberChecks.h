@@ -39,8 +39,6 @@ public:
     void Add(int kind, const QString& board, const QString& block) { lines_.append({kind, board, block}); }
     // Two lines per board: its PREFIX and its SPREFIX.
     void Fill(const QVector<CheckedBoard>& boards);
-    // A deleted board's lines go.
-    void RemoveBoard(const QString& board);
     const QVector<Line>& Lines() const { return lines_; }
 
     // Registers block of kind for board, or refuses it (the box "Rufnummernblock ist schon vergeben!" with

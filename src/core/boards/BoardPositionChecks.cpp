@@ -32,14 +32,6 @@ int MaxLtu(const BoardCheckSnapshot& s) {
     return s.pexonVers < 6 ? 15 : 99;
 }
 
-bool CheckPositionRepeated(const BoardCheckSnapshot& s, const QString& ltu, const QString& slot) {
-    if (ltu.isEmpty() || slot.isEmpty()) return false;
-    int count = 0;
-    for (const CheckedBoard& b : s.boards)
-        if (AtTypedPosition(b, ltu, slot) && ++count > 1) return true;
-    return false;
-}
-
 bool PositionUsedByOtherBoard(const BoardCheckSnapshot& s, const QString& ltu, const QString& slot,
                               const QString& boardKey) {
     if (ltu.isEmpty() || slot.isEmpty()) return false;

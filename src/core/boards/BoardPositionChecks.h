@@ -9,9 +9,6 @@ namespace cordavo {
 // The highest LTU of the node's PBX version: 15 below version 6, else 99.
 int MaxLtu(const BoardCheckSnapshot& s);
 
-// More than one stored board (the shown one included) sits at LTG 1 and the typed LTU and slot; false when
-// either is empty. Drives the "mehrfach !!!" label.
-bool CheckPositionRepeated(const BoardCheckSnapshot& s, const QString& ltu, const QString& slot);
 // Another board than boardKey sits at LTG 1 and the typed LTU and slot; false when either is empty.
 bool PositionUsedByOtherBoard(const BoardCheckSnapshot& s, const QString& ltu, const QString& slot,
                               const QString& boardKey);

@@ -1,6 +1,6 @@
 #include "core/boards/BoardStore.h"
 
-#include "core/base/MessageBox.h"
+#include "core/base/CommandResult.h"
 #include "core/base/Translation.h"
 #include "core/boards/DeregSubscriber.h"
 #include "core/boards/VirtualNodes.h"
@@ -42,13 +42,13 @@ void AppendPendingNodeRow(FolderDatabase& db, const BoardSnapshot& snapshot) {
     nodes.Post();
 }
 
-// The node a stored board gets; empty (and reported) when none can be given.
+// The node a stored board gets; empty (and told) when none can be given.
 QString NodeToStore(const BoardSnapshot& snapshot, const BoardRecord& stored, const BoardEdits& edits,
-                    const BoardEditorMode& mode, bool range) {
+                    const BoardEditorMode& mode, bool range, Feedback& fb) {
     if (!edits.nodeId.isEmpty()) return edits.nodeId;
     if (range) return stored.nodeId.isEmpty() ? DefaultNodeFor(snapshot, mode) : QString();
     if (mode.nodeIdentification && !snapshot.nodes.isEmpty()) return snapshot.nodes.first().number;
-    ShowMsg(Translate(kNoNodeError), MessageKind::Error, BtnOk, false);
+    fb.Error(Translate(kNoNodeError), false);
     return QString();
 }
 
@@ -81,20 +81,21 @@ QString PortsToStore(const BoardRecord& stored, const BoardEdits& edits, int qmx
 }
 
 void WriteBoardRow(FolderDatabase& db, const BoardSnapshot& snapshot, const BoardRecord& stored,
-                   const BoardEdits& edits, const BoardEditorMode& mode, const BoardStoreOptions& options) {
+                   const BoardEdits& edits, const BoardEditorMode& mode, const BoardStoreOptions& options,
+                   Feedback& fb) {
     const BoardGlobals& g = snapshot.global;
     const bool single = !options.range;
     RecordSet boards(db, QStringLiteral("KRMB"));
     boards.Open();
     if (!boards.FindKey({stored.krmb}))
-        throw StoreError(Translate("Die BRQ-Nr. existiert nicht") + ": " + QString::number(stored.krmb));
+        throw CommandError(Translate("Die BRQ-Nr. existiert nicht") + ": " + QString::number(stored.krmb));
     auto set = [&boards](const char* field, const QVariant& value) {
         boards.FieldByName(field).SetValue(value);
     };
     boards.Edit();
     set("DECT_SYS", g.dectSys);
 
-    const QString node = NodeToStore(snapshot, stored, edits, mode, options.range);
+    const QString node = NodeToStore(snapshot, stored, edits, mode, options.range, fb);
     if (!node.isEmpty()) set("BRQ_OWN_NODE_ID", node);
 
     // Port count crossing 152: the deregistration subscriber goes or comes with it.
@@ -134,8 +135,7 @@ void WriteBoardRow(FolderDatabase& db, const BoardSnapshot& snapshot, const Boar
             db.Exec(QStringLiteral("UPDATE GLOBAL SET ZAND_LW = ?"),
                     {ZandForBoardType(g.zandLw, g.qmxVersion)});
             if (single && !options.quietPortsHint)
-                ShowMsg(Translate("Es können zusätzliche BS Ports belegt werden."), MessageKind::Information,
-                        BtnOk, false);
+                fb.Inform(Translate("Es können zusätzliche BS Ports belegt werden."), false);
         }
         type = edits.typeIndex + kFirstListedBoardType;
     } else if (single) {
@@ -163,13 +163,13 @@ void WriteBoardRow(FolderDatabase& db, const BoardSnapshot& snapshot, const Boar
     boards.Post();
 
     if (createDereg) {
-        try {
-            if (!options.createDeregSubscriber) throw StoreError(QString());
-            options.createDeregSubscriber(db, stored.krmb);
-        } catch (const StoreError& e) {
-            const QString text = Translate("Der Deregistrier-Teilnehmer konnte nicht eingerichtet werden.");
-            throw StoreError(e.Message().isEmpty() || e.Message() == text ? text : text + "\n" + e.Message());
-        }
+        const CommandResult made = options.createDeregSubscriber
+                                       ? Attempt([&] { options.createDeregSubscriber(db, stored.krmb); })
+                                       : CommandResult::Failure(QString());
+        const QString text = Translate("Der Deregistrier-Teilnehmer konnte nicht eingerichtet werden.");
+        if (!made)
+            throw CommandError(made.Error().isEmpty() || made.Error() == text ? text
+                                                                              : text + "\n" + made.Error());
     }
     if (single && mode.PerBoardWabe(g)) SetDeregSubscriberWabe(db, stored.krmb, edits.eachWabe.trimmed());
     SetClockOutput(db, node.isEmpty() ? stored.nodeId : node, type);
@@ -235,12 +235,12 @@ QString ZandForBoardType(const QString& stored, int qmxVersion) {
 
 namespace {
 
-// Runs write in one transaction on the node, after what showing implied (withShowDefaults); reports a
+// Runs write in one transaction on the node, after what showing implied (withShowDefaults); tells fb of a
 // failure, after which nothing is written. Never on a read-only node.
 bool WriteInTransaction(const BoardSnapshot& snapshot, const BoardEditorMode& mode, bool withShowDefaults,
-                        const std::function<void(FolderDatabase&)>& write) {
+                        Feedback& fb, const std::function<void(FolderDatabase&)>& write) {
     if (mode.readOnly) return false;
-    try {
+    const CommandResult result = Attempt([&] {
         if (withShowDefaults && snapshot.nodeRowPending) EnsureBrqNodeAndBsTables(snapshot.folder);
         FolderDatabase db(snapshot.folder);
         Transaction transaction(db);
@@ -250,32 +250,29 @@ bool WriteInTransaction(const BoardSnapshot& snapshot, const BoardEditorMode& mo
         }
         write(db);
         transaction.Commit();
-        return true;
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
-        return false;
-    }
+    });
+    if (!result) fb.Error(result.Error(), false);
+    return result.Ok();
 }
 
 } // namespace
 
 bool StoreBoard(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits, const BoardEditorMode& mode,
-                const BoardStoreOptions& options) {
+                Feedback& fb, const BoardStoreOptions& options) {
     if (mode.readOnly) return false;
     const BoardRecord* stored = snapshot.Find(krmb);
     if (!stored) {
-        ShowMsg(Translate("Die BRQ-Nr. existiert nicht") + ": " + QString::number(krmb), MessageKind::Error,
-                BtnOk, false);
+        fb.Error(Translate("Die BRQ-Nr. existiert nicht") + ": " + QString::number(krmb), false);
         return false;
     }
-    return WriteInTransaction(snapshot, mode, true, [&](FolderDatabase& db) {
-        WriteBoardRow(db, snapshot, *stored, edits, mode, options);
+    return WriteInTransaction(snapshot, mode, true, fb, [&](FolderDatabase& db) {
+        WriteBoardRow(db, snapshot, *stored, edits, mode, options, fb);
     });
 }
 
-bool StoreShowDefaults(const BoardSnapshot& snapshot, int krmb, const BoardEditorMode& mode) {
+bool StoreShowDefaults(const BoardSnapshot& snapshot, int krmb, const BoardEditorMode& mode, Feedback& fb) {
     const BoardRecord* shown = snapshot.Find(krmb);
-    return WriteInTransaction(snapshot, mode, true, [&](FolderDatabase& db) {
+    return WriteInTransaction(snapshot, mode, true, fb, [&](FolderDatabase& db) {
         if (shown && !shown->nodeId.isEmpty())
             db.Exec(QStringLiteral("UPDATE KRMB SET BRQ_OWN_NODE_ID = ? WHERE KRMB = ? AND "
                                    "(BRQ_OWN_NODE_ID IS NULL OR BRQ_OWN_NODE_ID = '')"),
@@ -288,8 +285,8 @@ bool StoreShowDefaults(const BoardSnapshot& snapshot, int krmb, const BoardEdito
 }
 
 bool StoreServiceValues(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits,
-                        const BoardEditorMode& mode) {
-    return WriteInTransaction(snapshot, mode, false, [&](FolderDatabase& db) {
+                        const BoardEditorMode& mode, Feedback& fb) {
+    return WriteInTransaction(snapshot, mode, false, fb, [&](FolderDatabase& db) {
         QString wabe = edits.wabe.trimmed();
         if (mode.PerBoardWabe(snapshot.global)) {
             wabe = edits.eachWabe.trimmed();

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Feedback.h"
 #include "core/boards/BoardTable.h"
 #include "core/boards/DeregSubscriber.h"
 
@@ -46,18 +47,18 @@ struct BoardStoreOptions {
 
 // Stores the edits into the board krmb (UpdateKRMB), together with what showing the boards implies for the
 // table (ApplyShowDefaults: the pending shelf-node row, deregistration numbers of boards below 152 ports
-// with their subscribers, the board's default node). One transaction: when anything fails (a message says
+// with their subscribers, the board's default node). One transaction: when anything fails (fb is told
 // what) nothing is written and the result is false. Refused on a read-only node.
 bool StoreBoard(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits, const BoardEditorMode& mode,
-                const BoardStoreOptions& options = {});
+                Feedback& fb, const BoardStoreOptions& options = {});
 
 // Writes only what showing the board implied (as StoreBoard does first), for a board accepted unchanged.
-bool StoreShowDefaults(const BoardSnapshot& snapshot, int krmb, const BoardEditorMode& mode);
+bool StoreShowDefaults(const BoardSnapshot& snapshot, int krmb, const BoardEditorMode& mode, Feedback& fb);
 
 // UpdateCOS: the five service values of the group "Für alle VLV" into GLOBAL (with per-board WABE also the
-// board's WABE_VV and the WABE of its deregistration subscribers). False (reported) when it failed.
+// board's WABE_VV and the WABE of its deregistration subscribers). False (told to fb) when it failed.
 bool StoreServiceValues(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits,
-                        const BoardEditorMode& mode);
+                        const BoardEditorMode& mode, Feedback& fb);
 
 // The ZAND_LW text UpdateZAND writes for the node's QMX version; the stored value when it must stay.
 QString ZandForBoardType(const QString& stored, int qmxVersion);

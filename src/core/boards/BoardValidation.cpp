@@ -1,6 +1,5 @@
 #include "core/boards/BoardValidation.h"
 
-#include "core/base/MessageBox.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
 
@@ -34,17 +33,19 @@ QString ShelfFrameType(const QString& folder, const QString& ltu) {
             .toString()
             .trimmed();
     } catch (const StoreError&) {
+        // Best effort: without a readable frame table nothing is restricted; the store after it reports the
+        // node.
         return QString();
     }
 }
 
 } // namespace
 
-bool CheckKlxRestrictions(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits) {
+bool CheckKlxRestrictions(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits, Feedback& fb) {
     if (ShelfFrameType(snapshot.folder, edits.ltu) != QLatin1String("VORKAN")) return true;
     const QString entry = BoardTypeNames(snapshot.global.qmxVersion).value(edits.typeIndex);
     if (entry == QLatin1String("BRQ24") || entry == QLatin1String("KRMB")) {
-        ShowMsg("Module type " + entry + " not allowed in KLX configuration!", MessageKind::Error);
+        fb.Error("Module type " + entry + " not allowed in KLX configuration!");
         return false;
     }
     int klxBoards = 0;
@@ -58,28 +59,27 @@ bool CheckKlxRestrictions(const BoardSnapshot& snapshot, int krmb, const BoardEd
     bool result = true;
     if ((otherKlx && entry == QLatin1String("KLX BRQ-M")) ||
         (otherKlxM && entry == QLatin1String("KLX BRQ"))) {
-        ShowMsg(QStringLiteral("Combination of KLX BRQ and KLX BRQ-M is not allowed is KLX configuration!"),
-                MessageKind::Error);
+        fb.Error(QStringLiteral("Combination of KLX BRQ and KLX BRQ-M is not allowed is KLX configuration!"));
         result = false;
     }
     if ((otherKlx && entry == QLatin1String("KLX BRQ")) || klxBoards > 1) {
-        ShowMsg(QStringLiteral("Only one KLX BRQ is allowed per KLX node!"), MessageKind::Error);
+        fb.Error(QStringLiteral("Only one KLX BRQ is allowed per KLX node!"));
         result = false;
     }
     return result;
 }
 
 QString ValidateBoardEdits(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits,
-                           const BoardEditorMode& mode, bool range) {
+                           const BoardEditorMode& mode, bool range, Feedback& fb) {
     Q_UNUSED(mode);
     if (range) return QString();
     if (!IsStorablePosition(edits.ltu) || !IsStorablePosition(edits.slot)) {
-        ShowMsg(QStringLiteral("Lage nicht vollständig!"), MessageKind::Error);
+        fb.Error(QStringLiteral("Lage nicht vollständig!"));
         return IsStorablePosition(edits.ltu) ? QStringLiteral("EditPos3") : QStringLiteral("EditPos2");
     }
-    if (!CheckKlxRestrictions(snapshot, krmb, edits)) return QStringLiteral("CmbBRQType");
+    if (!CheckKlxRestrictions(snapshot, krmb, edits, fb)) return QStringLiteral("CmbBRQType");
     if (!IsStorableMac(edits.mac)) {
-        ShowMsg(QStringLiteral("Ungültige MAC-Adresse."), MessageKind::Error);
+        fb.Error(QStringLiteral("Ungültige MAC-Adresse."));
         return QStringLiteral("EditMACaddr");
     }
     return QString();

@@ -1,6 +1,5 @@
 #include "core/boards/NumberPlanChecks.h"
 
-#include "core/base/MessageBox.h"
 #include "core/base/Tools.h"
 #include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
@@ -171,10 +170,6 @@ QString NumberConflictText(const QString& n, const QString& o, int kind, int lan
 
 void ReportNumberConflict(CheckReport& report, const QString& n, const QString& o, int kind, int language) {
     report.Box(NumberConflictText(n, o, kind, language));
-}
-
-int ReportNumberConflict(const QString& n, const QString& o, int kind, int language) {
-    return ShowMsg(NumberConflictText(n, o, kind, language), MessageKind::Error, BtnOk, false);
 }
 
 bool CheckNumberAgainstBoard(const BoardCheckSnapshot& s, CheckReport& report, const QString& number,

@@ -13,8 +13,6 @@ namespace cordavo {
 QString NumberConflictText(const QString& n, const QString& o, int kind, int language);
 // Adds the conflict's error box (OK, not translated) and refuses.
 void ReportNumberConflict(CheckReport& report, const QString& n, const QString& o, int kind, int language);
-// Shows the conflict's box at once; returns the button pressed.
-int ReportNumberConflict(const QString& n, const QString& o, int kind, int language);
 
 // The rule one subscriber number passes against the blocks and deregistration number being edited (p, s, d)
 // and the external announcement number; w is the shown board's WABE_VV, subscriberWabe the subscriber's.

@@ -262,7 +262,11 @@ bool NodeStructureIsCurrent(int number, const QString& name) {
                 false);
         return false;
     }
-    const DbUpdateResult result = UpdateNodeDatabase(nodeFolder, number, name);
+    // Until this opening takes what the windows hand in: they show the conversion as it runs.
+    Feedback fb = UserFeedback();
+    RunWatch watch(fb);
+    watch.ShowThrough([]() -> UserInterface& { return Ui(); });
+    const DbUpdateResult result = UpdateNodeDatabase(nodeFolder, number, name, watch);
     if (result) return true;
     ShowMsg(result.locked
                 ? result.message

@@ -279,7 +279,11 @@ void prepareDatabases(int opening) {
         if (version < kDbStructureVersion) {
             // Converted on a staged copy that replaces the folder only when it converted whole; a node that
             // fails (or that another copy holds) stays as it was and is tried again at the next opening.
-            const DbUpdateResult result = UpdateNodeDatabase(folder, row.number, row.name);
+            // Until the opening takes what the windows hand in: they show the conversion as it runs.
+            Feedback fb = UserFeedback();
+            RunWatch watch(fb);
+            watch.ShowThrough([]() -> UserInterface& { return Ui(); });
+            const DbUpdateResult result = UpdateNodeDatabase(folder, row.number, row.name, watch);
             if (!result) {
                 tellNodeFault(folder,
                               result.locked ? result.message

@@ -2,7 +2,6 @@
 
 #include "core/base/LongWork.h"
 #include "core/base/MainSession.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/DataUpdateSteps.h"
@@ -15,7 +14,6 @@
 #include "platform/store/Schema.h"
 #include "platform/store/SqlConnection.h"
 #include "platform/store/StoreError.h"
-#include "platform/ui/UserInterface.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -231,6 +229,12 @@ const char* const kDataPhase = "Aktualisierung der Daten fehlgeschlagen!";
 const char* const kSwapPhase = "Die konvertierte Datenbank konnte nicht übernommen werden!";
 const char* const kStagePhase = "Fehler bei Update/Konvertierung";
 
+// Sets dbVers of the staged node's GLOBAL to the current version; raises when it has no row.
+void finishNodeUpdate(FolderDatabase& db) {
+    if (db.Exec(QStringLiteral("UPDATE GLOBAL SET dbVers = ?"), {DbStructureVersion}) < 1)
+        throw StoreError(QStringLiteral("GLOBAL has no row"));
+}
+
 // Structure and field types of one staged folder, then its verification.
 void convertStagedStructure(TdtmDBUpdate& dtm, FolderDatabase& db, FolderDatabase& templates,
                             const QString& node, bool network, const QHash<QString, qint64>& before) {
@@ -282,7 +286,7 @@ void convertStagedFolder(TdtmDBUpdate& dtm, const QString& staged, const QString
             if (db.Exec(QStringLiteral("UPDATE NETGLOB SET dbVers = ?"), {DbStructureVersion}) < 1)
                 throw StoreError(QStringLiteral("NETGLOB has no row"));
         } else {
-            FinishNodeUpdate(db);
+            finishNodeUpdate(db);
         }
         // The structure was verified before the data steps, which change rows only.
         verifyRowsKept(db, before);
@@ -306,9 +310,23 @@ void appendCatalogueRow(const QString& folder, const char* table, const char* na
                    {name, number});
 }
 
+// Copies node folder n into the staging area and adds its row to the staged catalogue.
+void stageNodeDatabase(TdtmDBUpdate& dtm, const QString& nodeFolder, int number, const QString& name) {
+    const QString staged = stagedNodeFolder(dtm, number);
+    CopyStoreFolder(nodeFolder, staged, FolderCopy::WorkCopy);
+    QFile::remove(JoinPath(staged, QStringLiteral("user.val")));
+    appendCatalogueRow(dtm.DbUpdateStageDir, kCatalogueTable, "DB_NAME", "DB_COUNT", name, number);
+}
+
+// Copies network folder m into the staging area and adds its row to the staged network catalogue.
+void stageNetDatabase(TdtmDBUpdate& dtm, const QString& netFolder, int number, const QString& name) {
+    CopyStoreFolder(netFolder, stagedNetFolder(dtm, number), FolderCopy::WorkCopy);
+    appendCatalogueRow(dtm.DbUpdateStageDir, kNetCatalogueTable, "NET_NAME", "NET_COUNT", name, number);
+}
+
 // One node of the store converted in place with dtm; the steps' failures come back as the result.
 DbUpdateResult convertNodeInPlace(TdtmDBUpdate& dtm, const QString& nodeFolder, int number,
-                                  const QString& name) {
+                                  const QString& name, const RunWatch& watch) {
     const QString node = nodeLabel(number);
     TableLock lock;
     if (!lock.TryAcquire(ResolvePath(WithoutTrailingSlash(nodeFolder)), QStringLiteral("GLOBAL"))) {
@@ -323,12 +341,12 @@ DbUpdateResult convertNodeInPlace(TdtmDBUpdate& dtm, const QString& nodeFolder, 
     }
     const QString staged = stagedNodeFolder(dtm, number);
     try {
-        Ui().UpdateProgress(1, Translate("Bereite den User Knoten vor"));
+        watch.Progress(1, Translate("Bereite den User Knoten vor"));
         runStep(QString::fromUtf8(kStagePhase), Translate("Kopie"),
-                [&] { StageNodeDatabase(dtm, nodeFolder, number, name); });
-        Ui().UpdateProgress(2, Translate("Prüfe/aktualisiere die Datenbankstruktur"));
+                [&] { stageNodeDatabase(dtm, nodeFolder, number, name); });
+        watch.Progress(2, Translate("Prüfe/aktualisiere die Datenbankstruktur"));
         convertStagedFolder(dtm, staged, node, false);
-        Ui().UpdateProgress(3, Translate("Aktualisierung wird beendet"));
+        watch.Progress(3, Translate("Aktualisierung wird beendet"));
         runStep(QString::fromUtf8(kSwapPhase), Translate("Austausch"),
                 [&] { swapIn(node, nodeFolder, staged); });
         dtm.LogAddedFields(node);
@@ -340,7 +358,7 @@ DbUpdateResult convertNodeInPlace(TdtmDBUpdate& dtm, const QString& nodeFolder, 
 }
 
 // The VLV hint after a conversion, as the opening gives it.
-void vlvHint(const QString& nodeFolder) {
+void vlvHint(const QString& nodeFolder, RunWatch& watch) {
     try {
         FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
         RecordSet g(db, QStringLiteral("GLOBAL"));
@@ -351,14 +369,13 @@ void vlvHint(const QString& nodeFolder) {
         if (blank("VLV_COS") && blank("VLV_LCOSS") && blank("VLV_LCOSD") && blank("VLV_WABE") &&
             blank("VLV_VBZ") && !blank("COS1") && g.FieldByName("QMX_VERS").AsInteger() > 0 &&
             g.FieldByName("BRQ_CONFIG").AsInteger() > 0) {
-            MessageRequest r;
-            r.kind = MessageKind::Information;
-            r.caption = Translate(kCaption);
-            r.text = Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") + ".\n" +
-                     Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein.");
-            Ui().ShowMessage(r);
+            watch.Box(MessageKind::Information, Translate(kCaption),
+                      Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") +
+                          ".\n" + Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein."));
         }
     } catch (const StoreError&) {
+        // Only advice after a conversion that went through: a GLOBAL it cannot read gives none, and the
+        // opening that follows reports the node itself.
     }
 }
 
@@ -367,7 +384,7 @@ void vlvHint(const QString& nodeFolder) {
 // --- TdtmDBUpdate ---
 
 TdtmDBUpdate::TdtmDBUpdate() {
-    ProgramDir = WithTrailingSlash(Program().ProgramFolder());
+    ProgramDir = GetProgramDir();
     DbUpdateDir = GetWorkDir() + QStringLiteral("DBUpd/");
     if (!QDir().mkpath(DbUpdateDir)) throw StoreError(QStringLiteral("Could not create ") + DbUpdateDir);
     // Two running copies share the working directory: one conversion at a time uses the staging area.
@@ -494,18 +511,6 @@ void TdtmDBUpdate::LogAddedFields(const QString& node) {
 
 // --- Steps ---
 
-void StageNodeDatabase(TdtmDBUpdate& dtm, const QString& nodeFolder, int number, const QString& name) {
-    const QString staged = stagedNodeFolder(dtm, number);
-    CopyStoreFolder(nodeFolder, staged, FolderCopy::WorkCopy);
-    QFile::remove(JoinPath(staged, QStringLiteral("user.val")));
-    appendCatalogueRow(dtm.DbUpdateStageDir, kCatalogueTable, "DB_NAME", "DB_COUNT", name, number);
-}
-
-void StageNetDatabase(TdtmDBUpdate& dtm, const QString& netFolder, int number, const QString& name) {
-    CopyStoreFolder(netFolder, stagedNetFolder(dtm, number), FolderCopy::WorkCopy);
-    appendCatalogueRow(dtm.DbUpdateStageDir, kNetCatalogueTable, "NET_NAME", "NET_COUNT", name, number);
-}
-
 void ConvertTable(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node, const ConversionTable& table,
                   const TableDef* templateDef) {
     const TableDef old = db.ReadTableDef(table.name);
@@ -572,73 +577,32 @@ void ConvertTable(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node, co
         dtm.NoteAddedField(node, table.name, f.def.name);
 }
 
-void ConvertNodeTables(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node) {
-    FolderDatabase templates(EmptyTemplatesDir(), FolderDatabase::Mode::ReadOnly);
-    convertStagedStructure(dtm, db, templates, node, false, rowCounts(db));
-}
-
-void ConvertNetworkTables(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node) {
-    FolderDatabase templates(EmptyTemplatesDir(), FolderDatabase::Mode::ReadOnly);
-    convertStagedStructure(dtm, db, templates, node, true, rowCounts(db));
-}
-
-void FinishNodeUpdate(FolderDatabase& db) {
-    if (db.Exec(QStringLiteral("UPDATE GLOBAL SET dbVers = ?"), {DbStructureVersion}) < 1)
-        throw StoreError(QStringLiteral("GLOBAL has no row"));
-}
-
-QList<DbUpdateResult> ConvertStructure(TdtmDBUpdate& dtm) {
-    QList<DbUpdateResult> failures;
-    FolderDatabase templates(EmptyTemplatesDir(), FolderDatabase::Mode::ReadOnly);
-    FolderDatabase stage(dtm.DbUpdateStageDir, FolderDatabase::Mode::ReadOnly);
-    for (const bool network : {false, true}) {
-        Query rows(stage, network ? QStringLiteral("SELECT NET_NAME, NET_COUNT FROM NET ORDER BY NET_NAME")
-                                  : QStringLiteral("SELECT DB_NAME, DB_COUNT FROM ZDV ORDER BY DB_NAME"));
-        rows.Open();
-        for (; !rows.Eof(); rows.Next()) {
-            const QString name = rows.Fields(0).AsString();
-            const int n = int(rows.Fields(1).AsInteger());
-            const QString node = network ? netLabel(n) : nodeLabel(n);
-            try {
-                FolderDatabase db;
-                runStep(QString::fromUtf8(kStructurePhase), Translate("Öffnen"),
-                        [&] { db.Open(network ? stagedNetFolder(dtm, n) : stagedNodeFolder(dtm, n)); });
-                Transaction tx(db);
-                convertStagedStructure(dtm, db, templates, node, network, rowCounts(db));
-                runStep(QString::fromUtf8(kStructurePhase), Translate("Prüfung"), [&] { tx.Commit(); });
-                dtm.LogAddedFields(node);
-            } catch (const StepError& e) {
-                failures << failed(node, name, e);
-            }
-        }
-    }
-    return failures;
-}
-
 // --- Entry points ---
 
 namespace {
 
-DbUpdateResult updateNodeDatabase(const QString& nodeFolder, int number, const QString& name) {
-    Ui().BeginProgress(Translate("Aktualisiere User Knoten -") + QLatin1Char(' ') + name,
-                       Translate("Bereite den User Knoten vor"), 3);
+DbUpdateResult updateNodeDatabase(const QString& nodeFolder, int number, const QString& name,
+                                  RunWatch& watch) {
+    watch.BeginProgress(Translate("Aktualisiere User Knoten -") + QLatin1Char(' ') + name,
+                        Translate("Bereite den User Knoten vor"), 3);
     DbUpdateResult result;
     try {
         TdtmDBUpdate dtm;
-        result = convertNodeInPlace(dtm, nodeFolder, number, name);
+        result = convertNodeInPlace(dtm, nodeFolder, number, name, watch);
     } catch (const std::exception& e) {
         result = failed(
             nodeLabel(number), name,
             {QString::fromUtf8(kStagePhase), Translate("Vorbereitung"), QString::fromLocal8Bit(e.what())});
     }
-    Ui().EndProgress();
-    if (result) vlvHint(nodeFolder);
+    watch.EndProgress();
+    if (result) vlvHint(nodeFolder, watch);
     return result;
 }
 
-DbUpdateResult loadNetNodes(const QString& netFolder, int number, const QString& netName) {
-    Ui().BeginProgress(Translate("Aktualisiere Netz Knoten -") + QLatin1Char(' ') + netName,
-                       Translate("Bereite den User Knoten vor"), 3);
+DbUpdateResult loadNetNodes(const QString& netFolder, int number, const QString& netName,
+                            const RunWatch& watch) {
+    watch.BeginProgress(Translate("Aktualisiere Netz Knoten -") + QLatin1Char(' ') + netName,
+                        Translate("Bereite den User Knoten vor"), 3);
     QStringList failures;
     DbUpdateResult first;
     auto note = [&](const DbUpdateResult& r) {
@@ -670,13 +634,13 @@ DbUpdateResult loadNetNodes(const QString& netFolder, int number, const QString&
                             {QString::fromUtf8(kStagePhase), Translate("Öffnen"), e.Message()}));
                 continue;
             }
-            note(convertNodeInPlace(dtm, folder, m.number, m.name));
+            note(convertNodeInPlace(dtm, folder, m.number, m.name, watch));
         }
         const QString node = netLabel(number);
         const QString staged = stagedNetFolder(dtm, number);
         try {
             runStep(QString::fromUtf8(kStagePhase), Translate("Kopie"),
-                    [&] { StageNetDatabase(dtm, netFolder, number, netName); });
+                    [&] { stageNetDatabase(dtm, netFolder, number, netName); });
             convertStagedFolder(dtm, staged, node, true);
             runStep(QString::fromUtf8(kSwapPhase), Translate("Austausch"),
                     [&] { swapIn(node, netFolder, staged); });
@@ -690,7 +654,7 @@ DbUpdateResult loadNetNodes(const QString& netFolder, int number, const QString&
             netLabel(number), netName,
             {QString::fromUtf8(kStagePhase), Translate("Vorbereitung"), QString::fromLocal8Bit(e.what())}));
     }
-    Ui().EndProgress();
+    watch.EndProgress();
     if (failures.isEmpty()) return {};
     first.message = failures.join(QStringLiteral("\n\n"));
     return first;
@@ -698,15 +662,16 @@ DbUpdateResult loadNetNodes(const QString& netFolder, int number, const QString&
 
 } // namespace
 
-DbUpdateResult UpdateNodeDatabase(const QString& nodeFolder, int number, const QString& name) {
+DbUpdateResult UpdateNodeDatabase(const QString& nodeFolder, int number, const QString& name,
+                                  RunWatch& watch) {
     DbUpdateResult result;
-    RunBesideWindows([&] { result = updateNodeDatabase(nodeFolder, number, name); });
+    RunBesideWindows([&] { result = updateNodeDatabase(nodeFolder, number, name, watch); });
     return result;
 }
 
-DbUpdateResult LoadNetNodes(const QString& netFolder, int number, const QString& netName) {
+DbUpdateResult LoadNetNodes(const QString& netFolder, int number, const QString& netName, RunWatch& watch) {
     DbUpdateResult result;
-    RunBesideWindows([&] { result = loadNetNodes(netFolder, number, netName); });
+    RunBesideWindows([&] { result = loadNetNodes(netFolder, number, netName, watch); });
     return result;
 }
 
@@ -721,15 +686,6 @@ DbUpdateResult ConvertStagedDatabase(TdtmDBUpdate& dtm, const QString& label, co
         return failed(label, name, e);
     }
     return {};
-}
-
-void ShowConversionFailure(const DbUpdateResult& result) {
-    if (result) return;
-    MessageRequest r;
-    r.kind = MessageKind::Error;
-    r.caption = Translate(kCaption);
-    r.text = result.message;
-    Ui().ShowMessage(r);
 }
 
 int StructureVersionOf(const QString& folder, const QString& globalTable) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/db/RunWatch.h"
 #include "platform/store/FieldDef.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/TableLock.h"
@@ -91,24 +92,19 @@ private:
 
 // --- Entry points ---------------------------------------------------------------------------------------
 // Converts node database n (its folder in the store) to the current structure in place, all or nothing.
-// A node that another running copy holds is not converted (result locked). Progress goes through the user
-// interface; nothing is shown on failure (see ShowConversionFailure).
-DbUpdateResult UpdateNodeDatabase(const QString& nodeFolder, int number, const QString& name);
+// A node that another running copy holds is not converted (result locked). The progress and the hint about
+// unset VLV data after a conversion go to watch; a failure is only returned (the caller tells it).
+DbUpdateResult UpdateNodeDatabase(const QString& nodeFolder, int number, const QString& name,
+                                  RunWatch& watch);
 // Converts the member nodes of a network (each on its own, all or nothing) and the network folder itself
 // (stamped with its dbVers when it converted). The result is ok only when every part converted; its message
 // lists each failure.
-DbUpdateResult LoadNetNodes(const QString& netFolder, int number, const QString& netName);
-// The failure message box with the caption "Datenbank Konvertierung".
-void ShowConversionFailure(const DbUpdateResult& result);
+DbUpdateResult LoadNetNodes(const QString& netFolder, int number, const QString& netName, RunWatch& watch);
 // The structure version of a node (GLOBAL) or network (NETGLOB) folder: dbVers of the first row, 0 when
 // the field or the row is missing. Raises StoreError when the table cannot be read.
 int StructureVersionOf(const QString& folder, const QString& globalTable = QStringLiteral("GLOBAL"));
 
 // --- Steps (also for the load drivers, on the staging area of dtm) ---------------------------------------
-// Copies node folder n into the staging area and adds its row to the staged catalogue.
-void StageNodeDatabase(TdtmDBUpdate& dtm, const QString& nodeFolder, int number, const QString& name);
-// Copies network folder m into the staging area and adds its row to the staged network catalogue.
-void StageNetDatabase(TdtmDBUpdate& dtm, const QString& netFolder, int number, const QString& name);
 // The whole conversion (structure, field types, data steps, dbVers) of one staged node ("USER12") or network
 // ("NET3") in one transaction; on failure the staged copy is as it was before and the result names the step.
 DbUpdateResult ConvertStagedDatabase(TdtmDBUpdate& dtm, const QString& label, const QString& name,
@@ -116,19 +112,10 @@ DbUpdateResult ConvertStagedDatabase(TdtmDBUpdate& dtm, const QString& label, co
 // A copy of a store folder: the database as one consistent snapshot, the other files as they are (lock and
 // journal files left out); target is replaced. Every failure raises StoreError; the source is not changed.
 void CopyStoreFolder(const QString& source, const QString& target, FolderCopy mode = FolderCopy::Durable);
-// The structure conversion of every staged node and network, each in its own transaction; failures are
-// returned (one per database), the others convert.
-QList<DbUpdateResult> ConvertStructure(TdtmDBUpdate& dtm);
-// The structure conversion of one open staged folder (inside the caller's transaction). node names the
-// folder ("USER12"); networks get no missing tables. Raises StoreError naming the table.
-void ConvertNodeTables(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node);
-void ConvertNetworkTables(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node);
 // Rebuilds one table with every field the metadata lists for it (added fields get their default) and the
 // key and indexes of its template; a table that already has them stays as it is.
 void ConvertTable(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node, const ConversionTable& table,
                   const TableDef* templateDef);
-// Sets dbVers of the staged node's GLOBAL to the current version; raises when it has no row.
-void FinishNodeUpdate(FolderDatabase& db);
 
 // Called with node and step at each step of a conversion ("structure", "types", "data", "swap"); a raised
 // StoreError fails that step. For tests; empty in the program.

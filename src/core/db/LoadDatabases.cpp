@@ -1,9 +1,8 @@
 #include "core/db/LoadDatabases.h"
 
+#include "core/base/CommandResult.h"
 #include "core/base/LongWork.h"
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/DbAdmin.h"
@@ -18,7 +17,6 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/StoreError.h"
-#include "platform/ui/UserInterface.h"
 #include "platform/ui/WorkerRun.h"
 
 #include <QCoreApplication>
@@ -92,16 +90,9 @@ QList<CatalogueEntry> catalogueRows(FolderDatabase& db, bool networks) {
 }
 
 QString errorText(const std::exception& e) {
-    const auto* store = dynamic_cast<const StoreError*>(&e);
-    return store ? store->Message() : QString::fromLocal8Bit(e.what());
-}
-
-void plainBox(const QString& caption, const QString& text) {
-    MessageRequest r;
-    r.kind = MessageKind::Plain;
-    r.caption = caption;
-    r.text = text;
-    Ui().ShowMessage(r);
+    if (const auto* store = dynamic_cast<const StoreError*>(&e)) return store->Message();
+    if (const auto* refused = dynamic_cast<const CommandError*>(&e)) return refused->Message();
+    return QString::fromLocal8Bit(e.what());
 }
 
 // Asks until the name passes the name rules and is not taken (taken is compared as given); false when
@@ -135,7 +126,7 @@ void SetNewNameAsker(NewNameAsker a) {
 }
 
 bool AskNewName(const QString& message, QString& name, const QStringList& taken) {
-    if (!asker()) return Ui().PromptText(Translate("Neuer Knotenname"), message, name);
+    if (!asker()) return false;
     // The dialog is a window: it runs on the windows' thread, and an abandoned run no longer waits for it.
     struct Answer {
         QString name;
@@ -166,31 +157,33 @@ std::unique_ptr<TSuchKnoten> TSuchKnotenList::Take(int index) {
 }
 
 bool TSuchKnotenList::Search(const QString& folder, bool catalogueOnly, QStringList& names, QStringList& dirs,
-                             int kind) {
+                             int kind, Feedback& fb) {
     if (kind != Nodes && kind != Networks) return true;
     if (WithTrailingSlash(folder).size() > kMaxNodePathLength) return false;
     try {
-        return kind == Nodes ? searchNodes(folder, catalogueOnly, names, dirs)
+        return kind == Nodes ? searchNodes(folder, catalogueOnly, names, dirs, fb)
                              : searchNets(folder, names, dirs);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        fb.Error(Translate("Der Ordner konnte nicht durchsucht werden:") + " " + folder + "\n" + errorText(e),
+                 false);
         return false;
     }
 }
 
 bool TSuchKnotenList::searchNodes(const QString& folder, bool catalogueOnly, QStringList& names,
-                                  QStringList& dirs) {
+                                  QStringList& dirs, Feedback& fb) {
     const QString f = WithTrailingSlash(ResolvePath(WithoutTrailingSlash(folder)));
     bool result = true;
-    auto tooLong = [](const QString& dir) {
+    auto tooLong = [&fb](const QString& dir) {
         if (WithTrailingSlash(dir).size() <= kMaxNodePathLength) return false;
-        ShowMsg(Translate("Zu langer Datenbankpfad") + kCrLf + WithTrailingSlash(dir), MessageKind::Error,
-                BtnOk, false);
+        fb.Error(Translate("Zu langer Datenbankpfad") + kCrLf + WithTrailingSlash(dir), false);
         return true;
     };
     auto readVersion = [&](TSuchKnoten& e) {
         try {
             e.DbVersion = StructureVersionOf(e.SourceDir);
         } catch (const StoreError&) {
+            // Listed as the oldest version: loading it converts it, and that conversion names what fails.
             e.DbVersion = 0;
             result = false;
         }
@@ -302,6 +295,7 @@ bool TSuchKnotenList::searchNets(const QString& folder, QStringList& names, QStr
         try {
             e->DbVersion = StructureVersionOf(e->SourceDir, QStringLiteral("NETGLOB"));
         } catch (const StoreError&) {
+            // Listed as an old version: loading it converts it, and that conversion names what fails.
             e->DbVersion = 1;
         }
         const InfoFile info(JoinPath(e->SourceDir, QStringLiteral("net.dat")));
@@ -380,7 +374,7 @@ void TSuchKnotenList::SetNetInfo(const QString& folder, TSuchKnoten& entry) {
             "Der Knoten wurde als Teil eines Netzes konfiguriert. Die Netz-DB existiert hier nicht.");
 }
 
-bool TSuchKnotenList::loadMarked(TdtmDBUpdate& dtm) {
+bool TSuchKnotenList::loadMarked(TdtmDBUpdate& dtm, RunWatch& watch) {
     FolderDatabase live(dtm.DbDataDir);
     FolderDatabase stage(dtm.DbUpdateStageDir);
     for (const auto& e : entries_) {
@@ -399,10 +393,10 @@ bool TSuchKnotenList::loadMarked(TdtmDBUpdate& dtm) {
                 QDir(reassembled).removeRecursively();
                 if (RestoreNetDbFromFloppies(medium, reassembled,
                                              QFileInfo(e->SourceDir).fileName() + QLatin1Char('/')) != 1) {
-                    plainBox(Translate("Datenbank laden"),
-                             Translate("Defragmentierung fehlgeschlagen! Das Laden wird abgebrochen!"));
-                    throw StoreError(
-                        Translate("Defragmentierung fehlgeschlagen! Das Laden wird abgebrochen!"));
+                    const QString failed =
+                        Translate("Defragmentierung fehlgeschlagen! Das Laden wird abgebrochen!");
+                    watch.Box(MessageKind::Plain, Translate("Datenbank laden"), failed);
+                    throw CommandError(failed);
                 }
                 CopyStoreFolder(reassembled, target);
                 QDir(reassembled).removeRecursively();
@@ -423,16 +417,15 @@ bool TSuchKnotenList::loadMarked(TdtmDBUpdate& dtm) {
     return true;
 }
 
-bool TSuchKnotenList::LoadMarked(TdtmDBUpdate& dtm) {
+bool TSuchKnotenList::LoadMarked(TdtmDBUpdate& dtm, RunWatch& watch) {
     bool loaded = false;
-    RunBesideWindows([&] { loaded = loadMarked(dtm); });
+    RunBesideWindows([&] { loaded = loadMarked(dtm, watch); });
     return loaded;
 }
 
-void RestoreMissingCatalogues(const QString& folder) {
+void RestoreMissingCatalogues(const QString& folder, bool perUserWorkDir, Feedback& fb) {
     // A working directory in the user's profile has its own catalogues; the program folder's are not read.
-    if (Program().IsSwitchSet(Switch::TerminalServer) || WithTrailingSlash(folder) != ProgramDataDir())
-        return;
+    if (perUserWorkDir || WithTrailingSlash(folder) != ProgramDataDir()) return;
     const QString backup = ResolvePath(ProgramDataDir() + QLatin1String(kCatalogueBackupDir));
     try {
         auto hasBoth = [](const QString& dir) {
@@ -448,20 +441,20 @@ void RestoreMissingCatalogues(const QString& folder) {
         CopyTable(from, QStringLiteral("NET"), to);
         tx.Commit();
     } catch (const StoreError& e) {
-        ShowMsg(Translate("Die Kataloge konnten nicht aus der Sicherung wiederhergestellt werden:") + "\n" +
-                    e.Message(),
-                MessageKind::Warning, BtnOk, false);
+        fb.Warning(Translate("Die Kataloge konnten nicht aus der Sicherung wiederhergestellt werden:") +
+                       "\n" + e.Message(),
+                   false);
     }
 }
 
 // --- Loading into the store ---
 
-void DropNonUpdatedTables(TdtmDBUpdate& dtm) {
+void DropNonUpdatedTables(TdtmDBUpdate& dtm, const RunWatch& watch) {
     const QStringList folders =
         QDir(dtm.DbUpdateStageDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     int step = 0;
     for (const QString& dir : folders) {
-        Ui().UpdateProgress(++step);
+        watch.Progress(++step);
         const QString folder = dtm.DbUpdateStageDir + dir;
         if (!FolderDatabase::Exists(folder)) continue;
         FolderDatabase db(folder);
@@ -470,7 +463,7 @@ void DropNonUpdatedTables(TdtmDBUpdate& dtm) {
     }
 }
 
-void LinkStagedNetworkNodes(TdtmDBUpdate& dtm) {
+void LinkStagedNetworkNodes(TdtmDBUpdate& dtm, RunWatch& watch) {
     QList<CatalogueEntry> nodes, nets;
     {
         FolderDatabase stage(dtm.DbUpdateStageDir, FolderDatabase::Mode::ReadOnly);
@@ -498,16 +491,16 @@ void LinkStagedNetworkNodes(TdtmDBUpdate& dtm) {
             if (StoreFolderExists(dtm.DbUpdateStageDir + nodeDirName(count.toInt())))
                 setNetz(count.toInt(), QString::number(net.number));
             else
-                plainBox(Translate(kConvertCaption), "net" + QString::number(net.number) + ".db (" +
-                                                         net.name + "):  " + "user" + count + ".db (" + name +
-                                                         ")" + Translate(" existiert nicht!"));
+                watch.Box(MessageKind::Plain, Translate(kConvertCaption),
+                          "net" + QString::number(net.number) + ".db (" + net.name + "):  " + "user" + count +
+                              ".db (" + name + ")" + Translate(" existiert nicht!"));
         }
     }
 }
 
-LoadResult RegisterLoadedDatabases(TdtmDBUpdate& dtm, const QSet<QString>& failed) {
+LoadResult RegisterLoadedDatabases(TdtmDBUpdate& dtm, const QSet<QString>& failed, RunWatch& watch) {
     LoadResult result;
-    LinkStagedNetworkNodes(dtm);
+    LinkStagedNetworkNodes(dtm, watch);
     QList<CatalogueEntry> nodes, nets;
     {
         FolderDatabase stage(dtm.DbUpdateStageDir, FolderDatabase::Mode::ReadOnly);
@@ -549,7 +542,7 @@ LoadResult RegisterLoadedDatabases(TdtmDBUpdate& dtm, const QSet<QString>& faile
     return result;
 }
 
-LoadResult RegisterLoadedNetwork(TdtmDBUpdate& dtm, const QSet<QString>& failed) {
+LoadResult RegisterLoadedNetwork(TdtmDBUpdate& dtm, const QSet<QString>& failed, RunWatch& watch) {
     LoadResult result;
     if (!failed.isEmpty()) {
         result.ok = false;
@@ -557,7 +550,7 @@ LoadResult RegisterLoadedNetwork(TdtmDBUpdate& dtm, const QSet<QString>& failed)
             "Nicht alle Datenbanken konnten konvertiert werden; es wurde nichts geladen.");
         return result;
     }
-    LinkStagedNetworkNodes(dtm);
+    LinkStagedNetworkNodes(dtm, watch);
     struct Move {
         QString staged, temp, target, name, label;
         int number;
@@ -582,7 +575,7 @@ LoadResult RegisterLoadedNetwork(TdtmDBUpdate& dtm, const QSet<QString>& failed)
         FolderDatabase live(dtm.DbDataDir);
         for (const Move& m : moves) {
             if (StoreFolderExists(m.target))
-                throw StoreError(Translate("Der Ordner existiert bereits:") + " " + m.target);
+                throw CommandError(Translate("Der Ordner existiert bereits:") + " " + m.target);
         }
         QDir(temp).removeRecursively();
         if (!QDir().mkpath(temp)) throw StoreError(QStringLiteral("Cannot create ") + temp);
@@ -617,7 +610,7 @@ LoadResult RegisterLoadedNetwork(TdtmDBUpdate& dtm, const QSet<QString>& failed)
     return result;
 }
 
-void WriteNodeNameFiles(const QString& dataDir) {
+void WriteNodeNameFiles(const QString& dataDir, Feedback& fb) {
     QList<CatalogueEntry> rows;
     {
         FolderDatabase catalogue(dataDir, FolderDatabase::Mode::ReadOnly);
@@ -642,10 +635,10 @@ void WriteNodeNameFiles(const QString& dataDir) {
         if (reason.isEmpty() && !commands.isEmpty() && !AppendToJournal(folder, commands))
             reason = Translate("DELTA.ZDV kann nicht geschrieben werden.");
         if (!reason.isEmpty())
-            ShowMsg(
+            fb.Warning(
                 Translate("Die Namensänderung für die Pexon konnte nicht in DELTA.ZDV geschrieben werden.") +
                     "\n" + row.name + ": " + reason,
-                MessageKind::Warning, BtnOk, false);
+                false);
         lines[0] = row.name;
         writeLines(path, lines);
     }
@@ -674,7 +667,7 @@ void WriteNetNameFiles(const QString& dataDir) {
 
 namespace {
 
-LoadResult loadStagedDatabases(TdtmDBUpdate& dtm, bool merged) {
+LoadResult loadStagedDatabases(TdtmDBUpdate& dtm, bool merged, RunWatch& watch) {
     LoadResult result;
     QList<CatalogueEntry> nodes, nets;
     {
@@ -683,27 +676,27 @@ LoadResult loadStagedDatabases(TdtmDBUpdate& dtm, bool merged) {
         nets = catalogueRows(stage, true);
     }
     if (!nodes.isEmpty() || !nets.isEmpty()) {
-        Ui().BeginProgress(Translate("Aktualisiere Zdv Datenbank"), Translate("Bereite die Datenbank vor"),
-                           int(nodes.size() + nets.size()) * 2 + 1);
+        watch.BeginProgress(Translate("Aktualisiere Zdv Datenbank"), Translate("Bereite die Datenbank vor"),
+                            int(nodes.size() + nets.size()) * 2 + 1);
         QSet<QString> failed;
         try {
-            DropNonUpdatedTables(dtm);
-            Ui().UpdateProgress(0, Translate("Prüfe/aktualisiere die Datenbankstruktur"));
+            DropNonUpdatedTables(dtm, watch);
+            watch.Progress(0, Translate("Prüfe/aktualisiere die Datenbankstruktur"));
             int step = 0;
             for (const bool network : {false, true})
                 for (const CatalogueEntry& row : network ? nets : nodes) {
                     const QString label = (network ? QStringLiteral("NET") : QStringLiteral("USER")) +
                                           QString::number(row.number);
-                    Ui().UpdateProgress(++step);
+                    watch.Progress(++step);
                     const DbUpdateResult r = ConvertStagedDatabase(dtm, label, row.name, network);
                     if (!r) {
                         failed << label;
                         result.failures << r.message;
                     }
                 }
-            Ui().UpdateProgress(step, Translate("Aktualisierung wird beendet"));
-            const LoadResult reg =
-                merged ? RegisterLoadedNetwork(dtm, failed) : RegisterLoadedDatabases(dtm, failed);
+            watch.Progress(step, Translate("Aktualisierung wird beendet"));
+            const LoadResult reg = merged ? RegisterLoadedNetwork(dtm, failed, watch)
+                                          : RegisterLoadedDatabases(dtm, failed, watch);
             result.registered = reg.registered;
             result.failures += reg.failures;
             result.ok = reg.ok && failed.isEmpty();
@@ -711,25 +704,21 @@ LoadResult loadStagedDatabases(TdtmDBUpdate& dtm, bool merged) {
             result.ok = false;
             result.failures << e.Message();
         }
-        Ui().EndProgress();
+        watch.EndProgress();
     }
-    WriteNodeNameFiles(dtm.DbDataDir);
+    WriteNodeNameFiles(dtm.DbDataDir, watch.fb);
     WriteNetNameFiles(dtm.DbDataDir);
-    if (!result.failures.isEmpty()) {
-        MessageRequest r;
-        r.kind = MessageKind::Error;
-        r.caption = Translate(kConvertCaption);
-        r.text = result.failures.join(QStringLiteral("\n\n"));
-        Ui().ShowMessage(r);
-    }
+    if (!result.failures.isEmpty())
+        watch.Box(MessageKind::Error, Translate(kConvertCaption),
+                  result.failures.join(QStringLiteral("\n\n")));
     return result;
 }
 
 } // namespace
 
-LoadResult LoadStagedDatabases(TdtmDBUpdate& dtm, bool merged) {
+LoadResult LoadStagedDatabases(TdtmDBUpdate& dtm, bool merged, RunWatch& watch) {
     LoadResult result;
-    RunBesideWindows([&] { result = loadStagedDatabases(dtm, merged); });
+    RunBesideWindows([&] { result = loadStagedDatabases(dtm, merged, watch); });
     return result;
 }
 
@@ -761,7 +750,7 @@ public:
 
 QList<Mapping> mergeCatalogue(TdtmDBUpdate& dtm, FolderDatabase& stage, const QString& source,
                               const QList<CatalogueEntry>& sourceRows, const QList<CatalogueEntry>& liveRows,
-                              bool network) {
+                              bool network, const RunWatch& watch) {
     const QString table = network ? QStringLiteral("NET") : QStringLiteral("ZDV");
     const QString nameField = network ? QStringLiteral("NET_NAME") : QStringLiteral("DB_NAME");
     const QString countField = network ? QStringLiteral("NET_COUNT") : QStringLiteral("DB_COUNT");
@@ -773,7 +762,7 @@ QList<Mapping> mergeCatalogue(TdtmDBUpdate& dtm, FolderDatabase& stage, const QS
     QList<Mapping> mappings;
     int step = 0;
     for (const CatalogueEntry& row : sourceRows) {
-        Ui().UpdateProgress(++step);
+        watch.Progress(++step);
         const QString label =
             (network ? QStringLiteral("NET") : QStringLiteral("USER")) + QString::number(row.number);
         runHook(QStringLiteral("merge:") + label);
@@ -812,9 +801,9 @@ void renumberNetwork(const QString& folder, const QString& netName, const QHash<
     FolderDatabase db(folder);
     Transaction tx(db);
     auto unmapped = [&](const char* table, qint64 value) {
-        return StoreError(Translate("Netz") + " " + netName + ": " + QLatin1String(table) + " " +
-                          Translate("nennt den Knoten") + " " + QString::number(value) + ", " +
-                          Translate("der in der geladenen Datenbank fehlt."));
+        return CommandError(Translate("Netz") + " " + netName + ": " + QLatin1String(table) + " " +
+                            Translate("nennt den Knoten") + " " + QString::number(value) + ", " +
+                            Translate("der in der geladenen Datenbank fehlt."));
     };
     {
         // Two passes through a temporary name, so a new name may be an old name of another row.
@@ -863,7 +852,7 @@ void renumberNetwork(const QString& folder, const QString& netName, const QHash<
 
 namespace {
 
-LoadResult mergeCompleteDb(TdtmDBUpdate& dtm, const QString& sourceFolder) {
+LoadResult mergeCompleteDb(TdtmDBUpdate& dtm, const QString& sourceFolder, const RunWatch& watch) {
     LoadResult result;
     const QString source = WithTrailingSlash(ResolvePath(WithoutTrailingSlash(sourceFolder)));
     try {
@@ -883,13 +872,13 @@ LoadResult mergeCompleteDb(TdtmDBUpdate& dtm, const QString& sourceFolder) {
         QList<Mapping> nets;
         {
             FolderDatabase stage(dtm.DbUpdateStageDir);
-            Ui().BeginProgress(Translate("Bereite die Datenbank vor"),
-                               Translate("Bereite die User Knoten vor"), int(sourceNodes.size()));
-            for (const Mapping& m : mergeCatalogue(dtm, stage, source, sourceNodes, liveNodes, false))
+            watch.BeginProgress(Translate("Bereite die Datenbank vor"),
+                                Translate("Bereite die User Knoten vor"), int(sourceNodes.size()));
+            for (const Mapping& m : mergeCatalogue(dtm, stage, source, sourceNodes, liveNodes, false, watch))
                 nodes.insert(m.oldCount, m);
-            Ui().BeginProgress(Translate("Bereite die Datenbank vor"),
-                               Translate("Bereite die Netz Knoten vor"), int(sourceNets.size()) * 3);
-            nets = mergeCatalogue(dtm, stage, source, sourceNets, liveNets, true);
+            watch.BeginProgress(Translate("Bereite die Datenbank vor"),
+                                Translate("Bereite die Netz Knoten vor"), int(sourceNets.size()) * 3);
+            nets = mergeCatalogue(dtm, stage, source, sourceNets, liveNets, true, watch);
         }
         for (const Mapping& net : nets) {
             runHook(QStringLiteral("renumber:NET%1").arg(net.newCount));
@@ -905,7 +894,7 @@ LoadResult mergeCompleteDb(TdtmDBUpdate& dtm, const QString& sourceFolder) {
         result.ok = false;
         result.failures << errorText(e);
     }
-    Ui().EndProgress();
+    watch.EndProgress();
     // Nothing of a failed merge may be registered later.
     if (!result.ok) dtm.CreateStagingArea();
     return result;
@@ -913,9 +902,9 @@ LoadResult mergeCompleteDb(TdtmDBUpdate& dtm, const QString& sourceFolder) {
 
 } // namespace
 
-LoadResult MergeCompleteDb(TdtmDBUpdate& dtm, const QString& sourceFolder) {
+LoadResult MergeCompleteDb(TdtmDBUpdate& dtm, const QString& sourceFolder, RunWatch& watch) {
     LoadResult result;
-    RunBesideWindows([&] { result = mergeCompleteDb(dtm, sourceFolder); });
+    RunBesideWindows([&] { result = mergeCompleteDb(dtm, sourceFolder, watch); });
     return result;
 }
 

@@ -1,7 +1,6 @@
 // Loading network databases with their member nodes: what a folder (or a spread's first medium) offers, and
 // the load of one chosen network.
 #include "core/base/LongWork.h"
-#include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
 #include "core/db/DbUpdate.h"
 #include "core/db/DiskInterface.h"
@@ -12,7 +11,6 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/StoreError.h"
-#include "platform/ui/UserInterface.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,12 +21,8 @@ namespace {
 
 const QString kFragmented = QStringLiteral("_FRAGMENTED");
 
-void infoBox(const QString& text) {
-    MessageRequest r;
-    r.kind = MessageKind::Plain;
-    r.caption = Translate("Datenbank laden");
-    r.text = text;
-    Ui().ShowMessage(r);
+void infoBox(RunWatch& watch, const QString& text) {
+    watch.Box(MessageKind::Plain, Translate("Datenbank laden"), text);
 }
 
 void removeReassembly() {
@@ -50,6 +44,7 @@ TNetNode TNetNodeList::FromDirectory(const QString& folder, const QString& dir) 
     try {
         n.DbVersion = QString::number(StructureVersionOf(n.Dir, QStringLiteral("NETGLOB")));
     } catch (const StoreError&) {
+        // Shown as the oldest version; the check below puts the store's reason into the network's info.
         n.DbVersion = QStringLiteral("0");
     }
     ReadTextLines(n.Dir + QStringLiteral("net.dat"), n.Info);
@@ -67,7 +62,7 @@ TNetNode TNetNodeList::FromDirectory(const QString& folder, const QString& dir) 
 TNetNode TNetNodeList::FromMedia(const QString& medium, const QString&) {
     TNetNode n;
     n.Fragmented = true;
-    QStringList pairs;
+    QString failure;
     try {
         FolderDatabase log(medium, FolderDatabase::Mode::ReadOnly);
         Query q(log,
@@ -97,9 +92,11 @@ TNetNode TNetNodeList::FromMedia(const QString& medium, const QString&) {
                 n.Name = lines.value(0);
             }
         }
-    } catch (const StoreError&) {
+    } catch (const StoreError& e) {
+        failure = e.Message(); // the dialog shows it with the network's info
     }
     if (n.Info.isEmpty()) n.Info << Translate("Die Info konnte nicht abgerufen werden");
+    if (!failure.isEmpty()) n.Info << failure;
     return n;
 }
 
@@ -145,12 +142,12 @@ void StageNetwork(TdtmDBUpdate& dtm, const TNetNode& network) {
 
 namespace {
 
-LoadResult loadNetwork(TdtmDBUpdate& dtm, TNetNode network, const QString& medium) {
+LoadResult loadNetwork(TdtmDBUpdate& dtm, TNetNode network, RunWatch& watch, const QString& medium) {
     LoadResult result;
     if (network.Fragmented) {
         removeReassembly();
         if (RestoreNetDbFromFloppies(medium, TempDir()) != 1) {
-            infoBox(Translate("Defragmentierung fehlgeschlagen! Das Laden wird abgebrochen!"));
+            infoBox(watch, Translate("Defragmentierung fehlgeschlagen! Das Laden wird abgebrochen!"));
             removeReassembly();
             result.ok = false;
             result.aborted = true;
@@ -167,8 +164,8 @@ LoadResult loadNetwork(TdtmDBUpdate& dtm, TNetNode network, const QString& mediu
     }
     if (network.Defective) {
         removeReassembly();
-        infoBox(Translate("Das Netz ") + " " + network.Name +
-                Translate(" kann nicht geladen werden, da Fehler aufgetreten sind"));
+        infoBox(watch, Translate("Das Netz ") + " " + network.Name +
+                           Translate(" kann nicht geladen werden, da Fehler aufgetreten sind"));
         result.ok = false;
         result.defective = true;
         result.failures = network.Info;
@@ -180,23 +177,23 @@ LoadResult loadNetwork(TdtmDBUpdate& dtm, TNetNode network, const QString& mediu
         removeReassembly();
         result.ok = false;
         result.failures << e.Message();
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        watch.fb.Error(e.Message(), false);
         return result;
     }
     removeReassembly();
-    const LoadResult merged = MergeCompleteDb(dtm, dtm.DbUpdateSourceDir);
+    const LoadResult merged = MergeCompleteDb(dtm, dtm.DbUpdateSourceDir, watch);
     if (!merged) {
-        if (!merged.failures.isEmpty()) ShowMsg(merged.failures.join("\n"), MessageKind::Error, BtnOk, false);
+        if (!merged.failures.isEmpty()) watch.fb.Error(merged.failures.join("\n"), false);
         return merged;
     }
-    return LoadStagedDatabases(dtm, true);
+    return LoadStagedDatabases(dtm, true, watch);
 }
 
 } // namespace
 
-LoadResult LoadNetwork(TdtmDBUpdate& dtm, TNetNode network, const QString& medium) {
+LoadResult LoadNetwork(TdtmDBUpdate& dtm, TNetNode network, RunWatch& watch, const QString& medium) {
     LoadResult result;
-    RunBesideWindows([&] { result = loadNetwork(dtm, std::move(network), medium); });
+    RunBesideWindows([&] { result = loadNetwork(dtm, std::move(network), watch, medium); });
     return result;
 }
 

@@ -1,4 +1,3 @@
-#include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
 #include "core/db/QMXDatabaseUpgrade.h"
 #include "core/link/TerminalSession.h"
@@ -7,8 +6,9 @@
 
 namespace cordavo {
 
-void UndoDatabaseUpgrade(const QString& dbPath, bool readOnly, TLinkora* link) {
-    if (readOnly || dbPath.isEmpty()) return;
+void UndoDatabaseUpgrade(const QmxUpgradeRequest& request, Feedback& fb) {
+    if (request.readOnly || request.dbPath.isEmpty()) return;
+    const QString& dbPath = request.dbPath;
     int language = 0;
     QString oldVersion;
     QList<UpgradeBoard> boards;
@@ -19,7 +19,7 @@ void UndoDatabaseUpgrade(const QString& dbPath, bool readOnly, TLinkora* link) {
         db.Close();
         boards = ReadUpgradeBoards(dbPath);
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(e.Message(), false);
         return;
     }
 
@@ -28,34 +28,33 @@ void UndoDatabaseUpgrade(const QString& dbPath, bool readOnly, TLinkora* link) {
                     Translate("1)Automatisch aus dem Cordavo via Linkora"),
                     Translate("2)Erzeugung eines AMO-Stapels, der manuell ausgeführt werden kann")}
             .join("\n");
-    const int way = ChoiceDialog(method, MessageKind::Confirmation, BtnYes | BtnNo | BtnCancel,
-                                 {"1", "2", Translate("Abbrechen")});
+    const int way = fb.Ask(QmxChoiceQuestion(method, BtnYes | BtnNo | BtnCancel, kDowngradeWayChoice));
     if (way != BtnYes && way != BtnNo) return;
-    const int target = ChoiceDialog(Translate("Zu welcher QMX DB version wollen Sie degradieren?") + "\n",
-                                    MessageKind::Confirmation, BtnYes | BtnNo | BtnOk | BtnCancel,
-                                    {"QMX DB V4", "QMX DB V3", "QMX DB V2", Translate("Abbrechen")});
+    const int target =
+        fb.Ask(QmxChoiceQuestion(Translate("Zu welcher QMX DB version wollen Sie degradieren?") + "\n",
+                                 BtnYes | BtnNo | BtnOk | BtnCancel, kDowngradeTargetChoice));
     const int major = target == BtnYes ? 4 : target == BtnNo ? 3 : target == BtnOk ? 2 : 0;
     if (major == 0) return;
-    if (!UpgradeBoardsSafe(boards)) return;
+    if (!UpgradeBoardsSafe(boards, fb)) return;
     const QString version = QString("%1.00").arg(major);
     auto writeVersion = [&] {
         try {
             FolderDatabase db(dbPath, FolderDatabase::Mode::ReadWrite);
             db.Exec("UPDATE GLOBAL SET VERQMXDB = ?", {version});
         } catch (const StoreError& e) {
-            ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+            fb.Error(e.Message(), false);
         }
     };
 
     if (way == BtnNo) {
         const QString name = QString("QMX_DB_V50_TO_V%1.AMO").arg(major * 10);
         if (WriteCommandBatch(DowngradeCommandList(major, language, boards, true), "QMX Database Downgrade",
-                              name))
+                              name, request, fb))
             writeVersion();
         return;
     }
     const QStringList commands = DowngradeCommandList(major, language, boards, false);
-    TerminalSession session(link);
+    TerminalSession session(request.link);
     SendOutcome outcome;
     if (session.Connect()) {
         outcome = SendCommands(session, commands);
@@ -66,7 +65,7 @@ void UndoDatabaseUpgrade(const QString& dbPath, bool readOnly, TLinkora* link) {
     }
     session.Disconnect();
     if (outcome.Complete()) writeVersion();
-    ReportSendOutcome(outcome, oldVersion, version);
+    ReportSendOutcome(outcome, oldVersion, version, fb);
 }
 
 } // namespace cordavo

@@ -1,13 +1,8 @@
 #include "core/db/QMXDatabaseUpgrade.h"
 
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
-#include "core/base/Settings.h"
 #include "core/base/TableTools.h"
 #include "core/base/Translation.h"
-#include "core/base/WorkingDir.h"
-#include "core/db/NodeSession.h"
 #include "core/link/CardData.h"
 #include "core/link/LiteralCommands.h"
 #include "core/link/TerminalSession.h"
@@ -52,12 +47,6 @@ QStringList Framed(int language, const QList<UpgradeBoard>& boards, const QStrin
     for (const UpgradeBoard& b : boards)
         out << Activation(language, b);
     return out;
-}
-
-QString SavePathStapel() {
-    const QString folder = Program().Settings().ReadString("SavePath", "Stapel");
-    if (!folder.isEmpty()) return folder;
-    return GetBatchDir();
 }
 
 // --- Regenerated card-data writes -------------------------------------------------------------------------
@@ -189,13 +178,13 @@ SendOutcome SendCommands(TerminalSession& session, const QStringList& commands) 
     return outcome;
 }
 
-void ReportSendOutcome(const SendOutcome& outcome, const QString& versionKept,
-                       const QString& versionWritten) {
+void ReportSendOutcome(const SendOutcome& outcome, const QString& versionKept, const QString& versionWritten,
+                       Feedback& fb) {
     if (outcome.Complete()) {
-        ShowMsg(Translate("Alle Befehle wurden von der Anlage angenommen.") + "\n" +
-                    QString("%1 / %2").arg(outcome.accepted).arg(outcome.total) +
-                    "\nVERQMXDB = " + versionWritten,
-                MessageKind::Information, BtnOk, false);
+        fb.Inform(Translate("Alle Befehle wurden von der Anlage angenommen.") + "\n" +
+                      QString("%1 / %2").arg(outcome.accepted).arg(outcome.total) +
+                      "\nVERQMXDB = " + versionWritten,
+                  false);
         return;
     }
     QString text;
@@ -209,17 +198,19 @@ void ReportSendOutcome(const SendOutcome& outcome, const QString& versionKept,
             text += "\n" + Translate("Nicht gesendet:") + "\n" + CommandSample(outcome.unsent);
     }
     text += "\n" + Translate("Die Version der Datenbank bleibt") + " VERQMXDB = " + versionKept;
-    ShowMsg(text, MessageKind::Error, BtnOk, false);
+    fb.Error(text, false);
 }
 
-bool WriteCommandBatch(const QStringList& commands, const QString& caption, const QString& proposedName) {
-    FileRequest request;
-    request.mode = FileRequest::Mode::Save;
-    request.caption = caption;
-    request.directory = SavePathStapel();
-    request.fileName = proposedName;
-    request.filter = "AMO (*.amo *.AMO)";
-    const QString chosen = Ui().ChooseFile(request);
+bool WriteCommandBatch(const QStringList& commands, const QString& caption, const QString& proposedName,
+                       const QmxUpgradeRequest& request, Feedback& fb) {
+    if (!request.chooseBatchFile) return false;
+    FileRequest choice;
+    choice.mode = FileRequest::Mode::Save;
+    choice.caption = caption;
+    choice.directory = request.batchFolder;
+    choice.fileName = proposedName;
+    choice.filter = "AMO (*.amo *.AMO)";
+    const QString chosen = request.chooseBatchFile(choice);
     if (chosen.isEmpty()) return false;
     QSaveFile out(chosen);
     bool ok = out.open(QIODevice::WriteOnly);
@@ -231,8 +222,7 @@ bool WriteCommandBatch(const QStringList& commands, const QString& caption, cons
         ok = out.write(text) == text.size() && out.commit();
     }
     if (!ok) {
-        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MessageKind::Error,
-                BtnOk, false);
+        fb.Error(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, false);
         return false;
     }
     return true;
@@ -251,48 +241,34 @@ Result<bool> IsQmxDatabaseUpgraded(const QString& dbPath) {
     }
 }
 
-MessageButton ChoiceDialog(const QString& message, MessageKind kind, int buttons,
-                           const QStringList& captions) {
-    struct Known {
-        MessageButton button;
-        const char* german;
-        const char* english;
-    };
-    static const Known order[] = {
-        {BtnYes, "&Ja", "&Yes"},
-        {BtnNo, "&Nein", "&No"},
-        {BtnOk, "OK", "OK"},
-        {BtnCancel, "Abbrechen", "Cancel"},
-        {BtnAbort, "&Abbrechen", "&Abort"},
-        {BtnRetry, "&Wiederholen", "&Retry"},
-        {BtnIgnore, "&Ignorieren", "&Ignore"},
-    };
-    MessageRequest request;
-    request.kind = kind;
-    request.caption =
-        Program().LanguageIndex == 1 ? QStringLiteral("Confirmation") : QStringLiteral("Bestätigung");
-    request.text = message;
-    QList<MessageButton> codes;
-    for (const Known& k : order) {
-        if (!(buttons & k.button)) continue;
-        const int index = int(codes.size());
-        request.customButtons << (index < captions.size()        ? captions[index]
-                                  : Program().LanguageIndex == 1 ? QString::fromLatin1(k.english)
-                                                                 : QString::fromLatin1(k.german));
-        codes << k.button;
-    }
-    const int pressed = Ui().ShowMessage(request);
-    return pressed >= 1 && pressed <= codes.size() ? codes[pressed - 1] : BtnCancel;
+Question QmxChoiceQuestion(const QString& text, int buttons, const char* key) {
+    Question q;
+    q.text = text;
+    q.kind = MessageKind::Confirmation;
+    q.buttons = buttons;
+    q.defaultAnswer = BtnCancel;
+    q.translate = false;
+    q.key = QLatin1String(key);
+    return q;
+}
+
+QStringList QmxChoiceCaptions(const QString& key, int language) {
+    if (key == QLatin1String(kUpgradeWayChoice))
+        return {"1", "2", language == 1 ? QStringLiteral("Cancel") : QStringLiteral("Abbrechen")};
+    if (key == QLatin1String(kDowngradeWayChoice)) return {"1", "2", Translate("Abbrechen")};
+    if (key == QLatin1String(kDowngradeTargetChoice))
+        return {"QMX DB V4", "QMX DB V3", "QMX DB V2", Translate("Abbrechen")};
+    return {};
 }
 
 // A board value goes into a positional command: anything but digits would change the command.
-bool UpgradeBoardsSafe(const QList<UpgradeBoard>& boards) {
+bool UpgradeBoardsSafe(const QList<UpgradeBoard>& boards, Feedback& fb) {
     static const QRegularExpression digits("^[0-9]{1,5}$");
     for (const UpgradeBoard& b : boards) {
         if (!digits.match(b.ltu).hasMatch() || !digits.match(b.slot).hasMatch()) {
-            ShowMsg(Translate("Der Wert würde den AMO-Befehl verändern und wird nicht gesendet") +
-                        ":\r\nLTU = " + b.ltu + ", SLOT = " + b.slot,
-                    MessageKind::Error, BtnOk, false);
+            fb.Error(Translate("Der Wert würde den AMO-Befehl verändern und wird nicht gesendet") +
+                         ":\r\nLTU = " + b.ltu + ", SLOT = " + b.slot,
+                     false);
             return false;
         }
     }
@@ -316,24 +292,23 @@ void SplitVersion(const QString& version, int& major, int& minor) {
 
 } // namespace
 
-QMXDatabaseUpgrade::QMXDatabaseUpgrade(const QString& dbPath, bool sendDirectly, bool readOnly,
-                                       TLinkora* link)
-    : dbPath_(dbPath), sendDirectly_(sendDirectly), readOnly_(readOnly), link_(link) {
-    FolderDatabase db(dbPath_, FolderDatabase::Mode::ReadOnly);
+QMXDatabaseUpgrade::QMXDatabaseUpgrade(const QmxUpgradeRequest& request, Feedback& fb)
+    : request_(request), fb_(fb) {
+    FolderDatabase db(request_.dbPath, FolderDatabase::Mode::ReadOnly);
     language_ = db.QueryValue("SELECT AMO_LANG FROM GLOBAL").toInt();
     nodeVersion_ = db.QueryValue("SELECT VERQMXDB FROM GLOBAL").toString().trimmed();
     db.Close();
     if (nodeVersion_.isEmpty()) {
         nodeVersion_ = programVersion_;
-        if (!readOnly_) WriteTargetVersion(programVersion_);
+        if (!request_.readOnly) WriteTargetVersion(programVersion_);
     }
     SplitVersion(nodeVersion_, nodeMajor_, nodeMinor_);
     SplitVersion(programVersion_, programMajor_, programMinor_);
 }
 
 void QMXDatabaseUpgrade::WriteTargetVersion(const QString& version) {
-    if (readOnly_) return;
-    FolderDatabase db(dbPath_, FolderDatabase::Mode::ReadWrite);
+    if (request_.readOnly) return;
+    FolderDatabase db(request_.dbPath, FolderDatabase::Mode::ReadWrite);
     db.Exec("UPDATE GLOBAL SET VERQMXDB = ?", {version});
 }
 
@@ -346,16 +321,16 @@ void QMXDatabaseUpgrade::sendAndRecord(TerminalSession& session, const QStringLi
                                        const QString& version) {
     const SendOutcome outcome = SendCommands(session, commands);
     if (outcome.Complete()) WriteTargetVersion(version);
-    ReportSendOutcome(outcome, nodeVersion_, version);
+    ReportSendOutcome(outcome, nodeVersion_, version, fb_);
 }
 
 void QMXDatabaseUpgrade::SendVersionMinor() {
-    if (!sendDirectly_) return;
+    if (!request_.sendDirectly) return;
     const QString command = BuildGacWriteCommand(language_, "YES", "0", VersionBytes(), -1, CardHex);
     if (command.isEmpty()) return;
-    TerminalSession session(link_);
+    TerminalSession session(request_.link);
     if (!session.Connect()) {
-        ReportSendOutcome(SendOutcome{1, 0, false, {}, {command}}, nodeVersion_, programVersion_);
+        ReportSendOutcome(SendOutcome{1, 0, false, {}, {command}}, nodeVersion_, programVersion_, fb_);
         return;
     }
     sendAndRecord(session, {command}, programVersion_);
@@ -364,22 +339,22 @@ void QMXDatabaseUpgrade::SendVersionMinor() {
 void QMXDatabaseUpgrade::RunUpgrade() {
     const bool oldLayout = nodeMajor_ <= 1 && nodeMinor_ <= kOldLayoutMaxMinor;
     if (!oldLayout && nodeMajor_ <= 1) {
-        ShowMsg(Translate("Für diese Version der Datenbasis gibt es keine Aktualisierung.") +
-                    " VERQMXDB = " + nodeVersion_,
-                MessageKind::Warning, BtnOk, false);
+        fb_.Warning(Translate("Für diese Version der Datenbasis gibt es keine Aktualisierung.") +
+                        " VERQMXDB = " + nodeVersion_,
+                    false);
         return;
     }
-    if (!sendDirectly_) {
-        ShowMsg(Translate("Offline: Es wurde nichts an die Anlage gesendet.") + "\n" +
-                    Translate("Die Version der Datenbank bleibt") + " VERQMXDB = " + nodeVersion_,
-                MessageKind::Warning, BtnOk, false);
+    if (!request_.sendDirectly) {
+        fb_.Warning(Translate("Offline: Es wurde nichts an die Anlage gesendet.") + "\n" +
+                        Translate("Die Version der Datenbank bleibt") + " VERQMXDB = " + nodeVersion_,
+                    false);
         return;
     }
-    TerminalSession session(link_);
+    TerminalSession session(request_.link);
     if (!session.Connect()) {
         SendOutcome none;
         none.linkUsable = false;
-        ReportSendOutcome(none, nodeVersion_, programVersion_);
+        ReportSendOutcome(none, nodeVersion_, programVersion_, fb_);
         return;
     }
     if (oldLayout)
@@ -389,25 +364,26 @@ void QMXDatabaseUpgrade::RunUpgrade() {
 }
 
 void QMXDatabaseUpgrade::ChangeFillLengths(TerminalSession& session) {
-    const QList<UpgradeBoard> boards = ReadUpgradeBoards(dbPath_);
-    if (!UpgradeBoardsSafe(boards)) return;
+    const QList<UpgradeBoard> boards = ReadUpgradeBoards(request_.dbPath);
+    if (!UpgradeBoardsSafe(boards, fb_)) return;
     sendAndRecord(session, UpgradeCommandList(nodeMajor_, language_, boards), programVersion_);
 }
 
 void QMXDatabaseUpgrade::WriteUpgradeBatch() {
-    const QList<UpgradeBoard> boards = ReadUpgradeBoards(dbPath_);
-    if (!UpgradeBoardsSafe(boards)) return;
+    const QList<UpgradeBoard> boards = ReadUpgradeBoards(request_.dbPath);
+    if (!UpgradeBoardsSafe(boards, fb_)) return;
     const QString name = nodeMajor_ == 3   ? "QMX_DB_V30_TO_V50.AMO"
                          : nodeMajor_ == 4 ? "QMX_DB_V40_TO_V50.AMO"
                                            : "QMX_DB_VXX_TO_V50.AMO";
-    if (!WriteCommandBatch(UpgradeCommandList(nodeMajor_, language_, boards), "QMX Database Upgrade", name))
+    if (!WriteCommandBatch(UpgradeCommandList(nodeMajor_, language_, boards), "QMX Database Upgrade", name,
+                           request_, fb_))
         return;
     WriteTargetVersion(programVersion_);
 }
 
 QStringList QMXDatabaseUpgrade::BuildOldLayoutCommands(TerminalSession& session, QStringList& refused) {
-    const QList<UpgradeBoard> boards = ReadUpgradeBoards(dbPath_);
-    if (!UpgradeBoardsSafe(boards)) {
+    const QList<UpgradeBoard> boards = ReadUpgradeBoards(request_.dbPath);
+    if (!UpgradeBoardsSafe(boards, fb_)) {
         refused << "KRMB";
         return {};
     }
@@ -419,7 +395,7 @@ QStringList QMXDatabaseUpgrade::BuildOldLayoutCommands(TerminalSession& session,
 
     for (const UpgradeBoard& b : boards) {
         // The node name, one byte per character, "FF" up to 30 bytes.
-        const QString name = GetNodeName(dbPath_, b.ownNodeId.toInt()).left(30);
+        const QString name = GetNodeName(request_.dbPath, b.ownNodeId.toInt()).left(30);
         QStringList bytes;
         for (const QChar c : name)
             bytes << FormatCardValue(QString::number(c.unicode() & 0xFF), 1, CardHex);
@@ -486,11 +462,11 @@ void QMXDatabaseUpgrade::ConvertOldLayout(TerminalSession& session) {
     const QStringList commands = BuildOldLayoutCommands(session, refused);
     if (!refused.isEmpty()) {
         // Half a conversion would leave the cards in neither layout: nothing of it is sent.
-        ShowMsg(Translate("Die Anlage hat Antworten geliefert, die keine erwarteten Kartendaten sind.") +
-                    "\n" + CommandSample(refused) + "\n" +
-                    Translate("Es wurde nichts an die Anlage gesendet.") + "\n" +
-                    Translate("Die Version der Datenbank bleibt") + " VERQMXDB = " + nodeVersion_,
-                MessageKind::Error, BtnOk, false);
+        fb_.Error(Translate("Die Anlage hat Antworten geliefert, die keine erwarteten Kartendaten sind.") +
+                      "\n" + CommandSample(refused) + "\n" +
+                      Translate("Es wurde nichts an die Anlage gesendet.") + "\n" +
+                      Translate("Die Version der Datenbank bleibt") + " VERQMXDB = " + nodeVersion_,
+                  false);
         return;
     }
     // The cards now hold format 2.00; the upgrade from there is offered next time.
@@ -499,15 +475,15 @@ void QMXDatabaseUpgrade::ConvertOldLayout(TerminalSession& session) {
 
 // --- CheckDatabaseVersion ---------------------------------------------------------------------------------
 
-bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnly, TLinkora* link) {
+bool CheckDatabaseVersion(const QmxUpgradeRequest& request, Feedback& fb) {
     std::unique_ptr<QMXDatabaseUpgrade> upgrade;
     try {
-        upgrade = std::make_unique<QMXDatabaseUpgrade>(dbPath, sendDirectly, readOnly, link);
+        upgrade = std::make_unique<QMXDatabaseUpgrade>(request, fb);
     } catch (const ConversionError& e) {
-        ShowMsg("VERQMXDB: " + QString::fromStdString(e.what()), MessageKind::Error, BtnOk, false);
+        fb.Error("VERQMXDB: " + QString::fromStdString(e.what()), false);
         return false;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(e.Message(), false);
         return false;
     }
     bool result = false;
@@ -515,12 +491,11 @@ bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnl
         const int majorDiff = upgrade->MajorDifference();
         const int nodeMajor = upgrade->NodeMajor();
         if (majorDiff < 0) {
-            ShowMsg("Majorversion des Cordavo ist kleiner als die Datenbank, die Sie zu öffnen versuchen. "
-                    "Bitte das "
-                    "neueste Version des Cordavo verwenden.",
-                    MessageKind::Error, BtnOk, true);
+            fb.Error("Majorversion des Cordavo ist kleiner als die Datenbank, die Sie zu öffnen versuchen. "
+                     "Bitte das "
+                     "neueste Version des Cordavo verwenden.");
             result = true;
-        } else if (majorDiff > 0 && readOnly) {
+        } else if (majorDiff > 0 && request.readOnly) {
             // Nothing may be written: the upgrade waits for a copy that holds the database.
         } else if (majorDiff > 0 && nodeMajor >= 2 && nodeMajor <= 4) {
             const QString text =
@@ -537,48 +512,47 @@ bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnl
                     "",
                     Translate("Soll die DB-Hochrüstung auf V5.0 gestartet werden?")}
                     .join("\n");
-            if (ShowMsg(text, MessageKind::Information, BtnYes | BtnNo, false) == BtnYes) {
+            if (fb.AskYes(text, true, MessageKind::Information, false, QStringLiteral("QmxUpgradeStart"))) {
                 const QStringList lines =
-                    Program().LanguageIndex == 1
+                    request.language == 1
                         ? QStringList{"Type of DB update", "   1) Immediately with Cordavo",
                                       "   2) Generating of an AMO sequence which can be executed manually"}
                         : QStringList{"Art der des DB-Updates", "   1) Automatisch aus dem Cordavo",
                                       "   2) Erzeugung eines AMO-Stapel, der manuell ausgeführt werden kann"};
-                const int choice =
-                    ChoiceDialog(lines.join("\n"), MessageKind::Confirmation, BtnYes | BtnNo | BtnCancel,
-                                 {"1", "2", Program().LanguageIndex == 1 ? "Cancel" : "Abbrechen"});
+                const int choice = fb.Ask(
+                    QmxChoiceQuestion(lines.join("\n"), BtnYes | BtnNo | BtnCancel, kUpgradeWayChoice));
                 if (choice == BtnYes)
                     upgrade->RunUpgrade();
                 else if (choice == BtnNo)
                     upgrade->WriteUpgradeBatch();
             }
         } else if (majorDiff > 0) {
-            if (ShowMsg("Majorversion des Cordavo ist größer als die der Datenbank, die Sie zu öffnen "
-                        "versuchen. AMO "
-                        "Kommondos werden an die Anlage geschickt, um die QMX Datenbank in der Anlage zu "
-                        "aktualisieren.",
-                        MessageKind::Warning, BtnOk | BtnCancel, true) == BtnOk)
+            Question q;
+            q.text = "Majorversion des Cordavo ist größer als die der Datenbank, die Sie zu öffnen "
+                     "versuchen. AMO "
+                     "Kommondos werden an die Anlage geschickt, um die QMX Datenbank in der Anlage zu "
+                     "aktualisieren.";
+            q.kind = MessageKind::Warning;
+            q.buttons = BtnOk | BtnCancel;
+            q.defaultAnswer = BtnOk; // the box offers OK first
+            q.key = QStringLiteral("QmxMajorUpgrade");
+            if (fb.Ask(q) == BtnOk)
                 upgrade->RunUpgrade();
-            else if (!Program().IsSwitchSet(Switch::Developer))
+            else if (!request.developer)
                 result = true;
-        } else if (upgrade->MinorDifference() > 0 && !readOnly) {
-            if (ShowMsg(
+        } else if (upgrade->MinorDifference() > 0 && !request.readOnly) {
+            if (fb.AskYes(
                     "Minorversion des Cordavo ist großer als die der DB. Wollen Sie die Minorversion an der "
                     "Anlage aktualisieren?",
-                    MessageKind::Information, BtnYes | BtnNo, true) == BtnYes)
+                    true, MessageKind::Information, true, QStringLiteral("QmxMinorUpgrade")))
                 upgrade->SendVersionMinor();
         } else if (upgrade->MinorDifference() < 0) {
-            ShowMsg("Minorversion des Cordavo ist kleiner als die der DB.", MessageKind::Warning, BtnOk,
-                    true);
+            fb.Warning("Minorversion des Cordavo ist kleiner als die der DB.");
         }
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(e.Message(), false);
     }
     return result;
-}
-
-bool CheckDatabaseVersion(bool sendDirectly, const NodeSession& node) {
-    return CheckDatabaseVersion(sendDirectly, node.Path(), node.ReadOnly());
 }
 
 } // namespace cordavo

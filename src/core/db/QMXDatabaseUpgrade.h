@@ -1,14 +1,15 @@
 #pragma once
 #include "core/base/CommandResult.h"
+#include "core/base/Feedback.h"
 #include "platform/ui/UserInterface.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-namespace cordavo {
+#include <functional>
 
-class NodeSession;
+namespace cordavo {
 
 class TLinkora;
 class TerminalSession;
@@ -23,8 +24,9 @@ struct UpgradeBoard {
 // The boards of a node database (LTU, SLOT, BRQ_OWN_NODE_ID of KRMB as text), in table order.
 QList<UpgradeBoard> ReadUpgradeBoards(const QString& dbPath);
 
-// False (reported) when a board's LTU or slot is not a plain number: they stand bare in positional commands.
-bool UpgradeBoardsSafe(const QList<UpgradeBoard>& boards);
+// False (told to fb) when a board's LTU or slot is not a plain number: they stand bare in positional
+// commands.
+bool UpgradeBoardsSafe(const QList<UpgradeBoard>& boards, Feedback& fb);
 
 // The commands that bring a node's containers from major 2, 3 or 4 to 5.00, in the node's language (0 German,
 // 1 English): boards off, version "05-00", fill lengths, boards on.
@@ -45,41 +47,60 @@ struct SendOutcome {
 };
 // Sends every command and judges every reply; a failed command does not stop the rest.
 SendOutcome SendCommands(TerminalSession& session, const QStringList& commands);
-// Tells the user what was sent and what the version in the database is now.
-void ReportSendOutcome(const SendOutcome& outcome, const QString& versionKept, const QString& versionWritten);
+// Tells fb what was sent and what the version in the database is now.
+void ReportSendOutcome(const SendOutcome& outcome, const QString& versionKept, const QString& versionWritten,
+                       Feedback& fb);
 
-// Writes the commands one a line into a batch file the user chooses (caption, proposed name); true when the
-// file was written whole. A cancelled choice writes nothing.
-bool WriteCommandBatch(const QStringList& commands, const QString& caption, const QString& proposedName);
+// The file a batch of commands goes to, chosen by the user; empty when cancelled.
+using BatchFileChooser = std::function<QString(const FileRequest& request)>;
+
+// What a check, upgrade or undo of a node's card-data format works with, filled by the window that runs it.
+struct QmxUpgradeRequest {
+    QString dbPath;
+    bool sendDirectly = true;
+    bool readOnly = false;
+    TLinkora* link = nullptr; // null: the program's link
+    int language = 0;         // UI language (0 German, 1 English): the texts of the upgrade's method choice
+    bool developer = false;   // "/DEV": a major upgrade put off leaves the database usable
+    QString batchFolder;      // where the choice of a batch file starts
+    BatchFileChooser chooseBatchFile; // unset: no file is chosen, no batch is written
+};
+
+// Writes the commands one a line into a batch file the user chooses through the request (caption, proposed
+// name); true when the file was written whole. A cancelled choice writes nothing; a failed write is told to
+// fb.
+bool WriteCommandBatch(const QStringList& commands, const QString& caption, const QString& proposedName,
+                       const QmxUpgradeRequest& request, Feedback& fb);
 
 // Whether the node database in dbPath already is at the version the upgrade leads to; the store's error
 // text when its version cannot be read.
 Result<bool> IsQmxDatabaseUpgraded(const QString& dbPath);
 
-// A message with caller-given button captions: buttons (MessageButton bits) in the dialog's order (Yes, No,
-// OK, Cancel, ...) take the captions one by one. Returns the button pressed; closing the window counts as
-// Cancel.
-MessageButton ChoiceDialog(const QString& message, MessageKind kind, int buttons,
-                           const QStringList& captions);
+// The choices of the upgrade and its undo (Question::key): the way (Yes: at once, No: a batch) and the
+// target of an undo (Yes: V4, No: V3, OK: V2); Cancel ends the run, and is what nobody answers.
+inline constexpr const char* kUpgradeWayChoice = "QmxUpgradeWay";
+inline constexpr const char* kDowngradeWayChoice = "QmxDowngradeWay";
+inline constexpr const char* kDowngradeTargetChoice = "QmxDowngradeTarget";
+// A choice as fb asks it: a confirmation with the given buttons, its text as it stands, Cancel when nobody
+// answers.
+Question QmxChoiceQuestion(const QString& text, int buttons, const char* key);
+// The captions of a choice's buttons in their order (Yes, No, OK, Cancel), in the UI language; empty for a
+// question that is not one of these choices. A window asks a choice in a box with these captions.
+QStringList QmxChoiceCaptions(const QString& key, int language);
 
 // Brings a node's card-data format in the PBX to 5.00, directly or through a batch file; VERQMXDB of GLOBAL
-// is changed only when every command was accepted or the batch file was written whole.
+// is changed only when every command was accepted or the batch file was written whole. What was sent and
+// written is told to fb.
 class QMXDatabaseUpgrade {
 public:
-    // Reads AMO_LANG and VERQMXDB of dbPath; an empty VERQMXDB becomes "5.00" (unless readOnly). Raises
-    // ConversionError for a version that is not two numbers separated by "." and StoreError for the store.
-    QMXDatabaseUpgrade(const QString& dbPath, bool sendDirectly, bool readOnly = false,
-                       TLinkora* link = nullptr);
+    // Reads AMO_LANG and VERQMXDB of the request's database; an empty VERQMXDB becomes "5.00" (unless
+    // readOnly). Raises ConversionError for a version that is not two numbers separated by "." and StoreError
+    // for the store.
+    QMXDatabaseUpgrade(const QmxUpgradeRequest& request, Feedback& fb);
 
     int MajorDifference() const { return programMajor_ - nodeMajor_; }
     int MinorDifference() const { return programMinor_ - nodeMinor_; }
-    bool IsUpgrade2To5() const { return programMajor_ == 5 && nodeMajor_ == 2; }
-    bool IsUpgrade3To5() const { return programMajor_ == 5 && nodeMajor_ == 3; }
-    bool IsUpgrade4To5() const { return programMajor_ == 5 && nodeMajor_ == 4; }
     int NodeMajor() const { return nodeMajor_; }
-    int NodeMinor() const { return nodeMinor_; }
-    QString NodeVersion() const { return nodeVersion_; }
-    int Language() const { return language_; }
 
     // VERQMXDB := version.
     void WriteTargetVersion(const QString& version = QString::fromLatin1(kProgramQmxVersion));
@@ -104,22 +125,19 @@ public:
 private:
     void sendAndRecord(TerminalSession& session, const QStringList& commands, const QString& version);
 
-    QString dbPath_;
-    bool sendDirectly_;
-    bool readOnly_;
-    TLinkora* link_;
-    int language_ = 0;
+    QmxUpgradeRequest request_;
+    Feedback& fb_;
+    int language_ = 0; // AMO_LANG: the language of the commands
     QString programVersion_ = QString::fromLatin1(kProgramQmxVersion);
     QString nodeVersion_;
     int nodeMajor_ = 0, nodeMinor_ = 0, programMajor_ = 5, programMinor_ = 0;
 };
 
-// Compares the node's VERQMXDB with 5.00 and offers what fits; true when the database must not be used.
-bool CheckDatabaseVersion(bool sendDirectly, const QString& dbPath, bool readOnly, TLinkora* link = nullptr);
-// The same for an open node.
-bool CheckDatabaseVersion(bool sendDirectly, const NodeSession& node);
+// Compares the node's VERQMXDB with 5.00 and offers what fits, asking fb; true when the database must not be
+// used.
+bool CheckDatabaseVersion(const QmxUpgradeRequest& request, Feedback& fb);
 
-// Takes the current node's containers back from 5.00 to 4.00, 3.00 or 2.00 after asking how and to which.
-void UndoDatabaseUpgrade(const QString& dbPath, bool readOnly, TLinkora* link = nullptr);
+// Takes the node's containers back from 5.00 to 4.00, 3.00 or 2.00 after asking fb how and to which.
+void UndoDatabaseUpgrade(const QmxUpgradeRequest& request, Feedback& fb);
 
 } // namespace cordavo

@@ -1,7 +1,6 @@
 #include "core/environment/EnvironmentSettings.h"
 
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
+#include "core/base/CommandResult.h"
 #include "core/base/Translation.h"
 #include "core/boardchanges/BoardChangeCommands.h"
 #include "core/boards/VirtualNodes.h"
@@ -72,7 +71,7 @@ QList<BoardLine> BoardsOf(FolderDatabase& db, const std::function<bool(const QSt
 }
 
 QString Checked(const QString& line) {
-    if (line.isEmpty()) throw StoreError(Translate("Die Befehlszeile konnte nicht gebildet werden."));
+    if (line.isEmpty()) throw CommandError(Translate("Die Befehlszeile konnte nicht gebildet werden."));
     return line;
 }
 
@@ -144,7 +143,7 @@ public:
                 QString fault;
                 const QString data = NameToCardData(row.name, fault);
                 if (!fault.isEmpty())
-                    throw StoreError(Translate("Knoten-Name") + " " + row.name + ": " + fault);
+                    throw CommandError(Translate("Knoten-Name") + " " + row.name + ": " + fault);
                 for (const BoardLine& b : BoardsOf(db_, ofNode))
                     lines << Checked(BuildCdscWriteCommand(language_, QStringLiteral("YES"), b.ltu, b.slot,
                                                            QStringLiteral("95"), data, -1, CardHex));
@@ -199,25 +198,21 @@ private:
     int pexon_;
 };
 
-void Tell(const QString& text, MessageKind kind) {
-    ShowMsg(text, kind, BtnOk, false);
-}
-
-// Checks every edit and grid row before anything is written; pads the grid's numbers. False (shown) with the
+// Checks every edit and grid row before anything is written; pads the grid's numbers. False (told) with the
 // failing field named in outcome.
-bool CheckForm(EnvironmentForm& form, EnvironmentOutcome& outcome) {
+bool CheckForm(EnvironmentForm& form, EnvironmentOutcome& outcome, Feedback& fb) {
     for (const EnvironmentTextField& f : EnvironmentTextFields()) {
         const QString field = QString::fromLatin1(f.field);
         const QString fault = EnvironmentFieldFault(field, form.values.texts.value(field));
         if (fault.isEmpty()) continue;
-        Tell(fault, MessageKind::Error);
+        fb.Error(fault, false);
         outcome.failedField = field;
         return false;
     }
     if (!form.shelfNodeMode) return true;
     for (int i = 0; i < form.shelfNodes.size(); ++i)
         if (const auto n = NumberOf(form.shelfNodes.at(i).number); n && *n == 0) {
-            Tell(Translate("Knoten-Nr. 0 ist nicht in QMX V3.0 erlaubt."), MessageKind::Error);
+            fb.Error(Translate("Knoten-Nr. 0 ist nicht in QMX V3.0 erlaubt."), false);
             outcome.failedField = QStringLiteral("NodeGrid:%1").arg(i + 1);
             return false;
         }
@@ -227,16 +222,16 @@ bool CheckForm(EnvironmentForm& form, EnvironmentOutcome& outcome) {
         QString padded;
         QString message;
         if (!CheckNodeNumberCell(row.number, padded, message)) {
-            Tell(Translate("Knotennummer") + " " + row.number + ": " + message, MessageKind::Error);
+            fb.Error(Translate("Knotennummer") + " " + row.number + ": " + message, false);
             outcome.failedField = QStringLiteral("NodeGrid:%1").arg(i + 1);
             return false;
         }
         row.number = padded;
         if (padded.isEmpty()) continue;
         if (seen.contains(padded.toInt())) {
-            Tell(Translate("Knotennummer") + " " + padded + ": " +
-                     Translate("Die Nummer ist mehrfach vergeben."),
-                 MessageKind::Error);
+            fb.Error(Translate("Knotennummer") + " " + padded + ": " +
+                         Translate("Die Nummer ist mehrfach vergeben."),
+                     false);
             outcome.failedField = QStringLiteral("NodeGrid:%1").arg(i + 1);
             return false;
         }
@@ -246,7 +241,7 @@ bool CheckForm(EnvironmentForm& form, EnvironmentOutcome& outcome) {
     return true;
 }
 
-void Remind(const EnvironmentForm& form) {
+void Remind(const EnvironmentForm& form, Feedback& fb) {
     const bool keyStd = form.keyStdModified && !form.keyStdSetUp;
     QString text;
     if (keyStd)
@@ -257,7 +252,7 @@ void Remind(const EnvironmentForm& form) {
                             "Stellen Sie sicher, dass der gewählte Tastenstandard in der Pexon eingerichtet "
                             "und die PIN Länge konfiguriert ist.")
                       : Translate("Stellen Sie sicher, dass die PIN Länge in der Pexon konfiguriert ist.");
-    if (!text.isEmpty()) Tell(text, MessageKind::Warning);
+    if (!text.isEmpty()) fb.Warning(text, false);
 }
 
 void SetText(RecordSet& global, const QString& field, const QString& text) {
@@ -359,21 +354,21 @@ EnvironmentValues LoadEnvironment(const QString& nodeDir) {
     return v;
 }
 
-EnvironmentOutcome AcceptEnvironment(NodeSession& session, EnvironmentForm& form) {
+EnvironmentOutcome AcceptEnvironment(NodeSession& session, EnvironmentForm& form, Feedback& fb) {
     EnvironmentOutcome outcome;
     if (session.ReadOnly()) {
-        Tell(Translate("Die Datenbank ist schreibgeschützt."), MessageKind::Error);
+        fb.Error(Translate("Die Datenbank ist schreibgeschützt."), false);
         return outcome;
     }
-    if (!CheckForm(form, outcome)) return outcome;
-    Remind(form);
+    if (!CheckForm(form, outcome, fb)) return outcome;
+    Remind(form, fb);
 
     const EnvironmentValues& v = form.values;
     bool missingDefaultNode = false;
     bool vlvUnset = false;
     int nunp = 0;
-    FolderDatabase db(session.Path());
-    const CommandResult result = ApplyWithJournal(db, [&]() -> QStringList {
+    FolderDatabase db;
+    const auto change = [&]() -> QStringList {
         QStringList lines;
         RecordSet global(db, QStringLiteral("GLOBAL"));
         global.Open();
@@ -462,25 +457,29 @@ EnvironmentOutcome AcceptEnvironment(NodeSession& session, EnvironmentForm& form
         }
         outcome.journal = lines;
         return lines;
-    });
+    };
+    // A node that cannot be opened is told as any failure to store, never raised into the dialog.
+    const CommandResult opened = Attempt([&] { db.Open(session.Path()); });
+    const CommandResult result = opened ? ApplyWithJournal(db, change) : opened;
     if (!result) {
         outcome.journal.clear();
-        Tell(Translate("Die Einstellungen konnten nicht gespeichert werden:") + "\n" + result.Error(),
-             MessageKind::Error);
+        fb.Error(Translate("Die Einstellungen konnten nicht gespeichert werden:") + "\n" + result.Error(),
+                 false);
         return outcome;
     }
     outcome.stored = true;
-    session.LoadVersionLimits();
+    const CommandResult limits = Attempt([&] { session.LoadVersionLimits(); });
+    if (!limits) fb.Error(limits.Error(), false);
     session.VirtualNumbering = nunp == 1;
     if (missingDefaultNode)
-        Tell(Translate(
-                 "Der virtuelle Standard-Knoten muss in VirtualNodesTable eigegeben werden. Bitten geben Sie "
-                 "ihn ein!"),
-             MessageKind::Information);
+        fb.Inform(
+            Translate("Der virtuelle Standard-Knoten muss in VirtualNodesTable eigegeben werden. Bitten "
+                      "geben Sie ihn ein!"),
+            false);
     if (vlvUnset)
-        Tell(Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") + ".\n" +
-                 Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein."),
-             MessageKind::Information);
+        fb.Inform(Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") + ".\n" +
+                      Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein."),
+                  false);
     return outcome;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Feedback.h"
 #include "core/environment/ShelfNodes.h"
 
 #include <QHash>
@@ -77,12 +78,12 @@ struct EnvironmentOutcome {
     QStringList journal; // the lines DELTA.ZDV received
 };
 
-// The OK of the dialog on session's node: checks every edit and grid row first (a failure is shown and
+// The OK of the dialog on session's node: checks every edit and grid row first (a failure is told and
 // nothing is stored), reminds of the key standard and PIN length, then stores everything as one unit with
-// its journal lines; tells the user about a missing default virtual node and unset extension-link values.
-// Refused on a read-only node. On success the session takes the new versions, shelf-node flag and numbering
-// plan; form.shelfNodes hold the padded numbers.
-EnvironmentOutcome AcceptEnvironment(NodeSession& session, EnvironmentForm& form);
+// its journal lines; tells about a missing default virtual node and unset extension-link values. Everything
+// it says goes to fb. Refused on a read-only node. On success the session takes the new versions, shelf-node
+// flag and numbering plan; form.shelfNodes hold the padded numbers.
+EnvironmentOutcome AcceptEnvironment(NodeSession& session, EnvironmentForm& form, Feedback& fb);
 
 // The key standard set-up batch (template Tapro of the set of the chosen versions and language) for key
 // standard tapro, written to file. The node keeps its stored key standard: OK stores it. Raises StoreError or

@@ -2,8 +2,6 @@
 // registration number, the carriers of the frequency bands and the EIC pair.
 #include "core/environment/GlobalSettings.h"
 
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Tools.h"
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
@@ -58,6 +56,7 @@ int NetworkMembers(const QString& netz) {
         FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
         return db.TableExists("NETNODE") ? int(db.RowCount("NETNODE")) : 0;
     } catch (const StoreError&) {
+        // Best effort: an unreadable network counts as none, so early roaming keeps its default.
         return 0;
     }
 }
@@ -66,8 +65,8 @@ bool OnePrefixOfOther(const QString& a, const QString& b) {
     return !a.isEmpty() && !b.isEmpty() && (a.startsWith(b) || b.startsWith(a));
 }
 
-void ShowNumberError(const QString& number, const char* german) {
-    ShowMsg(number + ": " + Translate(german), MessageKind::Error, BtnOk, false);
+void TellNumberError(Feedback& fb, const QString& number, const char* german) {
+    fb.Error(number + ": " + Translate(german), false);
 }
 
 } // namespace
@@ -246,7 +245,7 @@ FieldFault RegistrationFormatFault(const QString& text) {
 // ---------------------------------------------------------------------------------------------------------
 // Registration number
 
-bool CheckRegistrationNumberOverlap(const GlobalSettingsNode& node, const QString& number) {
+bool CheckRegistrationNumberOverlap(const GlobalSettingsNode& node, const QString& number, Feedback& fb) {
     const QString dir = node.folder;
     QString nodeWabe;
     {
@@ -259,8 +258,9 @@ bool CheckRegistrationNumberOverlap(const GlobalSettingsNode& node, const QStrin
     if (node.virtualNumbering) {
         GetVirtualNodePrefix(dir, number, numberVnac);
         if (numberVnac.isEmpty()) {
-            ShowNumberError(number, TrNoop("Fuer den angegebenen Teilnehmernummernbereich ist kein "
-                                           "virtueller Knoten konfiguriert."));
+            TellNumberError(fb, number,
+                            TrNoop("Fuer den angegebenen Teilnehmernummernbereich ist kein "
+                                   "virtueller Knoten konfiguriert."));
             return false;
         }
         QString vnid;
@@ -274,7 +274,7 @@ bool CheckRegistrationNumberOverlap(const GlobalSettingsNode& node, const QStrin
                 Translate(" (Standard) angewendet werden. ") + "\n" +
                 Translate("Bei anderen definierten WABE muss die Gerateprozedur mit "
                           "\"Teilnehmernummer des zu registrierenden Gerats\" verwendet werden.");
-            ShowMsg(text, MessageKind::Information, BtnOk, false);
+            fb.Inform(text, false);
         }
     }
 
@@ -290,7 +290,7 @@ bool CheckRegistrationNumberOverlap(const GlobalSettingsNode& node, const QStrin
         if (!dereg.isEmpty()) {
             const int n = int(qMin(number.size(), dereg.size()));
             if (number.left(n) == dereg.left(n)) {
-                ShowNumberError(number,
+                TellNumberError(fb, number,
                                 TrNoop("Diese Nummer überschneidet sich mit einer Deregistriernummer."));
                 return false;
             }
@@ -299,33 +299,36 @@ bool CheckRegistrationNumberOverlap(const GlobalSettingsNode& node, const QStrin
             for (int p = 0; p <= 87; ++p) {
                 const QString& base = p < 24 ? prefix : sprefix;
                 if (!base.isEmpty() && number == base + QStringLiteral("%1").arg(p, 2, 10, QChar(u'0'))) {
-                    ShowNumberError(number,
+                    TellNumberError(fb, number,
                                     TrNoop("Diese Nummer überschneidet sich mit einem BRQ-Rufnummernblock."));
                     return false;
                 }
             }
             if (number.size() > 6) {
-                ShowNumberError(
-                    number, TrNoop("Die maximale Lange fur die BRQ-Registrierungsnummer betragt 6 Ziffern."));
+                TellNumberError(
+                    fb, number,
+                    TrNoop("Die maximale Lange fur die BRQ-Registrierungsnummer betragt 6 Ziffern."));
                 return false;
             }
             continue;
         }
         if (strippedNumber.size() > 6) {
-            ShowNumberError(
-                number, TrNoop("Bei der VNR-Konfiguration kann die Lange der Blocknummer neben VNAC nicht "
-                               "langer als 6 Ziffern sein."));
+            TellNumberError(
+                fb, number,
+                TrNoop("Bei der VNR-Konfiguration kann die Lange der Blocknummer neben VNAC nicht "
+                       "langer als 6 Ziffern sein."));
             return false;
         }
         const QString strippedDereg = StripVirtualNodePrefix(dir, dereg);
         if (!strippedDereg.isEmpty() && strippedDereg != strippedNumber &&
             OnePrefixOfOther(strippedDereg, strippedNumber)) {
-            ShowNumberError(number, TrNoop("Diese Nummer überschneidet sich mit einer Deregistriernummer."));
+            TellNumberError(fb, number,
+                            TrNoop("Diese Nummer überschneidet sich mit einer Deregistriernummer."));
             return false;
         }
         const QString strippedCode = StripVirtualNodePrefix(dir, sakennz);
         if (nodeWabe == wabeVv && OnePrefixOfOther(strippedCode, strippedNumber)) {
-            ShowNumberError(number, TrNoop("Diese Nummer überschneidet sich mit einer SA Kennzahl."));
+            TellNumberError(fb, number, TrNoop("Diese Nummer überschneidet sich mit einer SA Kennzahl."));
             return false;
         }
         // The blocks count only in the number's own virtual node and dial-plan group.
@@ -342,7 +345,7 @@ bool CheckRegistrationNumberOverlap(const GlobalSettingsNode& node, const QStrin
             for (int p = from; p <= to; ++p) {
                 const QString block = strippedBase + QStringLiteral("%1").arg(p, 2, 10, QChar(u'0'));
                 if (OnePrefixOfOther(block, strippedNumber)) {
-                    ShowNumberError(number,
+                    TellNumberError(fb, number,
                                     TrNoop("Diese Nummer überschneidet sich mit einem BRQ-Rufnummernblock."));
                     return false;
                 }
@@ -353,7 +356,8 @@ bool CheckRegistrationNumberOverlap(const GlobalSettingsNode& node, const QStrin
 }
 
 RegistrationCheck CheckRegistrationNumber(const GlobalSettingsNode& node, const QString& number,
-                                          const QString& extNr, const QString& confirmedRename) {
+                                          const QString& extNr, Feedback& fb,
+                                          const QString& confirmedRename) {
     RegistrationCheck result;
     const QString stored = node.storedRegNr;
     int storedStatus = -1;
@@ -366,10 +370,10 @@ RegistrationCheck CheckRegistrationNumber(const GlobalSettingsNode& node, const 
         bool ok = AllDigits(number) && number.size() <= 12;
         const qint64 value = ok ? number.toLongLong() : 0;
         if (!ok || value < 1 || value > 999999999999LL) {
-            ShowMsg(Translate("Ungültige Registriernummer."), MessageKind::Error, BtnOk, false);
+            fb.Error(Translate("Ungültige Registriernummer."), false);
             return result;
         }
-        if (!CheckRegistrationNumberOverlap(node, number)) return result;
+        if (!CheckRegistrationNumberOverlap(node, number, fb)) return result;
     }
     QString checked = number;
     if (storedStatus == 0 && number != stored) {
@@ -380,9 +384,10 @@ RegistrationCheck CheckRegistrationNumber(const GlobalSettingsNode& node, const 
                 Translate("Die Registriernummer wurde bereits generiert!") + " " +
                 Translate("Eine Änderung wird nur durch Erstgenerierung übernommen.") + "\n" +
                 Translate("Soll die Registriernummer in der ZDV-Datenbank geändert werden ?");
-            // An empty number cannot be given to the subscriber: it keeps the stored one.
-            if (!number.isEmpty() &&
-                ShowMsg(question, MessageKind::Confirmation, BtnYes | BtnNo, false) == BtnYes) {
+            // An empty number cannot be given to the subscriber: it keeps the stored one. Nobody there to
+            // ask: Yes, the box's first button.
+            if (!number.isEmpty() && fb.AskYes(question, true, MessageKind::Confirmation, false,
+                                               QStringLiteral("RenameRegistrationSubscriber"))) {
                 result.rename = true;
             } else {
                 result.restoredText = stored;
@@ -391,8 +396,7 @@ RegistrationCheck CheckRegistrationNumber(const GlobalSettingsNode& node, const 
         }
     }
     if (OnePrefixOfOther(checked, extNr)) {
-        ShowMsg(Translate("Externes Ansagegerät und Registriernummer gleich/überschneidend!"),
-                MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Externes Ansagegerät und Registriernummer gleich/überschneidend!"), false);
         result.rename = false;
         return result;
     }

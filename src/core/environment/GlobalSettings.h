@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/Feedback.h"
 #include "core/generate/MultiBoardConfig.h"
 
 #include <QMap>
@@ -121,18 +122,20 @@ struct RegistrationCheck {
     bool rename = false;  // the user agreed to rename the generated registration subscriber (done by OK)
     QString restoredText; // the user declined: the field shows the stored number again
 };
-// The checks of a registration number with their messages; a change of a generated registration
-// subscriber's number asks first unless confirmedRename already holds that number.
+// The checks of a registration number with their messages told to fb; a change of a generated registration
+// subscriber's number asks fb first unless confirmedRename already holds that number.
 RegistrationCheck CheckRegistrationNumber(const GlobalSettingsNode& node, const QString& number,
-                                          const QString& extNr, const QString& confirmedRename = QString());
+                                          const QString& extNr, Feedback& fb,
+                                          const QString& confirmedRename = QString());
 // The overlap part alone (boards' deregistration numbers, blocks and hunting codes, virtual nodes).
-bool CheckRegistrationNumberOverlap(const GlobalSettingsNode& node, const QString& number);
+bool CheckRegistrationNumberOverlap(const GlobalSettingsNode& node, const QString& number, Feedback& fb);
 
 // --- Saving ---
 struct GlobalSaveHooks {
     AskExtensionBlock askExtensionBlock;                             // the change from one board to several
     std::function<void(int qmx, int mdc, int config)> updateMdcMenu; // the main window's MDC item
     QString confirmedRename; // a registration number whose rename the user already agreed to
+    int language = 0;        // the user interface's (0 German, 1 English): the notices written in it
 };
 struct GlobalSaveOutcome {
     bool ok = false;
@@ -140,21 +143,25 @@ struct GlobalSaveOutcome {
     bool waitCleared = false;
 };
 // OK of the dialog: checks and questions first, then every field, status mark and journal line of the change
-// as one unit (nothing when a check stops or storing fails). Refused on a read-only node.
+// as one unit (nothing when a check stops or storing fails), then what the change means for the PBX. Refused
+// on a read-only node. Messages and questions go to fb.
 GlobalSaveOutcome SaveGlobalSettings(NodeSession& session, const GlobalSettingsNode& node,
-                                     GlobalSettingsForm& form, const GlobalSaveHooks& hooks);
-
-// The language change message of the journal (plain box in the UI language).
-void ShowLanguageChangeMessage();
+                                     GlobalSettingsForm& form, const GlobalSaveHooks& hooks, Feedback& fb);
 
 // --- Eco mode batch ---
 // Eco_Mode of the pair: 254 both "aus", 252 On "ein", 250 Adaptive "ein"; 0 when a group has no selection.
 int EcoModeValue(int ecoOn, int ecoAdaptive);
-// The lines of the eco batch: one position-966 card-data write per board. Raises StoreError (a board value
-// that is no number).
+// The lines of the eco batch: one position-966 card-data write per board. Raises StoreError (the tables, a
+// board value that is no number) or CommandError (a line that cannot be made).
 QStringList EcoBatchLines(const QString& nodeDir, int ecoMode);
-// Asks for the file and writes the eco batch; nothing in DELTA.ZDV, no record status. False when cancelled
-// or failed (reported).
-bool CreateEcoBatch(const QString& nodeDir, int ecoMode);
+struct EcoBatchRequest {
+    QString nodeDir;
+    int ecoMode = 0;
+    // Where the batch goes, asked once the lines are made; "" when the user cancelled.
+    std::function<QString()> chooseFile;
+};
+// Makes the lines, asks for the file and writes the eco batch (".amo" added to a name without suffix);
+// nothing in DELTA.ZDV, no record status. False when cancelled or failed (told to fb).
+bool CreateEcoBatch(const EcoBatchRequest& request, Feedback& fb);
 
 } // namespace cordavo

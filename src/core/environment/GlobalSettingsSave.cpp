@@ -1,11 +1,8 @@
 // OK of the global settings: the checks and questions, then the fields, the board marks and the lines the
 // boards need (frequency block, container writes, switch templates) as one journalled change; and the eco
 // mode batch.
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
-#include "core/base/Settings.h"
+#include "core/base/CommandResult.h"
 #include "core/base/Translation.h"
-#include "core/base/WorkingDir.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/NodeSession.h"
 #include "core/environment/GlobalSettings.h"
@@ -83,7 +80,7 @@ QString BoardOnLine(int language, const BoardPosition& p) {
 }
 
 void WriteCommand(TGenerateParam& gen, const QString& line) {
-    if (line.isEmpty()) throw StoreError(Translate("Der Befehl konnte nicht gebildet werden."));
+    if (line.isEmpty()) throw CommandError(Translate("Der Befehl konnte nicht gebildet werden."));
     gen.WriteLine(line);
 }
 
@@ -267,37 +264,34 @@ void RenameRegistrationSubscriber(FolderDatabase& db, const QString& stored, con
             {number, stored});
 }
 
-void ShowInformation(const QString& text) {
-    ShowMsg(text, MessageKind::Information, BtnOk, false);
+// The language change notice of the journal, in the user interface's language.
+QString LanguageChangeText(int language) {
+    if (language == 1)
+        return QStringLiteral("Language setting was changed!\n\nThe effect is global, if changes are needed "
+                              "to be applied only on individual boards, \nplease extract and run "
+                              "corresponding commands from the generated AMO batch.");
+    return QStringLiteral(
+        "Spracheinstellung wurde geändert!\n\nDie Wirkung ist global, wenn aber Änderungen nur "
+        "auf einzelne Baugruppen angewendet werden müssen,, \ndann bitte kopieren Sie die "
+        "entsprechenden Befehle aus dem generierten AMO-Stappel und führen Sie sie aus.");
+}
+
+// The notice of the user interface's language; none for a language without its text.
+void TellInLanguage(Feedback& fb, int language, const QString& german, const QString& english) {
+    if (language == 0)
+        fb.Inform(german, false);
+    else if (language == 1)
+        fb.Inform(english, false);
 }
 
 } // namespace
 
-void ShowLanguageChangeMessage() {
-    MessageRequest request;
-    request.kind = MessageKind::Information;
-    if (Program().LanguageIndex == 1) {
-        request.text =
-            QStringLiteral("Language setting was changed!\n\nThe effect is global, if changes are needed "
-                           "to be applied only on individual boards, \nplease extract and run "
-                           "corresponding commands from the generated AMO batch.");
-    } else {
-        request.text = QStringLiteral(
-            "Spracheinstellung wurde geändert!\n\nDie Wirkung ist global, wenn aber Änderungen nur auf "
-            "einzelne Baugruppen angewendet werden müssen,, \ndann bitte kopieren Sie die entsprechenden "
-            "Befehle "
-            "aus dem generierten AMO-Stappel und führen Sie sie aus.");
-    }
-    Ui().ShowMessage(request);
-}
-
 GlobalSaveOutcome SaveGlobalSettings(NodeSession& session, const GlobalSettingsNode& node,
-                                     GlobalSettingsForm& form, const GlobalSaveHooks& hooks) {
+                                     GlobalSettingsForm& form, const GlobalSaveHooks& hooks, Feedback& fb) {
     GlobalSaveOutcome outcome;
     const QString dir = node.folder;
     if (session.ReadOnly()) {
-        ShowMsg(Translate("Die Datenbank ist schreibgeschützt: es wird nichts gespeichert."),
-                MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Die Datenbank ist schreibgeschützt: es wird nichts gespeichert."), false);
         return outcome;
     }
     int storedConfig = 0;
@@ -309,28 +303,27 @@ GlobalSaveOutcome SaveGlobalSettings(NodeSession& session, const GlobalSettingsN
         storedConfig = Text(global, "BRQ_CONFIG").toInt();
         boardCount = int(FolderDatabase(dir, FolderDatabase::Mode::ReadOnly).RowCount("KRMB"));
     } catch (const StoreError& e) {
-        ShowMsg(Translate("Datenbankfehler") + "\n" + e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Datenbankfehler") + "\n" + e.Message(), false);
         return outcome;
     }
 
-    // Frequencies.
+    // Frequencies. Nobody there to ask: Yes, the box's first button (as for every question here).
     const int carriers = CheckedCarriers(form);
-    if (carriers == 0 && ShowMsg(Translate("Alle Frequenzen sind gesperrt! Dialog schliessen?"),
-                                 MessageKind::Information, BtnYes | BtnNo, false) != BtnYes)
+    if (carriers == 0 && !fb.AskYes(Translate("Alle Frequenzen sind gesperrt! Dialog schliessen?"), true,
+                                    MessageKind::Information, false, QStringLiteral("AllCarriersBarred")))
         return outcome;
     if (carriers == 7 || carriers == 9) {
-        ShowMsg(Translate("7 oder 9 Frequenzen dürfen nicht ausgewählt werden!"), MessageKind::Error, BtnOk,
-                false);
+        fb.Error(Translate("7 oder 9 Frequenzen dürfen nicht ausgewählt werden!"), false);
         return outcome;
     }
 
     // Registration number and forwarding time.
     RegistrationCheck registration;
     try {
-        registration =
-            CheckRegistrationNumber(node, form.regNr.trimmed(), form.extNr.trimmed(), hooks.confirmedRename);
+        registration = CheckRegistrationNumber(node, form.regNr.trimmed(), form.extNr.trimmed(), fb,
+                                               hooks.confirmedRename);
     } catch (const StoreError& e) {
-        ShowMsg(Translate("Datenbankfehler") + "\n" + e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Datenbankfehler") + "\n" + e.Message(), false);
         return outcome;
     }
     if (!registration.ok) {
@@ -339,8 +332,7 @@ GlobalSaveOutcome SaveGlobalSettings(NodeSession& session, const GlobalSettingsN
         return outcome;
     }
     if (!form.extTmr.trimmed().isEmpty() && !WaitFault(form.extTmr.trimmed()).Ok()) {
-        ShowMsg(Translate("Der Wert für die Rufweiterschaltung muss zwischen 26 und 255 liegen."),
-                MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Der Wert für die Rufweiterschaltung muss zwischen 26 und 255 liegen."), false);
         form.extTmr.clear();
         outcome.waitCleared = true;
         outcome.focusField = QStringLiteral("edtWait");
@@ -353,15 +345,15 @@ GlobalSaveOutcome SaveGlobalSettings(NodeSession& session, const GlobalSettingsN
         if (!ChangeToMultiBoardConfig(session, item, hooks.askExtensionBlock)) return outcome;
     }
     if (form.brqConfig == 0 && boardCount > 1) {
-        ShowMsg(Translate("Mono-Konfiguration nicht möglich, da mehr als eine Baugruppe eingerichtet ist."),
-                MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Mono-Konfiguration nicht möglich, da mehr als eine Baugruppe eingerichtet ist."),
+                 false);
         form.brqConfig = 1;
     }
     if (form.brqConfig == 0 && session.JT6100Enabled &&
-        ShowMsg(Translate("Mono-BRQ ist eingestellt, obwohl JT6100 oder RXNA(Talvex) ") +
-                    Translate("im QMX-Dialog konfiguriert wurde.") + "\n" +
-                    Translate("Soll Multi-BRQ konfiguriert werden?"),
-                MessageKind::Confirmation, BtnYes | BtnNo, false) == BtnYes)
+        fb.AskYes(Translate("Mono-BRQ ist eingestellt, obwohl JT6100 oder RXNA(Talvex) ") +
+                      Translate("im QMX-Dialog konfiguriert wurde.") + "\n" +
+                      Translate("Soll Multi-BRQ konfiguriert werden?"),
+                  true, MessageKind::Confirmation, false, QStringLiteral("MultiBoardForJT6100")))
         form.brqConfig = 1;
 
     SaveEffects effects;
@@ -464,34 +456,38 @@ GlobalSaveOutcome SaveGlobalSettings(NodeSession& session, const GlobalSettingsN
         },
         [](TGenerateParam& gen) { gen.Res.Context = ContextGeneration; });
     if (!result) {
-        ShowMsg(result.Error(), MessageKind::Error, BtnOk, false);
+        fb.Error(result.Error(), false);
         return outcome;
     }
 
     if (effects.frequencyBlock && effects.restartInfo)
-        ShowInformation(
+        fb.Inform(
             Translate("Die Anderung des Frequenzbandes erfordert einen Neustart aller BRQ-Baugruppen,") +
-            Translate(" der bei der nächsten Delta-Generierung automatisch durchgefuhrt wird.") +
-            Translate("Dies bedeutet Telefonausfall und Ausfallzeiten des QMX Systems."));
-    if (effects.languageChanged) ShowLanguageChangeMessage();
+                Translate(" der bei der nächsten Delta-Generierung automatisch durchgefuhrt wird.") +
+                Translate("Dies bedeutet Telefonausfall und Ausfallzeiten des QMX Systems."),
+            false);
+    if (effects.languageChanged) fb.Inform(LanguageChangeText(hooks.language), false);
     if (effects.qdclChanged)
-        ShowBilingualMsg(
+        TellInLanguage(
+            fb, hooks.language,
             "QDCL Einstellung wurde geändert!\n\nNach der Ausführung der AMO-Stapel Datei, ist ein "
             "Neustart aller BRQ Karten erforderlich!",
             "QDCL setting was changed!\n\nAfter the execution of the AMO batch file, a restart of all "
-            "BRQ boards is required.",
-            MessageKind::Information);
+            "BRQ boards is required.");
     if (effects.encryptionOrSecurity)
-        ShowInformation(
+        fb.Inform(
             Translate("Die Anderung der Parameter fur Verschlusselung oder Erweiterte DECT-Sicherheit") +
-            Translate(" erfordert einen Neustart aller BRQ-Baugruppen, der bei der nachsten Delta-Generation "
-                      "automatisch durchgefuhrt wird.") +
-            Translate("Dies bedeutet Telefonausfall und Ausfallzeiten des QMX Systems."));
+                Translate(
+                    " erfordert einen Neustart aller BRQ-Baugruppen, der bei der nachsten Delta-Generation "
+                    "automatisch durchgefuhrt wird.") +
+                Translate("Dies bedeutet Telefonausfall und Ausfallzeiten des QMX Systems."),
+            false);
     if (effects.eicChanged)
-        ShowInformation(
+        fb.Inform(
             Translate("Damit die Änderung der DECT-ID wirksam wird, müssen nach der Delta-Generierung alle "
                       "BRQ Baugruppen gezogen und wieder gesteckt werden.") +
-            "\n" + Translate("Außerdem müssen alle Teilnehmer neu angemeldet werden."));
+                "\n" + Translate("Außerdem müssen alle Teilnehmer neu angemeldet werden."),
+            false);
     if (effects.journal) session.QmxV23OrHigher = effects.qmx >= 2;
     if (hooks.updateMdcMenu) hooks.updateMdcMenu(effects.qmx, effects.mdc, effects.config);
     outcome.ok = true;
@@ -520,44 +516,36 @@ QStringList EcoBatchLines(const QString& nodeDir, int ecoMode) {
     for (boards.First(); !boards.Eof(); boards.Next()) {
         const BoardPosition p = CheckedPosition(boards);
         const QString line = BuildCdacWriteCommand(language, "YES", p.ltu, p.slot, "966", data, -1, CardHex);
-        if (line.isEmpty()) throw StoreError(Translate("Der Befehl konnte nicht gebildet werden."));
+        if (line.isEmpty()) throw CommandError(Translate("Der Befehl konnte nicht gebildet werden."));
         lines << line;
     }
     return lines;
 }
 
-bool CreateEcoBatch(const QString& nodeDir, int ecoMode) {
+bool CreateEcoBatch(const EcoBatchRequest& request, Feedback& fb) {
+    const int ecoMode = request.ecoMode;
     if (ecoMode != 250 && ecoMode != 252 && ecoMode != 254) {
-        ShowMsg(Translate("Bitte wählen Sie den Eco-Modus."), MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Bitte wählen Sie den Eco-Modus."), false);
         return false;
     }
     QStringList lines;
-    try {
-        lines = EcoBatchLines(nodeDir, ecoMode);
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+    const CommandResult made = Attempt([&] { lines = EcoBatchLines(request.nodeDir, ecoMode); });
+    if (!made) {
+        fb.Error(made.Error(), false);
         return false;
     }
-    FileRequest request;
-    request.mode = FileRequest::Mode::Save;
-    request.caption = QStringLiteral("Generate Batch file");
-    request.fileName = QStringLiteral("EcoModeControl.amo");
-    const QString folder = Program().Settings().ReadString("SavePath", "Stapel");
-    request.directory = folder.isEmpty() ? GetBatchDir() : folder;
-    request.filter = "AMO-Stapel (*.amo);;Alle Dateien (*)";
-    QString fileName = Ui().ChooseFile(request);
+    QString fileName = request.chooseFile ? request.chooseFile() : QString();
     if (fileName.isEmpty()) return false;
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += ".amo";
-    Program().Settings().WriteString("SavePath", "Stapel", QFileInfo(fileName).absolutePath());
     QSaveFile file(fileName);
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += line.toLatin1() + "\r\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        ShowMsg(fileName + ": " + file.errorString(), MessageKind::Error, BtnOk, false);
+        fb.Error(fileName + ": " + file.errorString(), false);
         return false;
     }
-    ShowMsg("Batch file was generated succesfuly to " + fileName, MessageKind::Information, BtnOk, false);
+    fb.Inform("Batch file was generated succesfuly to " + fileName, false);
     return true;
 }
 

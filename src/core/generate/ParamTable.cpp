@@ -190,7 +190,7 @@ const TParams& ParamTableRows() {
         Row("TR_BS_PORT", "TR_BS_PORT", 0, ResourceHex(&TGenResourcen::TracerPort, 1)),
         Row("TR_BS_LENGTH_RUFNUM", "TR_BS_LENGTH_RUFNUM", 0,
             ResourceHex(&TGenResourcen::TracerNumberLength, 1)),
-        Row("TR_BS_RUFNUM", "TR_BS_RUFNUM", 0, ResourceHex(&TGenResourcen::TracerNumber, 10)),
+        Row("TR_BS_RUFNUM", "TR_BS_RUFNUM", 0, &GetTR_BS_RUFNUM),
         Row("TR_BS_DATA", "TR_BS_DATA", 0, TracerGroups(1, 64)),
         Row("AC_UAK_SELECT", "AC_UAK_SELECT", 0, SubscriberHex("PP_AC_UAK_SELECT")),
         Row("AUTHCAT", "AUTHCAT", 0, &GetAUTHCAT),

@@ -177,6 +177,8 @@ QString GetTR_PERIOD(const PlaceholderContext& c);
 QString GetTR_COMPONENT(const PlaceholderContext& c);
 QString GetTR_TYPE(const PlaceholderContext& c);
 QString GetTR_ADD_DIGITS(const PlaceholderContext& c);
+// The tracer's call number as ten bytes of digits filled up with "F".
+QString GetTR_BS_RUFNUM(const PlaceholderContext& c);
 QString GetHW_VERSION(const PlaceholderContext& c);
 
 } // namespace cordavo

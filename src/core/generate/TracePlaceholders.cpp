@@ -4,10 +4,12 @@
 #include "core/generate/ParamRules.h"
 #include "core/generate/ParamValues.h"
 #include "core/generate/PlaceholderSupport.h"
+#include "core/link/CommandValues.h"
 #include "core/trace/TracePoints.h"
 #include "platform/store/RecordSet.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace cordavo {
 
@@ -204,6 +206,20 @@ QString GetTR_ADD_DIGITS(const PlaceholderContext& c) {
         return c.Hex(digits, 1) + QStringLiteral("-00-00-00-00-00-00-00");
     if (type == QLatin1String("STB_STATUS_TYP_READ_BLOCK")) return asBytes + QStringLiteral("-00-00");
     return asBytes;
+}
+
+// --- Base-station tracer ---
+
+QString GetTR_BS_RUFNUM(const PlaceholderContext& c) {
+    // Digit by digit, two a byte, filled up with "F": a number of twenty digits is no integer to convert.
+    const QString number = c.Res().TracerNumber.trimmed();
+    const bool digits = std::all_of(number.cbegin(), number.cend(), [](QChar d) {
+        return (d >= u'0' && d <= u'9') || (d.toUpper() >= u'A' && d.toUpper() <= u'F');
+    });
+    if (!digits || number.size() > 20)
+        throw PlaceholderValueError(
+            RefusedValueText(c.Source(), number, Translate("ist keine gültige Zahl.")));
+    return DashHexBytes(number.leftJustified(20, u'F').toUpper());
 }
 
 // --- Base-station versions ---

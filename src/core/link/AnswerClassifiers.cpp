@@ -142,9 +142,10 @@ bool ClassifySyncAnswer(const QString& query, const QString& answer, bool accept
     const bool positive = ContainsPlainOrQuoted(rest, "00,1,2");
     const bool zero = ContainsPlainOrQuoted(rest, "00,1,0");
     const bool negative = ContainsPlainOrQuoted(rest, "00,1,3");
+    const bool refused = ContainsPlainOrQuoted(rest, "07,1,5");
     const bool matched =
         destination && (upperRest.contains("BG1,1") || upperRest.contains("AD1,1")) &&
-        (negative || positive || ContainsPlainOrQuoted(rest, "07,1,0") || (acceptZero && zero));
+        (negative || positive || refused || ContainsPlainOrQuoted(rest, "07,1,0") || (acceptZero && zero));
     const bool final = (completed && matched) || upperRest.contains("NOUN SYNT");
 
     if (!final || !(completed && matched)) {
@@ -156,6 +157,8 @@ bool ClassifySyncAnswer(const QString& query, const QString& answer, bool accept
         state = kSyncFieldNotSet;
     } else if (negative) {
         state = kSyncNegative;
+    } else if (refused) {
+        state = kSyncRefused;
     } else {
         state = kSyncFieldNotSet;
     }

@@ -21,6 +21,7 @@ enum SyncState : int {
     kSyncNoFinalAnswer = 1,
     kSyncPositive = 2,
     kSyncNegative = 3,
+    kSyncRefused = 5, // the PBX refused the data the batch set ("07,1,5")
 };
 
 // Judges one answer (its lines joined with CR LF).

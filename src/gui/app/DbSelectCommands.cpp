@@ -3,8 +3,8 @@
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
-#include "core/db/QMXDatabaseUpgrade.h"
 #include "gui/app/FormMain.h"
+#include "gui/app/QmxUpgradeCommands.h"
 #include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
 #include "platform/store/FolderDatabase.h"
@@ -24,7 +24,7 @@ bool SelectDatabase(TFormMain* main) {
     NodeSession* node = CurrentNode();
     if (!node) return false;
     node->UpdateNodeGenerated();
-    if (CheckDatabaseVersion(true, *node)) {
+    if (CheckNodeDatabaseVersion(*node)) {
         LeaveNoDatabase();
         return false;
     }

@@ -31,6 +31,7 @@
 #include "gui/app/QtTranslations.h"
 #include "gui/app/SubscriberEditorCommands.h"
 #include "gui/app/ToolIcons.h"
+#include "gui/app/TraceCommands.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "platform/files/Paths.h"
@@ -114,6 +115,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireSubscriberEditorCommands(this);
     WireMdcCommands(this);
     WireEnvironmentCommands(this);
+    WireTraceCommands(this);
 
     // What opening a node database does to the main window.
     NodeDbWindow hooks;

@@ -754,7 +754,8 @@ void TFormBasestations::UpdateAcceptButton() {
 }
 
 bool TFormBasestations::ValidateBoardChanges(int krmb) {
-    const QString refused = ValidateBoardEdits(snapshot_, krmb, CollectEdits(), mode_, MultiSelect);
+    Feedback fb = UserFeedback();
+    const QString refused = ValidateBoardEdits(snapshot_, krmb, CollectEdits(), mode_, MultiSelect, fb);
     if (!refused.isEmpty()) {
         if (QWidget* field = findChild<QWidget*>(refused)) field->setFocus();
         return false;
@@ -773,8 +774,10 @@ bool TFormBasestations::ApplyBoardChanges(int krmb) {
     if (!MultiSelect || krmb == shownBoards_.value(0)) rangeMoveAnswer_ = -1;
     options.moveAnswer = rangeMoveAnswer_;
     if (!MultiSelect && BaseStationDataChanged()) options.baseStations = ShownBaseStationSettings();
+    options.dualModeOffline = Program().DualModeOffline;
+    Feedback fb = UserFeedback();
     const BoardApplyOutcome outcome =
-        ApplyBoardChangeCommands(snapshot_, krmb, CollectEdits(), mode_, options);
+        ApplyBoardChangeCommands(snapshot_, krmb, CollectEdits(), mode_, options, fb);
     if (outcome.moveAnswer >= 0) rangeMoveAnswer_ = outcome.moveAnswer;
     if (outcome.diagPortFailed) {
         const bool shown = BoardShown;
@@ -974,8 +977,9 @@ void TFormBasestations::ChkRK7DataPortClick() {
     if (checked) {
         std::optional<int> port;
         try {
-            port =
-                FreeDiagnosticPort(snapshot_.folder, CurrentBoardKey.toInt(), snapshot_.global.pexonVersion);
+            Feedback fb = UserFeedback();
+            port = FreeDiagnosticPort(snapshot_.folder, CurrentBoardKey.toInt(),
+                                      snapshot_.global.pexonVersion, fb);
         } catch (const StoreError& e) {
             ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         }

@@ -82,7 +82,8 @@ void TFormBasestations::BtnNewBRQClick() {
     // The new board goes to the node of the board shown before.
     QString node = NothingShown ? QString() : CollectEdits().nodeId;
     if (node.isEmpty()) node = DefaultNodeFor(snapshot_, mode_);
-    if (!AddBoard(snapshot_.folder, number, node, mode_)) return;
+    Feedback fb = UserFeedback();
+    if (!AddBoard(snapshot_.folder, number, node, mode_, fb)) return;
     ShowBoardAfterSetChange(number.toInt(), 1);
     ui->EditPos2->setFocus();
 }
@@ -91,13 +92,15 @@ void TFormBasestations::BtnDelBRQClick() {
     const int krmb = BoardOfRow(CurrentRow);
     if (krmb == 0 || CurrentRow < 1 || mode_.readOnly) return;
     const int row = CurrentRow;
-    if (DeleteBoard(snapshot_.folder, krmb, mode_) != BoardDeletion::Deleted) return;
+    Feedback fb = UserFeedback();
+    if (DeleteBoard(snapshot_.folder, krmb, mode_, fb) != BoardDeletion::Deleted) return;
     ShowBoardAfterSetChange(0, row);
 }
 
 void TFormBasestations::BtnUpdateBRQNrClick() {
     const int krmb = BoardOfRow(CurrentRow);
     if (krmb == 0 || mode_.readOnly) return;
+    Feedback fb = UserFeedback();
     if (HasUnsavedChanges()) {
         MessageRequest request;
         request.kind = MessageKind::Confirmation;
@@ -107,7 +110,8 @@ void TFormBasestations::BtnUpdateBRQNrClick() {
         // Yes stores the controls as they are: the regeneration marks of the renumbering cover the PBX.
         BoardStoreOptions options;
         options.createDeregSubscriber = AddDeregSubscriber;
-        if (Ui().ShowMessage(request) == BtnYes && !StoreBoard(snapshot_, krmb, CollectEdits(), mode_, options))
+        if (Ui().ShowMessage(request) == BtnYes &&
+            !StoreBoard(snapshot_, krmb, CollectEdits(), mode_, fb, options))
             return;
     }
     TFormNewModule& dialog = NewModuleDialog();
@@ -119,7 +123,7 @@ void TFormBasestations::BtnUpdateBRQNrClick() {
         return;
     }
     const QString number = dialog.Number();
-    if (!RenumberBoard(snapshot_.folder, krmb, number, mode_)) {
+    if (!RenumberBoard(snapshot_.folder, krmb, number, mode_, fb)) {
         ShowBoardAfterSetChange(krmb, CurrentRow);
         return;
     }

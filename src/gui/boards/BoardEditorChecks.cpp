@@ -93,7 +93,8 @@ BoardCheckEdits BoardEditorChecks::Edits() const {
 
 bool BoardEditorChecks::Present(const CheckReport& report) {
     PendingInputError pending; // the window keeps the one pending error; this takes the report's first
-    const bool post = PresentCheckReport(report, pending);
+    Feedback fb = UserFeedback();
+    const bool post = PresentCheckReport(report, pending, fb);
     for (const auto& [field, text] : report.setTexts)
         if (QLineEdit* edit = editor_.findChild<QLineEdit*>(field)) edit->setText(text);
     if (QWidget* focus =

@@ -7,6 +7,7 @@
 #include "gui/base/TranslateControls.h"
 #include "gui/db/FolderTree.h"
 #include "gui/db/FormLoaddbErrorDump.h"
+#include "gui/db/ShownRun.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
@@ -123,13 +124,31 @@ QList<int> TfrmLoadNet::SelectedLines() const {
     return lines;
 }
 
+namespace {
+
+// While networks load, a name taken in the store or breaking the name rules is asked for again in a prompt.
+struct NamePrompt {
+    NamePrompt() {
+        SetNewNameAsker([](const QString& message, QString& name, const QStringList&) {
+            return Ui().PromptText(Translate("Neuer Knotenname"), message, name);
+        });
+    }
+    ~NamePrompt() { SetNewNameAsker({}); }
+    NamePrompt(const NamePrompt&) = delete;
+    NamePrompt& operator=(const NamePrompt&) = delete;
+};
+
+} // namespace
+
 void LoadChosenNetworks(TdtmDBUpdate& dtm, TfrmLoadNet& dialog) {
     const TNetNodeList* list = dialog.Networks();
     if (!list) return;
     BusyCursor busy;
+    NamePrompt prompt;
     for (int line : dialog.SelectedLines()) {
         if (line >= list->Count()) continue;
-        const LoadResult result = LoadNetwork(dtm, list->At(line), dialog.LoadNetFolder);
+        ShownRun run;
+        const LoadResult result = LoadNetwork(dtm, list->At(line), run.watch, dialog.LoadNetFolder);
         if (result.aborted) break;
         if (result.defective) {
             TfrmLoaddbErrorDump dump(&dialog);

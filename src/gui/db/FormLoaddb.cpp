@@ -7,6 +7,7 @@
 #include "gui/base/TranslateControls.h"
 #include "gui/db/FolderTree.h"
 #include "gui/db/FormNewName.h"
+#include "gui/db/ShownRun.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
@@ -128,7 +129,8 @@ void TfrmLoaddb::TreeViewDirClick() {
     FoundNodes.Clear();
     if (!IsLiveStore(FolderPath)) {
         QStringList names, dirs;
-        FoundNodes.Search(FolderPath, false, names, dirs, TSuchKnotenList::Nodes);
+        Feedback fb = UserFeedback();
+        FoundNodes.Search(FolderPath, false, names, dirs, TSuchKnotenList::Nodes, fb);
         ui->lstNode->addItems(FoundNodes.DialogNames());
         FoundNodes.MarkAll();
         if (FoundNodes.Count() > 1) ui->LblInfo1->setText(Translate("Mehrere Knoten sind selektierbar"));
@@ -168,10 +170,11 @@ void TfrmLoaddb::ShowCompleteStoreInfo() {
         ui->btnLoad->setEnabled(false);
         return;
     }
-    RestoreMissingCatalogues(folder);
+    Feedback fb = UserFeedback();
+    RestoreMissingCatalogues(folder, Program().IsSwitchSet(Switch::TerminalServer), fb);
     QStringList names, dirs;
-    FoundNodes.Search(folder, true, names, dirs, TSuchKnotenList::Networks);
-    FoundNodes.Search(folder, true, names, dirs, TSuchKnotenList::Nodes);
+    FoundNodes.Search(folder, true, names, dirs, TSuchKnotenList::Networks, fb);
+    FoundNodes.Search(folder, true, names, dirs, TSuchKnotenList::Nodes, fb);
     // Sorted, networks first (their lines begin with "_").
     QStringList nets, nodes;
     for (int i = 0; i < names.size() && i < dirs.size(); ++i) {
@@ -190,7 +193,7 @@ void TfrmLoaddb::ShowCompleteStoreInfo() {
             complete = db.TableExists(QStringLiteral("ZDV")) && db.TableExists(QStringLiteral("NET"));
         }
     } catch (const StoreError&) {
-        complete = false;
+        complete = false; // a folder whose catalogues cannot be read offers nothing to load
     }
     ui->btnLoad->setEnabled(complete);
     if (complete && ui->lstdbNodes->count() > 0)
@@ -234,7 +237,8 @@ bool TfrmLoaddb::loadChosen() {
         ok = !property("loadFailed").toBool();
     } else {
         merged_ = true;
-        const LoadResult r = MergeCompleteDb(dtm_, FolderPath);
+        ShownRun run;
+        const LoadResult r = MergeCompleteDb(dtm_, FolderPath, run.watch);
         if (!r.ok) {
             ok = false;
             if (!r.failures.isEmpty()) {
@@ -255,7 +259,8 @@ void TfrmLoaddb::LoadSelectedNodes() {
         if (ui->lstNode->item(i)->isSelected()) NodesToLoad.Add(FoundNodes.Take(i));
     NodesToLoad.MarkAll();
     try {
-        NodesToLoad.LoadMarked(dtm_);
+        ShownRun run;
+        NodesToLoad.LoadMarked(dtm_, run.watch);
     } catch (const std::exception&) {
         MessageRequest box;
         box.kind = MessageKind::Plain;
@@ -274,7 +279,8 @@ void LoadNodeDatabases(QWidget* parent, int page) {
             dialog.findChild<QTabWidget*>(QStringLiteral("pgeLoad"))->setCurrentIndex(page);
         if (dialog.exec() != QDialog::Accepted) return;
         BusyCursor busy;
-        LoadStagedDatabases(dtm, dialog.MergedStore());
+        ShownRun run;
+        LoadStagedDatabases(dtm, dialog.MergedStore(), run.watch);
     } catch (const StoreError& e) {
         MessageRequest box;
         box.kind = MessageKind::Error;

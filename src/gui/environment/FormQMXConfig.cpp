@@ -507,7 +507,8 @@ void TFormQMXConfig::BtnOKClick() {
     form.keyStdSetUp = keyStdSetUp_;
     form.pinLengthModified = ui->EditPINLength->isModified();
 
-    const EnvironmentOutcome outcome = AcceptEnvironment(session_, form);
+    Feedback fb = UserFeedback();
+    const EnvironmentOutcome outcome = AcceptEnvironment(session_, form, fb);
     if (!outcome.stored) {
         const QString failed = outcome.failedField;
         if (failed.startsWith(QLatin1String("NodeGrid:"))) {

@@ -2,7 +2,9 @@
 
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
 #include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "gui/base/FieldExitChecks.h"
 #include "gui/base/HelpWindow.h"
@@ -13,6 +15,7 @@
 #include "platform/store/StoreError.h"
 #include "ui_GlobalSettingsDialog.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QRadioButton>
 
@@ -288,7 +291,8 @@ void TfrmGlobal1::RegistrationLeft() {
     }
     RegistrationCheck check;
     try {
-        check = CheckRegistrationNumber(node_, number, ui->edtExtern->text(), confirmedRename_);
+        Feedback fb = UserFeedback();
+        check = CheckRegistrationNumber(node_, number, ui->edtExtern->text(), fb, confirmedRename_);
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return;
@@ -381,8 +385,24 @@ void TfrmGlobal1::EcoClicked(bool onGroup) {
 
 void TfrmGlobal1::btnCreateBatchClick() {
     // The mode is stored by OK with the other settings; the batch takes what the pair shows now.
-    CreateEcoBatch(session_.Path(),
-                   EcoModeValue(GroupIndex(ui->rgpEcoOn), GroupIndex(ui->rgpEcoAdaptiveMode)));
+    EcoBatchRequest request;
+    request.nodeDir = session_.Path();
+    request.ecoMode = EcoModeValue(GroupIndex(ui->rgpEcoOn), GroupIndex(ui->rgpEcoAdaptiveMode));
+    request.chooseFile = [] {
+        FileRequest choice;
+        choice.mode = FileRequest::Mode::Save;
+        choice.caption = QStringLiteral("Generate Batch file");
+        choice.fileName = QStringLiteral("EcoModeControl.amo");
+        const QString folder = Program().Settings().ReadString("SavePath", "Stapel");
+        choice.directory = folder.isEmpty() ? GetBatchDir() : folder;
+        choice.filter = "AMO-Stapel (*.amo);;Alle Dateien (*)";
+        const QString fileName = Ui().ChooseFile(choice);
+        if (!fileName.isEmpty())
+            Program().Settings().WriteString("SavePath", "Stapel", QFileInfo(fileName).absolutePath());
+        return fileName;
+    };
+    Feedback fb = UserFeedback();
+    CreateEcoBatch(request, fb);
 }
 
 void TfrmGlobal1::ListBoxMoveUpBtnClick() {
@@ -415,7 +435,9 @@ bool TfrmGlobal1::SaveSettings() {
         AskBlock ? AskBlock : ExtensionBlockDialog(this, session_.Path(), session_.VirtualNumbering);
     hooks.updateMdcMenu = UpdateMdcMenu;
     hooks.confirmedRename = confirmedRename_;
-    const GlobalSaveOutcome outcome = SaveGlobalSettings(session_, node_, form, hooks);
+    hooks.language = Program().LanguageIndex;
+    Feedback fb = UserFeedback();
+    const GlobalSaveOutcome outcome = SaveGlobalSettings(session_, node_, form, hooks, fb);
     loading_ = true;
     checks_->Suspended = true;
     ui->edtBRQ16Reg->setText(form.regNr);

@@ -19,7 +19,7 @@ const QRegularExpression kTalk(
 const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
 
 // The most talking calls core may hold; lowered as files are converted, never raised.
-constexpr int kTalkCeiling = 282;
+constexpr int kTalkCeiling = 173;
 
 // file -> why it may still show a message or ask.
 const QHash<QString, QString>& talkAllowed() {
@@ -39,28 +39,14 @@ const QHash<QString, QString>& talkAllowed() {
         {"src/core/base/Tools.cpp", "not converted yet"},
         {"src/core/base/Translation.cpp", "not converted yet"},
         {"src/core/base/WorkingDir.cpp", "not converted yet"},
-        {"src/core/boardchanges/BoardChangeCommands.cpp", "not converted yet"},
-        {"src/core/boardchanges/BoardSetCommands.cpp", "not converted yet"},
-        {"src/core/boards/BoardCheckReport.cpp", "not converted yet"},
-        {"src/core/boards/BoardStore.cpp", "not converted yet"},
-        {"src/core/boards/BoardValidation.cpp", "not converted yet"},
-        {"src/core/boards/NumberPlanChecks.cpp", "not converted yet"},
         {"src/core/db/DbAdmin.cpp", "not converted yet"},
         {"src/core/db/DbRoutines.cpp", "not converted yet"},
         {"src/core/db/DbSelect.cpp", "not converted yet"},
-        {"src/core/db/DbUpdate.cpp", "not converted yet"},
         {"src/core/db/DiskInterface.cpp", "not converted yet"},
-        {"src/core/db/LoadDatabases.cpp", "not converted yet"},
-        {"src/core/db/LoadNetworks.cpp", "not converted yet"},
         {"src/core/db/NetMembership.cpp", "not converted yet"},
         {"src/core/db/NodeSession.cpp", "not converted yet"},
         {"src/core/db/NodeStore.cpp", "not converted yet"},
-        {"src/core/db/QMXDatabaseDowngrade.cpp", "not converted yet"},
-        {"src/core/db/QMXDatabaseUpgrade.cpp", "not converted yet"},
         {"src/core/db/StoreTools.cpp", "not converted yet"},
-        {"src/core/environment/EnvironmentSettings.cpp", "not converted yet"},
-        {"src/core/environment/GlobalSettings.cpp", "not converted yet"},
-        {"src/core/environment/GlobalSettingsSave.cpp", "not converted yet"},
         {"src/core/generate/ActivationSection.cpp", "not converted yet"},
         {"src/core/generate/BaseStationBatches.cpp", "not converted yet"},
         {"src/core/generate/DataSubscribers.cpp", "not converted yet"},
@@ -100,18 +86,12 @@ const QHash<QString, QString>& ambientAllowed() {
         {"src/core/base/Switches.cpp", "not converted yet"},
         {"src/core/base/Translation.cpp", "not converted yet"},
         {"src/core/base/WorkingDir.cpp", "not converted yet"},
-        {"src/core/boardchanges/BoardChangeCommands.cpp", "not converted yet"},
-        {"src/core/boards/BoardCheckSnapshot.cpp", "not converted yet"},
         {"src/core/db/DbAdmin.cpp", "not converted yet"},
         {"src/core/db/DbSelect.cpp", "not converted yet"},
-        {"src/core/db/DbUpdate.cpp", "not converted yet"},
         {"src/core/db/DiskInterface.cpp", "not converted yet"},
-        {"src/core/db/LoadDatabases.cpp", "not converted yet"},
         {"src/core/db/NodeSession.cpp", "not converted yet"},
         {"src/core/db/NodeSession.h", "not converted yet"},
         {"src/core/db/NodeStore.cpp", "not converted yet"},
-        {"src/core/db/QMXDatabaseUpgrade.cpp", "not converted yet"},
-        {"src/core/environment/GlobalSettingsSave.cpp", "not converted yet"},
         {"src/core/generate/BoardSection.cpp", "not converted yet"},
         {"src/core/generate/GenerationDriver.cpp", "not converted yet"},
         {"src/core/generate/Generators.cpp", "not converted yet"},

@@ -2,6 +2,7 @@
 // in both command languages), what is stored, what is refused with nothing written, the handset data a moved
 // board's subscribers are read with first, and the delta generation after such changes taken line by line by
 // the PBX simulator.
+#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/boardchanges/BoardChangeCommands.h"
 #include "core/boardchanges/BoardSetCommands.h"
@@ -12,6 +13,7 @@
 #include "core/link/CommandValues.h"
 #include "core/upload/HandsetContainers.h"
 #include "platform/store/FolderDatabase.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/SimulatedPbx.h"
@@ -52,24 +54,26 @@ struct ChangeNode {
         node.AddSubscriber("3001", 5, 88, 1, 1);
         node.Exec("UPDATE USER SET QMX_PIN = 12345678, Name = 'Meier' WHERE Rufnummer = '3001'");
         Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
-        // A moved board reads the handset data from the answers of an earlier run, of which there are none:
-        // no link. The tests of that reading choose their own.
-        Program().DualModeOffline = true;
-
         mode.portsAbove151 = true;
     }
+    // A moved board reads the handset data from the answers of an earlier run, of which there are none: no
+    // link. The tests of that reading choose their own.
+    bool offline = true;
     BoardSnapshot Snapshot() {
         BoardSnapshot s = LoadBoardSnapshot(node.NodeDir());
         ApplyShowDefaults(s, mode);
         return s;
     }
-    // The edits of board krmb as shown, changed by edit, applied.
+    // The edits of board krmb as shown, changed by edit, applied; told and asked as the editor does, unless
+    // a feedback of the test's is given.
     BoardApplyOutcome Apply(int krmb, const std::function<void(BoardEdits&)>& edit,
-                            const BoardApplyOptions& options = {}) {
+                            BoardApplyOptions options = {}, Feedback* feedback = nullptr) {
         const BoardSnapshot s = Snapshot();
         BoardEdits e = EditsOfBoard(s, *s.Find(krmb), mode);
         edit(e);
-        return ApplyBoardChangeCommands(s, krmb, e, mode, options);
+        options.dualModeOffline = offline;
+        Feedback window = UserFeedback();
+        return ApplyBoardChangeCommands(s, krmb, e, mode, options, feedback ? *feedback : window);
     }
     QString Journal() const { return node.NodeFile("DELTA.ZDV"); }
     QByteArray JournalBytes() const { return TestEnvironment::ReadFile(Journal()); }
@@ -224,6 +228,8 @@ private Q_SLOTS:
     void overloadOutputGoesWithTheKindThatWins();
     void blockBesideAKindThatWinsIsRefused_data();
     void blockBesideAKindThatWinsIsRefused();
+    void withoutAWindowItReportsThroughItsFeedback_data();
+    void withoutAWindowItReportsThroughItsFeedback();
 };
 
 void TestBoardChangeCommands::goldenJournalPerKind_data() {
@@ -365,11 +371,11 @@ void TestBoardChangeCommands::movedBoardReadsTheHandsetDataFirst() {
     SimulatedPbx pbx(n.node.Env().Root());
     pbx.sim.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
     LoadHandsetData(pbx.sim);
-    Program().DualModeOffline = false;
+    n.offline = false;
     if (offline) {
         QVERIFY(!RefreshHandsetData(n.node.NodeDir(), false, &pbx.link).Failed);
         n.node.Exec("UPDATE USER SET QMX_PIN = 12345678, REGCNT = 0 WHERE Rufnummer = '3001'");
-        Program().DualModeOffline = true;
+        n.offline = true;
     }
     const int sentBefore = int(pbx.sim.ReceivedLines().size());
     BoardApplyOptions options;
@@ -398,7 +404,7 @@ void TestBoardChangeCommands::movedBoardWithTheLinkDown() {
     ScriptedUserInterface ui;
     SimulatedPbx pbx(n.node.Env().Root());
     pbx.sim.Stop();
-    Program().DualModeOffline = false;
+    n.offline = false;
     BoardApplyOptions options;
     options.link = &pbx.link;
     ui.AnswerButton(BtnYes);
@@ -504,8 +510,9 @@ void TestBoardChangeCommands::deltaAfterTheChangesReachesThePbx() {
     for (const KindCase& c : KindCases())
         QVERIFY2(n.Apply(c.name == QString("moved") ? 9 : 5, c.edit).result, c.name);
     ui.AnswerButton(BtnYes);
-    QCOMPARE(DeleteBoard(n.node.NodeDir(), 11, n.mode), BoardDeletion::Deleted);
-    QVERIFY(RenumberBoard(n.node.NodeDir(), 9, "10", n.mode));
+    Feedback fb = UserFeedback();
+    QCOMPARE(DeleteBoard(n.node.NodeDir(), 11, n.mode, fb), BoardDeletion::Deleted);
+    QVERIFY(RenumberBoard(n.node.NodeDir(), 9, "10", n.mode, fb));
     QVERIFY(QFileInfo::exists(n.Journal()));
     const QStringList journal = StubNode::Lines(n.Journal());
 
@@ -746,6 +753,60 @@ void TestBoardChangeCommands::blockBesideAKindThatWinsIsRefused() {
     QCOMPARE(n.Value("SELECT PREFIX FROM KRMB WHERE KRMB = 5").toString(), prefixBefore);
     QVERIFY(n.Value(cases[index].stored).toString() != cases[index].want);
     QVERIFY(!QFileInfo::exists(n.Journal()));
+}
+
+void TestBoardChangeCommands::withoutAWindowItReportsThroughItsFeedback_data() {
+    QTest::addColumn<int>("index");       // of KindCases
+    QTest::addColumn<int>("answer");      // to the moved board's question; NoButton: nobody answers
+    QTest::addColumn<QString>("badSlot"); // a stored SLOT no command takes; "" none
+    QTest::addColumn<QString>("golden");  // the journal written; "" none
+    QTest::newRow("type") << 2 << int(NoButton) << ""
+                          << "kind3_type";
+    QTest::newRow("moved, nobody answers: the board stays") << 1 << int(NoButton) << ""
+                                                            << "";
+    QTest::newRow("moved, answered Yes") << 1 << int(BtnYes) << ""
+                                         << "kind2_moved";
+    QTest::newRow("type, the stored slot refused") << 2 << int(NoButton) << "31;EXEC-BRQB:CTYP=GAC"
+                                                   << "";
+}
+
+// A board change run without a window (a worker, an unattended run): nothing reaches the user interface; what
+// it asked and what it has to say are in its feedback, what happened in its outcome, the journal as ever.
+void TestBoardChangeCommands::withoutAWindowItReportsThroughItsFeedback() {
+    QFETCH(int, index);
+    QFETCH(int, answer);
+    QFETCH(QString, badSlot);
+    QFETCH(QString, golden);
+    ChangeNode n;
+    ForbiddenUserInterface forbidden;
+    if (!badSlot.isEmpty()) n.node.Exec("UPDATE KRMB SET SLOT = ? WHERE KRMB = 5", {badSlot});
+    const QByteArray before = TestEnvironment::ReadFile(FolderDatabase::FileIn(n.node.NodeDir()));
+    Feedback fb;
+    if (answer != NoButton) fb.OnQuestion = [answer](const Question&) { return answer; };
+    const BoardApplyOutcome outcome = n.Apply(5, KindCases()[index].edit, {}, &fb);
+    QVERIFY2(forbidden.Calls().isEmpty(), qPrintable(forbidden.Calls().join('\n')));
+
+    const bool moved = index == 1;
+    QCOMPARE(fb.Answers().size(), moved ? 1 : 0);
+    if (moved) {
+        QCOMPARE(fb.Answers()[0].question.key, QString("MoveBoard"));
+        QCOMPARE(fb.Answers()[0].answer, answer == NoButton ? int(BtnNo) : answer);
+        QCOMPARE(outcome.moveAnswer, fb.Answers()[0].answer);
+    }
+    QCOMPARE(outcome.result, badSlot.isEmpty());
+    if (!badSlot.isEmpty()) {
+        QVERIFY2(fb.LastError().contains("SLOT"), qPrintable(fb.Texts().join('\n')));
+        QCOMPARE(TestEnvironment::ReadFile(FolderDatabase::FileIn(n.node.NodeDir())), before);
+    } else {
+        QVERIFY2(!fb.HasErrors(), qPrintable(fb.Texts().join('\n')));
+    }
+    if (golden.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(n.Journal()));
+        QCOMPARE(n.Value("SELECT LTU || '/' || BRQ_TYPE FROM KRMB WHERE KRMB = 5").toString(),
+                 QString("2/6"));
+    } else {
+        CompareWithGoldenFile(n.JournalBytes(), Golden(golden + "_de.zdv"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBoardChangeCommands)

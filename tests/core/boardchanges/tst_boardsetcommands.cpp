@@ -1,9 +1,11 @@
 // Adding, deleting and renumbering boards: what each writes to the tables and to DELTA.ZDV (golden journals
 // in both command languages), what each refuses, and the board number's check across the network.
+#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/boardchanges/BoardSetCommands.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void renumberRefusals_data();
     void renumberRefusals();
     void nothingWrittenOnALockedNode();
+    void withoutAWindowTheyReportThroughTheirFeedback();
 };
 
 void TestBoardSetCommands::numberChecks_data() {
@@ -124,7 +127,8 @@ void TestBoardSetCommands::numberChecks() {
 void TestBoardSetCommands::newBoardIsStoredForTheNextGeneration() {
     BoardSetNode n;
     ScriptedUserInterface ui;
-    QVERIFY(AddBoard(n.node.NodeDir(), "12", "1", n.Mode()));
+    Feedback fb = UserFeedback(); // told and asked as the board editor does
+    QVERIFY(AddBoard(n.node.NodeDir(), "12", "1", n.Mode(), fb));
     QCOMPARE(
         n.node
             .Value("SELECT Status || '|' || ISS_Triggers || '|' || LTG || '|' || Comm_Anz || '|' || BRQ_TYPE "
@@ -137,7 +141,7 @@ void TestBoardSetCommands::newBoardIsStoredForTheNextGeneration() {
     QCOMPARE(n.node.Value("SELECT BRQ_MAX_CARD_NUM FROM GLOBAL").toInt(), 12);
     QCOMPARE(n.node.Value("SELECT Status FROM GLOBAL").toInt(), 2);
     // A visitor board of version 7 has 88 ports.
-    QVERIFY(AddBoard(n.node.NodeDir(), "200", "1", n.Mode()));
+    QVERIFY(AddBoard(n.node.NodeDir(), "200", "1", n.Mode(), fb));
     QCOMPARE(n.node.Value("SELECT Comm_Anz FROM KRMB WHERE KRMB = 200").toInt(), 88);
 }
 
@@ -181,6 +185,7 @@ void TestBoardSetCommands::newBoardRefusals() {
     QFETCH(QString, message);
     BoardSetNode n;
     ScriptedUserInterface ui;
+    Feedback fb = UserFeedback(); // told and asked as the board editor does
     n.node.Exec("UPDATE GLOBAL SET TAPRO = '1'");
     for (const QString& sql : setup.split(';', Qt::SkipEmptyParts))
         n.node.Exec(sql.trimmed());
@@ -190,7 +195,7 @@ void TestBoardSetCommands::newBoardRefusals() {
         return;
     }
     QCOMPARE(NewBoardRefusal(n.node.NodeDir(), 0), QString());
-    QVERIFY(!AddBoard(n.node.NodeDir(), number, "1", n.Mode()));
+    QVERIFY(!AddBoard(n.node.NodeDir(), number, "1", n.Mode(), fb));
     QVERIFY2(ui.Texts().contains(message), qPrintable(ui.Texts().join('\n')));
     QCOMPARE(n.Boards(), boards);
     QVERIFY(!QFileInfo::exists(n.node.NodeFile("BRQFLAG.zdv")));
@@ -232,6 +237,7 @@ void TestBoardSetCommands::numberCheckedAcrossTheNetwork() {
     QFETCH(QString, message);
     BoardSetNode n;
     ScriptedUserInterface ui;
+    Feedback fb = UserFeedback(); // told and asked as the board editor does
     AddNetworkMember(1, 1, "Knoten1", {});
     AddNetworkMember(1, 2, "Zwei", {21});
     AddNetworkMember(1, 3, "Weg", {31}, 2);
@@ -239,7 +245,7 @@ void TestBoardSetCommands::numberCheckedAcrossTheNetwork() {
     FolderDatabase(Program().WorkDir + "Data/Net1.DB")
         .Exec("INSERT INTO NETNODE (NodeName, NodeCount, NodeStatus) VALUES ('Kaputt', NULL, 0)");
     n.node.Exec("UPDATE GLOBAL SET NETZ = ?", {netz});
-    QCOMPARE(CheckBoardNumberFree(n.node.NodeDir(), number), free);
+    QCOMPARE(CheckBoardNumberFree(n.node.NodeDir(), number, fb), free);
     QStringList texts = ui.Texts();
     texts.removeAll("KRMB.DB nicht gefunden.");
     if (netz.isEmpty() || netz == "1") QCOMPARE(ui.Texts().contains("KRMB.DB nicht gefunden."), netz == "1");
@@ -264,8 +270,9 @@ void TestBoardSetCommands::deleteJournalsAGeneratedBoard() {
     QFETCH(QString, golden);
     BoardSetNode n(language);
     ScriptedUserInterface ui;
+    Feedback fb = UserFeedback(); // told and asked as the board editor does
     ui.AnswerButton(BtnYes);
-    QCOMPARE(DeleteBoard(n.node.NodeDir(), board, n.Mode()), BoardDeletion::Deleted);
+    QCOMPARE(DeleteBoard(n.node.NodeDir(), board, n.Mode(), fb), BoardDeletion::Deleted);
     QCOMPARE(ui.PendingAnswers(), 0);
     CompareWithGoldenFile(n.JournalBytes(), Golden(golden));
     // Every remaining generated board is marked for regeneration, the global row twice.
@@ -304,11 +311,12 @@ void TestBoardSetCommands::deleteRefusedWhileSubscribersLive() {
     QFETCH(QString, message);
     BoardSetNode n;
     ScriptedUserInterface ui;
+    Feedback fb = UserFeedback(); // told and asked as the board editor does
     if (answer) ui.AnswerButton(answer);
     n.node.AddSubscriber("3001", 5, 88, 1, subscriberStatus);
     n.node.Exec("UPDATE USER SET DUMMY = ? WHERE Rufnummer = '3001'", {dummy});
     const QString boards = n.Boards();
-    QCOMPARE(DeleteBoard(n.node.NodeDir(), 5, n.Mode()), BoardDeletion::Refused);
+    QCOMPARE(DeleteBoard(n.node.NodeDir(), 5, n.Mode(), fb), BoardDeletion::Refused);
     QCOMPARE(ui.PendingAnswers(), 0);
     if (!message.isEmpty()) QCOMPARE(ui.Texts().value(0), message);
     QCOMPARE(n.Boards(), boards);
@@ -341,11 +349,12 @@ void TestBoardSetCommands::renumberWritesTheIdentification() {
     QFETCH(QString, golden);
     BoardSetNode n(language, qmx);
     ScriptedUserInterface ui;
+    Feedback fb = UserFeedback(); // told and asked as the board editor does
     n.node.AddSubscriber("3001", from, 88, 1, 1);
     n.node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer) VALUES (11, 0, 'Keller', '5000')");
     if (n.node.Value("SELECT count(*) FROM sqlite_master WHERE name = 'STAT'").toInt() > 0)
         n.node.Exec("INSERT INTO STAT (BRQ_NR) VALUES (?)", {from});
-    QVERIFY(RenumberBoard(n.node.NodeDir(), from, to, n.Mode()));
+    QVERIFY(RenumberBoard(n.node.NodeDir(), from, to, n.Mode(), fb));
     QCOMPARE(n.node.Value("SELECT KRMB || '/' || PP_LOC FROM USER WHERE Rufnummer = '3001'").toString(),
              to + "/" + to);
     QCOMPARE(n.node.Value("SELECT count(*) FROM BS WHERE KRMB = ?", {to.toInt()}).toInt(), 1);
@@ -401,12 +410,13 @@ void TestBoardSetCommands::renumberRefusals() {
     const bool shelfNodes = setup.contains("BRQ_OWN_NODE_ID");
     BoardSetNode n(0, shelfNodes ? 3 : 7);
     ScriptedUserInterface ui;
+    Feedback fb = UserFeedback(); // told and asked as the board editor does
     if (!setup.isEmpty()) n.node.Exec(setup);
     n.node.AddSubscriber("3001", from, 88, 1, 1);
     const QString boards = n.Boards();
     BoardEditorMode mode = n.Mode();
     mode.nodeIdentification = mode.jt6100 = shelfNodes;
-    QVERIFY(!RenumberBoard(n.node.NodeDir(), from, to, mode));
+    QVERIFY(!RenumberBoard(n.node.NodeDir(), from, to, mode, fb));
     QCOMPARE(n.Boards(), boards);
     QCOMPARE(n.node.Value("SELECT KRMB FROM USER WHERE Rufnummer = '3001'").toInt(), from);
     QVERIFY(!QFileInfo::exists(n.Journal()));
@@ -419,18 +429,47 @@ void TestBoardSetCommands::renumberRefusals() {
 void TestBoardSetCommands::nothingWrittenOnALockedNode() {
     BoardSetNode n;
     ScriptedUserInterface ui;
+    Feedback fb = UserFeedback(); // told and asked as the board editor does
     ui.AnswerButton(BtnYes);
     BoardEditorMode mode;
     mode.readOnly = true;
     n.node.Session().SetReadOnly(true);
     const QByteArray before = TestEnvironment::ReadFile(FolderDatabase::FileIn(n.node.NodeDir()));
-    QVERIFY(!AddBoard(n.node.NodeDir(), "12", "1", mode));
-    QCOMPARE(DeleteBoard(n.node.NodeDir(), 9, mode), BoardDeletion::Failed);
-    QVERIFY(!RenumberBoard(n.node.NodeDir(), 9, "10", mode));
+    QVERIFY(!AddBoard(n.node.NodeDir(), "12", "1", mode, fb));
+    QCOMPARE(DeleteBoard(n.node.NodeDir(), 9, mode, fb), BoardDeletion::Failed);
+    QVERIFY(!RenumberBoard(n.node.NodeDir(), 9, "10", mode, fb));
     // Even a caller that took the node for writable: the session holds no lock.
-    QCOMPARE(DeleteBoard(n.node.NodeDir(), 9, BoardEditorMode()), BoardDeletion::Failed);
+    QCOMPARE(DeleteBoard(n.node.NodeDir(), 9, BoardEditorMode(), fb), BoardDeletion::Failed);
     QCOMPARE(TestEnvironment::ReadFile(FolderDatabase::FileIn(n.node.NodeDir())), before);
     QVERIFY(!QFileInfo::exists(n.Journal()));
+}
+
+// Adding, deleting and renumbering without a window: nothing reaches the user interface; a deletion nobody
+// answers goes ahead (the box's first button, as an unattended run always answered), and what there is to say
+// is in the feedback, in order.
+void TestBoardSetCommands::withoutAWindowTheyReportThroughTheirFeedback() {
+    BoardSetNode n;
+    ForbiddenUserInterface forbidden;
+    Feedback fb;
+    QVERIFY(AddBoard(n.node.NodeDir(), "12", "1", n.Mode(), fb));
+    QVERIFY(!AddBoard(n.node.NodeDir(), "9", "1", n.Mode(), fb));
+    QCOMPARE(fb.Texts(), QStringList{"Die gewählte BRQ-Nummer 9 wird bereits benutzt."});
+    QCOMPARE(DeleteBoard(n.node.NodeDir(), 11, n.Mode(), fb), BoardDeletion::Deleted);
+    QCOMPARE(fb.Answers().size(), 1);
+    QCOMPARE(fb.Answers()[0].question.key, QString("DeleteBoard"));
+    QCOMPARE(fb.Answers()[0].answer, int(BtnYes));
+    QVERIFY(RenumberBoard(n.node.NodeDir(), 5, "7", n.Mode(), fb));
+    // The number check's restart hint, then what the renumbering means for the subscribers.
+    QCOMPARE(fb.Notices().size(), 3);
+    QVERIFY(fb.Texts()[1].startsWith("Nachdem die von Cordavo generierten Befehle ausgefuhrt wurden"));
+    QCOMPARE(fb.Notices().last().kind, MessageKind::Information);
+    QVERIFY2(
+        fb.Texts().last().startsWith("Alle Teilnehmer auf dieser Baugruppe müssen neu angemeldet werden.") &&
+            fb.Texts().last().contains("starten Sie die Karten neu"),
+        qPrintable(fb.Texts().last()));
+    QVERIFY(!fb.HasErrors());
+    QVERIFY2(forbidden.Calls().isEmpty(), qPrintable(forbidden.Calls().join('\n')));
+    QCOMPARE(n.Boards(), QString("7:32,9:32,12:0"));
 }
 
 QTEST_GUILESS_MAIN(TestBoardSetCommands)

@@ -8,7 +8,6 @@
 #include "core/boards/NumberPlanChecks.h"
 #include "core/boards/VirtualNodes.h"
 #include "platform/store/FolderDatabase.h"
-#include "support/ScriptedUserInterface.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +15,13 @@
 using namespace cordavo;
 
 namespace {
+
+// The field of the report's first deferred input error (the one the window shows); "" when none.
+QString FirstInputField(const CheckReport& r) {
+    for (const CheckMessage& m : r.messages)
+        if (m.shown == CheckMessage::Shown::Deferred) return m.field;
+    return QString();
+}
 
 CheckedBoard MakeBoard(int krmb, const QString& prefix, const QString& sprefix = {},
                        const QString& dereg = {}, int type = 4) {
@@ -358,7 +364,7 @@ void TestBoardChecks::checkBlockField() {
     const CheckReport r = CheckBlockField(s, e, field);
     QCOMPARE(r.ok, message.isEmpty());
     QCOMPARE(r.Texts().join('|'), message);
-    if (!r.ok) QCOMPARE(r.FirstInputError()->field, field);
+    if (!r.ok) QCOMPARE(FirstInputField(r), field);
 
     s.readOnly = true; // nothing is refused on a node that cannot be written
     QVERIFY(CheckBlockField(s, e, field).ok);
@@ -550,9 +556,6 @@ void TestBoardChecks::checkBlockLength() {
     QCOMPARE(r.Texts(), QStringList{"Bitte geben Sie den Verlängerungsverbindungsblock ein!"});
     QCOMPARE(r.board, 2);
     QVERIFY(reg.CheckBlockLength(0).ok);
-    reg.RemoveBoard("2");
-    QVERIFY(reg.CheckBlockLength(1).ok);
-    QCOMPARE(reg.Lines().size(), 2);
 }
 
 void TestBoardChecks::conflictTexts_data() {
@@ -625,11 +628,14 @@ void TestBoardChecks::conflictTexts() {
     QCOMPARE(NumberConflictText("N", "O", kind, 0), german);
     QCOMPARE(NumberConflictText("N", "O", kind, 1), english);
 
-    test::ScriptedUserInterface ui; // shown as an error box with OK, not translated
-    ReportNumberConflict("N", "O", kind, 1);
-    QCOMPARE(ui.Messages().size(), 1);
-    QCOMPARE(ui.Messages()[0].kind, MessageKind::Error);
-    QCOMPARE(ui.Messages()[0].text, english);
+    CheckReport r; // an error box shown at once, not translated, that refuses
+    ReportNumberConflict(r, "N", "O", kind, 1);
+    QVERIFY(!r.ok);
+    QCOMPARE(r.messages.size(), 1);
+    QCOMPARE(r.messages[0].shown, CheckMessage::Shown::AtOnce);
+    QCOMPARE(r.messages[0].kind, MessageKind::Error);
+    QVERIFY(!r.messages[0].translate);
+    QCOMPARE(r.messages[0].text, english);
 }
 
 void TestBoardChecks::subscriberNumbers_data() {
@@ -984,7 +990,7 @@ void TestBoardChecks::fieldChecks() {
     else
         r = CheckServiceValueField(field, text);
     QCOMPARE(r.Texts().join('|'), message);
-    if (!r.ok) QCOMPARE(r.FirstInputError()->field, field);
+    if (!r.ok) QCOMPARE(FirstInputField(r), field);
     // Clearing a focused position edit while typing reports nothing.
     QVERIFY(CheckLtuField(s, "", true).ok && CheckSlotField("", true).ok);
 }
@@ -1122,23 +1128,33 @@ void TestBoardChecks::onlyTheFirstInputErrorIsShown() {
     BoardCheckEdits e = Shown(s);
     e.ltu = "100";
     e.slot = "122";
-    test::ScriptedUserInterface ui;
+    Feedback fb;
     PendingInputError pending;
     CheckReport r = ValidateBeforeApply(s, e);
-    QVERIFY(PresentCheckReport(r, pending));
-    QVERIFY(ui.Messages().isEmpty()); // shown after the event
+    QVERIFY(PresentCheckReport(r, pending, fb));
+    QVERIFY(fb.Notices().isEmpty()); // shown after the event
     QCOMPARE(pending.Field(), QString("EditPos2"));
     // LTU 16 has no frame type: its text replaces the pending one, the focus goes to the frame button.
     QCOMPARE(pending.Text(),
              QString("Frametyp für LTU 100 ist nicht konfiguriert.  Benutzen Sie bitte \"<<\" "
                      "Taste auf diesem Fenster, um es zu konfigurieren."));
     QCOMPARE(r.focusField, QString("BtnFrameType"));
-    QVERIFY(!PresentCheckReport(CheckSlotField("0"), pending)); // one is pending: dropped
+    QVERIFY(!PresentCheckReport(CheckSlotField("0"), pending, fb)); // one is pending: dropped
     pending.Clear();
 
     e.ltu = "1";
     r = ValidateBeforeApply(s, e);
     QCOMPARE(r.Texts(), QStringList{"Slot gültig im Bereich 1...121"});
+
+    // The boxes shown at once are told in their order, with their kinds and translation.
+    CheckReport boxes;
+    boxes.Notice("erst", MessageKind::Warning);
+    boxes.Box("dann", MessageKind::Error, true);
+    Feedback told;
+    QVERIFY(!PresentCheckReport(boxes, pending, told));
+    QCOMPARE(told.Texts(), (QStringList{"erst", "dann"}));
+    QCOMPARE(told.Notices()[0].kind, MessageKind::Warning);
+    QVERIFY(!told.Notices()[0].translate && told.Notices()[1].translate);
 }
 
 void TestBoardChecks::boardTableChecksStopAtTheFirstFailure() {

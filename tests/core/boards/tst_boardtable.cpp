@@ -138,7 +138,8 @@ void TestBoardTable::portCountUpTo152CreatesTheDeregSubscriber() {
     QCOMPARE(edits.deregNr, QString()); // below 152 ports none is shown
     edits.ports = "152";
     edits.deregNr = "3994";
-    QVERIFY(StoreBoard(s, 5, edits, mode_, WithDeregSubscriber()));
+    Feedback fb;
+    QVERIFY(StoreBoard(s, 5, edits, mode_, fb, WithDeregSubscriber()));
     QCOMPARE(Value("SELECT Comm_Anz FROM KRMB WHERE KRMB = 5").toInt(), 152);
     QCOMPARE(Value("SELECT DEREG_NR FROM KRMB WHERE KRMB = 5").toString(), QString("3994"));
     QCOMPARE(Value("SELECT KRMB || '/' || Port || '/' || Master || '/' || Status || '/' || Name FROM USER "
@@ -152,7 +153,7 @@ void TestBoardTable::portCountUpTo152CreatesTheDeregSubscriber() {
         1);
     // The stale subscriber of the number the board had below 152 ports is gone.
     QCOMPARE(Value("SELECT COUNT(*) FROM USER WHERE Rufnummer = '3995'").toInt(), 0);
-    QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join('|')));
+    QVERIFY2(fb.Notices().isEmpty() && ui_->Messages().isEmpty(), qPrintable(fb.Texts().join('|')));
 }
 
 void TestBoardTable::portCountBelow152DeletesTheDeregSubscriber() {
@@ -163,7 +164,8 @@ void TestBoardTable::portCountBelow152DeletesTheDeregSubscriber() {
     QCOMPARE(edits.deregNr, QString("3997"));
     edits.ports = "151";
     edits.deregNr.clear(); // the editor empties the disabled field
-    QVERIFY(StoreBoard(s, 7, edits, mode_));
+    Feedback fb;
+    QVERIFY(StoreBoard(s, 7, edits, mode_, fb));
     QCOMPARE(Value("SELECT COUNT(*) FROM USER WHERE Rufnummer = '3997'").toInt(), 0);
     QVERIFY(Value("SELECT DEREG_NR FROM KRMB WHERE KRMB = 7").isNull());
     QCOMPARE(Value("SELECT Comm_Anz FROM KRMB WHERE KRMB = 7").toInt(), 151);
@@ -174,7 +176,8 @@ void TestBoardTable::storingWritesWhatShowingImplied() {
     node_->Exec("DELETE FROM BRQNode");
     const BoardSnapshot s = Shown();
     BoardEdits edits = EditsOfBoard(s, *s.Find(12), mode_);
-    QVERIFY(StoreBoard(s, 12, edits, mode_));
+    Feedback fb;
+    QVERIFY(StoreBoard(s, 12, edits, mode_, fb));
     QCOMPARE(Value("SELECT NodeNr || '/' || ExtShelf FROM BRQNode").toString(), QString("1/0"));
     QCOMPARE(Value("SELECT BRQ_OWN_NODE_ID FROM KRMB WHERE KRMB = 12").toString(), QString("1"));
     // Boards below 152 ports lose their deregistration number and its subscriber, as showing implied.
@@ -196,9 +199,12 @@ void TestBoardTable::aFailedDeregSubscriberWritesNothing() {
     edits.deregNr = "3001"; // a subscriber of the board already has it
     edits.prefix = "26";
     const QByteArray before = node_->DatabaseBytes();
-    QVERIFY(!StoreBoard(s, 5, edits, mode_, WithDeregSubscriber()));
-    QCOMPARE(ui_->Messages().size(), 1);
-    QVERIFY(ui_->Messages().first().text.startsWith("Der Deregistrier-Teilnehmer konnte nicht eingerichtet"));
+    Feedback fb;
+    QVERIFY(!StoreBoard(s, 5, edits, mode_, fb, WithDeregSubscriber()));
+    QCOMPARE(fb.Notices().size(), 1);
+    QCOMPARE(fb.Notices().first().kind, MessageKind::Error);
+    QVERIFY(fb.LastError().startsWith("Der Deregistrier-Teilnehmer konnte nicht eingerichtet"));
+    QVERIFY(ui_->Messages().isEmpty());
     QCOMPARE(node_->DatabaseBytes(), before);
 }
 
@@ -210,8 +216,9 @@ void TestBoardTable::readOnlyNodeIsNeverWritten() {
     edits.ports = "152";
     edits.deregNr = "3994";
     const QByteArray before = node_->DatabaseBytes();
-    QVERIFY(!StoreBoard(s, 5, edits, mode_, WithDeregSubscriber()));
-    QVERIFY(!StoreServiceValues(s, 5, edits, mode_));
+    Feedback fb;
+    QVERIFY(!StoreBoard(s, 5, edits, mode_, fb, WithDeregSubscriber()));
+    QVERIFY(!StoreServiceValues(s, 5, edits, mode_, fb));
     QVERIFY(!ClassifyBoardChange(s, *s.Find(5), edits, mode_, false).Any());
     QCOMPARE(node_->DatabaseBytes(), before);
 }
@@ -226,8 +233,9 @@ void TestBoardTable::rangeStoresOnlyItsFourFields() {
     edits.dataLinks = "5";
     BoardStoreOptions range;
     range.range = true;
+    Feedback fb;
     for (int krmb : {1, 7, 12})
-        QVERIFY(StoreBoard(s, krmb, edits, mode_, range));
+        QVERIFY(StoreBoard(s, krmb, edits, mode_, fb, range));
     for (int krmb : {1, 7, 12}) {
         const QString row =
             Value("SELECT BRQ_OWN_NODE_ID || '/' || BRQ_TYPE || '/' || Comm_Anz FROM KRMB WHERE "
@@ -258,8 +266,9 @@ void TestBoardTable::rangeKeepsBlankFieldsPerBoard() {
     edits.dataLinks = view.dataLinks;
     BoardStoreOptions range;
     range.range = true;
+    Feedback fb;
     for (int krmb : {1, 7, 12})
-        QVERIFY(StoreBoard(s, krmb, edits, mode_, range));
+        QVERIFY(StoreBoard(s, krmb, edits, mode_, fb, range));
     QCOMPARE(
         Value("SELECT group_concat(KRMB || ':' || Comm_Anz || ':' || BRQ_TYPE || ':' || "
               "ifnull(BRQ_OWN_NODE_ID, '-') || ':' || Daten_VLV_Anz, ' ') FROM KRMB WHERE KRMB IN (1, 7, 12)")
@@ -356,8 +365,9 @@ void TestBoardTable::macAndPositionMustFitTheirCommands() {
     BoardEdits e = EditsOfBoard(s, *s.Find(5), mode_);
     e.ltu = ltu;
     e.mac = mac;
-    QCOMPARE(ValidateBoardEdits(s, 5, e, mode_, false), refused);
-    QCOMPARE(ui_->Messages().size(), refused.isEmpty() ? 0 : 1);
+    Feedback fb;
+    QCOMPARE(ValidateBoardEdits(s, 5, e, mode_, false, fb), refused);
+    QCOMPARE(fb.Notices().size(), refused.isEmpty() ? 0 : 1);
 }
 
 void TestBoardTable::branchShelfRestrictions_data() {
@@ -397,9 +407,10 @@ void TestBoardTable::branchShelfRestrictions() {
     BoardEdits e = EditsOfBoard(s, *s.Find(board), mode_);
     e.ltu = ltu;
     e.typeIndex = BoardTypeNames(s.global.qmxVersion).indexOf(type);
-    QCOMPARE(CheckKlxRestrictions(s, board, e), error.isEmpty());
-    QCOMPARE(ui_->Texts(), error.isEmpty() ? QStringList() : QStringList{error});
-    QCOMPARE(ValidateBoardEdits(s, board, e, mode_, false),
+    Feedback fb;
+    QCOMPARE(CheckKlxRestrictions(s, board, e, fb), error.isEmpty());
+    QCOMPARE(fb.Texts(), error.isEmpty() ? QStringList() : QStringList{error});
+    QCOMPARE(ValidateBoardEdits(s, board, e, mode_, false, fb),
              error.isEmpty() ? QString() : QString("CmbBRQType"));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/store/Query.h"
 #include "platform/store/StoreError.h"
 #include "support/FolderSnapshot.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/NodeStoreFixture.h"
 #include "support/OlderStructure.h"
 #include "support/OpenNode.h"
@@ -82,6 +83,13 @@ bool leftoversIn(const NodeStoreFixture& fx) {
     return QFileInfo::exists(fx.WorkDirectory() + "DBUpd/Tmp");
 }
 
+// Converts node n of the store with nobody watching.
+DbUpdateResult convert(const NodeStoreFixture& fx, int n, const QString& name) {
+    Feedback fb;
+    RunWatch watch(fb);
+    return UpdateNodeDatabase(fx.NodeDir(n), n, name, watch);
+}
+
 // Fails the named step of one node.
 struct FailAt {
     FailAt(const QString& node, const QString& step) {
@@ -129,6 +137,8 @@ private slots:
     void nodeHeldByAnotherCopyIsNotConverted();
     void networkAndItsMembersConvert();
     void openingAnOlderNodeConvertsAndOpensIt();
+    void conversionReportsThroughItsWatch_data();
+    void conversionReportsThroughItsWatch();
 };
 
 void TestDbUpdate::cleanup() {
@@ -145,7 +155,7 @@ void TestDbUpdate::version0NodeConvertsToTheCurrentStructure() {
     fx.ExecIn(1, "INSERT INTO USER (Rufnummer, Status, PT_CAP) VALUES ('-5', 1, 999), ('100', 1, 0), "
                  "('-7', NULL, NULL)");
 
-    const DbUpdateResult result = UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt");
+    const DbUpdateResult result = convert(fx, 1, "Alt");
     QVERIFY2(result.ok, qPrintable(result.message));
 
     QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
@@ -196,7 +206,7 @@ void TestDbUpdate::version55NodeKeepsItsBaseStationData() {
     fx.ExecIn(1, "UPDATE GLOBAL SET BS_PORTS = 3600, PEXON_VERS = 2, Which36 = 1, NODE_NR = '*'");
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB, SD1) VALUES (1, 0)");
     fx.ExecIn(1, "INSERT INTO BS (KRMB, Port, SD) VALUES (1, 3, 0)");
-    const DbUpdateResult result = UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt");
+    const DbUpdateResult result = convert(fx, 1, "Alt");
     QVERIFY2(result.ok, qPrintable(result.message));
     // BS_PORTS and dbVers were there: their steps leave the node alone.
     QCOMPARE(fx.ValueIn(1, "SELECT BS_PORTS FROM GLOBAL").toInt(), 3600);
@@ -221,9 +231,9 @@ void TestDbUpdate::secondRunChangesNothing() {
     fx.ExecIn(1, "UPDATE GLOBAL SET NODE_NR = 4");
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB) VALUES (1), (2)");
     fx.ExecIn(1, "INSERT INTO USER (Rufnummer, Status) VALUES ('-5', 1)");
-    QVERIFY(UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt").ok);
+    QVERIFY(convert(fx, 1, "Alt").ok);
     const QStringList first = dump(fx.NodeDir(1));
-    QVERIFY(UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt").ok);
+    QVERIFY(convert(fx, 1, "Alt").ok);
     QCOMPARE(dump(fx.NodeDir(1)), first);
 }
 
@@ -285,7 +295,7 @@ void TestDbUpdate::unconvertibleValueConvertsNoTable() {
     addOlderNode(fx, 1, "Alt", older);
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB, LTG) VALUES (1, '7'), (2, 'x7')");
     const QMap<QString, QByteArray> before = FolderSnapshot(fx.NodeDir(1));
-    const DbUpdateResult result = UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt");
+    const DbUpdateResult result = convert(fx, 1, "Alt");
     QVERIFY(!result.ok);
     QCOMPARE(result.node, QString("USER1"));
     QCOMPARE(result.step, QString("Feldtypen"));
@@ -294,8 +304,6 @@ void TestDbUpdate::unconvertibleValueConvertsNoTable() {
     FolderDatabase node(fx.NodeDir(1), FolderDatabase::Mode::ReadOnly);
     QVERIFY(!node.TableExists("tmpKRMB"));
     QVERIFY(!leftoversIn(fx));
-    ShowConversionFailure(result);
-    QCOMPARE(ui.Messages().value(0).caption, QString("Datenbank Konvertierung"));
 }
 
 void TestDbUpdate::nodeHeldByAnotherCopyIsNotConverted() {
@@ -325,7 +333,9 @@ void TestDbUpdate::networkAndItsMembersConvert() {
         db.Exec("INSERT INTO QUER (\"FROM\", \"TO\", NUMBER) VALUES (1, 2, '77')");
     }
     TestEnvironment::WriteFile(net + "/net.dat", "Netz\n");
-    const DbUpdateResult result = LoadNetNodes(net, 1, "Netz");
+    Feedback fb;
+    RunWatch watch(fb);
+    const DbUpdateResult result = LoadNetNodes(net, 1, "Netz", watch);
     QVERIFY2(result.ok, qPrintable(result.message));
     QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
     QCOMPARE(StructureVersionOf(fx.NodeDir(2)), DbStructureVersion);
@@ -353,6 +363,49 @@ void TestDbUpdate::openingAnOlderNodeConvertsAndOpensIt() {
     QCOMPARE(fx.ValueIn(1, "SELECT Comm_Anz FROM KRMB").toInt(), 216);
     FolderDatabase node(fx.NodeDir(1), FolderDatabase::Mode::ReadOnly);
     QCOMPARE(node.ReadTableDef("USER").indexes.value(0).name, QString("SORTBRQPORTMASTER"));
+}
+
+// Without a window the conversion talks to nobody: its progress, the VLV hint and its failure reach only
+// what its caller handed in.
+void TestDbUpdate::conversionReportsThroughItsWatch_data() {
+    QTest::addColumn<QString>("failAt");
+    QTest::newRow("converted: the hint in its box") << QString();
+    QTest::newRow("failed: the result names the step") << "types";
+}
+
+void TestDbUpdate::conversionReportsThroughItsWatch() {
+    QFETCH(QString, failAt);
+    NodeStoreFixture fx;
+    ForbiddenUserInterface forbidden;
+    addOlderNode(fx, 1, "Alt", NodeStructure(55));
+    fx.ExecIn(1, "UPDATE GLOBAL SET COS1 = '5', QMX_VERS = 7, BRQ_CONFIG = 1, VLV_COS = NULL, VLV_LCOSS = "
+                 "NULL, VLV_LCOSD = NULL, VLV_WABE = NULL, VLV_VBZ = NULL");
+    FailAt fail("USER1", failAt);
+    Feedback fb;
+    RunWatch watch(fb);
+    QStringList progress;
+    watch.OnBeginProgress = [&progress](const QString& caption, const QString&, int maximum) {
+        progress << caption + " /" + QString::number(maximum);
+    };
+    watch.OnProgress = [&progress](int value, const QString&) { progress << QString::number(value); };
+    watch.OnEndProgress = [&progress] { progress << "end"; };
+
+    const DbUpdateResult result = UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt", watch);
+    QVERIFY2(forbidden.Calls().isEmpty(), qPrintable(forbidden.Calls().join("\n")));
+    QVERIFY(fb.Notices().isEmpty());
+    QCOMPARE(result.ok, failAt.isEmpty());
+    if (failAt.isEmpty()) {
+        QCOMPARE(progress, QStringList({"Aktualisiere User Knoten - Alt /3", "1", "2", "3", "end"}));
+        QCOMPARE(watch.Boxes().size(), 1);
+        QCOMPARE(watch.Boxes()[0].caption, QString("Datenbank Konvertierung"));
+        QCOMPARE(watch.Boxes()[0].kind, MessageKind::Information);
+        QVERIFY(watch.Boxes()[0].text.startsWith("Bitte alle VLV-COS,...,VBZ Daten"));
+    } else {
+        QCOMPARE(progress, QStringList({"Aktualisiere User Knoten - Alt /3", "1", "2", "end"}));
+        QVERIFY(watch.Boxes().isEmpty());
+        QCOMPARE(result.step, QString("Feldtypen"));
+        QCOMPARE(StructureVersionOf(fx.NodeDir(1)), 55);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDbUpdate)

@@ -13,6 +13,7 @@
 #include "support/OpenNode.h"
 #include "support/RemovableMedia.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/WindowRun.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -144,7 +145,8 @@ void TestDiskInterface::networkWithMissingMemberIsDefective() {
 
     // Loading it reports and leaves the store alone.
     TdtmDBUpdate dtm;
-    const LoadResult result = LoadNetwork(dtm, list.At(0));
+    WindowRun run;
+    const LoadResult result = LoadNetwork(dtm, list.At(0), run.watch);
     QVERIFY(!result.ok);
     QVERIFY(fx.CatalogueRows().isEmpty());
     QVERIFY(ui.Texts().join("\n").contains("kann nicht geladen werden"));
@@ -159,7 +161,8 @@ void TestDiskInterface::soundNetworkLoadsWithItsMembers() {
     TNetNodeList list(folder, ScanNetworkFolder(folder));
     QVERIFY(!list.At(0).Defective);
     TdtmDBUpdate dtm;
-    const LoadResult result = LoadNetwork(dtm, list.At(0));
+    WindowRun run;
+    const LoadResult result = LoadNetwork(dtm, list.At(0), run.watch);
     QVERIFY2(result.ok, qPrintable(result.failures.join("\n")));
     QCOMPARE(fx.CatalogueRows(), QStringList({"Ost=4", "Ost_0=5", "West=6"}));
     FolderDatabase net(fx.DataDir() + "Net12.DB", FolderDatabase::Mode::ReadOnly);
@@ -190,7 +193,8 @@ void TestDiskInterface::nodeBackupSpreadOverMediaLoadsBack() {
     ui.mount(1);
     TSuchKnotenList found;
     QStringList names, dirs;
-    QVERIFY(found.Search(ui.Mount(), false, names, dirs, TSuchKnotenList::Nodes));
+    WindowRun run;
+    QVERIFY(found.Search(ui.Mount(), false, names, dirs, TSuchKnotenList::Nodes, run.fb));
     QCOMPARE(found.Count(), 1);
     QCOMPARE(found.At(0)->Name, QString("Eins"));
     QVERIFY(!found.At(0)->Defective);
@@ -201,8 +205,8 @@ void TestDiskInterface::nodeBackupSpreadOverMediaLoadsBack() {
         ui.readOrder << k;
     found.MarkAll();
     TdtmDBUpdate dtm;
-    QVERIFY(found.LoadMarked(dtm));
-    LoadStagedDatabases(dtm, false);
+    QVERIFY(found.LoadMarked(dtm, run.watch));
+    LoadStagedDatabases(dtm, false, run.watch);
     QCOMPARE(fx.CatalogueRows(), QStringList({"Eins=1", "Eins_0=2"}));
     QCOMPARE(TestEnvironment::ReadFile(fx.NodeDir(2) + "/DELTA.ZDV"), journal);
     QCOMPARE(fx.ValueIn(2, "SELECT QMX_VERS FROM GLOBAL").toInt(), 7);

@@ -11,10 +11,12 @@
 #include "platform/store/StoreError.h"
 #include "platform/ui/WorkerRun.h"
 #include "support/FolderSnapshot.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/NodeStoreFixture.h"
 #include "support/OlderStructure.h"
 #include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/WindowRun.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -73,15 +75,39 @@ QStringList rowsIn(const QString& folder, const QString& sql) {
     return rows;
 }
 
-// Search, load and register single nodes of a backup folder as the load dialog's first page does.
-LoadResult loadBackup(const QString& folder) {
+// Search, load and register single nodes of a backup folder as the load dialog's first page does, watched
+// by run (a window's by default).
+LoadResult loadBackup(const QString& folder, RunWatch& run) {
     TdtmDBUpdate dtm;
     TSuchKnotenList found;
     QStringList names, dirs;
-    found.Search(folder, false, names, dirs, TSuchKnotenList::Nodes);
+    found.Search(folder, false, names, dirs, TSuchKnotenList::Nodes, run.fb);
     found.MarkAll();
-    found.LoadMarked(dtm);
-    return LoadStagedDatabases(dtm, false);
+    found.LoadMarked(dtm, run);
+    return LoadStagedDatabases(dtm, false, run);
+}
+
+LoadResult loadBackup(const QString& folder) {
+    WindowRun run;
+    return loadBackup(folder, run.watch);
+}
+
+// A backup folder of fx with an older node "Alt" whose conversion fails and a current node "Neu".
+QString backupWhoseOlderNodeFails(NodeStoreFixture& fx) {
+    const QString backup = fx.Env().Root() + "/bk/";
+    olderNode(backup + "User2.DB", "Alt");
+    currentNode(backup + "User3.DB", "Neu");
+    SetConversionStepHook([](const QString&, const QString& step) {
+        if (step == "types") throw StoreError("injected failure");
+    });
+    return backup;
+}
+
+// The renaming prompt a window installs while it loads.
+void promptForNewNames() {
+    SetNewNameAsker([](const QString& message, QString& name, const QStringList&) {
+        return Ui().PromptText("Neuer Knotenname", message, name);
+    });
 }
 
 // A complete store: catalogues, nodes Alpha (1) and Beta (2), networks N1 (1: both) and N2 (2: Beta).
@@ -119,9 +145,10 @@ QString completeStore(const QString& root) {
 
 LoadResult mergeStore(const QString& source) {
     TdtmDBUpdate dtm;
-    const LoadResult merged = MergeCompleteDb(dtm, source);
+    WindowRun run;
+    const LoadResult merged = MergeCompleteDb(dtm, source, run.watch);
     if (!merged) return merged;
-    return LoadStagedDatabases(dtm, true);
+    return LoadStagedDatabases(dtm, true, run.watch);
 }
 
 // The live store of fx: Alpha (1) and the network N1 (1).
@@ -152,6 +179,8 @@ private slots:
     void unmappedCrossDialNumberStopsTheMerge();
     void windowsThreadKeepsRunningDuringALoad();
     void windowHooksRunOnTheWindowsThread();
+    void loadReportsThroughItsWatch();
+    void unreadableSourcesAreReported();
 };
 
 void TestLoadDatabases::cleanup() {
@@ -195,6 +224,7 @@ void TestLoadDatabases::craftedNameNeverReachesACommand() {
     ScriptedUserInterface ui;
     const QString backup = fx.Env().Root() + "/bk/";
     currentNode(backup + "User1.DB", "Evil\";X,Y");
+    promptForNewNames();
     ui.AnswerText("Good", answer);
 
     const LoadResult result = loadBackup(backup);
@@ -229,24 +259,21 @@ void TestLoadDatabases::catalogueFolderIsSearchedOnlyThroughItsCatalogue() {
     currentNode(store + "User5.DB", "Extra"); // not in the catalogue
     TSuchKnotenList found;
     QStringList names, dirs;
-    QVERIFY(found.Search(store, false, names, dirs, TSuchKnotenList::Nodes));
+    Feedback fb;
+    QVERIFY(found.Search(store, false, names, dirs, TSuchKnotenList::Nodes, fb));
     QCOMPARE(found.DialogNames(), QStringList({"Alpha", "Beta"}));
     QCOMPARE(found.At(1)->DbVersion, 55);
     QVERIFY(found.At(0)->NetInfo.contains("N1"));
-    QVERIFY(found.Search(store, true, names, dirs, TSuchKnotenList::Networks));
+    QVERIFY(found.Search(store, true, names, dirs, TSuchKnotenList::Networks, fb));
     QCOMPARE(dirs, QStringList({"user1.db", "user2.db", "net1.db", "net2.db"}));
-    QVERIFY(!found.Search(store + QString(80, 'x'), false, names, dirs, TSuchKnotenList::Nodes));
+    QVERIFY(!found.Search(store + QString(80, 'x'), false, names, dirs, TSuchKnotenList::Nodes, fb));
+    QVERIFY(fb.Notices().isEmpty());
 }
 
 void TestLoadDatabases::failedConversionIsNotRegistered() {
     NodeStoreFixture fx;
     ScriptedUserInterface ui;
-    const QString backup = fx.Env().Root() + "/bk/";
-    olderNode(backup + "User2.DB", "Alt");
-    currentNode(backup + "User3.DB", "Neu");
-    SetConversionStepHook([](const QString&, const QString& step) {
-        if (step == "types") throw StoreError("injected failure");
-    });
+    const QString backup = backupWhoseOlderNodeFails(fx);
     const LoadResult result = loadBackup(backup);
     QVERIFY(!result.ok);
     QCOMPARE(fx.CatalogueRows(), QStringList{"Neu=1"});
@@ -312,7 +339,9 @@ void TestLoadDatabases::unmappedCrossDialNumberStopsTheMerge() {
     }
     const auto before = FolderSnapshot(fx.DataDir());
     TdtmDBUpdate dtm;
-    const LoadResult result = MergeCompleteDb(dtm, source);
+    Feedback fb;
+    RunWatch watch(fb);
+    const LoadResult result = MergeCompleteDb(dtm, source, watch);
     QVERIFY(!result.ok);
     QVERIFY(result.failures.join("\n").contains("QUER"));
     QCOMPARE(valueIn(dtm.DbUpdateStageDir, "SELECT count(*) FROM ZDV").toInt(), 0);
@@ -377,6 +406,55 @@ void TestLoadDatabases::windowHooksRunOnTheWindowsThread() {
     QVERIFY(limits);
     QVERIFY(renamed);
     QCOMPARE(name, QString("Neu"));
+}
+
+// Without a window the load talks to nobody: a name that would need renaming is not loaded (nobody there to
+// rename it), and the progress and the failure box reach only the watch.
+void TestLoadDatabases::loadReportsThroughItsWatch() {
+    NodeStoreFixture fx;
+    ForbiddenUserInterface forbidden;
+    const QString backup = backupWhoseOlderNodeFails(fx);
+    currentNode(backup + "User4.DB", "Evil\";X,Y");
+    Feedback fb;
+    RunWatch watch(fb);
+    QStringList captions;
+    watch.OnBeginProgress = [&captions](const QString& caption, const QString&, int) { captions << caption; };
+
+    const LoadResult result = loadBackup(backup, watch);
+    QVERIFY2(forbidden.Calls().isEmpty(), qPrintable(forbidden.Calls().join("\n")));
+    QVERIFY(!result.ok);
+    QCOMPARE(fx.CatalogueRows(), QStringList{"Neu=1"});
+    QCOMPARE(captions, QStringList{"Aktualisiere Zdv Datenbank"});
+    QCOMPARE(watch.Boxes().size(), 1);
+    QCOMPARE(watch.Boxes()[0].kind, MessageKind::Error);
+    QCOMPARE(watch.Boxes()[0].caption, QString("Datenbank Konvertierung"));
+    QVERIFY(watch.Boxes()[0].text.contains("injected failure"));
+    QVERIFY2(fb.Notices().isEmpty(), qPrintable(fb.Texts().join("\n")));
+}
+
+// A folder whose database cannot be read says why where it was silent: the search of a load folder, and the
+// info of a spread network's first medium.
+void TestLoadDatabases::unreadableSourcesAreReported() {
+    NodeStoreFixture fx;
+    ForbiddenUserInterface forbidden;
+    const QString folder = fx.Env().Root() + "/kaputt/";
+    TestEnvironment::WriteFile(folder + "tables.sqlite", QByteArray(4096, 'x'));
+    TSuchKnotenList found;
+    QStringList names, dirs;
+    Feedback fb;
+    QVERIFY(!found.Search(folder, false, names, dirs, TSuchKnotenList::Nodes, fb));
+    QCOMPARE(found.Count(), 0);
+    QCOMPARE(fb.Notices().size(), 1);
+    QCOMPARE(fb.Notices()[0].kind, MessageKind::Error);
+    QVERIFY2(fb.Notices()[0].text.startsWith("Der Ordner konnte nicht durchsucht werden: " + folder + "\n"),
+             qPrintable(fb.Notices()[0].text));
+    QVERIFY(fb.Notices()[0].text.size() > folder.size() + 45);
+
+    const TNetNode medium = TNetNodeList::FromMedia(folder, "net1.DB");
+    QCOMPARE(medium.Info.size(), 2);
+    QCOMPARE(medium.Info[0], QString("Die Info konnte nicht abgerufen werden"));
+    QVERIFY(!medium.Info[1].isEmpty());
+    QVERIFY(forbidden.Calls().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestLoadDatabases)

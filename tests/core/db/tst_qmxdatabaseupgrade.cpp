@@ -5,6 +5,7 @@
 #include "core/link/Linkora.h"
 #include "linkserver/LinkServer.h"
 #include "simulator/PbxSimulator.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 #include "support/TestClock.h"
@@ -21,6 +22,26 @@ namespace {
 const QList<UpgradeBoard> kTwoBoards{{"2", "31", "1"}, {"3", "7", "1"}};
 
 const char* kUpgradeBatch = "QMX_DB_V40_TO_V50.AMO";
+
+// The feedback of the windows: the user's, with the method and target choices in a box whose buttons carry
+// their own captions (answered by the caption's number).
+Feedback windowFeedback() {
+    Feedback fb = UserFeedback();
+    fb.OnQuestion = [ask = fb.OnQuestion](const Question& q) -> int {
+        const QStringList captions = QmxChoiceCaptions(q.key, 0);
+        if (captions.isEmpty()) return ask(q);
+        MessageRequest box;
+        box.kind = q.kind;
+        box.text = q.text;
+        box.customButtons = captions;
+        const int pressed = Ui().ShowMessage(box);
+        QList<int> buttons;
+        for (int b : {BtnYes, BtnNo, BtnOk, BtnCancel})
+            if (q.buttons & b) buttons << b;
+        return pressed >= 1 && pressed <= buttons.size() ? buttons[pressed - 1] : int(BtnCancel);
+    };
+    return fb;
+}
 
 // A node database on disk and a PBX behind the link server.
 struct World {
@@ -46,8 +67,23 @@ struct World {
         link.SetConnectionName("PBX");
     }
     QString Version() { return node.Value("SELECT VERQMXDB FROM GLOBAL").toString(); }
+    // As the windows fill it: the save dialog chooses the batch file.
+    QmxUpgradeRequest Request(bool sendDirectly = true) {
+        QmxUpgradeRequest request;
+        request.dbPath = node.NodeDir();
+        request.sendDirectly = sendDirectly;
+        request.link = &link;
+        request.batchFolder = node.Env().Root();
+        request.chooseBatchFile = [](const FileRequest& file) { return Ui().ChooseFile(file); };
+        return request;
+    }
     bool Check(bool sendDirectly = true) {
-        return CheckDatabaseVersion(sendDirectly, node.NodeDir(), false, &link);
+        Feedback fb = windowFeedback();
+        return CheckDatabaseVersion(Request(sendDirectly), fb);
+    }
+    void Undo() {
+        Feedback fb = windowFeedback();
+        UndoDatabaseUpgrade(Request(), fb);
     }
     // The commands the PBX received, without the log-off.
     QStringList Sent() const {
@@ -344,7 +380,7 @@ private Q_SLOTS:
         w.ui.AnswerButton(way);
         if (target) w.ui.AnswerButton(target);
         if (way == 2 && target != 4) w.ui.AnswerText(file, saveChosen);
-        UndoDatabaseUpgrade(w.node.NodeDir(), false, &w.link);
+        w.Undo();
         QCOMPARE(w.Version(), version);
         QCOMPARE(w.ui.PendingAnswers(), 0);
         const int major = 5 - target;
@@ -368,6 +404,88 @@ private Q_SLOTS:
         QVERIFY(!w.Check());
         QCOMPARE(w.Version(), QString("4.00"));
         QCOMPARE(w.ui.Messages().last().kind, MessageKind::Error);
+    }
+
+    // Without a window the check asks and tells only its feedback: unanswered questions take their
+    // default, a batch file comes from the request's chooser, the outcome is in the notices.
+    void checkReportsThroughItsFeedback_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QList<int>>("answers"); // in order; the rest take their default
+        QTest::addColumn<bool>("chooser");
+        QTest::addColumn<bool>("unusable");
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QString>("told"); // in the last notice; empty: none
+        const QStringList upgrade{"QmxUpgradeStart", kUpgradeWayChoice};
+        QTest::newRow("nobody there: the upgrade waits")
+            << "4.00" << QList<int>{} << true << false << "4.00" << upgrade << "";
+        QTest::newRow("batch through the request's chooser")
+            << "4.00" << QList<int>{BtnYes, BtnNo} << true << false << "5.00" << upgrade << "";
+        QTest::newRow("batch without a chooser: nothing written")
+            << "4.00" << QList<int>{BtnYes, BtnNo} << false << false << "4.00" << upgrade << "";
+        QTest::newRow("newer major") << "6.00" << QList<int>{} << true << true << "6.00" << QStringList{}
+                                     << "Majorversion des Cordavo ist kleiner";
+        QTest::newRow("newer minor") << "5.10" << QList<int>{} << true << false << "5.10" << QStringList{}
+                                     << "Minorversion des Cordavo ist kleiner";
+        QTest::newRow("old layout above minor 23")
+            << "1.30" << QList<int>{} << true << false << "1.30" << QStringList{"QmxMajorUpgrade"}
+            << "keine Aktualisierung";
+        QTest::newRow("not a version")
+            << "x.00" << QList<int>{} << true << false << "x.00" << QStringList{} << "VERQMXDB: 'x'";
+    }
+    void checkReportsThroughItsFeedback() {
+        QFETCH(QString, stored);
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, chooser);
+        QFETCH(bool, unusable);
+        QFETCH(QString, after);
+        QFETCH(QStringList, asked);
+        QFETCH(QString, told);
+        World w(stored, 0);
+        ForbiddenUserInterface forbidden;
+        QmxUpgradeRequest request = w.Request();
+        request.chooseBatchFile = {};
+        if (chooser) request.chooseBatchFile = [&w](const FileRequest&) { return w.BatchFile(); };
+        Feedback fb;
+        fb.OnQuestion = [&answers](const Question& q) {
+            return answers.isEmpty() ? q.defaultAnswer : answers.takeFirst();
+        };
+
+        QCOMPARE(CheckDatabaseVersion(request, fb), unusable);
+        QVERIFY2(forbidden.Calls().isEmpty(), qPrintable(forbidden.Calls().join("\n")));
+        QCOMPARE(w.Version(), after);
+        QStringList keys;
+        for (const Feedback::Answered& a : fb.Answers())
+            keys << a.question.key;
+        QCOMPARE(keys, asked);
+        if (told.isEmpty())
+            QVERIFY2(fb.Notices().isEmpty(), qPrintable(fb.Texts().join("\n")));
+        else
+            QVERIFY2(fb.Notices().last().text.contains(told), qPrintable(fb.Texts().join("\n")));
+        QCOMPARE(QFile::exists(w.BatchFile()), after == "5.00");
+        QVERIFY(w.Sent().isEmpty());
+    }
+
+    // The undo without a window: nobody there cancels it; answered, it sends and tells the outcome.
+    void undoReportsThroughItsFeedback() {
+        World w("5.00", 0);
+        ForbiddenUserInterface forbidden;
+        Feedback unattended;
+        UndoDatabaseUpgrade(w.Request(), unattended);
+        QCOMPARE(w.Version(), QString("5.00"));
+        QCOMPARE(unattended.Answers().size(), 1);
+        QCOMPARE(unattended.Answers()[0].answer, int(BtnCancel));
+
+        Feedback fb;
+        QList<int> answers{BtnYes, BtnYes}; // at once, to V4
+        fb.OnQuestion = [&answers](const Question&) { return answers.takeFirst(); };
+        UndoDatabaseUpgrade(w.Request(), fb);
+        QVERIFY2(forbidden.Calls().isEmpty(), qPrintable(forbidden.Calls().join("\n")));
+        QCOMPARE(w.Version(), QString("4.00"));
+        QCOMPARE(w.Sent(), DowngradeCommandList(4, 0, kTwoBoards, false));
+        QCOMPARE(fb.Notices().size(), 1);
+        QCOMPARE(fb.Notices()[0].kind, MessageKind::Information);
+        QVERIFY(fb.Notices()[0].text.contains("VERQMXDB = 4.00"));
     }
 };
 

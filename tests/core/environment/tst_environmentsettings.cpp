@@ -2,12 +2,15 @@
 // stores (all or nothing, never on a read-only node), the numbering plan taking effect only when stored, and
 // the shelf nodes: renumbering, names and clock sources with their DELTA.ZDV lines (golden journals in both
 // command languages) and BRQNode rewritten.
+#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
+#include "core/db/NodeSession.h"
 #include "core/environment/EnvironmentSettings.h"
 #include "core/environment/ShelfNodes.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
@@ -56,7 +59,11 @@ struct ShelfNode {
         form.markerStarred = form.values.markerStarred;
         return form;
     }
-    EnvironmentOutcome Accept(EnvironmentForm& form) { return AcceptEnvironment(node.Session(), form); }
+    // OK, told as the dialog does.
+    EnvironmentOutcome Accept(EnvironmentForm& form) {
+        Feedback fb = UserFeedback();
+        return AcceptEnvironment(node.Session(), form, fb);
+    }
     QByteArray Journal() const { return TestEnvironment::ReadFile(node.NodeFile("DELTA.ZDV")); }
     QByteArray DatabaseBytes() const {
         return TestEnvironment::ReadFile(FolderDatabase::FileIn(node.NodeDir()));
@@ -93,6 +100,7 @@ private slots:
     void nodeNumberWithoutShelfNodes();
     void markerLinesWhenTheMarkerChanges();
     void keyStandardBatchStoresNothing();
+    void withoutAWindowItTellsItsFeedback();
 };
 
 void TestEnvironmentSettings::fieldChecks_data() {
@@ -556,6 +564,44 @@ void TestEnvironmentSettings::keyStandardBatchStoresNothing() {
     QCOMPARE(n.Value("SELECT TAPRO FROM GLOBAL").toString(), QStringLiteral("3"));
     QCOMPARE(n.DatabaseBytes(), before);
     QVERIFY_THROWS_EXCEPTION(StoreError, WriteKeyStandardBatch(n.node.NodeDir(), 12, 7, 0, "1;", file));
+}
+
+// OK without a window: nothing reaches the user interface; a refusal, the reminders and the hints are in the
+// feedback with their kinds, in order.
+void TestEnvironmentSettings::withoutAWindowItTellsItsFeedback() {
+    ShelfNode n;
+    ForbiddenUserInterface forbidden;
+    EnvironmentForm form = n.Form();
+    form.values.texts["TAPRO"] = "128";
+    const QByteArray before = n.DatabaseBytes();
+    Feedback refused;
+    const EnvironmentOutcome outcome = AcceptEnvironment(n.node.Session(), form, refused);
+    QVERIFY(!outcome.stored);
+    QCOMPARE(outcome.failedField, QString("TAPRO"));
+    QCOMPARE(refused.Texts(), QStringList{"Nur Werte von 0 bis 127 erlaubt."});
+    QCOMPARE(refused.Notices()[0].kind, MessageKind::Error);
+    QCOMPARE(n.DatabaseBytes(), before);
+
+    form = n.Form();
+    form.pinLengthModified = true;
+    form.vnrChecked = true; // the node has no default virtual node
+    Feedback fb;
+    QVERIFY(AcceptEnvironment(n.node.Session(), form, fb).stored);
+    QCOMPARE(fb.Texts(),
+             (QStringList{"Stellen Sie sicher, dass die PIN Länge in der Pexon konfiguriert ist.",
+                          "Der virtuelle Standard-Knoten muss in VirtualNodesTable eigegeben werden. "
+                          "Bitten geben Sie ihn ein!"}));
+    QCOMPARE(fb.Notices()[0].kind, MessageKind::Warning);
+    QCOMPARE(fb.Notices()[1].kind, MessageKind::Information);
+
+    // A node that cannot be opened is told as a failure to store, not raised into the dialog.
+    NodeSession gone(9, QStringLiteral("Weg"), n.node.NodeDir() + "/missing");
+    form = n.Form();
+    Feedback lost;
+    QVERIFY(!AcceptEnvironment(gone, form, lost).stored);
+    QVERIFY2(lost.LastError().startsWith("Die Einstellungen konnten nicht gespeichert werden:"),
+             qPrintable(lost.Texts().join('\n')));
+    QVERIFY2(forbidden.Calls().isEmpty(), qPrintable(forbidden.Calls().join('\n')));
 }
 
 QTEST_GUILESS_MAIN(TestEnvironmentSettings)

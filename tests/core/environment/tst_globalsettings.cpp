@@ -1,12 +1,14 @@
 // The global settings of a node: what a new database shows, the EIC pair, the field checks, the carriers of
 // the bands, the registration number checks, the stored form of every field, the refusals that store
 // nothing, and the journal of a full change (golden, both command languages) and of the eco batch.
+#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/environment/GlobalSettings.h"
 #include "core/generate/MultiBoardConfig.h"
 #include "platform/store/FolderDatabase.h"
 #include "simulator/PbxSimulator.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
@@ -45,8 +47,11 @@ struct SettingsNode {
     }
     GlobalSettingsNode loaded;
     GlobalSettingsForm Load() { return LoadGlobalSettings(node.NodeDir(), true, false, loaded); }
-    GlobalSaveOutcome Save(GlobalSettingsForm& form, const GlobalSaveHooks& hooks = {}) {
-        return SaveGlobalSettings(node.Session(), loaded, form, hooks);
+    // OK, told and asked as the dialog does.
+    GlobalSaveOutcome Save(GlobalSettingsForm& form, GlobalSaveHooks hooks = {}) {
+        hooks.language = Program().LanguageIndex;
+        Feedback fb = UserFeedback();
+        return SaveGlobalSettings(node.Session(), loaded, form, hooks, fb);
     }
     QString Journal() { return node.NodeFile("DELTA.ZDV"); }
     QString Field(const QString& field) { return node.Value("SELECT " + field + " FROM GLOBAL").toString(); }
@@ -94,6 +99,7 @@ private slots:
     void valuesAtTheirWidthAreWritten();
     void ecoBatch_data();
     void ecoBatch();
+    void savedWithoutAWindowItTellsItsFeedback();
 };
 
 void TestGlobalSettings::aNewDatabaseShowsTheDefaults() {
@@ -352,10 +358,10 @@ void TestGlobalSettings::registrationNumber() {
     n.node.Exec("UPDATE GLOBAL SET WABE = '0'");
     n.Load();
     n.loaded.virtualNumbering = virtualNumbering;
-    ScriptedUserInterface ui;
-    const RegistrationCheck check = CheckRegistrationNumber(n.loaded, number, "08", QString());
+    Feedback fb;
+    const RegistrationCheck check = CheckRegistrationNumber(n.loaded, number, "08", fb, QString());
     QCOMPARE(check.ok, ok);
-    QCOMPARE(ui.Texts().value(ui.Texts().size() - 1), message);
+    QCOMPARE(fb.Texts().value(fb.Texts().size() - 1), message);
 }
 
 void TestGlobalSettings::registrationRenameGoesWithOk() {
@@ -792,17 +798,45 @@ void TestGlobalSettings::ecoBatch() {
     QFETCH(QString, first);
     SettingsNode n(language);
     const QByteArray before = n.Bytes();
-    ScriptedUserInterface ui;
-    const QString file = Program().WorkDir + "EcoModeControl.amo";
-    ui.AnswerText(file);
-    QVERIFY(CreateEcoBatch(n.node.NodeDir(), EcoModeValue(on, adaptive)));
-    const QStringList lines = StubNode::Lines(file);
+    ForbiddenUserInterface forbidden;
+    const QString file = Program().WorkDir + "EcoModeControl";
+    EcoBatchRequest request;
+    request.nodeDir = n.node.NodeDir();
+    request.ecoMode = EcoModeValue(on, adaptive);
+    request.chooseFile = [&file] { return file; };
+    Feedback fb;
+    QVERIFY(CreateEcoBatch(request, fb));
+    QVERIFY(forbidden.Calls().isEmpty());
+    const QStringList lines = StubNode::Lines(file + ".amo"); // the suffix a name without one gets
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines.value(0), first);
     // The batch changes nothing of the node: no journal, no mark, Eco_Mode stored only by OK.
     QCOMPARE(n.Bytes(), before);
     QVERIFY(!QFileInfo::exists(n.Journal()));
-    QCOMPARE(ui.Texts().value(0), "Batch file was generated succesfuly to " + file);
+    QCOMPARE(fb.Texts(), QStringList{"Batch file was generated succesfuly to " + file + ".amo"});
+}
+
+// OK without a window: nothing reaches the user interface; a question nobody answers takes the box's first
+// button, and the notices are in the feedback, in order and in the language the request names.
+void TestGlobalSettings::savedWithoutAWindowItTellsItsFeedback() {
+    SettingsNode n;
+    n.node.Exec("UPDATE GLOBAL SET QDCL = NULL");
+    GlobalSettingsForm f = n.Load();
+    f.carrierChecked.fill(false);
+    ForbiddenUserInterface forbidden;
+    GlobalSaveHooks hooks;
+    hooks.language = 1;
+    Feedback fb;
+    QVERIFY(SaveGlobalSettings(n.node.Session(), n.loaded, f, hooks, fb).ok);
+    QVERIFY2(forbidden.Calls().isEmpty(), qPrintable(forbidden.Calls().join('\n')));
+    QCOMPARE(fb.Answers().size(), 1);
+    QCOMPARE(fb.Answers()[0].question.key, QString("AllCarriersBarred"));
+    QCOMPARE(fb.Answers()[0].answer, int(BtnYes));
+    QCOMPARE(fb.Texts().size(), 2);
+    QVERIFY(fb.Texts()[0].startsWith("Die Anderung des Frequenzbandes erfordert einen Neustart"));
+    QVERIFY(fb.Texts()[1].startsWith("QDCL setting was changed!"));
+    QCOMPARE(n.Field("FP_FREQ"), QString("0"));
+    QCOMPARE(n.Field("QDCL"), QString("0"));
 }
 
 QTEST_GUILESS_MAIN(TestGlobalSettings)

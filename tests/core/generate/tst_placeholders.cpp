@@ -229,6 +229,8 @@ void TestPlaceholders::Setup(const QString& setup) {
             res.TableKRMB->FindKey({n});
         else if (key == "row3")
             res.TracerRows[2] = QString(21, u'7') + QChar(0);
+        else if (key == "number")
+            res.TracerNumber = value;
         else if (key == "group5")
             res.TracerRows[0].replace(15, 3, value);
         else
@@ -570,7 +572,9 @@ void TestPlaceholders::tracePlaceholders_data() {
     Row("HW_VERSION empty", "HW_VERSION", {"UPDATE STAT SET FP_HW_Vers = NULL"}, "", "FF-FF");
     Row("TR_BS_PORT", "TR_BS_PORT", none, "", "05");
     Row("TR_BS_LENGTH_RUFNUM", "TR_BS_LENGTH_RUFNUM", none, "", "04");
-    Row("TR_BS_RUFNUM", "TR_BS_RUFNUM", none, "", Bytes(8, "00") + "-12-67");
+    Row("TR_BS_RUFNUM", "TR_BS_RUFNUM", none, "", "47-11-" + Bytes(8, "FF"));
+    Row("TR_BS_RUFNUM twenty digits", "TR_BS_RUFNUM", none, "number=12345678901234567890",
+        "12-34-56-78-90-12-34-56-78-90");
     Row("TR_BSDATA01", "TR_BSDATA01", none, "", "0000010020030040050060");
     Row("TR_BSDATA03 short row", "TR_BSDATA03", none, "row3", QString(21, u'7') + "#");
     Row("TR_BSDATA12 last row", "TR_BSDATA12", none, "", "0#");
@@ -604,6 +608,9 @@ void TestPlaceholders::badValuesStopTheExpansion_data() {
         "Teilnehmer mit der Rufnummer 9999|PP_LOC");
     Row("QMXPIN", "QMXPIN", {"UPDATE USER SET QMX_PIN = 'abc'"}, "", "QMX_PIN");
     Row("TR_BS_DATA above 255", "TR_BS_DATA", {}, "group5=300", "Gruppe 5|300");
+    Row("TR_BS_RUFNUM with a sign", "TR_BS_RUFNUM", {}, "number=-123", "-123|ist keine gültige Zahl.");
+    Row("TR_BS_RUFNUM of 21 digits", "TR_BS_RUFNUM", {}, "number=123456789012345678901",
+        "123456789012345678901");
     Row("TR_BS_DATA2 no number", "TR_BS_DATA2", {}, "", "");
 }
 

@@ -133,8 +133,9 @@ private slots:
             << "EINR-ZIEL:NA,41700,1,0,BG1,1;" + done << false << 1 << false << 1;
         QTest::newRow("zero with accept") << "EINR-ZIEL:NA,41700,1,0,BG1,1;" + done << true << 1 << true << 0;
         QTest::newRow("07 form") << "EINR-ZIEL:NA,41707,1,0,BG1,1;" + done << false << 1 << true << 0;
-        QTest::newRow("07,1,5 not final")
-            << "EINR-ZIEL:NA,41707,1,5,BG1,1;" + done << false << 1 << false << 1;
+        QTest::newRow("07,1,5 refused") << "EINR-ZIEL:NA,41707,1,5,BG1,1;" + done << false << 1 << true << 5;
+        QTest::newRow("07,1,5 quoted refused")
+            << "ADD-ZIEL:NAME,41707,1,\"5\",AD1,1;\r\nREGENERATE COMPLETED;" << false << 1 << true << 5;
         QTest::newRow("field 1 in progress")
             << "EINR-ZIEL:NA,41700,1,1,BG1,1;" + done << false << 2 << false << 1;
         QTest::newRow("not completed") << "EINR-ZIEL:NA,41700,1,2,BG1,1;" << false << 1 << false << 1;

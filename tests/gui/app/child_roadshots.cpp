@@ -1,8 +1,8 @@
-// Pictures of the windows a new user goes through, from an empty working directory to the delta batch on the
-// PBX simulator, each filled as the user has it at that step. Arguments: the output folder, the program folder
-// (with Data/ and STAPEL/), "de" or "en". Run by scripts/screenshots --road under a virtual X server; the
-// pictures of the README's "Trying it" are made this way. Ends with 1 and one line per fault when a step
-// did not go as a user would see it go.
+// Pictures of the windows a new user goes through, from an empty working directory to the delta batch and a
+// base-station trace container on the PBX simulator, each filled as the user has it at that step. Arguments:
+// the output folder, the program folder (with Data/ and STAPEL/), "de" or "en". Run by scripts/screenshots
+// --road under a virtual X server; the pictures of the README's "Trying it" are made this way. Ends with 1
+// and one line per fault when a step did not go as a user would see it go.
 #include "core/base/Switches.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
@@ -19,6 +19,7 @@
 #include "gui/link/LinkConnectionDialog.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
+#include "gui/trace/FormBSTracer.h"
 #include "linkserver/LinkServer.h"
 #include "platform/ui/RuleUserInterface.h"
 #include "simulator/PbxSimulator.h"
@@ -267,6 +268,20 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
     main.Action("mnuGenerateDelta")->trigger();
     ShootRunner(main, "16-delta-batch");
     if (!user.pictures.isEmpty()) Fault("the delta batch was not summed up");
+
+    // The base-station tracer: a trace mask of the shipped list, sent to board 1 for port 3.
+    Fault(DriveModal<TFormBSTracer>(main.Action("mnuConfigBSTrace"), [](TFormBSTracer* tracer) {
+        if (!Choose(tracer, "CmbTraceMaske", "Funkschicht")) return Fault("no trace mask \"Funkschicht\"");
+        Click(tracer, "BtnTrMaskUebernehmen");
+        Type(tracer, "EdtRufnummer", "4711");
+        if (!Choose(tracer, "CmbBRQ", "1") || !Choose(tracer, "CmbPort", "3"))
+            Fault("board 1 or port 3 not offered in the tracer");
+        Click(tracer, "btnGenerate");
+        const QString protocol = Child<QPlainTextEdit>(tracer, "StatusMemo")->toPlainText();
+        if (!protocol.contains("BRQ 1: updating BRQ database")) Fault("the trace container did not reach board 1");
+        Shoot(tracer, "18-bs-trace");
+        Click(tracer, "BtnCancel");
+    }));
 }
 
 } // namespace

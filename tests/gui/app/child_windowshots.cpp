@@ -34,6 +34,7 @@
 #include "gui/link/OptimizeBrqb.h"
 #include "gui/subscribers/KeyLayoutView.h"
 #include "gui/subscribers/SubscriberEditor.h"
+#include "gui/trace/FormBSTracer.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -89,6 +90,10 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     NodeSession session(1, "Knoten1", folder);
     TFormBasestations editor;
     if (editor.OpenNode(session)) Shoot(&editor, "BoardEditor");
+    // The base-station tracer on the same node, its shipped lists seeded into the working directory.
+    TFormBSTracer tracer;
+    tracer.OpenNode(folder);
+    Shoot(&tracer, "FormBSTracer");
 }
 
 // The subscriber editor on a node of two boards with a comfort handset, a data subscriber and the

@@ -3,6 +3,7 @@
 #include "core/base/Switches.h"
 #include "core/db/DbUpdate.h"
 #include "gui/db/FormLoaddb.h"
+#include "gui/db/ShownRun.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/NodeStoreFixture.h"
@@ -63,7 +64,8 @@ void TestFormLoaddb::singleNodesFromABackupFolder() {
     QVERIFY(dialog.findChild<QPlainTextEdit*>("mmoNode")->toPlainText().contains("Name        : Hansa"));
     load->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    LoadStagedDatabases(dtm, false);
+    ShownRun run;
+    LoadStagedDatabases(dtm, false, run.watch);
     QCOMPARE(fx.CatalogueRows(), QStringList({"Hansa=1", "Hansa_0=2"}));
 
     // The store's own folder offers nothing.
@@ -100,7 +102,8 @@ void TestFormLoaddb::completeStorePageListsNetworksFirst() {
     load->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(dialog.MergedStore());
-    QVERIFY(LoadStagedDatabases(dtm, true).ok);
+    ShownRun run;
+    QVERIFY(LoadStagedDatabases(dtm, true, run.watch).ok);
     QCOMPARE(fx.CatalogueRows(), QStringList({"Alpha=1"}));
     QCOMPARE(fx.ValueIn(1, "SELECT NETZ FROM GLOBAL").toString(), QString());
 }

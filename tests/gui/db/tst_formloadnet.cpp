@@ -45,6 +45,13 @@ void readErrorDump(QString* text, int tries) {
     });
 }
 
+// Shows the dialog on folder; false when it did not come up.
+bool shownOn(TfrmLoadNet& dialog, const QString& folder) {
+    dialog.LoadNetFolder = folder;
+    dialog.show();
+    return QTest::qWaitForWindowExposed(&dialog);
+}
+
 QString* catchErrorDump() {
     auto* text = new QString;
     readErrorDump(text, 3000);
@@ -59,6 +66,8 @@ private slots:
     void cleanup() { SetCurrentNode(nullptr); }
     void soundAndDefectiveNetworks();
     void networkSpreadOverMedia();
+    void memberNameBreakingTheRulesIsAskedFor_data();
+    void memberNameBreakingTheRulesIsAskedFor();
 };
 
 void TestFormLoadNet::soundAndDefectiveNetworks() {
@@ -73,9 +82,7 @@ void TestFormLoadNet::soundAndDefectiveNetworks() {
 
     TdtmDBUpdate dtm;
     TfrmLoadNet dialog;
-    dialog.LoadNetFolder = folder;
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(shownOn(dialog, folder));
     auto* list = dialog.findChild<QListWidget*>("lstNet");
     QCOMPARE(items(list), QStringList({"Ring", "Kaputt   Defekt"}));
     QCOMPARE(dialog.findChild<QLineEdit*>("EdtSelNode")->text(), WithoutTrailingSlash(folder));
@@ -117,9 +124,7 @@ void TestFormLoadNet::networkSpreadOverMedia() {
 
     TdtmDBUpdate dtm;
     TfrmLoadNet dialog;
-    dialog.LoadNetFolder = ui.Mount();
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(shownOn(dialog, ui.Mount()));
     auto* list = dialog.findChild<QListWidget*>("lstNet");
     QCOMPARE(items(list), QStringList{"Ring   _FRAGMENTED"});
     list->item(0)->setSelected(true);
@@ -127,6 +132,33 @@ void TestFormLoadNet::networkSpreadOverMedia() {
     LoadChosenNetworks(dtm, dialog);
     QVERIFY2(fx.CatalogueRows() == QStringList({"Ost=4", "West=5"}), qPrintable(ui.Texts().join("\n")));
     QVERIFY(!QDir(TempDir() + "net1.DB").exists());
+}
+
+void TestFormLoadNet::memberNameBreakingTheRulesIsAskedFor_data() {
+    QTest::addColumn<bool>("given");
+    QTest::newRow("renamed") << true;
+    QTest::newRow("prompt cancelled: nothing loaded") << false;
+}
+
+// A member's name from the loaded network that cannot become a catalogue name is asked for in a prompt.
+void TestFormLoadNet::memberNameBreakingTheRulesIsAskedFor() {
+    QFETCH(bool, given);
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    const QString folder = fx.Env().Root() + "/nets/";
+    WriteRingNetwork(folder);
+    FolderDatabase(folder + "Net12.DB").Exec("UPDATE NETNODE SET NodeName = 'Os\"t' WHERE NodeCount = 4");
+    WriteInfoFile(folder + "User4.DB", "user.dat", "Os\"t");
+    ui.AnswerText("Ost", given);
+
+    TdtmDBUpdate dtm;
+    TfrmLoadNet dialog;
+    QVERIFY(shownOn(dialog, folder));
+    dialog.findChild<QListWidget*>("lstNet")->item(0)->setSelected(true);
+    dialog.findChild<QPushButton*>("btnLoad")->click();
+    LoadChosenNetworks(dtm, dialog);
+    QCOMPARE(ui.PendingAnswers(), 0);
+    QCOMPARE(fx.CatalogueRows(), given ? QStringList({"Ost=4", "West=5"}) : QStringList());
 }
 
 QTEST_MAIN(TestFormLoadNet)
