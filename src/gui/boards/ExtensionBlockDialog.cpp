@@ -1,6 +1,7 @@
 #include "gui/boards/ExtensionBlockDialog.h"
 
 #include "core/base/MessageBox.h"
+#include "gui/base/FieldCaption.h"
 #include "gui/base/TranslateControls.h"
 #include "ui_ExtensionBlockDialog.h"
 
@@ -97,12 +98,12 @@ bool TfrmRufNrBlockVLV::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmRufNrBlockVLV::ServiceValueExit(ExtensionBlockField field) {
     const QString fault = ServiceValueFault(field, EditOf(field)->text());
-    if (!fault.isEmpty()) Inform(fault);
+    if (!fault.isEmpty()) Inform(FieldMessage(EditOf(field), fault));
 }
 
 bool TfrmRufNrBlockVLV::Accept(const ExtensionBlockFault& fault) {
     if (fault.Ok()) return true;
-    if (!fault.message.isEmpty()) Inform(fault.message);
+    if (!fault.message.isEmpty()) Inform(FieldMessage(EditOf(fault.field), fault.message));
     if (fault.clearBlock) ui->edtRBVLV->clear();
     if (QLineEdit* edit = EditOf(fault.field)) edit->setFocus();
     return false;
