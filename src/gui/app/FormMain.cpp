@@ -33,6 +33,7 @@
 #include "gui/app/ToolIcons.h"
 #include "gui/app/TraceCommands.h"
 #include "gui/base/HelpWindow.h"
+#include "gui/base/ReadOnlyMark.h"
 #include "gui/base/TranslateControls.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
@@ -269,7 +270,7 @@ void TFormMain::SetDatabaseState(bool selected) {
     if (selected) {
         const QString name = node ? node->Name() : QString();
         ui->edtDB->setText(name);
-        setWindowTitle(programTitle_ + ": " + name);
+        setWindowTitle(ReadOnlyTitle(programTitle_ + ": " + name, state_.readOnly));
         state_.db = MainDbState::Database;
     }
     applyCommands();

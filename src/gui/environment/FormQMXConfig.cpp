@@ -10,6 +10,7 @@
 #include "core/subscribers/SubscriberDisplay.h"
 #include "gui/base/FieldExitChecks.h"
 #include "gui/base/HelpWindow.h"
+#include "gui/base/ReadOnlyMark.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/FormVirtualNodes.h"
 #include "gui/db/CenterForm.h"
@@ -133,6 +134,7 @@ void TFormQMXConfig::FormShow() {
     CenterForm(this);
     keyStdSetUp_ = false;
     readOnly_ = session_.ReadOnly();
+    MarkReadOnly(this, readOnly_);
     ui->ButtonSetKeyStd->setEnabled(false);
 
     SetComboItems(ui->cbxMissedCalls, {});
