@@ -13,6 +13,7 @@
 #include "core/db/StoreTools.h"
 #include "core/link/CommandValues.h"
 #include "platform/files/Paths.h"
+#include "platform/files/TextFile.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
@@ -485,6 +486,26 @@ QStringList RenameCommandLines(const QString& nodeFolder, const QString& oldName
     return lines;
 }
 
+namespace {
+
+// Line 1 of the node's user.dat := name, the other lines kept; a node without one is left so.
+bool renameInfoFile(const QString& folder, const QString& name) {
+    const QString path = ResolvePath(JoinPath(folder, QStringLiteral("user.dat")));
+    QStringList lines;
+    if (!QFileInfo::exists(path)) return true;
+    if (!ReadTextLines(path, lines)) return false;
+    if (lines.isEmpty()) lines << QString();
+    lines[0] = name;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QByteArray content;
+    for (const QString& line : lines)
+        content += line.toUtf8() + "\r\n";
+    return file.write(content) == content.size() && file.commit();
+}
+
+} // namespace
+
 bool RenameNodeDatabase(const QString& oldName, const QString& newName) {
     int bad = 0;
     if (newName.isEmpty() || newName.size() > kMaxDbNameLength || !CheckNameChars(newName, bad)) return false;
@@ -541,6 +562,11 @@ bool RenameNodeDatabase(const QString& oldName, const QString& newName) {
             throw;
         }
         SaveDBZdvNet();
+        // The node's info file names it too: a backup carries it, and a load takes the name from it.
+        if (!renameInfoFile(folder, newName))
+            ShowMsg(Translate("Die Datei konnte nicht geschrieben werden:") + " " +
+                        JoinPath(folder, QStringLiteral("user.dat")),
+                    MessageKind::Warning, BtnOk, false);
         if (!lines.isEmpty() && !appendToJournal(folder, lines))
             ShowMsg(
                 Translate("Die Namensänderung für die Pexon konnte nicht in DELTA.ZDV geschrieben werden.") +
