@@ -73,7 +73,9 @@ public:
     // Every character's code as two upper-case hex digits joined by "-", then "-" + fill until there are
     // byteCount bytes. The text is cleaned and cut to byteCount characters first (NameText); a character
     // outside the PBX's character set raises PlaceholderValueError.
-    QString CharCodeBytes(const QString& text, int byteCount, const QString& fill) const;
+    // source names where text came from in a refusal (nullptr: the placeholder's own Source()).
+    QString CharCodeBytes(const QString& text, int byteCount, const QString& fill,
+                          const ValueSource* source = nullptr) const;
     // "JA"/"NEIN" when the node's AMO_LANG is 0, "YES"/"NO" when it is 1.
     QString YesNoWord(bool yes) const;
     // The placeholder's value checked by the kind of its row (numbers, call numbers, dial-plan groups, words,

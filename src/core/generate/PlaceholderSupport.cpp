@@ -238,10 +238,12 @@ QString FillBytes(int byteCount, const QString& fill) {
     return AppendFillBytes(QString(), byteCount, fill);
 }
 
-QString PlaceholderContext::CharCodeBytes(const QString& text, int byteCount, const QString& fill) const {
+QString PlaceholderContext::CharCodeBytes(const QString& text, int byteCount, const QString& fill,
+                                          const ValueSource* source) const {
     QString fault;
     const QString name = NameText(text, byteCount, fault);
-    if (!fault.isEmpty()) throw PlaceholderValueError(RefusedValueText(Source(), text, fault));
+    if (!fault.isEmpty())
+        throw PlaceholderValueError(RefusedValueText(source ? *source : Source(), text, fault));
     QStringList bytes;
     for (const QChar c : name)
         bytes << QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();

@@ -89,6 +89,8 @@ private slots:
     void badBoardValuesAreReportedNotWritten();
     void extensionLinkPorts();
     void nodeTable_data();
+    void nodeTableRefusesBadValues_data();
+    void nodeTableRefusesBadValues();
     void nodeTable();
     void huntKeyData();
     void folderPathsOnlyFromPositiveWholeNumbers();
@@ -359,6 +361,40 @@ void TestGenerationSections::nodeTable() {
     node_->Exec("UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = (SELECT max(KRMB) FROM KRMB)");
     GenerateNodeTable(Start(*node_), mode);
     QCOMPARE(Finish(), lines);
+}
+
+void TestGenerationSections::nodeTableRefusesBadValues_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    const QString nodeId = "KRMB, Baugruppe mit der Nummer 3: Der Wert im Feld BRQ_OWN_NODE_ID (\"%1\") %2";
+    QTest::newRow("empty node id") << "UPDATE KRMB SET BRQ_OWN_NODE_ID = NULL WHERE KRMB = 3"
+                                   << nodeId.arg("", "ist keine gültige Zahl.");
+    QTest::newRow("blank node id") << "UPDATE KRMB SET BRQ_OWN_NODE_ID = ' ' WHERE KRMB = 3"
+                                   << nodeId.arg(" ", "ist keine gültige Zahl.");
+    QTest::newRow("letters in the node id") << "UPDATE KRMB SET BRQ_OWN_NODE_ID = '1a' WHERE KRMB = 3"
+                                            << nodeId.arg("1a", "Wert ist keine Ziffernfolge");
+    QTest::newRow("empty highest board number")
+        << "UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = NULL"
+        << "GLOBAL: Der Wert im Feld BRQ_MAX_CARD_NUM (\"\") ist keine gültige Zahl.";
+}
+
+void TestGenerationSections::nodeTableRefusesBadValues() {
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    node_->Exec("UPDATE GLOBAL SET BRQ_CONFIG = 0");
+    node_->AddBoard(1, "7", 0);
+    node_->AddBoard(3, "7", 0);
+    node_->Exec("UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = 3");
+    node_->Exec(sql);
+    try {
+        GenerateNodeTable(Start(*node_), 0);
+        QFAIL("no error");
+    } catch (const CommandValueError& e) {
+        QCOMPARE(e.Message(), message);
+    }
+    // Nothing of board 3's entry is written; what stood before it may be.
+    for (const QString& line : Finish())
+        QVERIFY2(!line.contains("POS=78,"), qPrintable(line));
 }
 
 void TestGenerationSections::huntKeyData() {
