@@ -341,8 +341,11 @@ bool TfrmUserNew::CheckFreeCapacity() {
     FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
     const CapacityCheck check = cordavo::CheckFreeCapacity(db, Board(), int(count));
     if (check.fits) return true;
-    ShowMsg(check.message, MessageKind::Information, BtnOk, false);
+    // The count (and with it the numbers up to "bis") first, so that the message and the dialog agree.
     ui->edtAnzahl->setText(QString::number(check.free));
+    ShowMsg(check.message + "\n" + Translate("Anzahl der einzurichtenden Teilnehmer:") + " " +
+                QString::number(qMax(0, check.free)),
+            MessageKind::Information, BtnOk, false);
     return false;
 }
 
