@@ -65,10 +65,6 @@ bool CreateEmptyFile(const QString& file) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
 }
 
-void ErrorBox(const char* germanText) {
-    ShowMsg(germanText, MessageKind::Error, BtnOk);
-}
-
 // Read in pieces of this size into one buffer: the whole file in fresh memory costs more than the copy.
 constexpr qint64 kCopyPiece = 256 * 1024;
 
@@ -531,57 +527,57 @@ bool TGenerationDriver::AskRegistrationData() {
 // --- Checks ---
 
 bool TGenerationDriver::CheckBeforeGeneration(bool delta) {
-    // Every check runs, so that the user sees every message at once.
-    bool ok = CheckGlobalSettings();
-    ok = CheckBoards(delta) && ok;
-    ok = CheckSubscribers(delta) && ok;
-    QStringList lines;
+    // Every check runs, and what they find is shown together in one list before any question.
+    QStringList findings;
+    bool ok = CheckGlobalSettings(findings);
+    ok = CheckBoards(delta, findings) && ok;
     bool mdcOk = true;
     try {
         TableKRMB.First();
-        mdcOk = MdcNodeCheck(TableKRMB, TableUser2, TableGlobal, lines);
+        mdcOk = MdcNodeCheck(TableKRMB, TableUser2, TableGlobal, findings);
     } catch (const StoreError&) {
         mdcOk = false;
-        lines << Translate("Datenbankfehler");
+        findings << Translate("Datenbankfehler");
     }
-    if (!mdcOk) ShowMsg(lines.join("\r\n"), MessageKind::Error, BtnOk, false);
+    if (!findings.isEmpty()) Ui().ShowList(Translate("Fehler"), findings);
+    ok = CheckSubscribers(delta) && ok;
     return ok && mdcOk;
 }
 
-bool TGenerationDriver::CheckGlobalSettings() {
+bool TGenerationDriver::CheckGlobalSettings(QStringList& findings) {
     TableGlobal.First();
     if (TableGlobal.IsEmpty()) {
-        ErrorBox("Global Einstellungen fehlen");
+        findings << Translate("Global Einstellungen fehlen");
         return false;
     }
     bool ok = true;
     if (TableGlobal.FieldByName("DECT_SYS").AsString().isEmpty()) {
-        ErrorBox("EIC-Kennung fehlt");
+        findings << Translate("EIC-Kennung fehlt");
         ok = false;
     }
     if (TableGlobal.FieldByName("BRQ_REGNR").AsString().isEmpty()) {
-        ErrorBox("Registriernummer fehlt");
+        findings << Translate("Registriernummer fehlt");
         ok = false;
     }
     // The message names the range; a length above 12 is refused as well.
     const qint64 pinLength = TableGlobal.FieldByName("PIN_LAE").AsInteger();
     if (pinLength < 1 || pinLength > 12) {
-        ErrorBox("Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.");
+        findings << Translate("Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.");
         ok = false;
     }
     const bool shelfNodes = Program().IsSwitchSet(Switch::ShelfNodes);
     if ((!shelfNodes && TableGlobal.FieldByName("NODE_NR").AsString().isEmpty()) ||
         (shelfNodes && TableBRQNode.IsEmpty())) {
-        ErrorBox("BRQ-Knotennummer fehlt");
+        findings << Translate("BRQ-Knotennummer fehlt");
         ok = false;
     }
     return ok;
 }
 
-bool TGenerationDriver::CheckBoards(bool delta) {
+bool TGenerationDriver::CheckBoards(bool delta, QStringList& findings) {
     if (TableKRMB.IsEmpty()) {
         if (delta && NodeFileExists("DELTA.ZDV")) return true;
-        ErrorBox("Es sind keine Baugruppen eingerichtet.");
+        findings << Translate("Es sind keine Baugruppen eingerichtet.");
         return false;
     }
     bool ok = true;
@@ -589,9 +585,8 @@ bool TGenerationDriver::CheckBoards(bool delta) {
         if (TableKRMB.FieldByName("LTG").AsString().isEmpty() ||
             TableKRMB.FieldByName("LTU").AsString().isEmpty() ||
             TableKRMB.FieldByName("SLOT").AsString().isEmpty()) {
-            ShowMsg(Translate("Die Lage dieser Baugruppe fehlt oder ist unvollständig:") + " " +
-                        TableKRMB.FieldByName("KRMB").AsString(),
-                    MessageKind::Error, BtnOk, false);
+            findings << Translate("Die Lage dieser Baugruppe fehlt oder ist unvollständig:") + " " +
+                            TableKRMB.FieldByName("KRMB").AsString();
             ok = false;
         }
     }

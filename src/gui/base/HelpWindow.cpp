@@ -2,6 +2,7 @@
 
 #include "core/base/Translation.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>

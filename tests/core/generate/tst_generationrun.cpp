@@ -39,6 +39,7 @@ private Q_SLOTS:
     void nodeTableBatch();
     void nodeTableBatchPromptOfItsNode();
     void upgradeFlagEndsWithItsGeneration();
+    void missingSettingsAreListedTogetherBeforeTheQuestion();
 };
 
 void TestGenerationRun::firstThenDelta() {
@@ -155,6 +156,29 @@ void TestGenerationRun::upgradeFlagEndsWithItsGeneration() {
     QVERIFY(!driver.StartFirstGeneration());
     QVERIFY(!ui.Messages().isEmpty());
     QVERIFY(!Program().GenerateForUpgrade);
+}
+
+// A node missing its settings: every finding in one error list, in the order of the checks, then the question.
+void TestGenerationRun::missingSettingsAreListedTogetherBeforeTheQuestion() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.Exec("UPDATE GLOBAL SET DECT_SYS = NULL, BRQ_REGNR = NULL, PIN_LAE = NULL, NODE_NR = NULL");
+    node.Exec("DELETE FROM BRQNode");
+    node.Exec("DELETE FROM USER");
+    TGenerationDriver driver(node.Session());
+    driver.Sections = NodeGenerationSections();
+    ui.AnswerButton(BtnYes);
+    QVERIFY(!driver.StartFirstGeneration());
+    QCOMPARE(ui.Messages().size(), 2);
+    QVERIFY(ui.Messages()[0].list);
+    QCOMPARE(ui.Messages()[0].text.split('\n'),
+             QStringList({"EIC-Kennung fehlt", "Registriernummer fehlt",
+                          "Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.", "BRQ-Knotennummer fehlt",
+                          "Es sind keine Baugruppen eingerichtet."}));
+    QCOMPARE(ui.Messages()[1].text,
+             QString("Es sind keine Teilnehmer eingerichtet. Soll dennoch generiert werden?"));
+    QCOMPARE(ui.PendingAnswers(), 0);
+    QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
 }
 
 QTEST_GUILESS_MAIN(TestGenerationRun)

@@ -9,6 +9,7 @@
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/TemplateFiles.h"
+#include "core/link/CommandValues.h"
 #include "core/network/NetBoardNumber.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
