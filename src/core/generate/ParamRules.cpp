@@ -44,30 +44,37 @@ QString FieldValue::operator()(const PlaceholderContext& c) const {
 }
 
 QString PlaceholderContext::BoardField(FieldKey name) const {
+    lastRead_ = "KRMB";
     return BoardTable().FieldByKey(name).AsString();
 }
 
 qint64 PlaceholderContext::BoardFieldInt(FieldKey name) const {
+    lastRead_ = "KRMB";
     return BoardTable().FieldByKey(name).AsInteger();
 }
 
 QString PlaceholderContext::GlobalField(FieldKey name) const {
+    lastRead_ = "GLOBAL";
     return GlobalTable().FieldByKey(name).AsString();
 }
 
 qint64 PlaceholderContext::GlobalFieldInt(FieldKey name) const {
+    lastRead_ = "GLOBAL";
     return GlobalTable().FieldByKey(name).AsInteger();
 }
 
 QString PlaceholderContext::BaseStationField(FieldKey name) const {
+    lastRead_ = "BS";
     return BaseStationTable().FieldByKey(name).AsString();
 }
 
 QString PlaceholderContext::SubscriberField(FieldKey name) const {
+    lastRead_ = "USER";
     return Subscriber().FieldByKey(name).AsString();
 }
 
 qint64 PlaceholderContext::SubscriberFieldInt(FieldKey name) const {
+    lastRead_ = "USER";
     return Subscriber().FieldByKey(name).AsInteger();
 }
 

@@ -82,10 +82,15 @@ public:
     // names); names are cleaned and cut to their width.
     QString CheckedValue(const QString& value) const;
 
+    // The table the last field was read from ("" before the first): a field name can stand in several tables,
+    // the message names the one the value came from.
+    const char* LastReadTable() const { return lastRead_; }
+
 private:
     TGenerateParam& gen_;
     const TParam& row_;
     int index_;
+    mutable const char* lastRead_ = "";
 };
 
 // A value function of one field of one of the current rows and of nothing else: the text the field holds,

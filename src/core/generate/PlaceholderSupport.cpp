@@ -71,6 +71,12 @@ bool FindSourceTable(const PlaceholderContext& c, const QString& field, ValueSou
     auto has = [&field](ResultSet* set) {
         return set && set->IsOpen() && !set->IsEmpty() && set->FindField(field).IsValid();
     };
+    // The table the value was read from comes first: the node's settings share names with the board's.
+    const QLatin1String last(c.LastReadTable());
+    if (last == QLatin1String("GLOBAL") && has(res.TableGlobal)) {
+        source.table = QStringLiteral("GLOBAL");
+        return true;
+    }
     if (has(res.TableKRMB)) {
         source.table = QStringLiteral("KRMB");
         source.row = c.BoardRowName();

@@ -125,7 +125,10 @@ TFormBasestations::TFormBasestations(QWidget* parent)
     connect(ui->BtnUpdate, &QPushButton::clicked, this, [this] { BtnUpdateClick(); });
 }
 
-TFormBasestations::~TFormBasestations() = default;
+TFormBasestations::~TFormBasestations() {
+    // A dialog closed while shown hides as it goes: the field checks must not run on the controls gone.
+    delete checks_;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Opening
@@ -158,6 +161,9 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     ui->LblFrameType->setVisible(qdclOn);
     TranslateControls(this);
     MarkReadOnly(this, mode_.readOnly);
+    // The two position fields share the caption of the position.
+    ui->EditPos2->setAccessibleName(ui->LabelLage->text() + QStringLiteral(" (LTU)"));
+    ui->EditPos3->setAccessibleName(ui->LabelLage->text() + QStringLiteral(" (SLOT)"));
     BoardGroupCaption = ui->GroupBoxKonfig->title();
     ui->BtnOK->setEnabled(!mode_.readOnly);
     ui->EditDECT->setText(g.dectSys);
@@ -345,6 +351,14 @@ int TFormBasestations::FillBoardGrid(int selectBoard) {
             set(r, ColBSData, b.bsDataNumber);
         }
         if (b.krmb == selectBoard) row = r + 1;
+    }
+    // No cell is cut or wrapped: a column grows to its widest text.
+    grid->setWordWrap(false);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (grid->isColumnHidden(c)) continue;
+        const int least = grid->columnWidth(c);
+        grid->resizeColumnToContents(c);
+        if (grid->columnWidth(c) < least) grid->setColumnWidth(c, least);
     }
     SortBoardGrid(ui->CmbSortierung->currentIndex(), row);
     return ui->GridBRQ->currentRow() + 1 > 0 ? ui->GridBRQ->currentRow() + 1 : row;

@@ -410,9 +410,12 @@ void TFormQMXConfig::SetNodeRow(int row, const ShelfNodeRow& values) {
 
 void TFormQMXConfig::LayoutNodeGrid() {
     QTableWidget* grid = ui->GridBRQNode;
-    grid->setColumnWidth(ColNumber, 55);
-    grid->setColumnWidth(ColType, 138);
-    grid->setColumnWidth(ColClock, 90);
+    // The least widths, widened so that no header and no cell is cut.
+    grid->setWordWrap(false);
+    for (const auto& [column, least] : {std::pair{ColNumber, 55}, {ColType, 138}, {ColClock, 90}}) {
+        grid->resizeColumnToContents(column);
+        if (grid->columnWidth(column) < least) grid->setColumnWidth(column, least);
+    }
     grid->setColumnHidden(ColLoaded, true);
     grid->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() + 3 * 20 + 4);

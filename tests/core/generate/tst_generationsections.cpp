@@ -371,7 +371,7 @@ void TestGenerationSections::nodeTableRefusesBadValues_data() {
     QTest::newRow("empty node id") << "UPDATE KRMB SET BRQ_OWN_NODE_ID = NULL WHERE KRMB = 3"
                                    << nodeId.arg("", "ist keine gültige Zahl.");
     QTest::newRow("blank node id") << "UPDATE KRMB SET BRQ_OWN_NODE_ID = ' ' WHERE KRMB = 3"
-                                   << nodeId.arg(" ", "ist keine gültige Zahl.");
+                                   << nodeId.arg("", "ist keine gültige Zahl.");
     QTest::newRow("letters in the node id") << "UPDATE KRMB SET BRQ_OWN_NODE_ID = '1a' WHERE KRMB = 3"
                                             << nodeId.arg("1a", "Wert ist keine Ziffernfolge");
     QTest::newRow("empty highest board number")

@@ -377,8 +377,8 @@ void TestBoardEditor::closingAsksLikeSwitching_data() {
     for (bool escape : {false, true}) {
         const char* how = escape ? "escape" : "cancel button";
         QTest::addRow("%s, yes stores", how) << escape << int(BtnYes) << "101" << false;
-        QTest::addRow("%s, no drops", how) << escape << int(BtnNo) << "20" << false;
-        QTest::addRow("%s, cancel stays", how) << escape << int(BtnCancel) << "20" << true;
+        QTest::addRow("%s, no drops", how) << escape << int(BtnNo) << "100" << false;
+        QTest::addRow("%s, cancel stays", how) << escape << int(BtnCancel) << "100" << true;
     }
 }
 

@@ -250,10 +250,10 @@ void TestUserNew::aCountAboveOneRunAndTheBoardAgreesWithWhatIsCreated() {
     // 216 ports: masters on 88..215 but the deregistration port 152; twenty of them are taken.
     node_->Exec("UPDATE KRMB SET Comm_Anz = 216, BRQ_TYPE = 5, DEREG_NR = '3941' WHERE KRMB = 41");
     for (int i = 0; i < 20; ++i)
-        node_->AddSubscriber(QString::number(3001 + i), 41, 88 + i, 1, 1);
+        node_->AddSubscriber(QString::number(5001 + i), 41, 88 + i, 1, 1);
     const int before = Rows(41);
     auto dialog = Dialog("41");
-    Type(Child<QLineEdit>(dialog.get(), "edtFrom"), "3001");
+    Type(Child<QLineEdit>(dialog.get(), "edtFrom"), "5001");
     Leave(Child<QLineEdit>(dialog.get(), "edtFrom"));
     ui_->Clear();
     Type(Child<QLineEdit>(dialog.get(), "edtAnzahl"), "500");
@@ -266,6 +266,7 @@ void TestUserNew::aCountAboveOneRunAndTheBoardAgreesWithWhatIsCreated() {
     QCOMPARE(Child<QLineEdit>(dialog.get(), "edtUntil")->text(), dialog->Numbers().last());
     ui_->Clear();
     Ok(*dialog);
+    QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join('|')));
     QCOMPARE(dialog->LastRun().created, count.toInt());
     QCOMPARE(Value("SELECT COUNT(*) FROM USER WHERE KRMB = 41 AND Port <> 152").toInt(), 20 + count.toInt());
     QVERIFY(Rows(41) >= before + count.toInt());
