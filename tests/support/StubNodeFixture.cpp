@@ -42,9 +42,8 @@ QVariant StubNode::Value(const QString& sql, const QVariantList& params) {
 }
 
 void StubNode::AddBoard(int krmb, const QString& prefix, const QList<int>& states, int status) {
-    // On the node's shelf node 1, as the board editor assigns it.
-    Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX, SPREFIX, Status, BRQ_OWN_NODE_ID) VALUES "
-         "(?, 1, ?, ?, 5, ?, ?, ?, '1')",
+    Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX, SPREFIX, Status) VALUES (?, 1, ?, ?, 5, "
+         "?, ?, ?)",
          {krmb, krmb + 1, 31, prefix, prefix.isEmpty() ? QString() : prefix + "9", status});
     for (int i = 0; i < states.size(); ++i)
         Exec(QString("UPDATE KRMB SET SD%1 = ? WHERE KRMB = ?").arg(i + 1), {states[i], krmb});

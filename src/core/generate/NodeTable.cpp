@@ -109,6 +109,8 @@ void GenerateNodeTable(TSectionContext& ctx, int mode) {
         nb.ltu = krmb.FieldByName("LTU").AsString().trimmed();
         nb.slot = krmb.FieldByName("SLOT").AsString().trimmed();
         nb.ownId = krmb.FieldByName("BRQ_OWN_NODE_ID").AsString().trimmed();
+        // A board on no shelf node of its own is on the node's, as NODENO and the network's table have it.
+        if (nb.ownId.isEmpty()) nb.ownId = global.FieldByName("NODE_NR").AsString().trimmed();
         nb.key = krmb.FieldByName("SAKENNZ").AsString().trimmed();
         nb.keyField = QStringLiteral("SAKENNZ");
         if (nb.key.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "ui_ExtensionBlockDialog.h"
 
 #include <QEvent>
+#include <QRegularExpressionValidator>
 
 namespace cordavo {
 
@@ -24,6 +25,14 @@ TfrmRufNrBlockVLV::TfrmRufNrBlockVLV(const QString& nodeDir, bool virtualNumberi
     connect(ui->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     for (QLineEdit* e : {ui->EditCOS, ui->EditLCOSS, ui->EditLCOSD, ui->EditWABE, ui->EditVBZ})
         e->installEventFilter(this);
+    // Numbers only, as they are typed; the block and the code may begin with an access code of a virtual
+    // node.
+    const QString numberChars =
+        virtualNumbering ? QStringLiteral("[0-9A-Da-d*#]*") : QStringLiteral("[0-9]*");
+    for (QLineEdit* e : {ui->edtRBVLV, ui->edtSAKZ})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(numberChars), e));
+    for (QLineEdit* e : {ui->EditCOS, ui->EditLCOSS, ui->EditLCOSD, ui->EditWABE, ui->EditVBZ})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
 }
 
 TfrmRufNrBlockVLV::~TfrmRufNrBlockVLV() = default;

@@ -92,6 +92,7 @@ private slots:
     void nodeTable_data();
     void nodeTableRefusesBadValues_data();
     void nodeTableRefusesBadValues();
+    void nodeTableEntryOfABoardOnNoShelfNodeIsTheNodes();
     void nodeTable();
     void huntKeyData();
     void folderPathsOnlyFromPositiveWholeNumbers();
@@ -368,10 +369,16 @@ void TestGenerationSections::nodeTableRefusesBadValues_data() {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("message");
     const QString nodeId = "KRMB, Baugruppe mit der Nummer 3: Der Wert im Feld BRQ_OWN_NODE_ID (\"%1\") %2";
-    QTest::newRow("empty node id") << "UPDATE KRMB SET BRQ_OWN_NODE_ID = NULL WHERE KRMB = 3"
-                                   << nodeId.arg("", "ist keine gültige Zahl.");
-    QTest::newRow("blank node id") << "UPDATE KRMB SET BRQ_OWN_NODE_ID = ' ' WHERE KRMB = 3"
-                                   << nodeId.arg("", "ist keine gültige Zahl.");
+    // An empty node id is the node's own number; without that either, the board's entry cannot be written.
+    QTest::newRow("empty node id, no node number")
+        << "UPDATE KRMB SET BRQ_OWN_NODE_ID = NULL WHERE KRMB = 3; UPDATE GLOBAL SET NODE_NR = NULL"
+        << nodeId.arg("", "ist keine gültige Zahl.");
+    QTest::newRow("blank node id, no node number")
+        << "UPDATE KRMB SET BRQ_OWN_NODE_ID = ' ' WHERE KRMB = 3; UPDATE GLOBAL SET NODE_NR = ' '"
+        << nodeId.arg("", "ist keine gültige Zahl.");
+    QTest::newRow("letters in the node number")
+        << "UPDATE KRMB SET BRQ_OWN_NODE_ID = NULL WHERE KRMB = 3; UPDATE GLOBAL SET NODE_NR = 'x'"
+        << nodeId.arg("x", "Wert ist keine Ziffernfolge");
     QTest::newRow("letters in the node id") << "UPDATE KRMB SET BRQ_OWN_NODE_ID = '1a' WHERE KRMB = 3"
                                             << nodeId.arg("1a", "Wert ist keine Ziffernfolge");
     QTest::newRow("empty highest board number")
@@ -386,7 +393,8 @@ void TestGenerationSections::nodeTableRefusesBadValues() {
     node_->AddBoard(1, "7", 0);
     node_->AddBoard(3, "7", 0);
     node_->Exec("UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = 3");
-    node_->Exec(sql);
+    for (const QString& statement : sql.split("; "))
+        node_->Exec(statement);
     try {
         GenerateNodeTable(Start(*node_), 0);
         QFAIL("no error");
@@ -396,6 +404,15 @@ void TestGenerationSections::nodeTableRefusesBadValues() {
     // Nothing of board 3's entry is written; what stood before it may be.
     for (const QString& line : Finish())
         QVERIFY2(!line.contains("POS=78,"), qPrintable(line));
+}
+
+void TestGenerationSections::nodeTableEntryOfABoardOnNoShelfNodeIsTheNodes() {
+    node_->Exec("UPDATE GLOBAL SET BRQ_CONFIG = 0, BRQ_MAX_CARD_NUM = 1, NODE_NR = '7'");
+    node_->AddBoard(1, "7", 0);
+    node_->Exec("UPDATE KRMB SET BRQ_OWN_NODE_ID = NULL");
+    GenerateNodeTable(Start(*node_), 0);
+    // Two bytes, as every entry has them.
+    QVERIFY(Finish().contains(Gac(44, "00-07")));
 }
 
 void TestGenerationSections::huntKeyData() {
