@@ -48,11 +48,6 @@ QString PlaceholderContext::BoardField(FieldKey name) const {
     return BoardTable().FieldByKey(name).AsString();
 }
 
-qint64 PlaceholderContext::BoardFieldInt(FieldKey name) const {
-    lastRead_ = "KRMB";
-    return BoardTable().FieldByKey(name).AsInteger();
-}
-
 QString PlaceholderContext::GlobalField(FieldKey name) const {
     lastRead_ = "GLOBAL";
     return GlobalTable().FieldByKey(name).AsString();

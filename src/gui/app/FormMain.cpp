@@ -15,7 +15,8 @@
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Versions.h"
 #include "core/link/LinkMessages.h"
-#include "core/link/LinkoraDataModule.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
 #include "gui/app/BoardEditorCommands.h"
 #include "gui/app/BoardToolCommands.h"
 #include "gui/app/DbSelectCommands.h"
@@ -53,8 +54,6 @@
 
 namespace cordavo {
 
-TFormMain* FormMain = nullptr;
-
 namespace {
 void trace(const QString& text) {
     if (Program().IsSwitchSet(Switch::Trace)) TraceLine(text);
@@ -69,7 +68,6 @@ QRect screenRect() {
 
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()) {
     ui->setupUi(this);
-    if (!FormMain) FormMain = this;
     setWindowIcon(QIcon(ProgramLogo(64)));
     ui->Bevel1->installEventFilter(this);
 
@@ -125,7 +123,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     hooks.LoadVersionLimits = [this] { return LoadVersionLimits(); };
     hooks.CloseLinkSession = [this] { VerbindungSchliessenClick(); };
     hooks.UpdateMdcMenu = [this](int version, int mdc, int config) { UpdateMdcMenu(version, mdc, config); };
-    if (FormMain == this) InstallNodeDbWindow(hooks);
+    // The first main window drives node selection; another one (a test's second window) leaves it alone.
+    if (!InstalledNodeDbWindow().SetDatabaseState) {
+        InstallNodeDbWindow(hooks);
+        drivesNodeSelection_ = true;
+    }
     WireDatabaseSelection(this);
     WireQmxUpgradeCommands(this);
     WireDatabaseAdministration(this);
@@ -136,8 +138,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
 
 TFormMain::~TFormMain() {
     StopHelpGidCleanup();
-    if (FormMain == this) InstallNodeDbWindow({});
-    if (FormMain == this) FormMain = nullptr;
+    if (drivesNodeSelection_) InstallNodeDbWindow({});
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -292,15 +293,13 @@ void TFormMain::SetSessionOpenedState() {
     state_.pbxSession = true;
     state_.hoverLogon = state_.hoverLogoff = false;
     applyCommands();
-    if (dtmLinkora && dtmLinkora->lkInterface) {
-        ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
-        ui->lblConnection->show();
-    }
+    ui->lblConnection->setText(LinkStateText(*ProgramLink()));
+    ui->lblConnection->show();
 }
 
 void TFormMain::VerbindungSchliessenClick() {
-    TLinkora* link = dtmLinkora ? dtmLinkora->lkInterface : nullptr;
-    if (link && link->Active) {
+    TLinkora* link = ProgramLink();
+    if (link->Active) {
         link->ReleaseSession();
         link->SetActive(false);
     }
@@ -464,7 +463,8 @@ void TFormMain::LoadLanguageSetting() {
 }
 
 void TFormMain::SetLanguage(int language) {
-    cordavo::SetLanguage(language);
+    Feedback fb = UserFeedback();
+    cordavo::SetLanguage(language, fb);
     InstallQtTranslations(Program().LanguageIndex);
     const bool english = Program().LanguageIndex == 1;
     ui->mnuGerman->setChecked(!english);
@@ -472,8 +472,7 @@ void TFormMain::SetLanguage(int language) {
     state_.language = english ? 1 : 0;
     applyCommands();
     TranslateControls(this);
-    if (ui->lblConnection->isVisible() && dtmLinkora && dtmLinkora->lkInterface)
-        ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
+    if (ui->lblConnection->isVisible()) ui->lblConnection->setText(LinkStateText(*ProgramLink()));
 }
 
 void TFormMain::ReadIni() {
@@ -520,7 +519,6 @@ void TFormMain::WriteIni() {
 
 void TFormMain::FormCreate() {
     StateSaved = false;
-    Program().GenerateForUpgrade = false;
     if (Program().IsSwitchSet(Switch::Trace)) {
         const QString workDir = GetWorkDir();
         const QDateTime now = QDateTime::currentDateTime();
@@ -549,7 +547,6 @@ void TFormMain::FormShow() {
         BringAppToFront();
         return;
     }
-    Program().GenerateForUpgrade = false;
     ZDVInit();
     trace("TFormMain.ZDVInit done");
     ReadIni();
@@ -557,7 +554,7 @@ void TFormMain::FormShow() {
     MakePrtklDir();
     trace("MakePrtklDir done");
     DebugLogEnabled = false;
-    versionLists_ = std::make_unique<TVer>();
+    versionLists_ = std::make_unique<TVer>(Program());
     trace("TVer.create done");
 
     QString error;
@@ -566,7 +563,7 @@ void TFormMain::FormShow() {
             "Erstaufruf der benutzereigenen Cordavo-Datenbank mit WTS.Datenbank wird eingerichtet."));
         ui->LabelStat->show();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const DataFolderSeed seeded = SeedUserDataFolder(error);
+        const DataFolderSeed seeded = SeedUserDataFolder(true, error);
         QApplication::restoreOverrideCursor();
         ui->LabelStat->clear();
         ui->LabelStat->hide();
