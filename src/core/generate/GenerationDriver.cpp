@@ -338,7 +338,11 @@ bool TGenerationDriver::Run(bool delta) {
         // them; until then only their folder is asked for.
         OpenTables(false);
         // A generation killed earlier is finished or undone before this one starts.
-        if (!session_.ReadOnly()) RecoverPendingBatches(Db);
+        if (!session_.ReadOnly()) {
+            RecoverPendingBatches(Db);
+            // A node made before these indexes gets them with its first generation here.
+            EnsureGenerationIndexes(Db);
+        }
         TableGlobal.First();
         GenerateParam.Res.CosRemapOverride = qint32(TableGlobal.FieldByName("BRQ_CONFIG").AsInteger());
         ready = CheckBeforeGeneration(delta);
@@ -712,7 +716,7 @@ void TGenerationDriver::GenerateDeletions() {
         GenerateParam.CopyInputToOutput();
         GenerateParam.CloseFile(0);
     }
-    Db.Exec("DELETE FROM USER WHERE Status >= 16384");
+    Db.Exec(QStringLiteral("DELETE FROM USER WHERE ") + kPendingMark + " AND Status >= 16384");
     RefreshSubscriberTables();
 }
 
