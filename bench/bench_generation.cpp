@@ -240,9 +240,11 @@ BENCHMARK(BM_ReadRowsWriteBytes)->Arg(10000)->Iterations(10)->Unit(benchmark::kM
 
 // --- The whole program, started unattended as a sibling build or a script starts it ---
 
-// Syncs to the disk of a first generation into a file, as the program makes them: the node-folder batch, its
-// time-stamped copy and the chosen file, each before the commit, and the commit's journal and database.
-constexpr int kGenerationSyncs = 5;
+// Syncs to the disk that a first generation into a file needs at its end: the node-folder batch, its
+// time-stamped copy and the chosen file, each before the commit, the commit's journal and database, and the
+// node folder with the batch's new name. (The program makes more: it syncs its journal and batches while they
+// grow, so that the disk takes them during the run.)
+constexpr int kGenerationSyncs = 6;
 // The files the batch is written into: the node-folder batch, its copy and the chosen file.
 constexpr int kBatchFiles = 3;
 
