@@ -1,4 +1,6 @@
 #pragma once
+#include "BenchRatio.h"
+
 // Whole programs timed from their start to their exit, two of them in turn (A B A B ...), each pair's ratio
 // taken and the median of the ratios compared with a limit: a machine whose speed drifts during the run
 // slows both sides of a pair alike.
@@ -70,13 +72,6 @@ inline double RunTimed(const Command& command, int& status) {
     return seconds;
 }
 
-inline double Median(std::vector<double> values) {
-    if (values.empty()) return 0.0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
-}
-
 // One side of a pair: what is made ready before each run (not timed), the command, the exit status it must
 // end with and what its output must be (empty when right, else what is wrong).
 struct Side {
@@ -85,11 +80,6 @@ struct Side {
     Command command;
     int expectedStatus = 0;
     std::function<std::string()> check;
-};
-
-struct PairTimes {
-    std::vector<double> a, b, ratios;
-    std::string error;
 };
 
 // The two sides in turn, runs times each, after one run of each that is not counted.
@@ -121,23 +111,6 @@ inline PairTimes RunInTurn(const Side& a, const Side& b, int runs) {
         times.ratios.push_back(ta / tb);
     }
     return times;
-}
-
-// Prints both sides' medians and the median of the pairs' ratios against the limit; false above it or when
-// a run failed.
-inline bool CheckInTurn(const char* what, const PairTimes& times, double limit) {
-    if (!times.error.empty()) {
-        std::printf("%s: ERROR %s\n", what, times.error.c_str());
-        return false;
-    }
-    const double ratio = Median(times.ratios);
-    const auto [least, most] = std::minmax_element(times.ratios.begin(), times.ratios.end());
-    const bool ok = ratio <= limit;
-    std::printf("%s: %.1f ms / %.1f ms, ratio median %.2f (%.2f to %.2f over %zu pairs, limit %.2f) %s\n",
-                what, Median(times.a) * 1e3, Median(times.b) * 1e3, ratio, *least, *most, times.ratios.size(),
-                limit, ok ? "ok" : "ERROR: ABOVE LIMIT");
-    std::fflush(stdout);
-    return ok;
 }
 
 } // namespace cordavo::bench

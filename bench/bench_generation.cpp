@@ -171,27 +171,31 @@ std::string CheckBatch(const QByteArray& batch, int subscribers) {
     return {};
 }
 
+// One first generation of the node through the driver, timed by state when given; empty when its batch is
+// right, else what went wrong.
+std::string GenerateInProcess(Node& node, int subscribers, benchmark::State* state) {
+    node.Reset();
+    NodeSession session(1, "Bench", node.folder);
+    TGenerationDriver driver(session);
+    driver.OutputToPbx = false;
+    driver.Sections = NodeGenerationSections();
+    if (state) state->ResumeTiming();
+    const bool done = driver.StartFirstGeneration();
+    if (state) state->PauseTiming();
+    if (!done) return "generation failed: " + Env().ui.Messages().join(" | ").toStdString();
+    QFile f(Env().ui.target);
+    f.open(QIODevice::ReadOnly);
+    node.batch = f.readAll();
+    node.batchBytes = node.batch.size();
+    return CheckBatch(node.batch, subscribers);
+}
+
 void BM_FirstGeneration(benchmark::State& state) {
     const int subscribers = int(state.range(0));
     Node& node = NodeOf(subscribers);
     for (auto _ : state) {
         state.PauseTiming();
-        node.Reset();
-        NodeSession session(1, "Bench", node.folder);
-        TGenerationDriver driver(session);
-        driver.OutputToPbx = false;
-        driver.Sections = NodeGenerationSections();
-        state.ResumeTiming();
-        if (!driver.StartFirstGeneration()) {
-            state.SkipWithError(qPrintable("generation failed: " + Env().ui.Messages().join(" | ")));
-            break;
-        }
-        state.PauseTiming();
-        QFile f(Env().ui.target);
-        f.open(QIODevice::ReadOnly);
-        node.batch = f.readAll();
-        node.batchBytes = node.batch.size();
-        const std::string wrong = CheckBatch(node.batch, subscribers);
+        const std::string wrong = GenerateInProcess(node, subscribers, &state);
         if (!wrong.empty()) {
             state.SkipWithError(wrong.c_str());
             break;
@@ -207,9 +211,13 @@ BENCHMARK(BM_FirstGeneration)->Arg(50000)->Iterations(1)->Unit(benchmark::kMilli
 // as many bytes as the batch of the same node.
 void BM_ReadRowsWriteBytes(benchmark::State& state) {
     Node& node = NodeOf(int(state.range(0)));
+    // The runs come in any order: the batch's size is learnt from a generation of its own when none ran yet.
     if (node.batchBytes == 0) {
-        state.SkipWithError("run the generation first");
-        return;
+        const std::string wrong = GenerateInProcess(node, int(state.range(0)), nullptr);
+        if (!wrong.empty()) {
+            state.SkipWithError(wrong.c_str());
+            return;
+        }
     }
     for (auto _ : state) {
         state.PauseTiming();
