@@ -99,8 +99,8 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta);
 inline constexpr const char* kPendingMark = "Status IS NOT 1";
 // Creates the indexes of the few rows a generation looks for when the node lacks them: the marked
 // subscribers, and the data subscribers (condition "User_MDC_Config > 0") the check before every generation
-// counts. The database must be writable. They are no part of the table's definition: copies and conversions
-// leave them out, and the next generation makes them again.
+// counts. The database must be writable. They are no part of the table's definition: a table copied or
+// rebuilt by its definition goes without them, and the next generation makes them again.
 void EnsureGenerationIndexes(FolderDatabase& db);
 void GenerateActivation(TSectionContext& ctx, bool delta);
 
