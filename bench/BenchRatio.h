@@ -104,6 +104,7 @@ inline double Median(std::vector<double> values) {
 
 struct PairTimes {
     std::vector<double> a, b, ratios;
+    std::vector<double> cpuRatios; // of processor time, where measured: told beside, not checked
     std::string error;
 };
 
@@ -137,6 +138,8 @@ inline bool CheckInTurn(const char* what, const PairTimes& times, double limit) 
     std::printf("%s: %.1f ms / %.1f ms, ratio median %.2f (%.2f to %.2f over %zu pairs, limit %.2f) %s\n",
                 what, Median(times.a) * 1e3, Median(times.b) * 1e3, ratio, *least, *most, times.ratios.size(),
                 limit, ok ? "ok" : "ERROR: ABOVE LIMIT");
+    if (!times.cpuRatios.empty())
+        std::printf("  processor time ratio median %.2f\n", Median(times.cpuRatios));
     std::fflush(stdout);
     return ok;
 }

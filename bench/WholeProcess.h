@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -29,8 +30,8 @@ struct Command {
 };
 
 // Runs the command to its end; the wall-clock seconds it took, or a negative value when it could not be
-// started. Its exit status goes to status.
-inline double RunTimed(const Command& command, int& status) {
+// started. Its exit status goes to status, the processor seconds it used (user and system) to cpu.
+inline double RunTimed(const Command& command, int& status, double* cpu = nullptr) {
     std::vector<QByteArray> args, env;
     for (const QString& a : command.arguments)
         args.push_back(a.toLocal8Bit());
@@ -65,9 +66,13 @@ inline double RunTimed(const Command& command, int& status) {
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return -1.0;
     int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0) {
+    struct rusage usage = {};
+    while (wait4(pid, &wstatus, 0, &usage) < 0) {
     }
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (cpu)
+        *cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
     return seconds;
 }
@@ -85,10 +90,11 @@ struct Side {
 // The two sides in turn, runs times each, after one run of each that is not counted.
 inline PairTimes RunInTurn(const Side& a, const Side& b, int runs) {
     PairTimes times;
-    const auto once = [&times](const Side& side) -> double {
+    double cpu = 0;
+    const auto once = [&times, &cpu](const Side& side) -> double {
         if (side.prepare) side.prepare();
         int status = 0;
-        const double seconds = RunTimed(side.command, status);
+        const double seconds = RunTimed(side.command, status, &cpu);
         if (seconds < 0) {
             times.error = std::string(side.name) + " could not be started";
         } else if (status != side.expectedStatus) {
@@ -104,11 +110,13 @@ inline PairTimes RunInTurn(const Side& a, const Side& b, int runs) {
     for (int i = 0; i < runs; ++i) {
         const double ta = once(a);
         if (ta < 0) return times;
+        const double ca = cpu;
         const double tb = once(b);
         if (tb < 0) return times;
         times.a.push_back(ta);
         times.b.push_back(tb);
         times.ratios.push_back(ta / tb);
+        if (cpu > 0) times.cpuRatios.push_back(ca / cpu);
     }
     return times;
 }

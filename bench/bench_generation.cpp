@@ -1,12 +1,17 @@
 // The unattended first generation of a large synthetic node (100 boards, 2,400 base stations, 10,000 and
-// 50,000 subscribers) through the program's own driver and sections on the shipped templates, into a file.
-// Beside it in the same run, a baseline that only reads the same rows and writes as many bytes, and syncs its
-// file to the disk once, as the generation must sync its batch before the commit. Each batch's content is
-// checked (line count, a few exact lines, no placeholder left). Limits, from repeated runs with margin: the
-// generation of 10,000 subscribers within 4x its baseline (2.4x to 2.6x on a quiet machine, 80 to 85 ms
-// against 32 to 33 ms; 2.5x to 2.7x while the machine ran a third slower, 3.05x in one run of twelve that a
-// busy host slowed; the aim is 3x), 50,000 within 6x the time of 10,000 (3.6x to 4.0x for 3.4 times the
-// lines; quadratic time gave 30x).
+// 50,000 subscribers) on the shipped templates, into a file, measured twice:
+// - inside this process, through the program's own driver and sections, beside a baseline that only reads
+//   the same rows and writes as many bytes, and syncs its file to the disk once. Limits, from repeated runs
+//   with margin: 10,000 subscribers within 4x its baseline (2.4x to 2.6x on a quiet machine), 50,000 within
+//   6x the time of 10,000 (3.6x to 4.0x for 3.4 times the lines; quadratic time gave 30x).
+// - as a user runs it: the whole program started unattended with a launch file ("cordavo7 /SilentMode"),
+//   from its start to its exit, against a plain C program on the SQLite C API that reads the same rows,
+//   writes the batch's bytes into as many files and makes the syncs the generation needs at its end; the
+//   two in turn, the median of the pairs' ratios. Limits: 3x for 10,000 subscribers, 2.5x for 50,000. And a
+//   delta of one changed subscriber after the first generation, against the program's fixed cost (started,
+//   the node opened, nothing to do, ended), within 1.3x for both sizes.
+// Each batch's content is checked (line count, a few exact lines, no placeholder left; the delta holds the
+// changed subscriber and creates none). CORDAVO_BENCH_KEEP=1 keeps the folder of the run for other tools.
 #include "BenchRatio.h"
 #include "WholeProcess.h"
 #include "core/app/LaunchFile.h"

@@ -243,7 +243,7 @@ void TGenerationDriver::BindTables() {
 
 void TGenerationDriver::OpenTables(bool withSubscribers) {
     Db.Open(session_.Path());
-    for (RecordSet* t : {&TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode, &TableBS, &TableStat})
+    for (RecordSet* t : {&TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode, &TableStat})
         t->Open();
     if (withSubscribers) {
         TableUser.Open();
@@ -257,6 +257,8 @@ void TGenerationDriver::OpenTables(bool withSubscribers) {
     res.TableStat = &TableStat;
     res.TableBRQNode = &TableBRQNode;
     res.TableBS = &TableBS;
+    // The base stations are read when a template or a section first needs them.
+    res.OpenTableBS = [this] { TableBS.Open(); };
     res.QueryUser = QueryUser.get();
     res.Context = ContextGeneration;
     res.QmxVersion = quint8(TableGlobal.FieldByName("QMX_VERS").AsInteger());
@@ -279,6 +281,7 @@ void TGenerationDriver::CloseTables() {
         nullptr;
     res.QueryUser = nullptr;
     res.OpenTableUser = nullptr;
+    res.OpenTableBS = nullptr;
     QueryUser.reset();
     Db.Close();
 }
