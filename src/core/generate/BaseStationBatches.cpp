@@ -50,8 +50,8 @@ void WriteLocations(TGenerationDriver& driver) {
 bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const std::function<void()>& body) {
     // The batch settles the records it sends: none of it on a node held read-only.
     if (driver.Session().ReadOnly()) {
-        ShowMsg(Translate("Die Datenbank ist schreibgeschützt.") + "\n" + driver.NodeDir(),
-                MessageKind::Error, BtnOk, false);
+        ShowMsg(Translate("Die Datenbank ist schreibgeschützt.") + "\n" + driver.NodeDir(), MessageKind::Error,
+                BtnOk, false);
         return false;
     }
     TGenerateParam& gen = driver.GenerateParam;

@@ -48,9 +48,8 @@ namespace {
 // The entry's bytes of one value; a value that is no number of its mode or does not fit stops the generation.
 QString EntryBytes(const QString& value, int byteCount, int mode, const QString& field,
                    const QString& board) {
-    return CheckedCardBytes(
-        value, byteCount, mode,
-        {QStringLiteral("KRMB"), field, Translate("Baugruppe mit der Nummer") + " " + board});
+    return CheckedCardBytes(value, byteCount, mode,
+                            {QStringLiteral("KRMB"), field, Translate("Baugruppe mit der Nummer") + " " + board});
 }
 
 } // namespace
