@@ -1,4 +1,3 @@
-#include "StartedMainWindow.h"
 #include "core/base/MainSession.h"
 #include "core/base/Settings.h"
 #include "core/base/Switches.h"
@@ -17,6 +16,7 @@
 #include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
+#include "StartedMainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
