@@ -180,14 +180,18 @@ std::string CheckBatch(const QByteArray& batch, int subscribers) {
 // right, else what went wrong.
 std::string GenerateInProcess(Node& node, int subscribers, benchmark::State* state) {
     node.Reset();
-    NodeSession session(1, "Bench", node.folder);
+    NodeSession session(Program(), 1, "Bench", node.folder);
     TGenerationDriver driver(session);
     driver.OutputToPbx = false;
     driver.Sections = NodeGenerationSections();
+    // Nobody watches: the batch goes into the target, every question takes its default.
+    GenerationRequest request;
+    request.ChooseFile = [](const FileRequest&) { return Env().ui.target; };
+    request.Switches = GenerationSwitchesOf(Program());
     if (state) state->ResumeTiming();
-    const bool done = driver.StartFirstGeneration();
+    const bool done = driver.StartFirstGeneration(request);
     if (state) state->PauseTiming();
-    if (!done) return "generation failed: " + Env().ui.Messages().join(" | ").toStdString();
+    if (!done) return "generation failed: " + request.Fb.Texts().join(" | ").toStdString();
     QFile f(Env().ui.target);
     f.open(QIODevice::ReadOnly);
     node.batch = f.readAll();

@@ -2,7 +2,6 @@
 // port the new subscribers (fillers for skipped master ports), their data-subscriber part and the changes of
 // generated subscribers; each generated subscriber becomes Status 1.
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/NodeSession.h"
@@ -45,17 +44,18 @@ QString NumberList(const QList<qint64>& numbers) {
     return texts.isEmpty() ? QStringLiteral("NULL") : texts.join(u',');
 }
 
-void ReportDatabaseError(const QString& dbDir) {
-    ShowMsg(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") + " " + dbDir,
-            MessageKind::Error, BtnOk, false);
+void ReportDatabaseError(TGenerateParam& gen, const QString& dbDir) {
+    gen.Fb().Error(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") + " " +
+                       dbDir,
+                   false);
 }
 
 // Runs a statement; a database error is reported and the section goes on.
-void Exec(FolderDatabase& db, const QString& sql, const QVariantList& params = {}) {
+void Exec(TGenerateParam& gen, FolderDatabase& db, const QString& sql, const QVariantList& params = {}) {
     try {
         db.Exec(sql, params);
     } catch (const StoreError&) {
-        ReportDatabaseError(db.Folder());
+        ReportDatabaseError(gen, db.Folder());
     }
 }
 
@@ -67,7 +67,7 @@ bool OpenQuery(Query& query, const QString& sql, const QVariantList& params) {
         return true;
     } catch (const StoreError&) {
         query.Close();
-        return false;
+        return false; // the caller reports it or goes on without the rows
     }
 }
 
@@ -84,15 +84,16 @@ int Int(Query& q, const char* field) {
     return int(q.FieldByKey(FieldKey::Literal(field)).AsInteger());
 }
 
-void SetGenerated(FolderDatabase& db, const QString& number) {
-    Exec(db, "UPDATE USER SET Status = 1 WHERE Rufnummer = ? AND " + kLive, {number});
+void SetGenerated(TGenerateParam& gen, FolderDatabase& db, const QString& number) {
+    Exec(gen, db, "UPDATE USER SET Status = 1 WHERE Rufnummer = ? AND " + kLive, {number});
 }
 
 // The subscribers generated on the boards, marked Status 1 by their rowid (found without the number's
 // index) together at the end; a database error is reported and the section goes on.
 class GeneratedMarks {
 public:
-    explicit GeneratedMarks(FolderDatabase& db) : db_(db), update_(db, "USER", "Status = 1", kLive) {}
+    GeneratedMarks(TGenerateParam& gen, FolderDatabase& db)
+        : gen_(gen), db_(db), update_(db, "USER", "Status = 1", kLive) {}
 
     // The rows come from the table with their rowids (BoardRows).
     void Add(qint64 rowid) { update_.Add(rowid); }
@@ -101,11 +102,12 @@ public:
         try {
             update_.Flush();
         } catch (const StoreError&) {
-            ReportDatabaseError(db_.Folder());
+            ReportDatabaseError(gen_, db_.Folder());
         }
     }
 
 private:
+    TGenerateParam& gen_;
     FolderDatabase& db_;
     RowidUpdate update_;
 };
@@ -261,7 +263,7 @@ void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta
             return true;
         });
     } catch (const StoreError&) {
-        return;
+        return; // best effort: the list only names what was left out, the batch stands without it
     }
     if (candidates.isEmpty()) return;
 
@@ -372,7 +374,7 @@ struct MarkedSubscribers {
 void GenerateBoardlessSubscribers(TSectionContext& ctx, FolderDatabase& db, Query& query, bool delta) {
     TGenerateParam& gen = ctx.Gen;
     if (!OpenQuery(query, "SELECT * FROM USER WHERE (KRMB = 0 OR KRMB IS NULL) AND " + kLive, {})) {
-        ReportDatabaseError(ctx.NodeDir);
+        ReportDatabaseError(gen, ctx.NodeDir);
         return;
     }
     const bool virtualNumbering = ctx.Gen.Res.VirtualNumbering;
@@ -393,7 +395,7 @@ void GenerateBoardlessSubscribers(TSectionContext& ctx, FolderDatabase& db, Quer
             gen.ProcessTemplate(TplTlnregchange);
             applied = true;
         }
-        if (applied) SetGenerated(db, Text(query, "Rufnummer"));
+        if (applied) SetGenerated(gen, db, Text(query, "Rufnummer"));
     }
     query.Close();
 }
@@ -420,7 +422,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     gen.Res.Context = ContextGeneration;
     if (ctx.SetProgress) ctx.SetProgress(QStringLiteral("Teilnehmer werden generiert"), 0);
 
-    Exec(db,
+    Exec(gen, db,
          // The boards of the marked subscribers, found through the index of the marked rows.
          QStringLiteral(
              "UPDATE KRMB SET Status = 2 WHERE Status = 1 AND KRMB IN (SELECT KRMB FROM USER WHERE ") +
@@ -446,12 +448,12 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     try {
         format3 = DatabaseFormatAtLeast3(ctx.NodeDir);
     } catch (const StoreError&) {
-        ReportDatabaseError(ctx.NodeDir);
+        ReportDatabaseError(gen, ctx.NodeDir);
     }
     const bool virtualNumbering = ctx.Gen.Res.VirtualNumbering;
 
     QSet<int> written;
-    GeneratedMarks marks(db);
+    GeneratedMarks marks(gen, db);
     BoardRows rows;
     Query noRows(db);
     Query boards(db);
@@ -471,7 +473,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
         readBoards = QSet<qint64>(marked->boards.cbegin(), marked->boards.cend());
     }
     const bool rowsRead = rows.Read(query, marked ? &marked->boards : nullptr);
-    if (!rowsRead) ReportDatabaseError(ctx.NodeDir);
+    if (!rowsRead) ReportDatabaseError(gen, ctx.NodeDir);
     ExtendedBoards extended;
     for (boards.First(); !boards.Eof(); boards.Next()) {
         extended.Visit(boardField, commAnzField);

@@ -15,7 +15,8 @@
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Versions.h"
 #include "core/link/LinkMessages.h"
-#include "core/link/LinkoraDataModule.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
 #include "gui/app/BoardEditorCommands.h"
 #include "gui/app/BoardToolCommands.h"
 #include "gui/app/DbSelectCommands.h"
@@ -52,8 +53,6 @@
 
 namespace cordavo {
 
-TFormMain* FormMain = nullptr;
-
 namespace {
 void trace(const QString& text) {
     if (Program().IsSwitchSet(Switch::Trace)) TraceLine(text);
@@ -68,7 +67,6 @@ QRect screenRect() {
 
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()) {
     ui->setupUi(this);
-    if (!FormMain) FormMain = this;
     setWindowIcon(QIcon(ProgramLogo(64)));
     ui->Bevel1->installEventFilter(this);
 
@@ -128,7 +126,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     hooks.LoadVersionLimits = [this] { return LoadVersionLimits(); };
     hooks.CloseLinkSession = [this] { VerbindungSchliessenClick(); };
     hooks.UpdateMdcMenu = [this](int version, int mdc, int config) { UpdateMdcMenu(version, mdc, config); };
-    if (FormMain == this) InstallNodeDbWindow(hooks);
+    // The first main window drives node selection; another one (a test's second window) leaves it alone.
+    if (!InstalledNodeDbWindow().SetDatabaseState) {
+        InstallNodeDbWindow(hooks);
+        drivesNodeSelection_ = true;
+    }
     WireDatabaseSelection(this);
     WireQmxUpgradeCommands(this);
     WireDatabaseAdministration(this);
@@ -139,8 +141,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
 
 TFormMain::~TFormMain() {
     StopHelpGidCleanup();
-    if (FormMain == this) InstallNodeDbWindow({});
-    if (FormMain == this) FormMain = nullptr;
+    if (drivesNodeSelection_) InstallNodeDbWindow({});
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -295,15 +296,13 @@ void TFormMain::SetSessionOpenedState() {
     state_.pbxSession = true;
     state_.hoverLogon = state_.hoverLogoff = false;
     applyCommands();
-    if (dtmLinkora && dtmLinkora->lkInterface) {
-        ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
-        ui->lblConnection->show();
-    }
+    ui->lblConnection->setText(LinkStateText(*ProgramLink()));
+    ui->lblConnection->show();
 }
 
 void TFormMain::VerbindungSchliessenClick() {
-    TLinkora* link = dtmLinkora ? dtmLinkora->lkInterface : nullptr;
-    if (link && link->Active) {
+    TLinkora* link = ProgramLink();
+    if (link->Active) {
         link->ReleaseSession();
         link->SetActive(false);
     }
@@ -467,7 +466,8 @@ void TFormMain::LoadLanguageSetting() {
 }
 
 void TFormMain::SetLanguage(int language) {
-    cordavo::SetLanguage(language);
+    Feedback fb = UserFeedback();
+    cordavo::SetLanguage(language, fb);
     InstallQtTranslations(Program().LanguageIndex);
     const bool english = Program().LanguageIndex == 1;
     ui->mnuGerman->setChecked(!english);
@@ -475,8 +475,7 @@ void TFormMain::SetLanguage(int language) {
     state_.language = english ? 1 : 0;
     applyCommands();
     if (!decorationPending_) TranslateControls(this);
-    if (ui->lblConnection->isVisible() && dtmLinkora && dtmLinkora->lkInterface)
-        ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
+    if (ui->lblConnection->isVisible()) ui->lblConnection->setText(LinkStateText(*ProgramLink()));
 }
 
 void TFormMain::ReadIni() {
@@ -523,7 +522,6 @@ void TFormMain::WriteIni() {
 
 void TFormMain::FormCreate() {
     StateSaved = false;
-    Program().GenerateForUpgrade = false;
     if (Program().IsSwitchSet(Switch::Trace)) {
         const QString workDir = GetWorkDir();
         const QDateTime now = QDateTime::currentDateTime();
@@ -565,7 +563,6 @@ void TFormMain::FormShow() {
         BringAppToFront();
         return;
     }
-    Program().GenerateForUpgrade = false;
     ZDVInit();
     trace("TFormMain.ZDVInit done");
     ReadIni();
@@ -573,7 +570,7 @@ void TFormMain::FormShow() {
     MakePrtklDir();
     trace("MakePrtklDir done");
     DebugLogEnabled = false;
-    versionLists_ = std::make_unique<TVer>();
+    versionLists_ = std::make_unique<TVer>(Program());
     trace("TVer.create done");
 
     QString error;
@@ -582,7 +579,7 @@ void TFormMain::FormShow() {
             "Erstaufruf der benutzereigenen Cordavo-Datenbank mit WTS.Datenbank wird eingerichtet."));
         ui->LabelStat->show();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const DataFolderSeed seeded = SeedUserDataFolder(error);
+        const DataFolderSeed seeded = SeedUserDataFolder(true, error);
         QApplication::restoreOverrideCursor();
         ui->LabelStat->clear();
         ui->LabelStat->hide();

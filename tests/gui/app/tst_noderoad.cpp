@@ -120,7 +120,7 @@ void TestNodeRoad::newNodeReachesThePbx() {
     Program().AddSwitch(Switch::PortsAbove151);
     Program().RemoveSwitch(Switch::FixedDefaultPins);
     Program().RemoveSwitch(Switch::ShelfNodes); // one node, no shelf nodes to choose from
-    SetRandomPins(true, true);
+    SetRandomPins(Program(), true, true);
     // The program was left sending its batches to the PBX.
     Program().Settings().WriteInteger("Properties", "OUTPUT", 0);
     const auto said = [&ui] { return ui.Texts().join(" | "); };
