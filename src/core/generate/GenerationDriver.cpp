@@ -243,7 +243,7 @@ void TGenerationDriver::BindTables() {
 
 void TGenerationDriver::OpenTables(bool withSubscribers) {
     Db.Open(session_.Path());
-    for (RecordSet* t : {&TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode, &TableBS, &TableStat})
+    for (RecordSet* t : {&TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode, &TableStat})
         t->Open();
     if (withSubscribers) {
         TableUser.Open();
@@ -257,6 +257,8 @@ void TGenerationDriver::OpenTables(bool withSubscribers) {
     res.TableStat = &TableStat;
     res.TableBRQNode = &TableBRQNode;
     res.TableBS = &TableBS;
+    // The base stations are read when a template or a section first needs them.
+    res.OpenTableBS = [this] { TableBS.Open(); };
     res.QueryUser = QueryUser.get();
     res.Context = ContextGeneration;
     res.QmxVersion = quint8(TableGlobal.FieldByName("QMX_VERS").AsInteger());
@@ -275,6 +277,7 @@ void TGenerationDriver::CloseTables() {
         nullptr;
     res.QueryUser = nullptr;
     res.OpenTableUser = nullptr;
+    res.OpenTableBS = nullptr;
     QueryUser.reset();
     Db.Close();
 }
@@ -333,7 +336,11 @@ bool TGenerationDriver::Run(bool delta) {
         // them; until then only their folder is asked for.
         OpenTables(false);
         // A generation killed earlier is finished or undone before this one starts.
-        if (!session_.ReadOnly()) RecoverPendingBatches(Db);
+        if (!session_.ReadOnly()) {
+            RecoverPendingBatches(Db);
+            // A node made before these indexes gets them with its first generation here.
+            EnsureGenerationIndexes(Db);
+        }
         TableGlobal.First();
         GenerateParam.Res.CosRemapOverride = qint32(TableGlobal.FieldByName("BRQ_CONFIG").AsInteger());
         ready = CheckBeforeGeneration(delta);
@@ -709,7 +716,7 @@ void TGenerationDriver::GenerateDeletions() {
         GenerateParam.CopyInputToOutput();
         GenerateParam.CloseFile(0);
     }
-    Db.Exec("DELETE FROM USER WHERE Status >= 16384");
+    Db.Exec(QStringLiteral("DELETE FROM USER WHERE ") + kPendingMark + " AND Status >= 16384");
     RefreshSubscriberTables();
 }
 

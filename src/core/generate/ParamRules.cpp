@@ -34,7 +34,7 @@ ResultSet& PlaceholderContext::GlobalTable() const {
 }
 
 ResultSet& PlaceholderContext::BaseStationTable() const {
-    return table(Res().TableBS, "base-station");
+    return table(Res().BaseStationTable(), "base-station");
 }
 
 QString FieldValue::operator()(const PlaceholderContext& c) const {

@@ -94,7 +94,7 @@ bool FindSourceTable(const PlaceholderContext& c, const QString& field, ValueSou
         source.table = QStringLiteral("GLOBAL");
         return true;
     }
-    if (has(res.TableBS)) {
+    if (has(res.BaseStationTable())) {
         source.table = QStringLiteral("BS");
         source.row = Translate("Baugruppe mit der Nummer") + QLatin1Char(' ') + c.BaseStationField("KRMB") +
                      QStringLiteral(", Port ") + c.BaseStationField("Port");

@@ -72,10 +72,14 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     ui->Bevel1->installEventFilter(this);
 
     for (QToolButton* b : ui->Bevel1->findChildren<QToolButton*>()) {
-        b->setIcon(ToolButtonIcon(b->objectName()));
         b->setIconSize(QSize(20, 20));
         b->setFixedSize(27, 27);
     }
+    // An unattended run may never show the window: what only the eye needs is made when it is shown.
+    decorationPending_ = Program().IsSwitchSet(Switch::SilentMode);
+    if (!decorationPending_)
+        for (QToolButton* b : ui->Bevel1->findChildren<QToolButton*>())
+            b->setIcon(ToolButtonIcon(b->objectName()));
     // Hover pairs: the highlighted button replaces the normal one while the pointer is over it.
     for (QToolButton* b : {ui->BtnLogonOpen, ui->BtnLogonClose, ui->BtnLogoffOpen, ui->BtnLogoffClose})
         b->installEventFilter(this);
@@ -471,7 +475,7 @@ void TFormMain::SetLanguage(int language) {
     ui->mnuEnglish->setChecked(english);
     state_.language = english ? 1 : 0;
     applyCommands();
-    TranslateControls(this);
+    if (!decorationPending_) TranslateControls(this);
     if (ui->lblConnection->isVisible()) ui->lblConnection->setText(LinkStateText(*ProgramLink()));
 }
 
@@ -534,7 +538,20 @@ void TFormMain::FormCreate() {
     ui->mnuExecZdvQmx3V0->setText("Start Cordavo-QMXV3.0");
 }
 
+void TFormMain::decorate() {
+    if (!decorationPending_) return;
+    decorationPending_ = false;
+    for (QToolButton* b : ui->Bevel1->findChildren<QToolButton*>())
+        b->setIcon(ToolButtonIcon(b->objectName()));
+    TranslateControls(this);
+}
+
+void TFormMain::StartUnshown() {
+    FormShow();
+}
+
 void TFormMain::showEvent(QShowEvent* event) {
+    decorate();
     QMainWindow::showEvent(event);
     // Restoring a minimised window is no new show.
     if (!event->spontaneous()) FormShow();

@@ -112,6 +112,8 @@ private slots:
     void subscriberSectionOwnBoardAndFreePorts_data();
     void subscriberSectionOwnBoardAndFreePorts();
     void subscriberSectionPortOrderMastersFirst();
+    void subscriberSectionDeltaOfMarkedBoards_data();
+    void subscriberSectionDeltaOfMarkedBoards();
     void activation_data();
     void activation();
 
@@ -843,6 +845,52 @@ void TestGenerationSections::subscriberSectionPortOrderMastersFirst() {
     QCOMPARE(Finish(), (QStringList{"FREE 88", "W", "M 1002 89", "W", "M 1001 90", "W", "S 1003 1001", "W",
                                     "S 1004 1001", "W", "S 1005 1001", "P 1 1005", "P 2 ", "W", "M 3001 88",
                                     "P 3 3001"}));
+}
+
+// A delta writes the same whether it finds the marked subscribers through their index, reads every row (no
+// index), or has too many marks to look for them one by one: a new master after generated ones fills only
+// the ports between, a board whose port table is to be sent again gets it, a generated board writes
+// nothing, a new slave takes its generated master.
+void TestGenerationSections::subscriberSectionDeltaOfMarkedBoards_data() {
+    QTest::addColumn<bool>("indexed");
+    QTest::addColumn<int>("otherMarks");
+    QTest::newRow("through the index") << true << 0;
+    QTest::newRow("without the index") << false << 0;
+    QTest::newRow("many marks elsewhere") << true << 2001;
+}
+
+void TestGenerationSections::subscriberSectionDeltaOfMarkedBoards() {
+    QFETCH(bool, indexed);
+    QFETCH(int, otherMarks);
+    node_->AddBoard(1, "7", 1);
+    node_->AddSubscriber("7088", 1, 88, 1, 1);
+    node_->AddSubscriber("7089", 1, 89, 1, 1);
+    node_->AddSubscriber("7091", 1, 91, 1, 0);
+    node_->AddBoard(2, "8", 1 | 64);
+    node_->AddSubscriber("8088", 2, 88, 1, 1);
+    node_->AddBoard(3, "9", 1);
+    node_->AddSubscriber("9088", 3, 88, 1, 1);
+    node_->AddSubscriber("9089", 3, 89, 0, 1);
+    node_->AddBoard(4, "6", 1);
+    node_->AddSubscriber("6088", 4, 88, 1, 1);
+    node_->AddSubscriber("6188", 4, 88, 0, 0);
+    // New subscribers of a board the node does not have: named as left out, nothing written for them.
+    if (otherMarks > 0)
+        node_->Exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                    "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Status) "
+                    "SELECT CAST(500000 + i AS TEXT), 50, 88 + i % 64, 1, 0 FROM n",
+                    {otherMarks});
+    if (indexed) EnsureGenerationIndexes(*node_->db);
+    TSectionContext& ctx = Start(*node_);
+    GenerateSubscribers(ctx, true);
+    QCOMPARE(Finish(), (QStringList{"T59", "T65", "T52", "T64", "T64", "T65", "T78", "T64"}));
+    QCOMPARE(node_->Value("SELECT count(*) FROM USER WHERE KRMB < 50 AND Status <> 1").toInt(), 0);
+    QCOMPARE(node_
+                 ->Value("SELECT group_concat(KRMB || ':' || Status, ' ') FROM (SELECT KRMB, Status FROM "
+                         "KRMB ORDER BY KRMB)")
+                 .toString(),
+             QString("1:2 2:65 3:1 4:2"));
+    QCOMPARE(ctx.Skipped.size(), otherMarks);
 }
 
 void TestGenerationSections::activation_data() {
