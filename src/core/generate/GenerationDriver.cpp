@@ -774,6 +774,10 @@ QString TGenerationDriver::SendText(const QString& batchFile, bool sent) const {
     const QString runLog = GetWorkDir() + kRunLogFile;
     if (QFileInfo::exists(runLog)) text += "\r\n" + Translate("Protokoll:") + " " + runLog;
     if (SendReport) text += "\r\n\r\n" + BatchRunSummary(*SendReport);
+    // Why it stopped, and what to do about it: the node is generated only by a send that reached its end.
+    if (!sent && SendReport && (SendReport->ConnectionLost || !SendReport->Reason.isEmpty()))
+        text += "\r\n\r\n" + BatchRunEndedEarlyText(*SendReport) + "\r\n" +
+                Translate("Sobald die Anlage wieder erreichbar ist, die Generierung erneut starten.");
     return text;
 }
 

@@ -291,10 +291,14 @@ void TFormMain::SetSessionOpenedState() {
     state_.pbxSession = true;
     state_.hoverLogon = state_.hoverLogoff = false;
     applyCommands();
-    if (dtmLinkora && dtmLinkora->lkInterface) {
-        ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
-        ui->lblConnection->show();
-    }
+    ShowLinkState();
+}
+
+void TFormMain::ShowLinkState() {
+    const TLinkora* link = dtmLinkora ? dtmLinkora->lkInterface : nullptr;
+    const bool shown = link && (link->Active || link->SessionLost || state_.pbxSession);
+    if (shown) ui->lblConnection->setText(LinkStateText(*link));
+    ui->lblConnection->setVisible(shown);
 }
 
 void TFormMain::VerbindungSchliessenClick() {
@@ -306,8 +310,8 @@ void TFormMain::VerbindungSchliessenClick() {
     state_.pbxSession = false;
     state_.hoverLogon = state_.hoverLogoff = false;
     applyCommands();
-    ui->lblConnection->hide();
     if (link) link->SetActive(false);
+    ShowLinkState();
     activateWindow();
 }
 
@@ -471,8 +475,7 @@ void TFormMain::SetLanguage(int language) {
     state_.language = english ? 1 : 0;
     applyCommands();
     TranslateControls(this);
-    if (ui->lblConnection->isVisible() && dtmLinkora && dtmLinkora->lkInterface)
-        ui->lblConnection->setText(LinkStateText(*dtmLinkora->lkInterface));
+    ShowLinkState();
 }
 
 void TFormMain::ReadIni() {
