@@ -16,6 +16,7 @@
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
+#include "core/link/BatchRunReport.h"
 #include "core/link/BatchWorkFiles.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
@@ -406,6 +407,13 @@ bool TGenerationDriver::Run(bool delta) {
         GenerateBSStandort(GenerateParam, delta);
         if (Sections.GenerateActivation) Sections.GenerateActivation(*this, delta);
         ShowGenerationDone();
+        // A delta without a single command: nothing is sent or written, and the node stays as it was.
+        if (delta && CountBatchCommandLines(TempBatch()) == 0) {
+            undo(tx, pending);
+            ShowMsg(Translate("Keine Änderungen seit der letzten Generierung: es gibt nichts zu senden."),
+                    MessageKind::Information, BtnOk, false);
+            return false;
+        }
 
         // The batch is complete: it replaces the node-folder batch and is kept under a time-stamped name too.
         // Both are on the disk before the commit, and the replacement is finished or undone as one step even

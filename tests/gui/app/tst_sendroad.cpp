@@ -29,6 +29,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -200,6 +201,16 @@ void TestSendRoad::lostConnectionRecovers() {
             sendsWhole(step);
         }
     }
+
+    // Nothing changed since: the delta says so, sends nothing and writes no batch.
+    ui.Clear();
+    const int sentBefore = int(sim.ReceivedLines().size());
+    w.Action("mnuGenerateDelta")->trigger();
+    QCOMPARE(ui.Texts(),
+             QStringList({"Keine Änderungen seit der letzten Generierung: es gibt nichts zu senden."}));
+    QCOMPARE(int(sim.ReceivedLines().size()), sentBefore);
+    QVERIFY(!QFileInfo::exists(CurrentNode()->Path() + "/delta.amo"));
+    QVERIFY(NodeGenerated());
 
     w.close();
     link->SessionHeld = false;
