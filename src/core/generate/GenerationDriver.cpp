@@ -316,6 +316,7 @@ bool TGenerationDriver::StartDeltaGeneration() {
 bool TGenerationDriver::Generate(bool delta) {
     GenerateParam.Delta = delta;
     GenerateParam.NetworkRun = false;
+    NothingToSend = false;
     const bool done = Run(delta);
     // The upgrade's flag serves that one generation, whether it got to the node table or not.
     Program().GenerateForUpgrade = false;
@@ -410,8 +411,7 @@ bool TGenerationDriver::Run(bool delta) {
         // A delta without a single command: nothing is sent or written, and the node stays as it was.
         if (delta && CountBatchCommandLines(TempBatch()) == 0) {
             undo(tx, pending);
-            ShowMsg(Translate("Keine Änderungen seit der letzten Generierung: es gibt nichts zu senden."),
-                    MessageKind::Information, BtnOk, false);
+            NothingToSend = true;
             return false;
         }
 

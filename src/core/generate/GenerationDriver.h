@@ -51,6 +51,9 @@ public:
     // What the runner did to each line of the last send, when the runner tells it (ExecuteTempBatch sets it):
     // a send with a refused or unsent line is not complete, and the user sees the counts.
     std::optional<TBatchRunReport> SendReport;
+    // The last delta held no command: nothing was sent or written and the node stayed as it was; the caller
+    // tells the user.
+    bool NothingToSend = false;
     // Progress display of the main window (all optional).
     std::function<void()> OnShowProgress;
     std::function<void(const QString& text, int position)> OnSetProgress;

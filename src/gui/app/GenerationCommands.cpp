@@ -1,6 +1,7 @@
 #include "gui/app/GenerationCommands.h"
 
 #include "core/base/CommandResult.h"
+#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
@@ -122,6 +123,9 @@ bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBe
     });
     QApplication::restoreOverrideCursor();
     if (window) window->OnStopLongWork = nullptr;
+    if (driver.NothingToSend)
+        ShowMsg(Translate("Keine Änderungen seit der letzten Generierung: es gibt nichts zu senden."),
+                MessageKind::Information, BtnOk, false);
     return done;
 }
 
