@@ -144,13 +144,17 @@ void BM_FirstGeneration(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         node.Reset();
-        NodeSession session(1, "Bench", node.folder);
+        NodeSession session(Program(), 1, "Bench", node.folder);
         TGenerationDriver driver(session);
         driver.OutputToPbx = false;
         driver.Sections = NodeGenerationSections();
+        // Nobody watches: the batch goes into the target, every question takes its default.
+        GenerationRequest request;
+        request.ChooseFile = [](const FileRequest&) { return Env().ui.target; };
+        request.Switches = GenerationSwitchesOf(Program());
         state.ResumeTiming();
-        if (!driver.StartFirstGeneration()) {
-            state.SkipWithError(qPrintable("generation failed: " + Env().ui.Messages().join(" | ")));
+        if (!driver.StartFirstGeneration(request)) {
+            state.SkipWithError(qPrintable("generation failed: " + request.Fb.Texts().join(" | ")));
             break;
         }
         state.PauseTiming();

@@ -36,7 +36,8 @@ struct LangFixture {
                     {german(i), QString("Message number %1 on fault").arg(i)});
         t.Commit();
         Program().SetProgramFolder(dir.path());
-        OpenLanguageTable();
+        Feedback fb;
+        OpenLanguageTable(fb);
         Program().LanguageIndex = 1;
     }
     ~LangFixture() { CloseLanguageTable(); }

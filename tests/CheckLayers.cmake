@@ -6,6 +6,8 @@
 #
 # It also checks the areas of src/ (src/platform/<dir>, src/core/<dir>, src/linkserver, src/gui/<dir>): an area
 # includes only from itself and the areas before it in area_order, and no include closes a cycle between areas.
+# Inside core/base, which every area needs, the same holds for its parts (a header with its source): each
+# includes only the parts before it in base_order.
 cmake_minimum_required(VERSION 3.25)
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR not given")
@@ -39,6 +41,13 @@ set(area_order
   core/boardchanges core/environment core/tracesend core/app
   linkserver
   gui/base gui/link gui/trace gui/db gui/boards gui/subscribers gui/environment gui/generate gui/app)
+
+# The parts of core/base from the lowest up: the context holds what the others read, the working directory
+# comes before what is kept in it, the message box translates, and the settings report through it (the context
+# keeps them without knowing them: Settings.cpp makes them). A part missing here is held to the cycle rule only.
+set(base_order
+  Feedback LanguageState TracePointTable ProgramContext WorkingDir Switches Translation MessageBox CommandResult
+  Settings Tools TableTools LongWork ProtocolFiles MainSession)
 
 # A bare Qt header name (<QWidget>, <qdialog.h>) belongs to a forbidden module when that module's folder has it.
 function(is_gui_qt_header name result)
@@ -139,17 +148,22 @@ foreach(layer IN LISTS layers)
 endforeach()
 
 # --- Areas: the order, then cycles among the areas the order does not place ---
+# Records the include from -> to among edges, and a fault at where when order places to above from.
+macro(check_order edges order from to what where)
+  list(APPEND ${edges} "${from}>${to}")
+  list(FIND ${order} ${from} from_rank)
+  list(FIND ${order} ${to} to_rank)
+  if(from_rank GREATER -1 AND to_rank GREATER from_rank)
+    list(APPEND faults "${where}  (${from} may not include ${to}, ${what} above it)")
+  endif()
+endmacro()
+
 set(area_edges) # "from>to" once per pair
 macro(check_area_include file line quote name dir)
   resolve_include(${dir} ${quote} ${name} rel)
   area_of("${rel}" to)
   if(to AND NOT to STREQUAL from)
-    list(APPEND area_edges "${from}>${to}")
-    list(FIND area_order ${from} from_rank)
-    list(FIND area_order ${to} to_rank)
-    if(from_rank GREATER -1 AND to_rank GREATER from_rank)
-      list(APPEND faults "${file}: ${line}  (${from} may not include ${to}, an area above it)")
-    endif()
+    check_order(area_edges area_order ${from} ${to} "an area" "${file}: ${line}")
   endif()
 endmacro()
 
@@ -164,37 +178,66 @@ foreach(area_file IN LISTS area_files)
 endforeach()
 list(REMOVE_DUPLICATES area_edges)
 
-# Peel off every area that includes no remaining area or that no remaining area includes; what is left lies on
-# a cycle or between two.
-set(remaining ${area_edges})
-while(TRUE)
-  set(sources)
-  set(targets)
-  foreach(edge IN LISTS remaining)
-    string(REPLACE ">" ";" pair ${edge})
-    list(GET pair 0 a)
-    list(GET pair 1 b)
-    list(APPEND sources ${a})
-    list(APPEND targets ${b})
-  endforeach()
-  set(kept)
-  foreach(edge IN LISTS remaining)
-    string(REPLACE ">" ";" pair ${edge})
-    list(GET pair 0 a)
-    list(GET pair 1 b)
-    if(b IN_LIST sources AND a IN_LIST targets)
-      list(APPEND kept ${edge})
+# The nodes of edges ("a>b") that lie on a cycle or between two: peels off every node that has no remaining
+# edge in or out until nothing changes.
+function(edges_on_cycles edges result)
+  set(remaining ${edges})
+  while(TRUE)
+    set(sources)
+    set(targets)
+    foreach(edge IN LISTS remaining)
+      string(REPLACE ">" ";" pair ${edge})
+      list(GET pair 0 a)
+      list(GET pair 1 b)
+      list(APPEND sources ${a})
+      list(APPEND targets ${b})
+    endforeach()
+    set(kept)
+    foreach(edge IN LISTS remaining)
+      string(REPLACE ">" ";" pair ${edge})
+      list(GET pair 0 a)
+      list(GET pair 1 b)
+      if(b IN_LIST sources AND a IN_LIST targets)
+        list(APPEND kept ${edge})
+      endif()
+    endforeach()
+    if("${kept}" STREQUAL "${remaining}")
+      break()
     endif()
-  endforeach()
-  if("${kept}" STREQUAL "${remaining}")
-    break()
-  endif()
-  set(remaining ${kept})
-endwhile()
-if(remaining)
+    set(remaining ${kept})
+  endwhile()
   list(JOIN remaining ", " text)
   string(REPLACE ">" " -> " text "${text}")
-  list(APPEND faults "Include cycle between areas among: ${text}")
+  set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
+edges_on_cycles("${area_edges}" cycle)
+if(cycle)
+  list(APPEND faults "Include cycle between areas among: ${cycle}")
+endif()
+
+# --- The parts of core/base: the order, then cycles among the parts it does not place ---
+set(base_edges)
+macro(check_base_include file line quote name dir)
+  resolve_include(${dir} ${quote} ${name} rel)
+  if(rel MATCHES "^src/core/base/([^/]+)\\.h$")
+    set(to ${CMAKE_MATCH_1})
+    if(NOT to STREQUAL from)
+      check_order(base_edges base_order ${from} ${to} "a part of core/base" "${file}: ${line}")
+    endif()
+  endif()
+endmacro()
+
+file(GLOB base_files ${SOURCE_DIR}/src/core/base/*.cpp ${SOURCE_DIR}/src/core/base/*.h)
+foreach(base_file IN LISTS base_files)
+  get_filename_component(from ${base_file} NAME_WE)
+  set(one ${base_file})
+  for_each_include(one check_base_include)
+endforeach()
+list(REMOVE_DUPLICATES base_edges)
+edges_on_cycles("${base_edges}" cycle)
+if(cycle)
+  list(APPEND faults "Include cycle between the parts of core/base among: ${cycle}")
 endif()
 
 if(faults)

@@ -175,6 +175,8 @@ QList<LinkHost> LinkControlServer::hosts() const {
 
 void LinkControlServer::setLastError(const LinkHost& host, const QString& detail) {
     lastError_ = host.name + "|" + host.address + ":" + QString::number(host.port) + "|" + detail;
+    // A dialect file that could not be read leaves the built-in dialect: a failure then says so as well.
+    if (!dialectError_.isEmpty()) lastError_ += "; " + dialectError_;
 }
 
 LinkSession* LinkControlServer::currentSession() const {
@@ -350,10 +352,6 @@ void RegisterLinkServer(const LinkServerOptions& options) {
                              [options] { return std::make_shared<LinkControlServer>(options); });
     RegisterAutomationServer(kLinkoraMmlCommandProgId,
                              [] { return std::make_shared<LinkMmlCommandServer>(); });
-}
-
-void EnsureLinkServerRegistered() {
-    if (!IsAutomationServerRegistered(kLinkoraControlProgId)) RegisterLinkServer();
 }
 
 } // namespace cordavo::linkserver

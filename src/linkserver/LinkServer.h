@@ -49,9 +49,6 @@ public:
 
     int Invoke(int id, InvokeKind kind, const QVariantList& args, QVariant& result) override;
 
-    const LinkDialect& Dialect() const { return dialect_; }
-    QString DialectError() const { return dialectError_; }
-
 private:
     // The operations themselves, run on the link thread.
     int open(const QString& host);
@@ -89,8 +86,6 @@ private:
 
 // Registers "Linkora.Control" and "Linkora.MML_Command" in this process's automation registry.
 void RegisterLinkServer(const LinkServerOptions& options = {});
-// Registers them unless something (a test's stand-in) already is.
-void EnsureLinkServerRegistered();
 
 // The connection dialog of OpenDialog: given the host file and its entries, the chosen name, or empty. The
 // GUI installs one; without one OpenDialog opens nothing.

@@ -1,4 +1,7 @@
 #pragma once
+#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 
 #include <QString>
@@ -20,6 +23,13 @@ inline bool OpenNodeReadOnly() {
 }
 inline TGlobalLockTable* OpenNodeLock() {
     return CurrentNode() ? CurrentNode()->LockTable() : nullptr;
+}
+
+// Opens a node as the selection dialog does: told and asked at once through the message box; the row of a
+// node whose folder is missing is offered for removal when someone is there to answer.
+inline bool OpenNodeDatabase(const QString& name) {
+    Feedback fb = UserFeedback();
+    return cordavo::OpenNodeDatabase(Program(), {name, Ui().IsInteractive(), CurrentNode()}, fb);
 }
 
 } // namespace cordavo::test

@@ -29,7 +29,7 @@ inline void PrepareRoadProgram() {
     Program().AddSwitch(Switch::PortsAbove151);
     Program().RemoveSwitch(Switch::FixedDefaultPins);
     Program().RemoveSwitch(Switch::ShelfNodes); // one node, no shelf nodes to choose from
-    SetRandomPins(true, true);
+    SetRandomPins(Program(), true, true);
     Program().Settings().WriteInteger("Properties", "OUTPUT", 0);
 }
 

@@ -14,7 +14,7 @@ StubNode::StubNode(int number, const QString& name, bool open, const QString& em
     GetWorkingDir();
     node_ = Program().WorkDir + QStringLiteral("Data/User%1.DB").arg(number);
     CopyFolderDatabase(emptyTables, node_);
-    auto session = std::make_unique<NodeSession>(number, name, node_);
+    auto session = std::make_unique<NodeSession>(Program(), number, name, node_);
     session_ = session.get();
     if (open)
         scope_ = std::make_unique<CurrentNodeScope>(std::move(session));

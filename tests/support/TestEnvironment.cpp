@@ -1,6 +1,5 @@
 #include "support/TestEnvironment.h"
 
-#include "core/base/Tools.h"
 #include "platform/files/Paths.h"
 
 #include <QDir>
@@ -25,7 +24,6 @@ TestEnvironment::TestEnvironment() {
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", RuntimeDir().toUtf8());
     Program().SetProgramFolder(programDir_);
-    ClearAbort();
 }
 
 TestEnvironment::~TestEnvironment() {

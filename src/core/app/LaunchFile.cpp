@@ -1,6 +1,5 @@
 #include "core/app/LaunchFile.h"
 
-#include "core/base/ProgramContext.h"
 #include "platform/files/Paths.h"
 
 #include <QCoreApplication>
@@ -134,9 +133,9 @@ QByteArray TLaunchXMLFile::Serialize() const {
     return out.toUtf8();
 }
 
-bool TLaunchXMLFile::SaveToFile(const QString& fileName) {
+bool TLaunchXMLFile::SaveToFile(const QString& fileName, const QString& bareNameFolder) {
     QString path = fileName;
-    if (!path.contains('/') && !path.contains('\\')) path = Program().ProgramFolder() + path;
+    if (!path.contains('/') && !path.contains('\\')) path = bareNameFolder + path;
     BuildDocument();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;

@@ -21,8 +21,9 @@ public:
     void AddArgument(const QString& name, const QString& value);
 
     // Builds the document from the fields and writes it whole (a failed write leaves an existing file as it
-    // was). A name without a folder is taken relative to the program folder. False on a write error.
-    bool SaveToFile(const QString& fileName);
+    // was). A name without a folder is taken relative to bareNameFolder (the program folder, with its '/').
+    // False on a write error.
+    bool SaveToFile(const QString& fileName, const QString& bareNameFolder = QString());
     // Loads the document and fills every field; a file that is missing or no XML gives empty fields and
     // false. LoadState() tells which.
     bool LoadFromFile(const QString& fileName);
@@ -37,7 +38,6 @@ public:
     // The value of the first argument named exactly name; empty when there is none.
     void GetArgument(const QString& name, QString& value) const;
 
-    QString GetNoPopups() const { return NoPopups; }
     const QStringList& GetArgumentNames() const { return ArgumentNames; }
     const QStringList& GetArgumentValues() const { return ArgumentValues; }
     // The bytes SaveToFile writes for the current document.

@@ -31,7 +31,7 @@ bool TdtmTools::RunSql(const QString& databaseName, const QString& sqlText, cons
         qryTmp_->Open();
         return true;
     } catch (const StoreError&) {
-        qryTmp_.reset();
+        qryTmp_.reset(); // the caller learns the failure from false; no half-opened query is left
         return false;
     }
 }

@@ -1,6 +1,5 @@
 #include "core/app/ModuleVersion.h"
 
-#include "core/base/ProgramContext.h"
 #include "platform/files/Paths.h"
 
 #include <QByteArrayView>
@@ -32,9 +31,8 @@ std::optional<QString> ReadModuleVersion(const QString& path) {
     return QString::fromLatin1(data.sliced(at + needle.size(), end - at - needle.size()));
 }
 
-QString ModuleVersionLine(const QString& fileName, const QString& missingWord) {
-    const std::optional<QString> version =
-        ReadModuleVersion(ResolvePath(Program().ProgramFolder() + fileName));
+QString ModuleVersionLine(const QString& programFolder, const QString& fileName, const QString& missingWord) {
+    const std::optional<QString> version = ReadModuleVersion(ResolvePath(programFolder + fileName));
     if (!version) return fileName + "   " + missingWord;
     QString text = *version;
     while (text.contains(".0."))

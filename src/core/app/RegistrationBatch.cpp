@@ -1,7 +1,7 @@
 #include "core/app/RegistrationBatch.h"
 
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
@@ -68,12 +68,13 @@ QString RegistrationCommand(const QString& dbPath, bool& noSubscriber, QString& 
     return BuildCdacWriteCommand(language, "YES", ltu, slot, "0", "00-5A", -1, 0);
 }
 
-bool WriteRegistrationBatch(const QString& nodeFolder) {
-    FileRequest request;
-    request.mode = FileRequest::Mode::Save;
-    request.directory = GetBatchDir();
-    request.filter = "AMO-Stapel (*.amo);;Alle Dateien (*)";
-    QString fileName = Ui().ChooseFile(request);
+bool WriteRegistrationBatch(ProgramContext& program, const RegistrationBatchRequest& request, Feedback& fb) {
+    if (!request.ChooseFile) return false;
+    FileRequest choice;
+    choice.mode = FileRequest::Mode::Save;
+    choice.directory = GetBatchDir();
+    choice.filter = "AMO-Stapel (*.amo);;Alle Dateien (*)";
+    QString fileName = request.ChooseFile(choice);
     if (fileName.isEmpty()) return false;
     if (QFileInfo(fileName).suffix().isEmpty()) fileName += ".amo";
 
@@ -81,18 +82,18 @@ bool WriteRegistrationBatch(const QString& nodeFolder) {
     bool noSubscriber = false;
     QString error;
     try {
-        command = RegistrationCommand(nodeFolder, noSubscriber, error);
+        command = RegistrationCommand(request.NodeFolder, noSubscriber, error);
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(e.Message(), false);
         return false;
     }
-    Program().Settings().WriteString("SavePath", "Stapel", QFileInfo(fileName).absolutePath());
+    program.Settings().WriteString("SavePath", "Stapel", QFileInfo(fileName).absolutePath());
     if (noSubscriber) {
-        ShowMsg("Keine Teilnehmer vorhanden!", MessageKind::Error, BtnOk, true);
+        fb.Error("Keine Teilnehmer vorhanden!");
         return false;
     }
     if (!error.isEmpty()) {
-        ShowMsg(error, MessageKind::Error, BtnOk, false);
+        fb.Error(error, false);
         return false;
     }
     if (command.isEmpty()) return false; // the builder has reported the refused value
@@ -100,11 +101,10 @@ bool WriteRegistrationBatch(const QString& nodeFolder) {
     QSaveFile file(fileName);
     const QByteArray line = command.toUtf8() + "\r\n";
     if (!file.open(QIODevice::WriteOnly) || file.write(line) != line.size() || !file.commit()) {
-        ShowMsg(fileName + ": " + file.errorString(), MessageKind::Error, BtnOk, false);
+        fb.Error(fileName + ": " + file.errorString(), false);
         return false;
     }
-    ShowMsg(Translate("Die Daten wurden in die Datei geschrieben:") + " " + fileName,
-            MessageKind::Information, BtnOk, false);
+    fb.Inform(Translate("Die Daten wurden in die Datei geschrieben:") + " " + fileName, false);
     return true;
 }
 

@@ -1,5 +1,8 @@
 #pragma once
+#include "core/base/Feedback.h"
+
 #include <QString>
+#include <functional>
 
 namespace cordavo {
 
@@ -9,9 +12,17 @@ namespace cordavo {
 // StoreError; CommandValueError naming the board when its LTU or SLOT is not a number.
 QString RegistrationCommand(const QString& dbPath, bool& noSubscriber, QString& errorText);
 
-// The PBX command "Anmeldefenster öffnen": asks for a batch file and writes the command of the node in
-// nodeFolder as its only line. The file is written whole or not at all and is left alone when there is
-// nothing to write. False when nothing was written.
-bool WriteRegistrationBatch(const QString& nodeFolder);
+class ProgramContext;
+
+struct RegistrationBatchRequest {
+    QString NodeFolder; // the node whose command is written
+    // The batch file chosen in the file dialog the request describes; empty when none was chosen.
+    std::function<QString(const FileRequest& request)> ChooseFile;
+};
+
+// The PBX command "Anmeldefenster öffnen": a batch file is chosen and the command of the node is written as
+// its only line. The file is written whole or not at all and is left alone when there is nothing to write;
+// what went wrong, or the file written, is told to fb. False when nothing was written.
+bool WriteRegistrationBatch(ProgramContext& program, const RegistrationBatchRequest& request, Feedback& fb);
 
 } // namespace cordavo

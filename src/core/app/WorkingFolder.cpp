@@ -1,12 +1,10 @@
 #include "core/app/WorkingFolder.h"
 
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
-#include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
 
@@ -60,49 +58,48 @@ WorkingFolderSetUp SetUpWorkingFolder(const QString& folder, QString& errorText)
     return WorkingFolderSetUp::Done;
 }
 
-bool ChangeWorkingFolder(const std::function<void()>& leaveDatabase) {
+bool ChangeWorkingFolder(ProgramContext& program, const WorkingFolderChange& change, Feedback& fb) {
+    if (!change.ChooseFolder) return false;
     const QString current = GetWorkingDir();
     const QString caption = Translate("Arbeitsverzeichnis einstellen");
     QString chosen;
     for (;;) {
-        chosen = Ui().ChooseFolder(caption, current);
+        chosen = change.ChooseFolder(caption, current);
         if (chosen.isEmpty()) return false;
         chosen = WithoutTrailingSlash(QDir::cleanPath(chosen));
-        if (Program().IsSwitchSet(Switch::TerminalServer) && isSameOrInside(chosen, GetProgramDir())) {
-            ShowMsg("WTS-Modus: Das Cordavo-Programmverzeichnis ist nicht als Arbeitsverzeichnis zugelassen.",
-                    MessageKind::Information, BtnOk, true);
+        if (program.IsSwitchSet(Switch::TerminalServer) && isSameOrInside(chosen, program.ProgramFolder())) {
+            fb.Inform(
+                "WTS-Modus: Das Cordavo-Programmverzeichnis ist nicht als Arbeitsverzeichnis zugelassen.");
             continue;
         }
         if (HoldsCatalogues(chosen)) break;
-        if (ShowMsg(Translate("Soll ein neues Cordavo-Arbeitsverzeichnis eingerichtet werden?") + "\n" +
-                        chosen,
-                    MessageKind::Confirmation, BtnYes | BtnNo, false) != BtnYes)
+        if (!fb.AskYes(Translate("Soll ein neues Cordavo-Arbeitsverzeichnis eingerichtet werden?") + "\n" +
+                           chosen,
+                       true, MessageKind::Confirmation, false, QStringLiteral("NewWorkingFolder")))
             continue;
         QString error;
         const WorkingFolderSetUp result = SetUpWorkingFolder(chosen, error);
         if (result == WorkingFolderSetUp::Done) break;
         if (result == WorkingFolderSetUp::CreateFailed) {
-            ShowMsg(error, MessageKind::Error, BtnOk, false);
+            fb.Error(error, false);
             return false;
         }
-        ShowMsg(Translate("Funktion fehlgeschlagen.") + "\n" + error, MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Funktion fehlgeschlagen.") + "\n" + error, false);
     }
 
     // The language file first, so a failure leaves everything as it was.
     QString error;
     if (!copyLanguageFile(chosen, error)) {
-        ShowMsg(Translate("Funktion fehlgeschlagen.") + "\n" + error, MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Funktion fehlgeschlagen.") + "\n" + error, false);
         return false;
     }
-    if (CurrentNode() && leaveDatabase) leaveDatabase();
+    if (change.LeaveDatabase) change.LeaveDatabase();
 
-    ProgramContext& program = Program();
     program.WorkDirCache = WithTrailingSlash(chosen);
     program.WorkDir = program.WorkDirCache;
     Registry::WriteString(kSettingsKey, kWorkDirValue, program.WorkDirCache);
-    if (!Program().Settings().WriteString("SavePath", "Stapel", program.WorkDirCache)) return false;
-    ShowMsg(Translate("Das neue Cordavo-Arbeitsverzeichnis ist") + ":\n" + chosen, MessageKind::Information,
-            BtnOk, false);
+    if (!program.Settings().WriteString("SavePath", "Stapel", program.WorkDirCache)) return false;
+    fb.Inform(Translate("Das neue Cordavo-Arbeitsverzeichnis ist") + ":\n" + chosen, false);
     return true;
 }
 

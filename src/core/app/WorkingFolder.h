@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/Feedback.h"
+
 #include <QString>
 #include <functional>
 
@@ -14,9 +16,19 @@ WorkingFolderSetUp SetUpWorkingFolder(const QString& folder, QString& errorText)
 // True when folder holds the catalogues of a working directory.
 bool HoldsCatalogues(const QString& folder);
 
-// The settings command "Arbeitsverzeichnis": the user chooses a folder (a new one is set up after asking),
-// which becomes the working directory of this and every later start. leaveDatabase runs first when a database
-// is selected. False when nothing changed.
-bool ChangeWorkingFolder(const std::function<void()>& leaveDatabase);
+class ProgramContext;
+
+// What changing the working directory needs from whoever runs it.
+struct WorkingFolderChange {
+    // The user's choice of a folder (caption, folder shown first); empty when none was chosen.
+    std::function<QString(const QString& caption, const QString& start)> ChooseFolder;
+    // Leaves the open database, if any, before anything changes.
+    std::function<void()> LeaveDatabase;
+};
+
+// The settings command "Arbeitsverzeichnis": a folder is chosen (a new one is set up after asking), which
+// becomes the working directory of this and every later start. Refusals, failures and the new folder are told
+// to fb. False when nothing changed.
+bool ChangeWorkingFolder(ProgramContext& program, const WorkingFolderChange& change, Feedback& fb);
 
 } // namespace cordavo

@@ -4,7 +4,6 @@
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "platform/files/Paths.h"
-#include "platform/ui/UserInterface.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,9 +73,9 @@ bool RestoreDBZdvNet() {
     return true;
 }
 
-DataFolderSeed SeedUserDataFolder(QString& errorText) {
+DataFolderSeed SeedUserDataFolder(bool terminalServer, QString& errorText) {
     const QString data = WithoutTrailingSlash(WorkDataDir());
-    if (!Program().IsSwitchSet(Switch::TerminalServer) || PathExists(data)) return DataFolderSeed::NotNeeded;
+    if (!terminalServer || PathExists(data)) return DataFolderSeed::NotNeeded;
     if (!QDir().mkdir(data)) {
         errorText = "Could not create " + data;
         return DataFolderSeed::CreateFailed;
@@ -103,11 +102,11 @@ bool HandleFirstRunMarker() {
     return true;
 }
 
-bool CopyDatabaseFile(const QString& destFile, const QString& sourceFile) {
+CommandResult CopyDatabaseFile(const QString& destFile, const QString& sourceFile) {
     QFile in(sourceFile);
-    if (!in.open(QIODevice::ReadOnly)) return false;
+    if (!in.open(QIODevice::ReadOnly)) return CommandResult::Failure(QString());
     QSaveFile out(destFile);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!out.open(QIODevice::WriteOnly)) return CommandResult::Failure(QString());
     constexpr qint64 kBlock = 2048;
     QByteArray block;
     bool complete = true;
@@ -119,14 +118,10 @@ bool CopyDatabaseFile(const QString& destFile, const QString& sourceFile) {
         }
     } while (block.size() == kBlock);
     if (complete && in.error() != QFileDevice::NoError) complete = false;
-    if (complete && out.commit()) return true;
+    if (complete && out.commit()) return {};
     out.cancelWriting();
-    MessageRequest r;
-    r.kind = MessageKind::Warning;
-    r.caption = Translate("Teilnehmer");
-    r.text = Translate("Datenbank konnte nicht vollständig übertragen werden! Nicht genügend Speicherplatz!");
-    Ui().ShowMessage(r);
-    return false;
+    return CommandResult::Failure(
+        Translate("Datenbank konnte nicht vollständig übertragen werden! Nicht genügend Speicherplatz!"));
 }
 
 } // namespace cordavo

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/CommandResult.h"
+
 #include <QString>
 
 namespace cordavo {
@@ -28,9 +30,9 @@ bool SaveDBZdvNet();
 bool RestoreDBZdvNet();
 
 enum class DataFolderSeed { NotNeeded, Seeded, CreateFailed, CopyFailed };
-// Terminal-server mode: a user without a Data folder gets one, seeded from the program folder, and a backup
-// of its catalogues. errorText receives the reason when it fails.
-DataFolderSeed SeedUserDataFolder(QString& errorText);
+// Terminal-server mode (terminalServer): a user without a Data folder gets one, seeded from the program
+// folder, and a backup of its catalogues. errorText receives the reason when it fails.
+DataFolderSeed SeedUserDataFolder(bool terminalServer, QString& errorText);
 // The FirstRun marker of the program folder restores the catalogues from a backup (or backs them up when
 // there is none) and is deleted. False when there was no marker.
 bool HandleFirstRunMarker();
@@ -38,8 +40,9 @@ bool HandleFirstRunMarker();
 // Replaces dest by a copy of source; the old dest survives a failed copy. False when it failed.
 bool ReplaceFileByCopy(const QString& source, const QString& dest);
 
-// Copies a database file whole; a destination that cannot be written completely is reported and left
-// untouched.
-bool CopyDatabaseFile(const QString& destFile, const QString& sourceFile);
+// Copies a database file whole. A destination that cannot be written completely is left untouched and the
+// failure says why, for the caller to warn under its own caption; a file that cannot be opened fails with no
+// text (nothing to tell).
+CommandResult CopyDatabaseFile(const QString& destFile, const QString& sourceFile);
 
 } // namespace cordavo

@@ -1,7 +1,6 @@
 #include "core/base/ProgramContext.h"
 
 #include "core/base/LanguageState.h"
-#include "core/base/Settings.h"
 #include "core/base/TracePointTable.h"
 #include "platform/files/Paths.h"
 
@@ -18,8 +17,7 @@ ProgramContext*& installed() {
 } // namespace
 
 ProgramContext::ProgramContext()
-    : language_(std::make_unique<LanguageState>()), settings_(std::make_unique<ProgramSettings>()),
-      tracePoints_(std::make_unique<TracePointTable>()) {}
+    : language_(std::make_unique<LanguageState>()), tracePoints_(std::make_unique<TracePointTable>()) {}
 
 ProgramContext::~ProgramContext() = default;
 

@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <mutex>
 
 namespace cordavo {
 
@@ -44,7 +45,7 @@ struct TracePointTable;
 // points and a little run state. Programs make one in main() (ProgramScope) before anything else; tests make
 // a fresh one per case. The windows' thread sets it up and changes it. Long work beside that thread
 // (WorkerRun: a generation, a load, a conversion) reads it while it runs and writes only what its own run
-// uses up (the generation requests, the last batch result), while the windows wait for it. The settings file
+// uses up (the last batch result), while the windows wait for it. The settings file
 // takes turns (ProgramSettings); LanguageState guards the help file.
 class ProgramContext {
 public:
@@ -78,8 +79,9 @@ public:
     QString ProfileDir;   // expansion of "%USERPROFILE%/", taken once
     QString TraceLogFile; // start-up trace log, assigned by the main window with /TRACE
 
-    // --- Settings: ZDV.INI of the working directory.
-    ProgramSettings& Settings() { return *settings_; }
+    // --- Settings: ZDV.INI of the working directory. The settings read the context (the working directory,
+    // the language): Settings.cpp makes them on first use, so the context needs no part of them.
+    ProgramSettings& Settings();
 
     // --- The trace points of the line card software, loaded from the program folder (LoadTracePoints).
     TracePointTable& TracePoints() { return *tracePoints_; }
@@ -90,9 +92,8 @@ public:
     LanguageState& Language() { return *language_; }
 
     // --- Run state of the shared tools.
-    int LastBatchResult = 0;      // answer class of the last batch run
-    bool UploadLogFromPbx = true; // the upload reads the PBX (true) or stored protocol files (false)
-    int NetMaxBoardNumber = 0;    // highest board number of the open network, as last computed
+    int LastBatchResult = 0;   // answer class of the last batch run
+    int NetMaxBoardNumber = 0; // highest board number of the open network, as last computed
     // The "Offline" choice of the last handset command (capability batch, PP data refresh): while set nothing
     // is sent to the PBX and the handset data is read from the protocol files an earlier run left; a moved
     // board's handset data follows it.
@@ -100,22 +101,16 @@ public:
     // The node faults the housekeeping has told in this run (folder + '\n' + text): each is told once.
     QSet<QString> ToldNodeFaults;
 
-    // --- Requests for whatever generation comes next (set by the main window, the upgrade dialog and a
-    // launch-file run; none of them belongs to a node or to one generation).
-    // The upgrade dialog generates a node of a network: the board section then writes the network node table
-    // and dial plan in place of the node's own table, and clears the request once it has used it.
-    bool GenerateForUpgrade = false;
     // Generated batches start with the link's macro prompt while they run as link macros (the main window's
-    // batch mode, kept here so that core reads the setting, not a menu item).
+    // batch mode, kept here so that the generation's request reads the setting, not a menu item).
     bool BatchesRunAsLinkMacro = false;
-    // A first generation started from a launch file with v3ToV7=True also writes the upgrade batch.
-    bool V3ToV7Requested = false;
 
 private:
     quint32 switches_ = kStartSwitches;
     QString programFolder_; // empty: the executable's
     std::unique_ptr<LanguageState> language_;
-    std::unique_ptr<ProgramSettings> settings_;
+    std::once_flag settingsMade_;
+    std::shared_ptr<ProgramSettings> settings_; // shared: it goes without the context knowing its type
     std::unique_ptr<TracePointTable> tracePoints_;
 };
 

@@ -89,6 +89,11 @@ bool missingSize(int value, int screenSize) {
 }
 } // namespace
 
+ProgramSettings& ProgramContext::Settings() {
+    std::call_once(settingsMade_, [this] { settings_ = std::make_shared<ProgramSettings>(); });
+    return *settings_;
+}
+
 const IniKeyDef* FindIniKey(const QString& section, const QString& key) {
     for (const IniKeyDef& d : IniKeys)
         if (section.compare(QLatin1String(d.section), Qt::CaseInsensitive) == 0 &&
@@ -217,9 +222,10 @@ bool ProgramSettings::change(const std::function<void(IniFile&)>& edit, bool onl
     return reportUnsaved(written);
 }
 
-void ReloadWorkingDir() {
-    ResetWorkingDirCache();
-    GetWorkingDir();
+QString GetBatchDir() {
+    const QString work = GetWorkingDir();
+    const QString stored = Program().Settings().ReadString("SavePath", "Stapel");
+    return stored.isEmpty() ? work : stored;
 }
 
 MainWindowPlacement PlaceMainWindow(const MainSettings& s, const QRect& screen, int bevelHeight,

@@ -93,8 +93,9 @@ private:
     mutable QMutex mutex_;
 };
 
-// ReadIni's last step: forgets the cached working directory and determines it again.
-void ReloadWorkingDir();
+// The default batch folder: SavePath/Stapel of ZDV.INI, read again on every call; the working directory when
+// the key is missing or empty.
+QString GetBatchDir();
 
 // The main window's place on a screen (screen: the available geometry of the screen):
 // - width: MW_W, or the screen width when missing or wider than the screen;

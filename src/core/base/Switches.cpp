@@ -3,7 +3,6 @@
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
 #include "platform/files/Paths.h"
-#include "platform/ui/UserInterface.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,13 +53,8 @@ void ParseSwitches(const QStringList& arguments, bool olderBuild) {
     if (has("/UPV362")) add(Switch::UploadV362);
 
     const QString work = GetWorkingDir();
-    if (!QDir(work).exists() && !QDir().mkdir(work)) {
-        MessageRequest r;
-        r.kind = MessageKind::Plain;
-        r.caption = kStartupCaption;
-        r.text = "Could not create working directory " + work;
-        Ui().ShowMessage(r);
-    }
+    if (!QDir(work).exists() && !QDir().mkdir(work))
+        ShowStartupMessage("Could not create working directory " + work);
 
     if (has("/ENG") && !program.IsSwitchSet(Switch::English)) add(Switch::English);
     if (program.IsSwitchSet(Switch::English)) SetIniLanguage(1);

@@ -17,7 +17,4 @@ void ParseSwitches(const QStringList& arguments, bool olderBuild = false);
 bool IsHelpRequest(const QStringList& arguments);
 QString CommandLineHelp(const QString& program);
 
-// Caption of the start-up message boxes that appear before translation is available.
-inline constexpr const char* kStartupCaption = "Cordavo 7.0.50";
-
 } // namespace cordavo

@@ -14,7 +14,7 @@ bool SeekTableKey(RecordSet& table, const QString& fieldName, const QString& val
             return table.FindKey({value});
         return table.Locate(fieldName, value);
     } catch (const StoreError&) {
-        return false;
+        return false; // the callers' contract: a row that cannot be sought is not found
     }
 }
 
@@ -25,7 +25,7 @@ QString GetNodeName(const QString& dbPath, int nodeNr) {
         nodes.Open();
         return NodeNameFromTable(nodes, nodeNr);
     } catch (const StoreError&) {
-        return QString();
+        return QString(); // a node table that cannot be read names no node, as one that holds none
     }
 }
 
@@ -35,7 +35,7 @@ QString NodeNameFromTable(RecordSet& table, int nodeNr) {
     try {
         return table.FieldByName("NodeName").AsString();
     } catch (const StoreError&) {
-        return QString();
+        return QString(); // as above: no name
     }
 }
 

@@ -1,6 +1,5 @@
 #include "core/base/Tools.h"
 
-#include "core/base/MessageBox.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Clock.h"
@@ -11,14 +10,11 @@
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
-#include <atomic>
 #include <limits>
 
 namespace cordavo {
 
 namespace {
-std::atomic<bool> g_abort{false};
-
 QString joinPairs(const QString& text, QChar separator) {
     QString result;
     for (qsizetype i = 0; i < text.size(); i += 2) {
@@ -47,36 +43,22 @@ QString GetVersionText() {
     return QStringLiteral("Cordavo V7.0.50");
 }
 
-bool RunProgramAndWait(const QString& program, const QStringList& arguments) {
-    if (RunProgramWaiting(program, arguments)) return true;
-    MessageRequest r;
-    r.kind = MessageKind::Plain;
-    r.caption = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Cordavo")
-                                                              : QCoreApplication::applicationName();
-    r.text = "Unable to run " + QStringList(QStringList{program} + arguments).join(u' ');
-    Ui().ShowMessage(r);
-    return false;
+CommandResult RunProgramAndWait(const QString& program, const QStringList& arguments) {
+    if (RunProgramWaiting(program, arguments)) return {};
+    return CommandResult::Failure("Unable to run " +
+                                  QStringList(QStringList{program} + arguments).join(u' '));
 }
 
-void RequestAbort() {
-    g_abort = true;
-}
-void ClearAbort() {
-    g_abort = false;
-}
-bool IsAbortRequested() {
-    return g_abort;
-}
-
-void WaitWithGauge(quint32 durationMs, WaitGauge* gauge) {
+void WaitWithGauge(quint32 durationMs, WaitGauge* gauge, const std::function<bool()>& stopRequested) {
     constexpr qint64 kLongest = 300000;
     qint64 duration = durationMs == 0 ? 1000 : durationMs;
     if (gauge) gauge->Start(static_cast<int>(std::min<qint64>(duration, std::numeric_limits<int>::max())));
-    ClearAbort();
     Clock& clock = CurrentClock();
     const qint64 start = clock.Msecs();
     qint64 elapsed = 0;
-    const auto going = [&] { return elapsed <= duration && elapsed <= kLongest && !IsAbortRequested(); };
+    const auto going = [&] {
+        return elapsed <= duration && elapsed <= kLongest && !(stopRequested && stopRequested());
+    };
     const auto step = [&] {
         clock.Sleep(20);
         elapsed = clock.Msecs() - start;
@@ -107,10 +89,6 @@ void WaitWithGauge(quint32 durationMs, WaitGauge* gauge) {
 QString FormatMonthDayTime(const QString& code) {
     const QString c = code + "00000000";
     return c.mid(2, 2) + "." + c.mid(0, 2) + ". " + c.mid(4, 2) + ":" + c.mid(6, 2);
-}
-
-void RemoveFile(const QString& fileName) {
-    QFile::remove(ResolvePath(fileName));
 }
 
 void AppendChar(QString& text, QChar ch) {

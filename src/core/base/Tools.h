@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/CommandResult.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -8,16 +10,11 @@ namespace cordavo {
 // "Cordavo V7.0.50": window captions and the about box.
 QString GetVersionText();
 
-// --- Programs, waiting and the abort flag ---------------------------------------------------------------
+// --- Programs and waiting ----------------------------------------------------------------------------------
 
 // Starts program with its arguments (never through a shell) and blocks without processing events until it
-// ends. A failed start is reported ("Unable to run " + the command) and gives false.
-bool RunProgramAndWait(const QString& program, const QStringList& arguments = {});
-
-// The user's request to stop a long run. WaitWithGauge and the long loops poll it.
-void RequestAbort();
-void ClearAbort();
-bool IsAbortRequested();
+// ends. A failed start fails with "Unable to run " + the command, for the caller to tell.
+CommandResult RunProgramAndWait(const QString& program, const QStringList& arguments = {});
 
 // A progress gauge a wait can drive (the GUI adapts its progress bars).
 class WaitGauge {
@@ -32,16 +29,16 @@ public:
 };
 
 // Waits durationMs (0 means 1000, never more than 300000) in 20 ms steps, each one turn of a local event
-// loop, so the thread's pending events are handled in between; ends early when RequestAbort is called
-// meanwhile. Clears the abort flag first. A gauge shows the elapsed time
-// and its maximum is taken as the duration on every step.
-void WaitWithGauge(quint32 durationMs, WaitGauge* gauge = nullptr);
+// loop, so the thread's pending events are handled in between; ends early once stopRequested (asked before
+// every step) says so, for example after the window's stop button set its flag. A gauge shows the elapsed
+// time and its maximum is taken as the duration on every step.
+void WaitWithGauge(quint32 durationMs, WaitGauge* gauge = nullptr,
+                   const std::function<bool()>& stopRequested = {});
 
 // --- Small text, hex and file routines --------------------------------------------------------------------
 
 // Code (month, day, hour, minute digits) padded with zeros: "MMDDhhmm" becomes "DD.MM. hh:mm".
 QString FormatMonthDayTime(const QString& code);
-void RemoveFile(const QString& fileName);
 void AppendChar(QString& text, QChar ch);
 QString RemoveChar(const QString& text, QChar ch);
 QString RemoveBlanksAndTabs(const QString& text);

@@ -1,7 +1,6 @@
 #include "core/base/Translation.h"
 
 #include "core/base/LanguageState.h"
-#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
 #include "platform/files/Paths.h"
@@ -9,6 +8,7 @@
 #include "platform/store/Query.h"
 #include "platform/store/StoreError.h"
 
+#include "platform/ui/UserInterface.h"
 #include "platform/ui/WorkerRun.h"
 
 #include <QHash>
@@ -95,17 +95,38 @@ bool findFolded(const QString& folded, QString& text) {
     return true;
 }
 
-// Developer mode: a text found in neither column is reported and added, so it shows up for translating.
+// The text of the UI language (nothing for another), untranslated.
+QString inUiLanguage(const QString& germanText, const QString& englishText) {
+    const int language = Program().LanguageIndex;
+    return language == 0 ? germanText : language == 1 ? englishText : QString();
+}
+
+// Developer mode: a text found in neither column is reported and added, so it shows up for translating. The
+// report is met inside any translation, with no Feedback at hand: it shows the error box the message box
+// would, which itself translates through here.
 void reportMissing(const QString& text) {
     if (!Program().IsSwitchSet(Switch::Developer)) return;
-    ShowBilingualMsg("Sprachdatenbank Eintrag fehlt:" + text, "Language database entry missing:" + text,
-                     MessageKind::Error);
+    const QString shown =
+        inUiLanguage("Sprachdatenbank Eintrag fehlt:" + text, "Language database entry missing:" + text);
+    if (!shown.isEmpty()) {
+        const bool english = Program().LanguageIndex == 1;
+        MessageRequest r;
+        r.kind = MessageKind::Error;
+        r.caption = english ? QStringLiteral("Error") : QStringLiteral("Fehler");
+        r.text = shown.size() > 999 ? shown.left(998) : shown;
+        r.buttons = BtnOk;
+        r.defaultButton = BtnOk;
+        r.languageId = english ? 2057 : 1031;
+        Ui().ShowMessage(r);
+        Ui().BringAppToFront();
+    }
     // The table's connection belongs to the thread that opened it.
     if (langTable().IsReadOnly() || OnWorkerRunThread()) return;
     try {
         langTable().Exec("INSERT INTO LANG (Deutsch, Englisch) VALUES (?, ?)", {text, text});
         dropCopy();
     } catch (const StoreError&) {
+        // A developer's aid: a table that takes no row stays as it was; the box has named the text.
     }
 }
 
@@ -152,6 +173,7 @@ void LoadTranslations() {
         QString unused;
         findFolded(QString(), unused); // builds the folded keys as well
     } catch (const StoreError&) {
+        // Not read ahead: each translation reads the table itself then, or gives the German text.
     }
 }
 
@@ -160,7 +182,7 @@ QString Translate(const QString& germanText) {
     try {
         return translate(germanText);
     } catch (const StoreError&) {
-        return germanText;
+        return germanText; // a table that cannot be read is one that is not open: the German text
     }
 }
 
@@ -173,7 +195,7 @@ QString RetranslateText(const QString& text) {
         // A window made after the switch still holds its German texts.
         return findGerman(text, found) && !found.isEmpty() ? found : text;
     } catch (const StoreError&) {
-        return text;
+        return text; // as Translate: the text stays as it is
     }
 }
 
@@ -181,7 +203,7 @@ QString LanguageTableFolder() {
     return ResolvePath(Program().ProgramFolder() + "Data");
 }
 
-bool OpenLanguageTable() {
+bool OpenLanguageTable(Feedback& fb) {
     langTable().Close();
     dropCopy();
     const QString folder = LanguageTableFolder();
@@ -195,8 +217,9 @@ bool OpenLanguageTable() {
     } catch (const StoreError&) {
         langTable().Close();
         const QString name = folder + "/" + kLangTable;
-        ShowBilingualMsg("Fehler beim Öffnen der Datenbank: " + name,
-                         "Error while trying to open the databse: " + name, MessageKind::Error);
+        const QString shown = inUiLanguage("Fehler beim Öffnen der Datenbank: " + name,
+                                           "Error while trying to open the databse: " + name);
+        if (!shown.isEmpty()) fb.Error(shown, false);
         return false;
     }
 }
@@ -210,10 +233,10 @@ bool IsLanguageTableOpen() {
     return tableOpen();
 }
 
-void SetLanguage(int language) {
+void SetLanguage(int language, Feedback& fb) {
     Program().PreviousLanguage = Program().LanguageIndex;
     Program().LanguageIndex = language;
-    OpenLanguageTable();
+    OpenLanguageTable(fb);
     SetHelpFile(HelpFileForLanguage(language));
     SetIniLanguage(language);
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/base/ProgramContext.h"
 
+#include "core/base/Feedback.h"
+
 #include <QString>
 
 namespace cordavo {
@@ -30,12 +32,13 @@ bool FoldUmlauts(QString& text);
 // Makes 0 (German) or 1 (English) the UI language: remembers the previous one, (re)opens the language table,
 // chooses the help file and stores the language in ZDV.INI. The main window sets its language items and
 // re-translates itself afterwards.
-void SetLanguage(int language);
+void SetLanguage(int language, Feedback& fb);
 
-// The language table: <program folder>Data, table LANG. SetLanguage (re)opens it; a failure is reported
-// bilingually and the program goes on in German texts. Read-only in terminal-server mode unless /DEV.
+// The language table: <program folder>Data, table LANG. SetLanguage (re)opens it; a failure is told to fb in
+// the UI language (untranslated) and the program goes on in German texts. Read-only in terminal-server mode
+// unless /DEV.
 QString LanguageTableFolder();
-bool OpenLanguageTable();
+bool OpenLanguageTable(Feedback& fb);
 void CloseLanguageTable();
 bool IsLanguageTableOpen();
 

@@ -1,8 +1,6 @@
 #include "core/base/WorkingDir.h"
 
 #include "core/base/ProgramContext.h"
-#include "core/base/Settings.h"
-#include "core/base/Switches.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Environment.h"
@@ -14,8 +12,7 @@
 
 namespace cordavo {
 
-namespace {
-void showStartupMessage(const QString& text) {
+void ShowStartupMessage(const QString& text) {
     MessageRequest r;
     r.kind = MessageKind::Plain;
     r.caption = kStartupCaption;
@@ -23,6 +20,7 @@ void showStartupMessage(const QString& text) {
     Ui().ShowMessage(r);
 }
 
+namespace {
 QString profileAdvice(const QString& folder) {
     if (!Program().ProfileDir.isEmpty() && folder.toUpper().startsWith(Program().ProfileDir.toUpper()))
         return "\nIt's advisable to change the working directory "
@@ -56,13 +54,13 @@ QString GetWorkingDir() {
                 if (!old.isEmpty())
                     text = ExpandEnvVars(old) + " does not exist!\n"; // shown as the folder it names
                 text += "Cordavo sets working directory to " + folder + profileAdvice(folder);
-                showStartupMessage(text);
+                ShowStartupMessage(text);
             }
         } else {
             Registry::CreateKey(kSettingsKey);
             Registry::WriteExpandString(kSettingsKey, kWorkDirValue, def);
             folder = ExpandEnvVars(Registry::ReadString(kSettingsKey, kWorkDirValue));
-            showStartupMessage("First Install (default): Cordavo sets working directory to " + folder +
+            ShowStartupMessage("First Install (default): Cordavo sets working directory to " + folder +
                                profileAdvice(folder));
         }
         program.WorkDirCache = folder;
@@ -78,15 +76,14 @@ QString GetWorkDir() {
     return Program().WorkDir;
 }
 
-QString GetBatchDir() {
-    const QString work = GetWorkingDir();
-    const QString stored = Program().Settings().ReadString("SavePath", "Stapel");
-    return stored.isEmpty() ? work : stored;
-}
-
 void ResetWorkingDirCache() {
     Program().WorkDirCache.clear();
     Program().WorkDir.clear();
+}
+
+void ReloadWorkingDir() {
+    ResetWorkingDirCache();
+    GetWorkingDir();
 }
 
 void SetupPrivateDir() {

@@ -15,9 +15,6 @@ inline constexpr const char* kWorkDirValue = "UserPath_AppData";
 QString GetWorkingDir();
 // The working directory with a trailing '/' (empty when none can be had), as file names are built on it.
 QString GetWorkDir();
-// The default batch folder: SavePath/Stapel of ZDV.INI, read again on every call; the working directory when
-// the key is missing or empty.
-QString GetBatchDir();
 // Makes sure the working directory exists; there is no engine session that needs a private folder.
 void SetupPrivateDir();
 // The folder of the program file with a trailing '/'.
@@ -31,5 +28,12 @@ bool TraceLine(const QString& text);
 
 // Forgets the cached working directory so the next GetWorkingDir determines it again.
 void ResetWorkingDirCache();
+// ReadIni's last step: forgets the cached working directory and determines it again.
+void ReloadWorkingDir();
+
+// Caption of the start-up message boxes that appear before translation is available.
+inline constexpr const char* kStartupCaption = "Cordavo 7.0.50";
+// A start-up message (the working directory made or not found) in a plain box under that caption.
+void ShowStartupMessage(const QString& text);
 
 } // namespace cordavo

@@ -29,8 +29,8 @@ namespace cordavo {
 
 namespace {
 
-constexpr const char* kBlockOnItsOwn = TrNoop(
-    "Bitte übernehmen Sie die Änderung des Basisstationsblocks für sich allein, dann die übrigen Änderungen.");
+constexpr const char* kBlockOnItsOwn = TrNoop("Bitte übernehmen Sie die Änderung des Basisstationsblocks für "
+                                              "sich allein, dann die übrigen Änderungen.");
 
 QString TwoDigits(int n) {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
@@ -73,7 +73,7 @@ public:
         BoardStoreOptions store;
         store.range = options_.range;
         store.quietPortsHint = options_.quietPortsHint;
-        store.createDeregSubscriber = AddDeregSubscriber;
+        store.createDeregSubscriber = DeregSubscriberMakerFor(options_.subscriberRules);
         if (!StoreBoard(s_, krmb_, e_, mode_, fb_, store)) Reported();
         w_.Reload(krmb_);
     }
@@ -577,6 +577,7 @@ void ChangeStep::SetUpDiagnosticPort(BoardApplyOutcome& outcome) {
     }
     const int port = *free;
     FolderDatabase db(folder);
+    const SubscriberRules& rules = options_.subscriberRules;
     const QString dereg = BoardField(Board(), "DEREG_NR");
     const bool onPort152 = IntOf(Board(), "Comm_Anz") >= 152;
     const bool hasDereg =
@@ -587,7 +588,7 @@ void ChangeStep::SetUpDiagnosticPort(BoardApplyOutcome& outcome) {
     // A number some row already holds cannot become the deregistration subscriber.
     if (!hasDereg && !dereg.isEmpty() &&
         !db.QueryValue(QStringLiteral("SELECT 1 FROM USER WHERE Rufnummer = ?"), {dereg}).isValid())
-        CreateSpecialUser(db, SpecialUserKind::Deregistration, krmb_);
+        CreateSpecialUser(db, SpecialUserKind::Deregistration, krmb_, rules, fb_);
     w_.Reload(krmb_);
 
     QString number = e_.bsDataNumber.trimmed();
@@ -610,7 +611,7 @@ void ChangeStep::SetUpDiagnosticPort(BoardApplyOutcome& outcome) {
     board.FieldByName("BS_DATA_RUFNR").SetAsString(number);
     board.FieldByName("BS_DATA_PORT").SetAsInteger(port);
     board.Post();
-    if (!CreateSpecialUser(db, SpecialUserKind::BaseStationData, krmb_)) {
+    if (!CreateSpecialUser(db, SpecialUserKind::BaseStationData, krmb_, rules, fb_)) {
         w_.Reload(krmb_);
         fail();
         outcome.result = false;

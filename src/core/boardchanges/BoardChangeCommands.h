@@ -2,6 +2,7 @@
 #include "core/base/Feedback.h"
 #include "core/boards/BoardChange.h"
 #include "core/generate/BaseStationSettings.h"
+#include "core/subscribers/SubscriberContext.h"
 
 #include <QString>
 #include <optional>
@@ -19,6 +20,8 @@ struct BoardApplyOptions {
     // A moved board asks first (-1; nobody there to ask: No); a range asks for its top row only and passes
     // that answer (BtnYes or BtnNo) for the others.
     int moveAnswer = -1;
+    // The program's rules for the special subscribers a change makes (the window takes them from the program).
+    SubscriberRules subscriberRules;
     // The base stations' transmit powers and delays as the editor shows them, when they differ from the
     // board's (one board only): a moved board stores them before it is set up again, any other board gets
     // them with their change lines.

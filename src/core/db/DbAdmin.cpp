@@ -1,8 +1,9 @@
 #include "core/db/DbAdmin.h"
 
+#include "core/base/Feedback.h"
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/DbSelect.h"
@@ -17,7 +18,6 @@
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
-#include "platform/ui/UserInterface.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -44,15 +44,15 @@ CatalogueRow findRow(FolderDatabase& catalogue, const QString& name) {
 }
 
 // A name is taken whatever its case: two nodes differing only in case could not be told apart.
-bool refuseTakenName(const QString& name) {
+bool refuseTakenName(const QString& name, Feedback& fb) {
     FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::ReadOnly);
     if (catalogue
             .QueryValue(QStringLiteral("SELECT count(*) FROM ZDV WHERE DB_NAME = ? COLLATE NOCASE"), {name})
             .toInt() == 0)
         return false;
-    ShowMsg(Translate("Eine Datenbank mit dem Namen ") + "\"" + name + "\"" +
-                Translate(" existiert bereits."),
-            MessageKind::Error, BtnOk, false);
+    fb.Error(Translate("Eine Datenbank mit dem Namen ") + "\"" + name + "\"" +
+                 Translate(" existiert bereits."),
+             false);
     return true;
 }
 
@@ -88,24 +88,26 @@ bool sameName(const QString& a, const QString& b) {
 // handler ends.
 class LockProbe {
 public:
-    explicit LockProbe(const QString& target) {
-        if (NodeSession* current = CurrentNode()) current->ReleaseLock();
-        NodeSession probe(0, QString(), target);
-        probe.OpenLock();
+    LockProbe(const QString& target, const AdminContext& ctx) : current_(ctx.current), fb_(ctx.fb) {
+        if (current_) current_->ReleaseLock();
+        NodeSession probe(ctx.program, 0, QString(), target);
+        probe.OpenLock(fb_);
         held_ = probe.ReadOnly();
         probe.ReleaseLock();
-        if (held_)
-            ShowMsg(Translate("Die Datenbank ist zurzeit geöffnet."), MessageKind::Information, BtnOk, false);
+        if (held_) fb_.Inform(Translate("Die Datenbank ist zurzeit geöffnet."), false);
     }
     ~LockProbe() {
-        NodeSession* current = CurrentNode();
-        if (current && StoreFolderExists(current->Path())) current->OpenLock();
+        if (current_ && StoreFolderExists(current_->Path())) current_->OpenLock(fb_);
     }
     LockProbe(const LockProbe&) = delete;
     LockProbe& operator=(const LockProbe&) = delete;
     bool HeldElsewhere() const { return held_; }
+    // The open node went, or was opened anew with its lock: nothing is left to lock again.
+    void Forget() { current_ = nullptr; }
 
 private:
+    NodeSession* current_;
+    Feedback& fb_;
     bool held_ = false;
 };
 
@@ -158,7 +160,7 @@ QString netFolderOf(const QString& net) {
 }
 
 // Removed whole or not at all: out of the store by a rename, catalogue row deleted, then the files.
-bool removeNode(FolderDatabase& catalogue, const CatalogueRow& row, const QString& folder) {
+bool removeNode(FolderDatabase& catalogue, const CatalogueRow& row, const QString& folder, Feedback& fb) {
     const QString source = ResolvePath(WithoutTrailingSlash(folder));
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz"));
     const QString parked =
@@ -168,13 +170,12 @@ bool removeNode(FolderDatabase& catalogue, const CatalogueRow& row, const QStrin
         deleteRow(catalogue, row);
     } catch (const StoreError&) {
         if (!QDir().rename(parked, source))
-            ShowMsg(Translate("Der Ordner wurde verschoben nach") + ": " + parked, MessageKind::Error, BtnOk,
-                    false);
+            fb.Error(Translate("Der Ordner wurde verschoben nach") + ": " + parked, false);
         return false;
     }
     SaveDBZdvNet();
-    // The node is gone from the store; files that stay are named by the box of DeleteDirectoryTree.
-    DeleteDirectoryTree(parked);
+    // The node is gone from the store; files that stay are named by DeleteDirectoryTree.
+    DeleteDirectoryTree(parked, fb);
     return true;
 }
 
@@ -217,9 +218,35 @@ bool copyNodeFiles(const QString& source, const QString& dest, SaveStateDisplay&
     return true;
 }
 
+// A copy or a backup is made only of a node of the current structure: an older one is converted first, as its
+// opening does. False (told) when it cannot be read or converted.
+bool nodeStructureIsCurrent(int number, const QString& name, Feedback& fb, RunWatch* shown) {
+    const QString nodeFolder = NodeFolderPath(number);
+    try {
+        if (globalInt(nodeFolder, "dbVers") >= kDbStructureVersion) return true;
+    } catch (const StoreError&) {
+        fb.Error(Translate("Fehler beim Öffnen der Datenbank") + ":\n" + name, false);
+        return false;
+    }
+    RunWatch told(fb);
+    told.TellBoxes();
+    const DbUpdateResult result = UpdateNodeDatabase(nodeFolder, number, name, shown ? *shown : told);
+    if (result) return true;
+    fb.Inform(result.locked
+                  ? result.message
+                  : Translate("Fehler bei Update/Konvertierung") + ":\n" + name + "\n" + result.message,
+              false);
+    return false;
+}
+
+// The admin dialog makes the node it made current, as the selection dialog does.
+bool openNode(const AdminContext& ctx, const QString& name) {
+    return OpenNodeDatabase(ctx.program, {name, true, ctx.current, ctx.watch}, ctx.fb);
+}
+
 } // namespace
 
-DatabaseLists FillDatabaseLists() {
+DatabaseLists FillDatabaseLists(const AdminContext& ctx) {
     FolderDatabase catalogue(WorkDataDir());
     QList<CatalogueRow> rows;
     {
@@ -230,91 +257,70 @@ DatabaseLists FillDatabaseLists() {
                 {zdv.FieldByName("DB_NAME").AsString(), int(zdv.FieldByName("DB_COUNT").AsInteger()), true});
     }
     DatabaseLists lists;
-    const int otherGeneration = Program().IsSwitchSet(Switch::OlderGeneration) ? 7 : 5;
+    const int otherGeneration = ctx.program.IsSwitchSet(Switch::OlderGeneration) ? 7 : 5;
     for (const CatalogueRow& row : rows) {
         const QString folder = NodeFolderPath(row.number);
         if (!StoreFolderExists(folder)) {
-            ShowMsg(Translate("Inkonsistenz in ZDV.DB - Die Knoten-Daten existieren nicht von") + ": \n" +
-                        row.name + "\n" + Translate("Der Eintrag wird gelöscht."),
-                    MessageKind::Error, BtnOk, false);
+            ctx.fb.Error(Translate("Inkonsistenz in ZDV.DB - Die Knoten-Daten existieren nicht von") +
+                             ": \n" + row.name + "\n" + Translate("Der Eintrag wird gelöscht."),
+                         false);
             deleteRow(catalogue, row);
             continue;
         }
         try {
             const int qmx = globalInt(folder, "QMX_VERS");
-            if (BelongsToRunningGeneration(qmx))
+            if (BelongsToRunningGeneration(ctx.program, qmx))
                 lists.own << row.name;
             else if (qmx == otherGeneration)
                 lists.other << row.name;
         } catch (const StoreError&) {
-            lists.own << row.name + " *";
+            lists.own << row.name + " *"; // the mark tells that it cannot be read
         }
     }
     return lists;
 }
 
-bool NodeStructureIsCurrent(int number, const QString& name) {
-    const QString nodeFolder = NodeFolderPath(number);
+bool NewDatabase(const AdminContext& ctx, const QString& name) {
     try {
-        if (globalInt(nodeFolder, "dbVers") >= kDbStructureVersion) return true;
-    } catch (const StoreError&) {
-        ShowMsg(Translate("Fehler beim Öffnen der Datenbank") + ":\n" + name, MessageKind::Error, BtnOk,
-                false);
-        return false;
-    }
-    // Until this opening takes what the windows hand in: they show the conversion as it runs.
-    Feedback fb = UserFeedback();
-    RunWatch watch(fb);
-    watch.ShowThrough([]() -> UserInterface& { return Ui(); });
-    const DbUpdateResult result = UpdateNodeDatabase(nodeFolder, number, name, watch);
-    if (result) return true;
-    ShowMsg(result.locked
-                ? result.message
-                : Translate("Fehler bei Update/Konvertierung") + ":\n" + name + "\n" + result.message,
-            MessageKind::Information, BtnOk, false);
-    return false;
-}
-
-bool NewDatabase(const QString& name) {
-    try {
-        if (refuseTakenName(name)) return false;
+        if (refuseTakenName(name, ctx.fb)) return false;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        ctx.fb.Error(e.Message(), false);
         return false;
     }
     QString number;
-    if (!CreateDatabase(true, number, QString(), name)) return false;
+    if (!CreateDatabase(true, number, QString(), name, ctx.fb)) return false;
     // The generation is stored before the opening, so the session reads the node as it will stay.
     try {
         FolderDatabase node(NodeFolderPath(number.toInt()));
         node.Exec(QStringLiteral("UPDATE GLOBAL SET QMX_VERS = ?"),
-                  {Program().IsSwitchSet(Switch::OlderGeneration) ? 5 : 7});
+                  {ctx.program.IsSwitchSet(Switch::OlderGeneration) ? 5 : 7});
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        ctx.fb.Error(e.Message(), false);
     }
-    return OpenNodeDatabase(name);
+    return openNode(ctx, name);
 }
 
-bool CopyNodeDatabase(const QString& source, const QString& name) {
+bool CopyNodeDatabase(const AdminContext& ctx, const QString& source, const QString& name) {
     try {
         FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::ReadOnly);
         const CatalogueRow row = findRow(catalogue, source);
-        if (!row.found || refuseTakenName(name)) return false;
-        if (!NodeStructureIsCurrent(row.number, source)) return false;
+        if (!row.found || refuseTakenName(name, ctx.fb)) return false;
+        if (!nodeStructureIsCurrent(row.number, source, ctx.fb, ctx.watch)) return false;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        ctx.fb.Error(e.Message(), false);
         return false;
     }
     QString number;
-    if (!CreateDatabase(false, number, source, name)) {
-        ShowMsg(Translate("Die Datenbank konnte nicht kopiert werden.") + "\n" + source, MessageKind::Warning,
-                BtnOk, false);
+    if (!CreateDatabase(false, number, source, name, ctx.fb)) {
+        ctx.fb.Warning(Translate("Die Datenbank konnte nicht kopiert werden.") + "\n" + source, false);
         return false;
     }
-    return OpenNodeDatabase(name);
+    return openNode(ctx, name);
 }
 
-DeleteOutcome DeleteNodeDatabase(const QString& entry, const std::function<void()>& beforeRemoval) {
+DeleteOutcome DeleteNodeDatabase(const AdminContext& ctx, const QString& entry,
+                                 const std::function<void()>& beforeRemoval) {
+    Feedback& fb = ctx.fb;
     try {
         FolderDatabase catalogue(WorkDataDir());
         const CatalogueRow row = findRow(catalogue, entry);
@@ -324,45 +330,60 @@ DeleteOutcome DeleteNodeDatabase(const QString& entry, const std::function<void(
             deleteRow(catalogue, row);
             return DeleteOutcome::Deleted;
         }
-        const bool isCurrent = CurrentNode() && sameName(entry, CurrentNode()->Name());
+        const bool isCurrent = ctx.current && sameName(entry, ctx.current->Name());
         {
             std::unique_ptr<LockProbe> probe;
-            if (TableInFolder(folder, QStringLiteral("GLOBAL")) == TablePresence::Present) {
-                probe = std::make_unique<LockProbe>(folder);
+            const TablePresence global = TableInFolder(folder, QStringLiteral("GLOBAL"));
+            if (global != TablePresence::Missing) {
+                // A node whose membership cannot be read may belong to a network: it stays.
+                const QString unknownMembership =
+                    Translate(
+                        "Die Datenbank kann nicht gelöscht werden, da nicht gelesen werden kann, ob sie "
+                        "Bestandteil eines Netzes ist.") +
+                    "\n" + entry;
+                if (global == TablePresence::Unreadable) {
+                    fb.Warning(unknownMembership, false);
+                    return DeleteOutcome::Kept;
+                }
+                probe = std::make_unique<LockProbe>(folder, ctx);
                 if (probe->HeldElsewhere()) return DeleteOutcome::Held;
                 QString net;
                 try {
                     net = globalText(folder, "NETZ");
-                } catch (const StoreError&) {
+                } catch (const StoreError& e) {
+                    fb.Warning(unknownMembership + "\n" + e.Message(), false);
+                    return DeleteOutcome::Kept;
                 }
                 const QString netFolder = netFolderOf(net);
                 if (StoreFolderExists(netFolder)) {
-                    ShowMsg(
+                    fb.Warning(
                         Translate("Die Datenbank kann nicht gelöscht werden, da sie Bestandteil eines "
                                   "Netzes ist ! Bitte enfernen Sie diese zuerst aus dem jeweiligen Netz!") +
                             "\n" + entry + " / " + FirstLineOf(JoinPath(netFolder, "net.dat")),
-                        MessageKind::Warning, BtnOk, false);
+                        false);
                     return DeleteOutcome::Kept;
                 }
             }
             QString question;
             if (isCurrent) question = Translate("Die Datenbank ist zurzeit geöffnet.") + "\n";
             question += Translate("Sind Sie sicher, dass Sie die Datenbank löschen wollen?") + "\n" + entry;
-            if (ShowMsg(question, MessageKind::Confirmation, BtnYes | BtnNo, false) != BtnYes)
+            if (!fb.AskYes(question, true, MessageKind::Confirmation, false, QStringLiteral("DeleteNode")))
                 return DeleteOutcome::Kept;
             if (beforeRemoval) beforeRemoval();
             // The current node's lock must not be taken again on its way out.
-            if (isCurrent) LeaveNoDatabase();
-            if (!removeNode(catalogue, row, folder)) {
-                ShowMsg(Translate("Die Datenbank konnte nicht gelöscht werden.") + "\n" + entry,
-                        MessageKind::Warning, BtnOk, false);
-                if (isCurrent) OpenNodeDatabase(row.name);
+            if (isCurrent) {
+                if (probe) probe->Forget();
+                LeaveNoDatabase();
+            }
+            if (!removeNode(catalogue, row, folder, fb)) {
+                fb.Warning(Translate("Die Datenbank konnte nicht gelöscht werden.") + "\n" + entry, false);
+                if (isCurrent) OpenNodeDatabase(ctx.program, {row.name, true, nullptr, ctx.watch}, fb);
                 return DeleteOutcome::Kept;
             }
         }
         return DeleteOutcome::Deleted;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(e.Message(), false);
         return DeleteOutcome::Kept;
     }
 }
@@ -391,12 +412,6 @@ private:
 };
 
 } // namespace
-
-bool NodeHeldReadOnly(const QString& nodeFolder) {
-    const NodeSession* current = CurrentNode();
-    return current && current->ReadOnly() &&
-           QDir::cleanPath(current->Path()).compare(QDir::cleanPath(nodeFolder), Qt::CaseInsensitive) == 0;
-}
 
 CommandResult ApplyWithJournal(FolderDatabase& db, const std::function<QStringList()>& change) {
     return ApplyWithNodeFile(db, QStringLiteral("DELTA.ZDV"), change);
@@ -485,39 +500,39 @@ QStringList RenameCommandLines(const QString& nodeFolder, const QString& oldName
     return lines;
 }
 
-bool RenameNodeDatabase(const QString& oldName, const QString& newName) {
+RenameOutcome RenameNodeDatabase(const AdminContext& ctx, const QString& oldName, const QString& newName) {
+    Feedback& fb = ctx.fb;
+    RenameOutcome outcome;
     int bad = 0;
-    if (newName.isEmpty() || newName.size() > kMaxDbNameLength || !CheckNameChars(newName, bad)) return false;
+    if (newName.isEmpty() || newName.size() > kMaxDbNameLength || !CheckNameChars(newName, bad))
+        return outcome;
     try {
         FolderDatabase catalogue(WorkDataDir());
         const CatalogueRow row = findRow(catalogue, oldName);
-        if (!row.found) return false;
+        if (!row.found) return outcome;
         // Only a change of case keeps the name of the node itself.
-        if (!sameName(oldName, newName) && refuseTakenName(newName)) return false;
+        if (!sameName(oldName, newName) && refuseTakenName(newName, fb)) return outcome;
         const QString folder = NodeFolderPath(row.number);
         if (TableInFolder(folder, QStringLiteral("KRMB")) != TablePresence::Present) {
             deleteRow(catalogue, row);
-            MessageRequest box;
-            box.kind = MessageKind::Plain;
-            box.caption =
+            outcome.missingNodeCaption =
                 Translate("Inkonsistenz in ZDV.DB - Die Knoten-Daten existieren nicht.") + " " + oldName;
-            box.text = Translate("Fehler beim Umbenennen.");
-            Ui().ShowMessage(box);
-            return false;
+            return outcome;
         }
-        LockProbe probe(folder);
-        if (probe.HeldElsewhere()) return false;
+        LockProbe probe(folder, ctx);
+        if (probe.HeldElsewhere()) return outcome;
 
         QStringList lines;
         if (globalInt(folder, "QMX_VERS") != 5 &&
-            ShowMsg(Translate("Soll auch die Pexon in der späteren Generierung diesen neuen Namen bekommen?"),
-                    MessageKind::Confirmation, BtnYes | BtnNo, false) == BtnYes) {
+            fb.AskYes(
+                Translate("Soll auch die Pexon in der späteren Generierung diesen neuen Namen bekommen?"),
+                true, MessageKind::Confirmation, false, QStringLiteral("RenameInPbx"))) {
             QString reason;
             lines = RenameCommandLines(folder, oldName, newName, reason);
             if (!reason.isEmpty())
-                ShowMsg(reason + "\n" +
-                            Translate("Die Anlage behält ihren Namen; die Datenbank wird umbenannt."),
-                        MessageKind::Warning, BtnOk, false);
+                fb.Warning(reason + "\n" +
+                               Translate("Die Anlage behält ihren Namen; die Datenbank wird umbenannt."),
+                           false);
         }
 
         // The network's member row and the catalogue row change together or not at all.
@@ -542,18 +557,19 @@ bool RenameNodeDatabase(const QString& oldName, const QString& newName) {
         }
         SaveDBZdvNet();
         if (!lines.isEmpty() && !appendToJournal(folder, lines))
-            ShowMsg(
+            fb.Warning(
                 Translate("Die Namensänderung für die Pexon konnte nicht in DELTA.ZDV geschrieben werden.") +
                     "\n" + newName,
-                MessageKind::Warning, BtnOk, false);
-        if (CurrentNode() && sameName(CurrentNode()->Name(), oldName)) {
-            CurrentNode()->SetName(newName);
+                false);
+        if (ctx.current && sameName(ctx.current->Name(), oldName)) {
+            ctx.current->SetName(newName);
             if (InstalledNodeDbWindow().SetDatabaseState) InstalledNodeDbWindow().SetDatabaseState(true);
         }
-        return true;
+        outcome.renamed = true;
+        return outcome;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
-        return false;
+        fb.Error(e.Message(), false);
+        return outcome;
     }
 }
 
@@ -561,22 +577,35 @@ namespace {
 
 // A node spread over media is spread from a snapshot, so the plan and the files agree.
 int spreadNode(const QString& source, int number, const QString& name, const QString& medium,
-               SaveStateDisplay& display) {
+               const AdminContext& ctx, SaveStateDisplay& display) {
     const QString staged = TempDir() + QStringLiteral("NodeSave/USER%1.DB").arg(number);
     int disks = -1;
     try {
         CopyStoreFolder(source, staged);
-        disks = SaveNetDbToFloppies(staged, name, false, MediumCapacity(), medium, &display);
+        disks = SaveNetDbToFloppies(staged, name, false, MediumCapacity(ctx.program.Settings()), medium,
+                                    ctx.fb, &display);
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        ctx.fb.Error(e.Message(), false);
     }
     QDir(TempDir() + QStringLiteral("NodeSave")).removeRecursively();
     return disks;
 }
 
+// germanText with the German UI, englishText with the English one, untranslated; nothing with another.
+void tellBilingual(const AdminContext& ctx, const QString& germanText, const QString& englishText,
+                   MessageKind kind) {
+    if (ctx.program.LanguageIndex == 0)
+        ctx.fb.Tell(kind, germanText, false);
+    else if (ctx.program.LanguageIndex == 1)
+        ctx.fb.Tell(kind, englishText, false);
+}
+
 } // namespace
 
-BackupResult BackupDatabases(const QStringList& names, const QString& target, SaveStateDisplay* given) {
+BackupResult BackupDatabases(const AdminContext& ctx, const QStringList& names, const QString& target,
+                             SaveStateDisplay* given) {
+    Feedback& fb = ctx.fb;
+    const ProgramSettings& settings = ctx.program.Settings();
     BackupResult result;
     const QString root = WithoutTrailingSlash(target);
     std::unique_ptr<SaveStateDisplay> own;
@@ -584,14 +613,14 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
     SaveStateDisplay& display = given ? *given : *own;
     display.SetCaption(Translate("Datenbank sichern"));
     display.SetNetLabel(Translate("Datenbank:"));
-    const bool medium = IsMediumFolder(root);
+    const bool medium = IsMediumFolder(root, settings);
     QStringList toCopy = names;
     QString dest;
     int j = 0;
     bool retry = false;
     while (!result.failed && !result.cancelled && !toCopy.isEmpty()) {
         if (display.CancelRequested()) {
-            ShowMsg(Translate("Bearbeitung abgebrochen"), MessageKind::Information, BtnOk, false);
+            fb.Inform(Translate("Bearbeitung abgebrochen"), false);
             result.cancelled = true;
             break;
         }
@@ -609,9 +638,18 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
                 number = row.number;
                 source = NodeFolderPath(number);
             }
-        } catch (const StoreError&) {
+        } catch (const StoreError& e) {
+            fb.Error(e.Message(), false);
+            result.failed = true;
+            break;
         }
-        if (source.isEmpty() || !StoreFolderExists(source) || !NodeStructureIsCurrent(number, name)) {
+        if (source.isEmpty() || !StoreFolderExists(source)) {
+            // Gone since the list was shown.
+            fb.Error(Translate("Fehler beim Öffnen der Datenbank") + ":\n" + name, false);
+            result.failed = true;
+            break;
+        }
+        if (!nodeStructureIsCurrent(number, name, fb, ctx.watch)) {
             result.failed = true;
             break;
         }
@@ -620,12 +658,11 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
         retry = false;
         result.lastDestination = dest;
         const qint64 size = DirectorySize(source);
-        const qint64 free = FreeBytesFor(root);
+        const qint64 free = FreeBytesFor(root, settings);
         if (medium && free >= 0 && free < size) {
             if (MediumIsEmpty(root)) {
-                if (spreadNode(source, number, name, root, display) < 0) {
-                    ShowMsg(Translate("Das Sichern war nicht erfolgreich"), MessageKind::Information, BtnOk,
-                            false);
+                if (spreadNode(source, number, name, root, ctx, display) < 0) {
+                    fb.Inform(Translate("Das Sichern war nicht erfolgreich"), false);
                     result.failed = true;
                     break;
                 }
@@ -640,21 +677,28 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
                 ++j;
                 continue;
             }
-            if (ShowMsg(Translate("Nicht genügend Speicherplatz auf der Diskette. Legen Sie eine leere "
-                                  "Diskette ein."),
-                        MessageKind::Information, BtnOk | BtnCancel, false) != BtnOk)
-                result.cancelled = true;
+            Question insert;
+            insert.text = Translate("Nicht genügend Speicherplatz auf der Diskette. Legen Sie eine leere "
+                                    "Diskette ein.");
+            insert.kind = MessageKind::Information;
+            insert.buttons = BtnOk | BtnCancel;
+            insert.focusButton = BtnOk;
+            // Nobody there to change the medium: answered OK the same medium would be asked for forever.
+            insert.defaultAnswer = BtnCancel;
+            insert.translate = false;
+            insert.key = QStringLiteral("InsertEmptyMedium");
+            if (fb.Ask(insert) != BtnOk) result.cancelled = true;
             continue;
         }
         if (!medium) display.SetDiskLabel(Translate("Dateien kopiert:"));
         if (!QDir().mkpath(dest)) {
             result.failed = true;
-            ShowBilingualMsg(
-                QStringLiteral("Fehler beim Speichern der Datenbank. Bitte überprüfen Sie das "
-                               "Ziellaufwerk bzw.\nden verfügbaren Speicherplatz!"),
-                QStringLiteral("Error during database save. Please check the destination drive and "
-                               "the available disk space."),
-                MessageKind::Confirmation);
+            tellBilingual(ctx,
+                          QStringLiteral("Fehler beim Speichern der Datenbank. Bitte überprüfen Sie das "
+                                         "Ziellaufwerk bzw.\nden verfügbaren Speicherplatz!"),
+                          QStringLiteral("Error during database save. Please check the destination drive and "
+                                         "the available disk space."),
+                          MessageKind::Confirmation);
             break;
         }
         display.SetState(Translate("Die Dateien werden gesichert."));
@@ -668,10 +712,10 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
                 break;
             }
             result.failed = true;
-            ShowMsg(Translate("Diese Dateien konnten nicht gesichert werden:") + "\n" + name + ": " +
-                        failed.join(QStringLiteral(", ")) + "\n" +
-                        Translate("Datenbanksicherung abgebrochen."),
-                    MessageKind::Error, BtnOk, false);
+            fb.Error(Translate("Diese Dateien konnten nicht gesichert werden:") + "\n" + name + ": " +
+                         failed.join(QStringLiteral(", ")) + "\n" +
+                         Translate("Datenbanksicherung abgebrochen."),
+                     false);
             break;
         }
         toCopy.removeAt(j);
@@ -682,13 +726,12 @@ BackupResult BackupDatabases(const QStringList& names, const QString& target, Sa
     display.SetLists(toCopy, result.copied);
     if (result.cancelled) {
         display.SetState(Translate("Datenbanksicherung abgebrochen.") + " --> " + result.lastDestination);
-        ShowMsg(Translate("Datenbanksicherung abgebrochen."), MessageKind::Information, BtnOk, false);
+        fb.Inform(Translate("Datenbanksicherung abgebrochen."), false);
         display.Finish(true);
     } else {
         // After an error with several databases the window stays for reading.
         display.Finish(result.failed && names.size() > 1);
-        if (!result.failed)
-            ShowMsg(Translate("Datenbanksicherung beendet."), MessageKind::Information, BtnOk, false);
+        if (!result.failed) fb.Inform(Translate("Datenbanksicherung beendet."), false);
     }
     return result;
 }

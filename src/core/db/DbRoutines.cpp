@@ -1,7 +1,7 @@
 #include "core/db/DbRoutines.h"
 
+#include "core/base/Feedback.h"
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
 #include "core/base/Tools.h"
 #include "core/db/NodeStore.h"
 #include "core/db/StoreTools.h"
@@ -10,7 +10,6 @@
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
-#include "platform/ui/WorkerRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +63,7 @@ bool SetRecordStatus(RecordSet& dataset, int value) {
         dataset.Post();
         return true;
     } catch (const StoreError&) {
-        return false;
+        return false; // the caller refuses the change on false
     }
 }
 
@@ -84,7 +83,7 @@ int UpdateMaxCardNumber(const QString& nodeFolder, RecordSet& global) {
         return highest;
     } catch (const StoreError& e) {
         if (e.IsBusy()) throw; // a number never read is no 0
-        return 0;
+        return 0;              // the field only caches the highest board; it is written again next time
     }
 }
 
@@ -96,7 +95,7 @@ int UpdateMaxCardNumberInDb(const QString& nodeFolder) {
         return highest;
     } catch (const StoreError& e) {
         if (e.IsBusy()) throw;
-        return 0;
+        return 0; // as UpdateMaxCardNumber
     }
 }
 
@@ -109,7 +108,7 @@ int QueryCount(const QString& database, const QString& statement, const QVariant
         return q.RecordCount();
     } catch (const StoreError& e) {
         if (e.IsBusy()) throw; // rows never counted are no 0
-        return 0;
+        return 0;              // a missing table or column counts no rows, as callers expect
     }
 }
 
@@ -119,7 +118,7 @@ bool ExecSql(const QString& database, const QString& statement, const QVariantLi
         db.Exec(statement, params);
         return true;
     } catch (const StoreError&) {
-        return false;
+        return false; // the caller decides on false
     }
 }
 
@@ -130,7 +129,7 @@ int NextFreePort(const QString& database, int board) {
             QStringLiteral("SELECT max(Port) FROM USER WHERE KRMB = ? AND Port < 152 AND ") + kLive, {board});
         return highest.isValid() ? highest.toInt() + 1 : 88;
     } catch (const StoreError&) {
-        return -1;
+        return -1; // the caller reports -1
     }
 }
 
@@ -190,24 +189,8 @@ void FindFreeMasterPortIn(const QString& database, const QString& board, int pbx
     }
 }
 
-int StrToIntOrMinusOne(const QString& text) {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    return ok ? value : -1;
-}
-
 bool IsValidCallNumber(const QString& text, bool virtualNumbering) {
     return IsInteger(text) && text.size() <= (virtualNumbering ? 12 : 6);
-}
-
-bool IsHex(const QString& text) {
-    if (text.isEmpty()) return false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const bool hex = isDigit(c) || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-        if (!hex && !(i == 0 && c == u'$')) return false;
-    }
-    return true;
 }
 
 bool IsInRange(const QString& text, qint64 min, qint64 max) {
@@ -215,12 +198,6 @@ bool IsInRange(const QString& text, qint64 min, qint64 max) {
     qint64 value = text.toLongLong(&ok, 10);
     if (!ok) value = -1;
     return value >= min && value <= max;
-}
-
-bool IsHashNumber(const QString& text) {
-    if (text.isEmpty()) return false;
-    if (text.size() == 1) return isDigit(text[0]);
-    return (text[0] == u'#' || isDigit(text[0])) && IsInteger(text.mid(1));
 }
 
 bool CheckNameChars(const QString& text, int& badPosition) {
@@ -244,24 +221,6 @@ void ReplaceInvalidNameChars(const QString& text, QString& result) {
     }
 }
 
-void AddTrailingBackslash(const QString& path, QString& result) {
-    result = WithTrailingSlash(path);
-}
-
-void RemoveTrailingBackslash(const QString& path, QString& result) {
-    result = CutTrailingBackslash(path);
-}
-
-bool IsDotEntry(const QString& name) {
-    return IsDotOrDotDot(name);
-}
-
-void GetShortExtension(const QString& fileName, QString& extension) {
-    const int dot = int(fileName.lastIndexOf('.'));
-    extension.clear();
-    if (dot >= 0 && fileName.size() - dot - 1 <= 3) extension = fileName.mid(dot + 1);
-}
-
 void NodeNameFromPath(const QString& nodeFolder, QString& name) {
     name.clear();
     // The digits right before the "." of the folder's own name, so a "." elsewhere in the path does not
@@ -279,6 +238,7 @@ void NodeNameFromPath(const QString& nodeFolder, QString& name) {
         name = catalogue.QueryValue(QStringLiteral("SELECT DB_NAME FROM ZDV WHERE DB_COUNT = ?"), {number})
                    .toString();
     } catch (const StoreError&) {
+        // An unreadable catalogue names no node, as a missing row does; the caller keeps what it had.
     }
 }
 
@@ -290,62 +250,13 @@ void NetNumberFromPath(const QString& netFolder, QString& number) {
     number = dot < 0 ? rest : rest.left(dot);
 }
 
-bool DeleteDirectoryTree(const QString& folder) {
+bool DeleteDirectoryTree(const QString& folder, Feedback& fb) {
     if (!RemoveDirectoryTree(folder)) return false;
     const QString path = ResolvePath(WithoutTrailingSlash(folder));
     if (QFileInfo::exists(path)) {
-        ShowMsg(path + ": Directory could not be deleted.", MessageKind::Error, BtnOk, false);
+        fb.Error(path + ": Directory could not be deleted.", false);
         return false;
     }
-    return true;
-}
-
-bool CountFilesInTree(const QString& folder, bool recursive, int& count) {
-    count = 0;
-    const QDir dir(ResolvePath(WithoutTrailingSlash(folder)));
-    if (!dir.exists()) return false;
-    count = int(dir.entryList(QDir::Files | QDir::Hidden).size());
-    if (!recursive) return true;
-    for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        int inner = 0;
-        if (!CountFilesInTree(sub.filePath(), true, inner)) return false;
-        count += inner;
-    }
-    return true;
-}
-
-namespace {
-bool copyTree(const QString& target, const QString& source, bool recursive,
-              const std::atomic<bool>* abortFlag, WaitGauge* gauge, int& copied) {
-    const QDir from(source);
-    if (!from.exists()) return false;
-    if (!QDir().mkpath(target)) return false;
-    const QFileInfoList entries =
-        from.entryInfoList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo& entry : entries) {
-        if ((abortFlag && *abortFlag) || WorkStopRequested()) return true;
-        const QString dest = JoinPath(target, entry.fileName());
-        if (entry.isDir()) {
-            if (recursive) copyTree(dest, entry.filePath(), true, abortFlag, gauge, copied);
-            continue;
-        }
-        QFile::remove(dest);
-        if (QFile::copy(entry.filePath(), dest) && gauge) gauge->SetPosition(++copied);
-    }
-    return true;
-}
-} // namespace
-
-bool CopyDirectoryTree(const QString& target, const QString& source, bool recursive,
-                       const std::atomic<bool>* abortFlag, WaitGauge* gauge) {
-    const QString from = ResolvePath(WithoutTrailingSlash(source));
-    if (!QFileInfo(from).isDir()) return false;
-    int total = 0;
-    if (gauge && !CountFilesInTree(from, recursive, total)) gauge = nullptr;
-    if (gauge) gauge->Start(total);
-    int copied = 0;
-    copyTree(ResolvePath(WithoutTrailingSlash(target)), from, recursive, abortFlag, gauge, copied);
-    if (gauge) gauge->Finish();
     return true;
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 #include <QString>
 #include <QVariantList>
-#include <atomic>
 
 namespace cordavo {
 
+class Feedback;
 class RecordSet;
-class WaitGauge;
 
 // Small database, text and folder routines the editors, generators and database tools share. A "database"
 // argument is a node folder; every value reaches SQL as a bound parameter.
@@ -38,12 +37,9 @@ void FindFreeMasterPortIn(const QString& database, const QString& board, int pbx
                           int& port, bool& found);
 
 // --- Checks on text ---
-int StrToIntOrMinusOne(const QString& text);
 // IsInteger and at most 6 characters, 12 with switch bit 23.
 bool IsValidCallNumber(const QString& text, bool virtualNumbering);
-bool IsHex(const QString& text);
 bool IsInRange(const QString& text, qint64 min, qint64 max);
-bool IsHashNumber(const QString& text);
 // Letters A-Z a-z, digits, blank, "(", ")", "." and "_" only; badPosition: first other character (1-based),
 // 0 when all pass.
 bool CheckNameChars(const QString& text, int& badPosition);
@@ -51,24 +47,13 @@ bool CheckNameChars(const QString& text, int& badPosition);
 void ReplaceInvalidNameChars(const QString& text, QString& result);
 
 // --- Folders, files and paths ('/' in place of the backslash) ---
-void AddTrailingBackslash(const QString& path, QString& result);
-void RemoveTrailingBackslash(const QString& path, QString& result);
-bool IsDotEntry(const QString& name);
-// The text after the last "." when it has at most 3 characters, else empty.
-void GetShortExtension(const QString& fileName, QString& extension);
 // DB_NAME of the catalogue row whose DB_COUNT is the number of the folder User<n>.DB; empty when none.
 void NodeNameFromPath(const QString& nodeFolder, QString& name);
 // The text after Data/Net up to the next ".".
 void NetNumberFromPath(const QString& netFolder, QString& number);
 // Deletes the folder with its content; false when it does not exist or something stays. When the folder
-// itself stays, an error box names it.
-bool DeleteDirectoryTree(const QString& folder);
-// Copies the files of source (and its subfolders when recursive) into target, replacing files; a file that
-// cannot be copied is skipped. Stops before the next entry when *abortFlag is set (from any thread) or the
-// worker run it runs in is asked to stop; gauge counts the copied files. False when source does not exist.
-bool CopyDirectoryTree(const QString& target, const QString& source, bool recursive,
-                       const std::atomic<bool>* abortFlag = nullptr, WaitGauge* gauge = nullptr);
-bool CountFilesInTree(const QString& folder, bool recursive, int& count);
+// itself stays, fb is told its name.
+bool DeleteDirectoryTree(const QString& folder, Feedback& fb);
 // source padded with padText at the end (append) or in front until it is at least length long.
 void PadText(bool append, int length, const QString& padText, const QString& source, QString& result);
 

@@ -1,7 +1,8 @@
 #include "core/db/DbSelect.h"
 
+#include "core/base/CommandResult.h"
+#include "core/base/Feedback.h"
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
@@ -10,7 +11,8 @@
 #include "core/db/NodeStore.h"
 #include "core/db/PendingBatch.h"
 #include "core/db/StoreTools.h"
-#include "core/link/LinkoraDataModule.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -52,42 +54,50 @@ void deleteRow(FolderDatabase& catalogue, const CatalogueRow& row) {
                    {row.name, row.number});
 }
 
-// What the housekeeping finds wrong with a node is told once per run of the program, not at every later
-// opening; the node being opened always says why it fails.
-QSet<QString>& toldNodeFaults() {
-    return Program().ToldNodeFaults;
-}
+// The housekeeping of one opening or listing: the program it runs in (which remembers the faults it told)
+// and where it reports.
+struct Housekeeping {
+    ProgramContext& program;
+    Feedback& fb;
+    RunWatch* watch = nullptr; // the window's, when one shows the conversions
 
-void tellNodeFault(const QString& folder, const QString& text, MessageKind kind, bool always = false) {
-    const QString key = folder + QLatin1Char('\n') + text;
-    if (toldNodeFaults().contains(key) && !always) return;
-    toldNodeFaults().insert(key);
-    ShowMsg(text, kind, BtnOk, false);
-}
-
-// A node that opened is sound again: what it is found with later is told anew.
-void forgetNodeFaults(const QString& folder) {
-    const QString prefix = folder + QLatin1Char('\n');
-    for (auto it = toldNodeFaults().begin(); it != toldNodeFaults().end();)
-        it = it->startsWith(prefix) ? toldNodeFaults().erase(it) : std::next(it);
-}
-
-// A node folder holding no GLOBAL: reported, the folder taken into the quarantine and the row dropped once
-// nothing of the folder is left in the store. A row whose folder is missing as a whole is not handled here:
-// a network share that is briefly away must not cost the catalogue its rows.
-void dropRowWithoutData(FolderDatabase& catalogue, const CatalogueRow& row, const QString& folder) {
-    QString text = Translate("Datenbank existiert nicht. Der Eintrag wird gelöscht.") + ": " + folder + " (" +
-                   row.name + ")";
-    QString target;
-    if (QuarantineFolder(folder, target)) {
-        ShowMsg(text + "\n" + Translate("Der Ordner wurde verschoben nach") + ": " + target,
-                MessageKind::Error, BtnOk, false);
-        deleteRow(catalogue, row);
-        return;
+    // What the housekeeping finds wrong with a node is told once per run of the program, not at every later
+    // opening; the node being opened always says why it fails.
+    void TellNodeFault(const QString& folder, const QString& text, MessageKind kind, bool always = false) {
+        const QString key = folder + QLatin1Char('\n') + text;
+        if (program.ToldNodeFaults.contains(key) && !always) return;
+        program.ToldNodeFaults.insert(key);
+        fb.Tell(kind, text, false);
     }
-    tellNodeFault(folder, text + "\n" + Translate("Der Ordner konnte nicht verschoben werden."),
-                  MessageKind::Error);
-}
+
+    // A node that opened is sound again: what it is found with later is told anew.
+    void ForgetNodeFaults(const QString& folder) {
+        QSet<QString>& told = program.ToldNodeFaults;
+        const QString prefix = folder + QLatin1Char('\n');
+        for (auto it = told.begin(); it != told.end();)
+            it = it->startsWith(prefix) ? told.erase(it) : std::next(it);
+    }
+
+    // A node folder holding no GLOBAL: reported, the folder taken into the quarantine and the row dropped
+    // once nothing of the folder is left in the store. A row whose folder is missing as a whole is not
+    // handled here: a network share that is briefly away must not cost the catalogue its rows.
+    void DropRowWithoutData(FolderDatabase& catalogue, const CatalogueRow& row, const QString& folder) {
+        QString text = Translate("Datenbank existiert nicht. Der Eintrag wird gelöscht.") + ": " + folder +
+                       " (" + row.name + ")";
+        QString target;
+        if (QuarantineFolder(folder, target)) {
+            fb.Error(text + "\n" + Translate("Der Ordner wurde verschoben nach") + ": " + target, false);
+            deleteRow(catalogue, row);
+            return;
+        }
+        TellNodeFault(folder, text + "\n" + Translate("Der Ordner konnte nicht verschoben werden."),
+                      MessageKind::Error);
+    }
+
+    void DeleteOrphanNodeDirs(const QString& dataFolder);
+    void PrepareDatabases(int opening);
+    void CapBoardPortCounts();
+};
 
 struct GlobalValues {
     int dbVers = 0;
@@ -132,7 +142,7 @@ GlobalValues readGlobal(const QString& folder) {
 }
 
 // The sort index of USER that the editors and generators order by.
-void ensureSortIndex(const QString& folder, const QString& name) {
+void ensureSortIndex(const QString& folder, const QString& name, Feedback& fb) {
     try {
         FolderDatabase db(folder);
         const TableDef def = db.ReadTableDef(QStringLiteral("USER"));
@@ -140,8 +150,7 @@ void ensureSortIndex(const QString& folder, const QString& name) {
             if (index.name.compare(kSortIndex, Qt::CaseInsensitive) == 0) return;
         db.AddIndex(QStringLiteral("USER"), {kSortIndex, {"KRMB", "Port", "Master"}, false});
     } catch (const StoreError&) {
-        ShowMsg(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" + name,
-                MessageKind::Information, BtnOk, false);
+        fb.Inform(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" + name, false);
     }
 }
 
@@ -187,11 +196,12 @@ const NodeDbWindow& InstalledNodeDbWindow() {
     return window();
 }
 
-bool BelongsToRunningGeneration(int qmxVersion) {
-    return Program().IsSwitchSet(Switch::OlderGeneration) ? qmxVersion == 5 : qmxVersion == 7;
+bool BelongsToRunningGeneration(const ProgramContext& program, int qmxVersion) {
+    return program.IsSwitchSet(Switch::OlderGeneration) ? qmxVersion == 5 : qmxVersion == 7;
 }
 
-QList<DbListEntry> FillDatabaseList() {
+QList<DbListEntry> FillDatabaseList(ProgramContext& program, Feedback& fb) {
+    Housekeeping house{program, fb};
     FolderDatabase catalogue(WorkDataDir());
     QList<DbListEntry> list;
     for (const CatalogueRow& row : catalogueRows(catalogue)) {
@@ -202,7 +212,7 @@ QList<DbListEntry> FillDatabaseList() {
         }
         switch (TableInFolder(folder, QStringLiteral("GLOBAL"))) {
         case TablePresence::Missing:
-            dropRowWithoutData(catalogue, row, folder);
+            house.DropRowWithoutData(catalogue, row, folder);
             continue;
         case TablePresence::Unreadable:
             list.append({row.name + " *", row.number});
@@ -211,9 +221,10 @@ QList<DbListEntry> FillDatabaseList() {
             break;
         }
         try {
-            if (BelongsToRunningGeneration(readGlobal(folder).qmxVers)) list.append({row.name, row.number});
+            if (BelongsToRunningGeneration(program, readGlobal(folder).qmxVers))
+                list.append({row.name, row.number});
         } catch (const StoreError&) {
-            list.append({row.name + " *", row.number});
+            list.append({row.name + " *", row.number}); // the mark tells that it cannot be read
         }
     }
     return list;
@@ -226,7 +237,11 @@ void RemoveEmptyDbDirs() {
         data.rmdir(entry.fileName()); // only an empty folder goes
 }
 
-void DeleteOrphanNodeDirs(const QString& dataFolder) {
+namespace {
+
+// Node folders (with user.dat) whose number has no catalogue row are moved into the quarantine, with a
+// message saying where. Nothing happens when the catalogue cannot be read.
+void Housekeeping::DeleteOrphanNodeDirs(const QString& dataFolder) {
     QSet<int> numbers;
     try {
         FolderDatabase catalogue(dataFolder, FolderDatabase::Mode::ReadOnly);
@@ -246,19 +261,17 @@ void DeleteOrphanNodeDirs(const QString& dataFolder) {
         const QString text =
             Translate("Ordner ohne Katalogeintrag") + ": " + folder + " (" + names[i] + ")\n";
         if (QuarantineFolder(folder, target))
-            ShowMsg(text + Translate("Der Ordner wurde verschoben nach") + ": " + target,
-                    MessageKind::Information, BtnOk, false);
+            fb.Inform(text + Translate("Der Ordner wurde verschoben nach") + ": " + target, false);
         else
-            tellNodeFault(folder, text + Translate("Der Ordner konnte nicht verschoben werden."),
+            TellNodeFault(folder, text + Translate("Der Ordner konnte nicht verschoben werden."),
                           MessageKind::Information);
     }
 }
 
-namespace {
-
-// The housekeeping for an opening of the node `opening` (0: none). A row whose folder is missing is kept:
-// the list shows it as missing and only the user removes it.
-void prepareDatabases(int opening) {
+// The housekeeping for an opening of the node `opening` (0: none): orphans, folders without GLOBAL, the
+// conversion of every node of an older structure, the sort index of the node opened. A row whose folder is
+// missing is kept: the list shows it as missing and only the user removes it.
+void Housekeeping::PrepareDatabases(int opening) {
     DeleteOrphanNodeDirs(WorkDataDir());
     FolderDatabase catalogue(WorkDataDir());
     for (const CatalogueRow& row : catalogueRows(catalogue)) {
@@ -266,7 +279,7 @@ void prepareDatabases(int opening) {
         if (!StoreFolderExists(folder)) continue;
         const TablePresence global = TableInFolder(folder, QStringLiteral("GLOBAL"));
         if (global == TablePresence::Missing) {
-            dropRowWithoutData(catalogue, row, folder);
+            DropRowWithoutData(catalogue, row, folder);
             continue;
         }
         if (global == TablePresence::Unreadable) continue;
@@ -274,18 +287,18 @@ void prepareDatabases(int opening) {
         try {
             version = readGlobal(folder).dbVers;
         } catch (const StoreError&) {
-            continue;
+            continue; // another node is looked at again when it is opened, and then says why it fails
         }
         if (version < kDbStructureVersion) {
             // Converted on a staged copy that replaces the folder only when it converted whole; a node that
             // fails (or that another copy holds) stays as it was and is tried again at the next opening.
             // Until the opening takes what the windows hand in: they show the conversion as it runs.
-            Feedback fb = UserFeedback();
-            RunWatch watch(fb);
-            watch.ShowThrough([]() -> UserInterface& { return Ui(); });
-            const DbUpdateResult result = UpdateNodeDatabase(folder, row.number, row.name, watch);
+            RunWatch told(fb);
+            told.TellBoxes();
+            const DbUpdateResult result =
+                UpdateNodeDatabase(folder, row.number, row.name, watch ? *watch : told);
             if (!result) {
-                tellNodeFault(folder,
+                TellNodeFault(folder,
                               result.locked ? result.message
                                             : Translate("Fehler bei Update/Konvertierung") + ":\n" +
                                                   row.name + "\n" + result.message,
@@ -293,17 +306,13 @@ void prepareDatabases(int opening) {
                 continue;
             }
         }
-        if (row.number == opening) ensureSortIndex(folder, row.name);
+        if (row.number == opening) ensureSortIndex(folder, row.name, fb);
     }
 }
 
-} // namespace
-
-void PrepareDatabases() {
-    prepareDatabases(CurrentNode() ? CurrentNode()->Number() : 0);
-}
-
-void CapBoardPortCounts() {
+// Comm_Anz above 216 becomes 216 in every database of cordless version above 4. A database that cannot be
+// read or written is reported and skipped.
+void Housekeeping::CapBoardPortCounts() {
     FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::ReadOnly);
     for (const CatalogueRow& row : catalogueRows(catalogue)) {
         const QString folder = NodeFolderPath(row.number);
@@ -315,11 +324,13 @@ void CapBoardPortCounts() {
             db.Exec(QStringLiteral("UPDATE KRMB SET Comm_Anz = ? WHERE Comm_Anz > ?"),
                     {kMaxCommAnz, kMaxCommAnz});
         } catch (const StoreError&) {
-            tellNodeFault(folder, Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name,
+            TellNodeFault(folder, Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name,
                           MessageKind::Information);
         }
     }
 }
+
+} // namespace
 
 void LeaveNoDatabase() {
     leaveNoDatabase();
@@ -329,52 +340,57 @@ namespace {
 
 // A failed opening leaves the node that was current before it current, as long as that one is still whole;
 // otherwise no database is current.
-void failOpening() {
-    const NodeSession* node = CurrentNode();
-    const bool previousWhole = node && node->Number() > 0 && node->Path() == NodeFolderPath(node->Number()) &&
-                               node->LockTable() && node->LockTable()->Active();
+void failOpening(const NodeSession* previous) {
+    const bool previousWhole = previous && previous->Number() > 0 &&
+                               previous->Path() == NodeFolderPath(previous->Number()) &&
+                               previous->LockTable() && previous->LockTable()->Active();
     if (!previousWhole) leaveNoDatabase();
 }
 
 // The row of a node whose folder is missing (perhaps on a share that is briefly away) goes only when the user
 // says so; an unattended run keeps it.
-void offerRowRemoval(FolderDatabase& catalogue, const CatalogueRow& row, const QString& folder) {
+void offerRowRemoval(FolderDatabase& catalogue, const CatalogueRow& row, const QString& folder, bool offer,
+                     Feedback& fb) {
     const QString text =
         Translate("Der Ordner dieser Datenbank fehlt") + ": " + folder + " (" + row.name + ")";
-    if (!Ui().IsInteractive()) {
-        ShowMsg(text, MessageKind::Error, BtnOk, false);
+    if (!offer) {
+        fb.Error(text, false);
         return;
     }
-    if (AskMsgDefaultNo(text + "\n" + Translate("Den Eintrag aus dem Katalog löschen?")))
+    if (fb.AskYes(text + "\n" + Translate("Den Eintrag aus dem Katalog löschen?"), false,
+                  MessageKind::Confirmation, false, QStringLiteral("RemoveMissingNodeRow")))
         deleteRow(catalogue, row);
 }
 
 } // namespace
 
-bool OpenNodeDatabase(const QString& name) {
+bool OpenNodeDatabase(ProgramContext& program, const OpenNodeRequest& request, Feedback& fb) {
+    Housekeeping house{program, fb};
+    const NodeSession* const previous = request.current;
     // Everything that can refuse the node is checked before the current node is given up.
     bool switched = false;
+    bool told = false; // the failure was told already
     try {
         CatalogueRow row;
         {
             FolderDatabase catalogue(WorkDataDir());
             Query find(catalogue, QStringLiteral("SELECT DB_NAME, DB_COUNT FROM ZDV WHERE DB_NAME = ?"));
-            find.SetParams({catalogueKey(name)});
+            find.SetParams({catalogueKey(request.name)});
             find.Open();
             if (find.IsEmpty()) {
-                failOpening();
+                failOpening(previous);
                 return false;
             }
             row = {find.FieldByName("DB_NAME").AsString(), int(find.FieldByName("DB_COUNT").AsInteger())};
             if (!StoreFolderExists(NodeFolderPath(row.number))) {
-                offerRowRemoval(catalogue, row, NodeFolderPath(row.number));
-                failOpening();
+                offerRowRemoval(catalogue, row, NodeFolderPath(row.number), request.offerRowRemoval, fb);
+                failOpening(previous);
                 return false;
             }
         }
         const QString folder = NodeFolderPath(row.number);
 
-        prepareDatabases(row.number);
+        house.PrepareDatabases(row.number);
 
         // A node the housekeeping took away or could not convert (it said why) is not opened; one that
         // cannot be read says so each time it is chosen.
@@ -390,26 +406,27 @@ bool OpenNodeDatabase(const QString& name) {
             }
         }
         if (unreadable)
-            tellNodeFault(folder, Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name,
-                          MessageKind::Error, true);
+            house.TellNodeFault(folder, Translate("Fehler beim Öffnen der Datenbank") + ":\n" + row.name,
+                                MessageKind::Error, true);
         if (!usable) {
-            failOpening();
+            failOpening(previous);
             return false;
         }
 
         switched = true;
         // The previous node closes (its lock goes) before the new one is locked.
-        SetCurrentNode(std::make_unique<NodeSession>(row.number, row.name, folder));
-        NodeSession& node = *CurrentNode();
+        auto made = std::make_unique<NodeSession>(program, row.number, row.name, folder);
+        NodeSession& node = *made;
+        SetCurrentNode(std::move(made));
 
-        if (!node.OpenLock()) {
+        if (!node.OpenLock(fb)) {
             if (!node.LockTable() || !node.LockTable()->Active()) {
                 leaveNoDatabase(); // not even readable; OpenLock said why
                 return false;
             }
-            ShowMsg(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" +
-                        Translate("Änderungen können nicht gespeichert werden."),
-                    MessageKind::Information, BtnOk, false);
+            fb.Inform(Translate("Die Datenbank dieser Anlage ist bereits geöffnet.") + "\n" +
+                          Translate("Änderungen können nicht gespeichert werden."),
+                      false);
         }
         const NodeDbWindow& w = window();
         if (w.SetDatabaseState) w.SetDatabaseState(true);
@@ -429,27 +446,30 @@ bool OpenNodeDatabase(const QString& name) {
         if (w.UpdateMdcMenu) w.UpdateMdcMenu(global.qmxVers, global.mdcSwitch, global.brqConfig);
         node.VirtualNumbering = global.nunpActive == 1;
         if (global.vlvHint)
-            ShowMsg(Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") + ".\n" +
-                        Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein."),
-                    MessageKind::Information, BtnOk, false);
+            fb.Inform(Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") +
+                          ".\n" + Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein."),
+                      false);
 
         if (w.LoadVersionLimits) {
-            if (!w.LoadVersionLimits()) throw StoreError(QStringLiteral("version limits"));
+            told = true; // the main window says why it could not read them
+            if (!w.LoadVersionLimits()) throw CommandError(QStringLiteral("version limits"));
+            told = false;
         } else {
             node.LoadVersionLimits();
         }
 
-        if (dtmLinkora && dtmLinkora->lkInterface) dtmLinkora->lkInterface->SetConnectionName(QString());
+        ProgramLink()->SetConnectionName(QString());
         if (w.CloseLinkSession) w.CloseLinkSession();
 
-        CapBoardPortCounts();
-        forgetNodeFaults(node.Path());
+        house.CapBoardPortCounts();
+        house.ForgetNodeFaults(node.Path());
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!told) fb.Error(QString::fromUtf8(e.what()), false); // the store's or the refusal's text
         if (switched)
             leaveNoDatabase();
         else
-            failOpening();
+            failOpening(previous);
         return false;
     }
 }

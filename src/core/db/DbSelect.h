@@ -7,6 +7,10 @@
 
 namespace cordavo {
 
+class Feedback;
+class NodeSession;
+class ProgramContext;
+
 // Making a node database the current one: the housekeeping of the store that every opening runs, the lock,
 // and the session values. The selection dialog, the administration, the upload into a new database and the
 // launch-file run all open through OpenNodeDatabase.
@@ -30,7 +34,7 @@ inline constexpr int kDbStructureVersion = DbStructureVersion;
 inline constexpr int kMaxCommAnz = 216;
 
 // A database belongs to the running cordless generation: QMX_VERS 5 with switch bit 18, 7 without it.
-bool BelongsToRunningGeneration(int qmxVersion);
+bool BelongsToRunningGeneration(const ProgramContext& program, int qmxVersion);
 
 struct DbListEntry {
     QString name; // DB_NAME, followed by " *" when its GLOBAL cannot be read
@@ -40,27 +44,26 @@ struct DbListEntry {
 // The selectable node databases in name order. Rows whose folder is missing are listed as missing and kept; a
 // folder without GLOBAL is reported, moved into the quarantine and its row dropped. Raises StoreError when
 // the catalogue cannot be read.
-QList<DbListEntry> FillDatabaseList();
+QList<DbListEntry> FillDatabaseList(ProgramContext& program, Feedback& fb);
 
 // Removes the empty folders "*.db" of the store's Data/ (folders with content stay).
 void RemoveEmptyDbDirs();
-// Node folders (with user.dat) whose number has no catalogue row are moved into the quarantine, with a
-// message saying where. Nothing happens when the catalogue cannot be read.
-void DeleteOrphanNodeDirs(const QString& dataFolder);
-// Housekeeping over the whole catalogue (orphans, folders without GLOBAL, conversion of every node of an
-// older structure, the sort index of the current database). A database that cannot be read is skipped and a
-// row whose folder is missing kept. Raises
-// StoreError when the catalogue cannot be read.
-void PrepareDatabases();
-// Comm_Anz above 216 becomes 216 in every database of cordless version above 4. A database that cannot be
-// read or written is reported and skipped.
-void CapBoardPortCounts();
 
-// Makes the node database of that catalogue name ("*" marks are ignored) current and locks it; read-only
-// with a notice when another running copy holds it. A node that cannot be opened leaves the node current
-// before it current. When the node's folder is missing the user may remove its row (an unattended run keeps
-// it). Faults the housekeeping finds in other nodes are told once per run of the program.
-bool OpenNodeDatabase(const QString& name);
+struct OpenNodeRequest {
+    QString name; // the catalogue name; list marks ("*") are ignored
+    // A node whose folder is missing: the user is asked whether its row goes (fb's question, answered No
+    // when nobody is there); otherwise the fault is only told and the row kept (an unattended run).
+    bool offerRowRemoval = false;
+    // The node open now (the edges pass CurrentNode()): it stays open when this opening fails and is still
+    // whole; otherwise no node is open after a failure.
+    const NodeSession* current = nullptr;
+    // Shows the conversion of an older node as it runs (a window's); unset: its reports go to fb.
+    RunWatch* watch = nullptr;
+};
+// Makes the node database of the request current and locks it (a session made in program); read-only with a
+// notice when another running copy holds it. A node that cannot be opened leaves the node current before it
+// current and fb says why. Faults the housekeeping finds in other nodes are told once per run of the program.
+bool OpenNodeDatabase(ProgramContext& program, const OpenNodeRequest& request, Feedback& fb);
 // No database is current any more: lock released, session values cleared, the main window told.
 void LeaveNoDatabase();
 

@@ -1,7 +1,8 @@
 #include "core/db/DiskInterface.h"
 
+#include "core/base/Feedback.h"
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
@@ -10,7 +11,7 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/StoreError.h"
-#include "platform/ui/UserInterface.h"
+#include "platform/ui/WorkerRun.h"
 
 #include <QDate>
 #include <QDir>
@@ -44,21 +45,17 @@ TableDef diskLogDef() {
 }
 
 // Asks for a medium until check passes; false when the user cancelled.
-bool askForMedium(const QString& caption, const QString& text, const std::function<bool()>& check) {
+bool askForMedium(SaveStateDisplay& display, const QString& caption, const QString& text,
+                  const std::function<bool()>& check) {
     do {
-        MessageRequest r;
-        r.kind = MessageKind::Plain;
-        r.caption = caption;
-        r.text = text;
-        r.buttons = BtnOk | BtnCancel;
-        if (Ui().ShowMessage(r) != BtnOk) return false;
+        if (!display.AskForMedium(caption, text)) return false;
     } while (!check());
     return true;
 }
 
 void writeFailures(const QStringList& pending) {
     QSaveFile log(TempDir() + QStringLiteral("DiskSave.Log"));
-    if (!log.open(QIODevice::WriteOnly)) return;
+    if (!log.open(QIODevice::WriteOnly)) return; // the log only adds detail: the caller fails anyway
     QStringList lines = pending;
     std::reverse(lines.begin(), lines.end());
     log.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
@@ -91,45 +88,21 @@ void stageNetwork(const QString& netFolder, int number, const QString& staged) {
     }
 }
 
-// The step shown by the user interface's progress when no status window is installed.
-class UiSaveState : public SaveStateDisplay {
+// The display when no window is installed (an unattended run, a tool): nothing is shown, the work stops
+// only when its worker run is asked to, and nobody is there to change a medium.
+class UnwatchedSaveState : public SaveStateDisplay {
 public:
-    ~UiSaveState() override { Finish(false); }
-    void SetCaption(const QString& caption) override { caption_ = caption; }
+    void SetCaption(const QString&) override {}
     void SetNetLabel(const QString&) override {}
     void SetNet(const QString&) override {}
     void SetDiskLabel(const QString&) override {}
     void SetDisk(const QString&) override {}
-    void SetState(const QString& text) override {
-        state_ = text;
-        update(text);
-    }
-    void SetBar(int position, int maximum) override {
-        if (maximum >= 0 && (!begun_ || maximum != maximum_)) {
-            maximum_ = maximum;
-            Ui().BeginProgress(caption_, state_, maximum);
-            begun_ = true;
-        }
-        position_ = position;
-        update();
-    }
+    void SetState(const QString&) override {}
+    void SetBar(int, int) override {}
     void SetLists(const QStringList&, const QStringList&) override {}
-    bool CancelRequested() override {
-        update();
-        return cancelled_;
-    }
-    void Finish(bool) override {
-        if (begun_) Ui().EndProgress();
-        begun_ = false;
-    }
-
-private:
-    void update(const QString& text = QString()) {
-        if (begun_ && !Ui().UpdateProgress(position_, text)) cancelled_ = true;
-    }
-    QString caption_, state_;
-    int maximum_ = 0, position_ = 0;
-    bool begun_ = false, cancelled_ = false;
+    bool CancelRequested() override { return WorkStopRequested(); }
+    bool AskForMedium(const QString&, const QString&) override { return false; }
+    void Finish(bool) override {}
 };
 
 SaveStateDisplayFactory& displayFactory() {
@@ -155,19 +128,27 @@ struct DisplayHolder {
 
 } // namespace
 
+MessageRequest MediumPrompt(const QString& caption, const QString& text) {
+    MessageRequest r;
+    r.kind = MessageKind::Plain;
+    r.caption = caption;
+    r.text = text;
+    r.buttons = BtnOk | BtnCancel;
+    return r;
+}
+
 void SetSaveStateDisplayFactory(SaveStateDisplayFactory factory) {
     displayFactory() = std::move(factory);
 }
 
 std::unique_ptr<SaveStateDisplay> NewSaveStateDisplay(bool withLists) {
     if (displayFactory()) return displayFactory()(withLists);
-    return std::make_unique<UiSaveState>();
+    return std::make_unique<UnwatchedSaveState>();
 }
 
-bool IsMediumFolder(const QString& folder) {
+bool IsMediumFolder(const QString& folder, const ProgramSettings& settings) {
     const QString clean = WithoutTrailingSlash(QDir::cleanPath(folder));
-    const QString named =
-        Program().Settings().ReadString(QStringLiteral("SavePath"), QStringLiteral("MediumFolder"));
+    const QString named = settings.ReadString(QStringLiteral("SavePath"), QStringLiteral("MediumFolder"));
     if (!named.isEmpty() && WithoutTrailingSlash(QDir::cleanPath(named)) == clean) return true;
     const QStorageInfo volume(clean);
     if (!volume.isValid() || WithoutTrailingSlash(volume.rootPath()) != QDir(clean).canonicalPath())
@@ -177,19 +158,18 @@ bool IsMediumFolder(const QString& folder) {
     return false;
 }
 
-qint64 FreeBytesFor(const QString& folder) {
+qint64 FreeBytesFor(const QString& folder, const ProgramSettings& settings) {
     const QStorageInfo volume(folder);
     qint64 free = volume.isValid() ? volume.bytesAvailable() : -1;
-    if (IsMediumFolder(folder)) {
-        const qint64 room = std::max<qint64>(0, MediumCapacity() - DirectorySize(folder));
+    if (IsMediumFolder(folder, settings)) {
+        const qint64 room = std::max<qint64>(0, MediumCapacity(settings) - DirectorySize(folder));
         free = free < 0 ? room : std::min(free, room);
     }
     return free;
 }
 
-qint64 MediumCapacity() {
-    const int value =
-        Program().Settings().ReadInteger(QStringLiteral("SavePath"), QStringLiteral("MediumCapacity"));
+qint64 MediumCapacity(const ProgramSettings& settings) {
+    const int value = settings.ReadInteger(QStringLiteral("SavePath"), QStringLiteral("MediumCapacity"));
     return value > 0 ? value : kDefaultMediumCapacity;
 }
 
@@ -276,7 +256,7 @@ bool IsFirstSpreadMedium(const QString& medium) {
 }
 
 int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network, qint64 capacity,
-                        const QString& medium, SaveStateDisplay* given) {
+                        const QString& medium, Feedback& fb, SaveStateDisplay* given) {
     DisplayHolder display(given);
     const QString base = network ? TempDir() : WithTrailingSlash(folder);
     QList<TFileRec> files;
@@ -295,9 +275,9 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
             const TFileRec& f = files[i];
             // The plan's columns hold these names; a longer one could not be found again.
             if (f.FileName.size() > 32 || f.EffFileDir.size() > 40) {
-                ShowMsg(Translate("Der Dateiname ist zu lang für die Verteilung:") + "\n" + f.EffFileDir +
-                            f.FileName,
-                        MessageKind::Error, BtnOk, false);
+                fb.Error(Translate("Der Dateiname ist zu lang für die Verteilung:") + "\n" + f.EffFileDir +
+                             f.FileName,
+                         false);
                 return -1;
             }
             log.Exec(QStringLiteral("INSERT INTO DISK_LOG (FileNR, FileName, FileSize, FileDir, EffFileDir, "
@@ -320,15 +300,16 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
                     break;
                 }
             } catch (const StoreError&) {
+                // The version in the identifiers only informs: one that cannot be read stays empty.
             }
         }
     // Packing: smallest files first, medium after medium; a file that fits no empty medium is refused now.
     QList<int> order;
     for (int i = 0; i < rows.size(); ++i) {
         if (rows[i].file.FileSize >= capacity - kReserve) {
-            ShowMsg(Translate("Die Datei ist zu groß für das Medium:") + "\n" + rows[i].file.EffFileDir +
-                        rows[i].file.FileName,
-                    MessageKind::Error, BtnOk, false);
+            fb.Error(Translate("Die Datei ist zu groß für das Medium:") + "\n" + rows[i].file.EffFileDir +
+                         rows[i].file.FileName,
+                     false);
             return -1;
         }
         order << i;
@@ -363,13 +344,13 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
              QStringLiteral("1_") + name + "_" + QDate::currentDate().toString(QStringLiteral("dd.MM.yy"))});
         tx.Commit();
     }
-    if (ShowMsg(QStringLiteral("Für die Sicherung: ") + QString::number(disks) + " " +
-                    QStringLiteral("leere Disketten werden benötigt. Wollen Sie fortfahren ?"),
-                MessageKind::Confirmation, BtnYes | BtnNo, false) != BtnYes)
+    if (!fb.AskYes(QStringLiteral("Für die Sicherung: ") + QString::number(disks) + " " +
+                       QStringLiteral("leere Disketten werden benötigt. Wollen Sie fortfahren ?"),
+                   true, MessageKind::Confirmation, false, QStringLiteral("SpreadOverMedia")))
         return -1;
     const QString caption = Translate("Datenbank Sichern");
     auto empty = [&] { return MediumIsEmpty(medium); };
-    if (!askForMedium(caption, Translate(kFirstMediumPrompt), empty)) return -1;
+    if (!askForMedium(*display.display, caption, Translate(kFirstMediumPrompt), empty)) return -1;
     CopyFolderDatabase(logFolder, medium);
     QStringList pending;
     display->SetState(Translate("Speichere auf die Diskette."));
@@ -394,7 +375,7 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
         }
         if (!idWritten) WriteDiskIdFile(medium, MakeDiskId(d, name, version));
         if (d < disks &&
-            !askForMedium(caption,
+            !askForMedium(*display.display, caption,
                           Translate("Bitte legen Sie die leere, nicht schreibgeschützte Diskette NR ") +
                               QString::number(d + 1) + Translate(" in das Laufwerk a: ein"),
                           empty))
@@ -409,17 +390,17 @@ int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network
 }
 
 int SaveNetworkToFloppies(const QString& netFolder, int number, const QString& name, qint64 capacity,
-                          const QString& medium) {
+                          const QString& medium, Feedback& fb) {
     const QString staged = TempDir() + QStringLiteral("net1.DB/");
     QDir(staged).removeRecursively();
     try {
         stageNetwork(netFolder, number, staged);
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(e.Message(), false);
         QDir(staged).removeRecursively();
         return -1;
     }
-    const int result = SaveNetDbToFloppies(staged, name, true, capacity, medium);
+    const int result = SaveNetDbToFloppies(staged, name, true, capacity, medium, fb);
     QDir(staged).removeRecursively();
     return result;
 }
@@ -459,7 +440,7 @@ int RestoreNetDbFromFloppies(const QString& medium, const QString& target, const
     for (int i = 0; i < rows.size(); ++i) {
         const LogRow& row = rows[i];
         if (row.disk != shown) {
-            if (!askForMedium(Translate("Datenbank Defragmentieren"),
+            if (!askForMedium(*display, Translate("Datenbank Defragmentieren"),
                               Translate("Bitte legen Sie die Diskette NR ") + QString::number(row.disk) +
                                   Translate(" in das Laufwerk a: ein"),
                               [&] { return ReadDiskId(medium) == row.id; })) {
@@ -498,19 +479,20 @@ QStringList SpreadFiles(const QString& medium) {
     return files;
 }
 
-bool SaveNetDatabase(const QString& name, const QString& target) {
+bool SaveNetDatabase(ProgramContext& program, const QString& name, const QString& target, Feedback& fb) {
+    const ProgramSettings& settings = program.Settings();
     int number = 0;
     try {
         FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::ReadOnly);
         number = catalogue.QueryValue(QStringLiteral("SELECT NET_COUNT FROM NET WHERE NET_NAME = ?"), {name})
                      .toInt();
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(e.Message(), false);
         return false;
     }
     const QString netFolder = ResolvePath(WorkDataDir() + QStringLiteral("Net%1.DB").arg(number));
     if (number <= 0 || !DirExists(netFolder)) {
-        ShowMsg(Translate("Das Netz existiert nicht:") + " " + name, MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Das Netz existiert nicht:") + " " + name, false);
         return false;
     }
     const QString root = WithoutTrailingSlash(target);
@@ -524,23 +506,25 @@ bool SaveNetDatabase(const QString& name, const QString& target) {
     try {
         stageNetwork(netFolder, number, staging);
         const qint64 size = DirectorySize(staging);
-        const qint64 free = FreeBytesFor(root);
-        const bool medium = IsMediumFolder(root);
+        const qint64 free = FreeBytesFor(root, settings);
+        const bool medium = IsMediumFolder(root, settings);
         if (medium && free >= 0 && free < size && MediumIsEmpty(root)) {
             auto display = NewSaveStateDisplay(false);
             display->SetCaption(Translate("NetDB Sichern Status"));
             display->SetNet(name);
-            ok = SaveNetDbToFloppies(staging, name, true, MediumCapacity(), root, display.get()) > 0;
+            ok = SaveNetDbToFloppies(staging, name, true, MediumCapacity(settings), root, fb, display.get()) >
+                 0;
             display->Finish(false);
-            ShowMsg(ok ? Translate("Das Netz wurde erfolgreich gesichert")
-                       : Translate("Das Sichern war nicht erfolgreich"),
-                    MessageKind::Information, BtnOk, false);
+            fb.Inform(ok ? Translate("Das Netz wurde erfolgreich gesichert")
+                         : Translate("Das Sichern war nicht erfolgreich"),
+                      false);
         } else if (free >= 0 && free < size) {
-            ShowMsg(medium ? Translate("Nicht genügend Speicherplatz auf der Diskette. Legen Sie eine leere "
-                                       "Diskette ein oderwählen Sie ein anderes Laufwerk.")
-                           : Translate("Nicht genügend Speicherplatz auf Laufwerk : ") + root +
-                                 Translate(" ! Die Datenbank kann nicht gesichert werden."),
-                    MessageKind::Information, BtnOk, false);
+            fb.Inform(medium
+                          ? Translate("Nicht genügend Speicherplatz auf der Diskette. Legen Sie eine leere "
+                                      "Diskette ein oderwählen Sie ein anderes Laufwerk.")
+                          : Translate("Nicht genügend Speicherplatz auf Laufwerk : ") + root +
+                                Translate(" ! Die Datenbank kann nicht gesichert werden."),
+                      false);
         } else {
             // The backup folder appears whole or not at all.
             const QString part = JoinPath(root, backupName + QStringLiteral(".part"));
@@ -553,12 +537,10 @@ bool SaveNetDatabase(const QString& name, const QString& target) {
                                  JoinPath(root, backupName));
             }
             ok = true;
-            ShowMsg(Translate("Das Netz wurde erfolgreich gesichert."), MessageKind::Information, BtnOk,
-                    false);
+            fb.Inform(Translate("Das Netz wurde erfolgreich gesichert."), false);
         }
     } catch (const StoreError& e) {
-        ShowMsg(Translate("Das Sichern war nicht erfolgreich") + "\n" + e.Message(), MessageKind::Error,
-                BtnOk, false);
+        fb.Error(Translate("Das Sichern war nicht erfolgreich") + "\n" + e.Message(), false);
         ok = false;
     }
     QDir(staging).removeRecursively();

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/UserInterface.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,14 +10,19 @@
 
 namespace cordavo {
 
+class Feedback;
+class ProgramContext;
+class ProgramSettings;
+
 // Spreading a node or network database that does not fit on one small removable medium over several, and
 // putting it together again. A medium is a folder the user chose (where the medium is mounted); the user is
 // asked to change media between them. Every file lies whole on one medium; medium 1 also holds the plan
 // (table DISK_LOG of its folder database) and each medium its identifier file diskid.nr.
 
 // What the status window of a backup or reassembly shows: the database or network, the medium, the step and
-// a bar; with several databases the lists still to copy and copied. The GUI installs its window; without it
-// the progress of the user interface shows the step.
+// a bar; with several databases the lists still to copy and copied. It also asks the user to change the
+// medium. The GUI installs its window; without one the work shows nothing, is stopped only as a worker run
+// is, and a medium it asks for is not changed (the work ends as cancelled).
 class SaveStateDisplay {
 public:
     virtual ~SaveStateDisplay() = default;
@@ -30,9 +37,13 @@ public:
     virtual void SetLists(const QStringList& toCopy, const QStringList& copied) = 0;
     // Takes the user's input; true once the user asked to stop.
     virtual bool CancelRequested() = 0;
+    // Asks the user to put in a medium (a box with caption, text, OK and Cancel); false when cancelled.
+    virtual bool AskForMedium(const QString& caption, const QString& text) = 0;
     // The work is over: the display closes, or stays for reading.
     virtual void Finish(bool keepOpen) = 0;
 };
+// The box a display shows for AskForMedium: caption and text, OK and Cancel; OK is the answer that goes on.
+MessageRequest MediumPrompt(const QString& caption, const QString& text);
 // withLists: the lists of databases are shown (a backup of several).
 using SaveStateDisplayFactory = std::function<std::unique_ptr<SaveStateDisplay>(bool withLists)>;
 void SetSaveStateDisplayFactory(SaveStateDisplayFactory factory);
@@ -41,15 +52,15 @@ std::unique_ptr<SaveStateDisplay> NewSaveStateDisplay(bool withLists = false);
 // The capacity the packing plans with when no setting names another (SavePath/MediumCapacity of ZDV.INI):
 // what a 3.5-inch floppy disk takes.
 inline constexpr qint64 kDefaultMediumCapacity = 1400000;
-qint64 MediumCapacity();
+qint64 MediumCapacity(const ProgramSettings& settings);
 
 // The folder where removable media are mounted, treated as the small medium of the spreading: the folder
 // named by SavePath/MediumFolder of ZDV.INI, or the root of a volume mounted under /media, /run/media or
 // /mnt.
-bool IsMediumFolder(const QString& folder);
+bool IsMediumFolder(const QString& folder, const ProgramSettings& settings);
 // Free bytes for a backup into folder: on a medium at most the capacity less what it holds already; -1 when
 // unknown.
-qint64 FreeBytesFor(const QString& folder);
+qint64 FreeBytesFor(const QString& folder, const ProgramSettings& settings);
 
 // Work folder of spreading and reassembly (a network is staged there as net1.DB, the plan and DiskSave.Log
 // lie there): the working directory's Temp/, the user's own. With trailing '/'.
@@ -80,13 +91,15 @@ QString ReadDiskId(const QString& medium);
 void WriteDiskIdFile(const QString& medium, const QString& id);
 
 // Spreads folder (a network staged in TempDir()/net1.DB with its nodes, or one node folder) over media
-// mounted at medium, asking for each. Number of media, or -1 when the user declined or cancelled, a file can
-// never fit, or a copy failed (the failed targets are listed in DiskSave.Log).
+// mounted at medium, asking fb whether to go on with that many media and the display for each medium.
+// Number of media, or -1 when the user declined or cancelled, a file can never fit (fb is told), or a copy
+// failed (the failed targets are listed in DiskSave.Log).
 int SaveNetDbToFloppies(const QString& folder, const QString& name, bool network, qint64 capacity,
-                        const QString& medium, SaveStateDisplay* display = nullptr);
-// Stages network n (folder and member nodes beside it) as TempDir()/net1.DB and spreads it.
+                        const QString& medium, Feedback& fb, SaveStateDisplay* display = nullptr);
+// Stages network n (folder and member nodes beside it) as TempDir()/net1.DB and spreads it; a network that
+// cannot be staged is told to fb. The tests spread a network outside the store with it.
 int SaveNetworkToFloppies(const QString& netFolder, int number, const QString& name, qint64 capacity,
-                          const QString& medium);
+                          const QString& medium, Feedback& fb);
 // Reassembles a spread database from the media mounted at medium (medium 1 in it) into target, asking for
 // each medium until the one of the plan is there; the files lie in the folder sub of each medium (USER1.DB/
 // for a node). 1, or -1 when cancelled or a copy failed.
@@ -98,7 +111,7 @@ QStringList SpreadFiles(const QString& medium);
 
 // The network window's backup of network name into target: staged with its members, then copied to
 // target/net<i>.DB (the smallest free i), or spread over media when target is an empty medium too small for
-// it. Every outcome is reported; true when the backup is whole.
-bool SaveNetDatabase(const QString& name, const QString& target);
+// it (program's settings name the media). Every outcome is told to fb; true when the backup is whole.
+bool SaveNetDatabase(ProgramContext& program, const QString& name, const QString& target, Feedback& fb);
 
 } // namespace cordavo

@@ -220,7 +220,7 @@ bool TSuchKnotenList::searchNodes(const QString& folder, bool catalogueOnly, QSt
             e->DateLine = info.Line(4);
             dirs << QStringLiteral("user") + e->Number + QStringLiteral(".db");
             e->Note = check(*e);
-            SetNetInfo(f, *e);
+            SetNetInfo(f, *e, fb);
             Add(std::move(e));
         }
         return result;
@@ -243,7 +243,7 @@ bool TSuchKnotenList::searchNodes(const QString& folder, bool catalogueOnly, QSt
         e->DateLine = info.Line(4);
         dirs << dir;
         e->Note = info.Line(3) + kCrLf + kCrLf + check(*e);
-        SetNetInfo(f, *e);
+        SetNetInfo(f, *e, fb);
         Add(std::move(e));
     }
     return result;
@@ -362,9 +362,9 @@ QString TSuchKnotenList::FirstFreeNumber(FolderDatabase& catalogue) {
     }
 }
 
-void TSuchKnotenList::SetNetInfo(const QString& folder, TSuchKnoten& entry) {
+void TSuchKnotenList::SetNetInfo(const QString& folder, TSuchKnoten& entry, Feedback& fb) {
     QString netName, netNumber;
-    if (!GetNodeNetInfo(folder, entry.SourceDir, netName, netNumber)) return;
+    if (!GetNodeNetInfo(folder, entry.SourceDir, netName, netNumber, fb)) return;
     if (!netName.isEmpty())
         entry.NetInfo = Translate("Der Knoten ist Teil des Netzes") + ": " + netName + " (net" + netNumber +
                         ".db)" + kCrLf +

@@ -80,7 +80,7 @@ public:
     // The first n for which neither Data/USER<n>.DB of the working directory nor a row of the catalogue
     // (ZDV of the folder database) exists.
     static QString FirstFreeNumber(FolderDatabase& catalogue);
-    static void SetNetInfo(const QString& folder, TSuchKnoten& entry);
+    static void SetNetInfo(const QString& folder, TSuchKnoten& entry, Feedback& fb);
 
 private:
     bool loadMarked(TdtmDBUpdate& dtm, RunWatch& watch);

@@ -1,7 +1,7 @@
 #include "core/db/NetMembership.h"
 
+#include "core/base/Feedback.h"
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/NodeStore.h"
@@ -30,7 +30,7 @@ bool IsNodeNotDeleted(RecordSet& netNode) {
     try {
         return netNode.FieldByName("NodeStatus").AsInteger() != kNodeStatusRemoved;
     } catch (const StoreError&) {
-        return true;
+        return true; // a member table without NodeStatus lists no removed members
     }
 }
 
@@ -38,7 +38,7 @@ int GetNodeStatus(RecordSet& netNode) {
     try {
         return int(netNode.FieldByName("NodeStatus").AsInteger());
     } catch (const StoreError&) {
-        return kNodeStatusGenerated;
+        return kNodeStatusGenerated; // a member table without NodeStatus holds generated members only
     }
 }
 
@@ -52,12 +52,13 @@ bool SetNodeStatus(RecordSet& netNode, int status) {
         try {
             netNode.Cancel();
         } catch (const StoreError&) {
+            // The edit is abandoned either way; false tells the caller.
         }
         return false;
     }
 }
 
-bool DeleteNetNode(RecordSet& netNode, const QString& nodeName) {
+bool DeleteNetNode(RecordSet& netNode, const QString& nodeName, Feedback& fb) {
     try {
         if (!netNode.FindKey({nodeName})) return true;
         // The exact name, whatever its case: "A_B" is not "AxB".
@@ -67,26 +68,26 @@ bool DeleteNetNode(RecordSet& netNode, const QString& nodeName) {
         find.SetParams({nodeName});
         find.Open();
         if (find.IsEmpty()) {
-            ShowMsg("NET-DB/ZDV-DB inconsistent.\nNo Entry in ZDV.DB: " + nodeName, MessageKind::Error, BtnOk,
-                    false);
+            fb.Error("NET-DB/ZDV-DB inconsistent.\nNo Entry in ZDV.DB: " + nodeName, false);
             return true;
         }
         const int dbCount = int(find.FieldByName("DB_COUNT").AsInteger());
         const int nodeCount = int(netNode.FieldByName("NodeCount").AsInteger());
         const bool consistent = dbCount == nodeCount;
         if (!consistent)
-            ShowMsg(QStringLiteral("NET-DB/ZDV-DB inconsistent.\nPexon %1: ZDV.DB->DB_Count=%2  "
-                                   "NetNode.DB->NodeCount=%3")
-                        .arg(nodeName)
-                        .arg(dbCount)
-                        .arg(nodeCount),
-                    MessageKind::Error, BtnOk, false);
-        if (consistent) ResetWabeNetStatus(netNode.DatabaseName(), nodeCount);
+            fb.Error(QStringLiteral("NET-DB/ZDV-DB inconsistent.\nPexon %1: ZDV.DB->DB_Count=%2  "
+                                    "NetNode.DB->NodeCount=%3")
+                         .arg(nodeName)
+                         .arg(dbCount)
+                         .arg(nodeCount),
+                     false);
+        if (consistent) ResetWabeNetStatus(netNode.DatabaseName(), nodeCount, fb);
         const QString folder = NodeFolderPath(dbCount);
         if (!StoreFolderExists(folder)) {
-            ShowMsg(folder + " existiert nicht!", MessageKind::Error, BtnOk, false);
+            fb.Error(folder + " existiert nicht!", false);
             return true;
         }
+        // As every statement of the removal: one that fails leaves that part as it was.
         ExecSql(folder, QStringLiteral("UPDATE GLOBAL SET NETZ = NULL"));
         if (consistent) {
             // A node the PBX knows stays listed as removed until the network generation removes it there.
@@ -95,12 +96,12 @@ bool DeleteNetNode(RecordSet& netNode, const QString& nodeName) {
         }
         return true;
     } catch (const std::exception&) {
-        ShowMsg(QStringLiteral("Error in DelNetNode"), MessageKind::Error, BtnOk, false);
+        fb.Error(QStringLiteral("Error in DelNetNode"), false);
         return false;
     }
 }
 
-void ResetWabeNetStatus(const QString& netFolder, int removedNumber) {
+void ResetWabeNetStatus(const QString& netFolder, int removedNumber, Feedback& fb) {
     try {
         FolderDatabase net(netFolder, FolderDatabase::Mode::ReadOnly);
         RecordSet members(net, QStringLiteral("NETNODE"));
@@ -117,9 +118,9 @@ void ResetWabeNetStatus(const QString& netFolder, int removedNumber) {
                 ExecSql(folder, QStringLiteral("UPDATE WABENet SET Status = 0"));
         }
     } catch (const StoreError&) {
-        ShowMsg(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") + " " +
-                    netFolder,
-                MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") + " " +
+                     netFolder,
+                 false);
     }
 }
 
@@ -151,7 +152,7 @@ void UpdateNetFlagFile(const QString& nodeFolder) {
 }
 
 bool GetNodeNetInfo(const QString& dataFolder, const QString& nodeFolder, QString& netName,
-                    QString& netNumber) {
+                    QString& netNumber, Feedback& fb) {
     bool result = false;
     const QString folder = WithoutTrailingSlash(nodeFolder);
     if (TableInFolder(folder, QStringLiteral("GLOBAL")) == TablePresence::Missing) return false;
@@ -169,8 +170,9 @@ bool GetNodeNetInfo(const QString& dataFolder, const QString& nodeFolder, QStrin
             }
         }
     } catch (const StoreError&) {
+        // An unreadable node names no network: the load's own check reports its tables.
         if (folder.size() > kMaxNodePathLength)
-            ShowMsg(Translate("Zu langer Datenbankpfad") + "\n" + folder, MessageKind::Error, BtnOk, false);
+            fb.Error(Translate("Zu langer Datenbankpfad") + "\n" + folder, false);
     }
     return result;
 }

@@ -3,6 +3,7 @@
 
 namespace cordavo {
 
+class Feedback;
 class RecordSet;
 
 // A node's membership of a network, read and changed from both sides: GLOBAL.NETZ of the node names the
@@ -23,18 +24,20 @@ bool SetNodeStatus(RecordSet& netNode, int status);
 // Takes the node out of the network: its NETZ is cleared, the other members' dial-plan work rows of it are
 // to be generated again, and its member row goes at once (never generated) or is marked removed (generated:
 // the next network generation removes it in the PBX). Inconsistencies with the catalogue are reported and
-// what is consistent is done. False only after "Error in DelNetNode".
-bool DeleteNetNode(RecordSet& netNode, const QString& nodeName);
+// what is consistent is done. False only after "Error in DelNetNode". The network window's removal of a
+// member calls it.
+bool DeleteNetNode(RecordSet& netNode, const QString& nodeName, Feedback& fb);
 // WABENet rows of the removed node in the other members, and all rows of the removed node itself, get
-// Status 0.
-void ResetWabeNetStatus(const QString& netFolder, int removedNumber);
+// Status 0. A member that cannot be written is left as it is; a network that cannot be read is reported.
+void ResetWabeNetStatus(const QString& netFolder, int removedNumber, Feedback& fb);
 // Deletes the cross-dial rows of the current member and its row.
 void DeleteNetNodeRows(RecordSet& netNode);
 // NetFlag.zdv of the node folder exists exactly when its node table names a node other than its own.
 void UpdateNetFlagFile(const QString& nodeFolder);
 // The network the node of nodeFolder belongs to: true when NETZ is set; netNumber is NETZ, netName line 1 of
-// net.dat of dataFolder/Net<NETZ>.DB when that exists (otherwise netName is left as it was).
+// net.dat of dataFolder/Net<NETZ>.DB when that exists (otherwise netName is left as it was). A GLOBAL that
+// cannot be read gives false; with a folder path too long for the older tools fb is told so.
 bool GetNodeNetInfo(const QString& dataFolder, const QString& nodeFolder, QString& netName,
-                    QString& netNumber);
+                    QString& netNumber, Feedback& fb);
 
 } // namespace cordavo

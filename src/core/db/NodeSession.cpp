@@ -1,12 +1,14 @@
 #include "core/db/NodeSession.h"
 
+#include "core/base/Feedback.h"
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
+
+#include <QDir>
 
 namespace cordavo {
 
@@ -16,8 +18,8 @@ namespace {
 NodeSession* g_current = nullptr;
 } // namespace
 
-NodeSession::NodeSession(int number, const QString& name, const QString& folder)
-    : number_(number), name_(name), folder_(folder) {}
+NodeSession::NodeSession(ProgramContext& program, int number, const QString& name, const QString& folder)
+    : program_(program), number_(number), name_(name), folder_(folder) {}
 
 NodeSession::~NodeSession() {
     driver_.reset();
@@ -25,12 +27,17 @@ NodeSession::~NodeSession() {
 }
 
 bool NodeSession::OpenLock() {
+    Feedback unheard;
+    return OpenLock(unheard);
+}
+
+bool NodeSession::OpenLock(Feedback& fb) {
     readOnly_ = false;
     if (lock_ && lock_->Active()) lock_->Close();
     lock_ = std::make_unique<TGlobalLockTable>(folder_);
     try {
         // A single-node run for an upgrade, started from a launch file, works without the lock.
-        lock_->Open(!Program().IsSwitchSet(Switch::SingleUpgradeRun));
+        lock_->Open(!program_.IsSwitchSet(Switch::SingleUpgradeRun));
     } catch (const StoreError&) {
         readOnly_ = true;
         lock_->Close();
@@ -38,9 +45,9 @@ bool NodeSession::OpenLock() {
         try {
             lock_->Open(false);
         } catch (const StoreError&) {
-            ShowMsg(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") +
-                        QStringLiteral(" ") + folder_,
-                    MessageKind::Error, BtnOk, false);
+            fb.Error(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") +
+                         QStringLiteral(" ") + folder_,
+                     false);
             return false;
         }
     }
@@ -62,7 +69,7 @@ void NodeSession::ApplyVersionLimits(int qmxVers, int configFlags) {
     MinBoardNumber = l.minBoard;
     MaxBoardNumber = l.maxBoard;
     QmxV23OrHigher = l.qmxV23OrHigher;
-    JT6100Enabled = Program().IsSwitchSet(Switch::ShelfNodes) && (configFlags & 1);
+    JT6100Enabled = program_.IsSwitchSet(Switch::ShelfNodes) && (configFlags & 1);
 }
 
 void NodeSession::LoadVersionLimits() {
@@ -80,11 +87,17 @@ void NodeSession::UpdateNodeGenerated() {
         NodeGenerated =
             QueryCount(folder_, QStringLiteral("SELECT KRMB FROM KRMB WHERE Status = ?"), {1}) > 0;
     } catch (const StoreError&) {
+        // Best effort: the flag only offers the delta generation; an unreadable node is offered the first.
     }
 }
 
 NodeSession* CurrentNode() {
     return g_current;
+}
+
+bool NodeHeldReadOnly(const QString& nodeFolder) {
+    return g_current && g_current->ReadOnly() &&
+           QDir::cleanPath(g_current->Path()).compare(QDir::cleanPath(nodeFolder), Qt::CaseInsensitive) == 0;
 }
 
 void SetCurrentNode(std::unique_ptr<NodeSession> session) {
@@ -98,11 +111,12 @@ CurrentNodeScope::CurrentNodeScope(std::unique_ptr<NodeSession> session) : sessi
     SetCurrentNode(std::move(session));
 }
 
-CurrentNodeScope::CurrentNodeScope(int number, const QString& name, const QString& folder)
-    : CurrentNodeScope(std::make_unique<NodeSession>(number, name, folder)) {}
+CurrentNodeScope::CurrentNodeScope(ProgramContext& program, int number, const QString& name,
+                                   const QString& folder)
+    : CurrentNodeScope(std::make_unique<NodeSession>(program, number, name, folder)) {}
 
 CurrentNodeScope::~CurrentNodeScope() {
-    if (CurrentNode() == session_) SetCurrentNode(nullptr);
+    if (g_current == session_) SetCurrentNode(nullptr);
 }
 
 } // namespace cordavo

@@ -6,15 +6,19 @@
 
 namespace cordavo {
 
+class Feedback;
+class ProgramContext;
 class TGenerationDriver;
 
 // Everything of one open node database: its folder and catalogue entry, this copy's current-database lock,
 // the version limits read from its GLOBAL, and the generation driver with its generator and tables. Made when
 // a node is opened, destroyed when it is closed (the driver's tables close first, then the lock goes).
 // Several sessions may live side by side (two nodes generated in one process); the program has one current.
+// A session keeps the program context it was made in: what runs on the node reads switches, folders and
+// settings from there.
 class NodeSession {
 public:
-    NodeSession(int number, const QString& name, const QString& folder);
+    NodeSession(ProgramContext& program, int number, const QString& name, const QString& folder);
     ~NodeSession();
     NodeSession(const NodeSession&) = delete;
     NodeSession& operator=(const NodeSession&) = delete;
@@ -23,11 +27,14 @@ public:
     QString Name() const { return name_; } // the catalogue name
     void SetName(const QString& name) { name_ = name; }
     QString Path() const { return folder_; } // the node folder
+    ProgramContext& Context() const { return program_; }
 
     // --- The current-database lock ---
     // Opens GLOBAL of the folder with the write lock: true when this copy now holds it (or runs with switch
     // bit 20, which skips the lock); false when it is open read-only because another copy holds it, or could
-    // not be opened at all (then an error box names the folder and LockTable() is not active).
+    // not be opened at all (then fb is told the folder and LockTable() is not active).
+    bool OpenLock(Feedback& fb);
+    // The same where nobody needs to hear why (a probe, a test): the caller looks at LockTable().
     bool OpenLock();
     // Gives up the lock; true when the table was closed or there was none.
     bool ReleaseLock();
@@ -69,6 +76,7 @@ public:
     void SetDriver(DriverPtr driver) { driver_ = std::move(driver); }
 
 private:
+    ProgramContext& program_;
     int number_;
     QString name_;
     QString folder_;
@@ -83,12 +91,15 @@ private:
 NodeSession* CurrentNode();
 // Makes session the open node; the previous one is closed first (its driver, then its lock). nullptr: none.
 void SetCurrentNode(std::unique_ptr<NodeSession> session);
+// The node the program has open is nodeFolder and holds it read-only (another copy has its lock): nothing may
+// be written there.
+bool NodeHeldReadOnly(const QString& nodeFolder);
 
 // Makes a session current for a scope and closes it again at the end (tests, one-node tools).
 class CurrentNodeScope {
 public:
     explicit CurrentNodeScope(std::unique_ptr<NodeSession> session);
-    CurrentNodeScope(int number, const QString& name, const QString& folder);
+    CurrentNodeScope(ProgramContext& program, int number, const QString& name, const QString& folder);
     ~CurrentNodeScope();
     CurrentNodeScope(const CurrentNodeScope&) = delete;
     CurrentNodeScope& operator=(const CurrentNodeScope&) = delete;

@@ -1,8 +1,7 @@
 #include "core/db/NodeStore.h"
 
+#include "core/base/Feedback.h"
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/db/StoreTools.h"
 #include "platform/files/Paths.h"
@@ -32,13 +31,8 @@ bool isTransientFile(const QString& name) {
 
 } // namespace
 
-bool IsLiveStatus(const QVariant& status) {
-    if (!status.isValid() || status.isNull() || status.toString().isEmpty()) return true;
-    return status.toLongLong() < kStatusDeleted;
-}
-
 QString EmptyTemplatesDir() {
-    return WithTrailingSlash(ResolvePath(Program().ProgramFolder() + QStringLiteral("Data/Empty")));
+    return WithTrailingSlash(ResolvePath(ProgramDataDir() + QStringLiteral("Empty")));
 }
 
 QString NodeFolderPath(int number) {
@@ -122,24 +116,27 @@ int NextFreeDbNumber(FolderDatabase& catalogue, const QString& table) {
     }
 }
 
-void MakeDirAndCopyFiles(const QString& dest, const QString& source) {
+QStringList MakeDirAndCopyFiles(const QString& dest, const QString& source) {
     const QString target = ResolvePath(WithoutTrailingSlash(dest));
     if (QFileInfo::exists(target)) throw StoreError(QStringLiteral("Folder %1 exists already").arg(target));
     if (!QDir().mkpath(target)) throw StoreError(QStringLiteral("Cannot create folder %1").arg(target));
     const QString from = ResolvePath(WithoutTrailingSlash(source));
-    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden);
+    // With System: a broken link or a special file is a file that cannot be copied, not one to pass over.
+    const QFileInfoList files = QDir(from).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    QStringList failed;
     for (const QFileInfo& file : files) {
         if (isTransientFile(file.fileName())) continue;
         if (file.fileName().compare(QLatin1String(FolderDatabase::kFileName), Qt::CaseInsensitive) == 0) {
             try {
                 CopyFolderDatabase(from, target);
             } catch (const StoreError&) {
-                // Skipped like any file that cannot be copied; the caller checks the new folder.
+                failed << file.fileName();
             }
             continue;
         }
-        QFile::copy(file.filePath(), JoinPath(target, file.fileName()));
+        if (!QFile::copy(file.filePath(), JoinPath(target, file.fileName()))) failed << file.fileName();
     }
+    return failed;
 }
 
 void EnsureBrqNodeAndBsTables(const QString& nodeFolder) {
@@ -169,8 +166,8 @@ bool newNodeIsComplete(const QString& folder, int number, const QString& source)
 
 } // namespace
 
-bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourceName,
-                    const QString& newName) {
+bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourceName, const QString& newName,
+                    Feedback& fb) {
     numberText.clear();
     FolderDatabase catalogue;
     int number = 0;
@@ -182,9 +179,9 @@ bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourc
         RecordSet zdv(catalogue, QString::fromLatin1(kCatalogueTable));
         zdv.Open();
         if (zdv.Locate(QStringLiteral("DB_NAME"), newName.left(kMaxDbNameLength))) {
-            ShowMsg(Translate("Eine Datenbank mit dem Namen ") + "\"" + newName + "\"" +
-                        Translate(" existiert bereits."),
-                    MessageKind::Error, BtnOk, false);
+            fb.Error(Translate("Eine Datenbank mit dem Namen ") + "\"" + newName + "\"" +
+                         Translate(" existiert bereits."),
+                     false);
             return false;
         }
         QString source;
@@ -207,8 +204,10 @@ bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourc
         zdv.Post();
         rowAdded = true;
 
-        MakeDirAndCopyFiles(dest, source);
+        const QStringList notCopied = MakeDirAndCopyFiles(dest, source);
         folderMade = true;
+        // A copy lacking a file (the journal, a flag file) would lose what the source holds.
+        if (!notCopied.isEmpty()) throw StoreError(QStringLiteral("incomplete copy"));
         {
             FolderDatabase node(dest);
             node.Exec(QStringLiteral("UPDATE GLOBAL SET NETZ = NULL"));
@@ -216,12 +215,14 @@ bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourc
         if (!WriteUserDat(dest, newName, note)) throw StoreError(QStringLiteral("user.dat not written"));
         if (!newNodeIsComplete(dest, number, source)) throw StoreError(QStringLiteral("incomplete copy"));
     } catch (const std::exception&) {
-        // Nothing half-made stays behind: the folder and the catalogue row go again.
+        // Nothing half-made stays behind: the folder and the catalogue row go again. The caller says that
+        // the database could not be made.
         if (folderMade) RemoveDirectoryTree(dest);
         if (rowAdded) {
             try {
                 catalogue.Exec(QStringLiteral("DELETE FROM ZDV WHERE DB_COUNT = ?"), {number});
             } catch (const std::exception&) {
+                // A row left behind lists the node as missing; the user can remove it there.
             }
         }
         return false;

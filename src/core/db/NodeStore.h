@@ -5,6 +5,7 @@
 
 namespace cordavo {
 
+class Feedback;
 class FolderDatabase;
 
 // The store of node and network databases under Data/ of the working directory:
@@ -31,8 +32,6 @@ inline constexpr int kStatusGenerated = 1;
 inline constexpr int kStatusDeleted = 16384;
 // The condition every query on live rows carries.
 inline constexpr const char* kLiveRowCondition = "(Status < 16384 OR Status IS NULL)";
-// Is a row with this Status value live (blank counts as 0)?
-bool IsLiveStatus(const QVariant& status);
 
 // --- Folders ----------------------------------------------------------------------------------------------
 // Data/Empty/ of the program folder (Data/ of the working directory is WorkDataDir of the main session).
@@ -66,19 +65,20 @@ QString FirstLineOf(const QString& file);
 // Raises StoreError when the catalogue cannot be read.
 int NextFreeDbNumber(FolderDatabase& catalogue, const QString& table = QString::fromLatin1(kCatalogueTable));
 
-// Creates the folder dest (an existing one raises std::runtime_error) and copies every file of source into
-// it, without subfolders; a file that cannot be copied is skipped (the caller checks the result). The
-// folder database is copied as one consistent snapshot; lock and journal files are not copied.
-void MakeDirAndCopyFiles(const QString& dest, const QString& source);
+// Creates the folder dest (an existing one raises StoreError) and copies every file of source into it,
+// without subfolders; the names of the files that could not be copied are returned (the caller decides).
+// The folder database is copied as one consistent snapshot; lock and journal files are not copied.
+QStringList MakeDirAndCopyFiles(const QString& dest, const QString& source);
 
 // Adds BRQNode and BS from the empty templates when the node folder lacks them.
 void EnsureBrqNodeAndBsTables(const QString& nodeFolder);
 
 // Creates node database newName from the empty templates (fromTemplate) or as a copy of node database
 // sourceName; numberText receives n (the caller opens it). The new node belongs to no network.
-// The new folder is checked table by table; on any failure the half-made folder and its catalogue row are
-// removed and the result is false. An existing name is refused with a message and nothing changes.
-bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourceName,
-                    const QString& newName);
+// The new folder is checked table by table and must hold every file of the source; on any failure the
+// half-made folder and its catalogue row are removed and the result is false. An existing name is refused
+// (fb is told) and nothing changes.
+bool CreateDatabase(bool fromTemplate, QString& numberText, const QString& sourceName, const QString& newName,
+                    Feedback& fb);
 
 } // namespace cordavo

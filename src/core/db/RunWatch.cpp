@@ -11,6 +11,10 @@ void RunWatch::ShowThrough(const std::function<UserInterface&()>& ui) {
     OnEndProgress = [ui] { ui().EndProgress(); };
 }
 
+void RunWatch::TellBoxes() {
+    OnBox = [this](const MessageRequest& box) { fb.Tell(box.kind, box.text, false); };
+}
+
 void RunWatch::Box(MessageKind kind, const QString& caption, const QString& text) {
     MessageRequest box;
     box.kind = kind;

@@ -29,6 +29,8 @@ public:
     // Boxes and progress go to the interface ui() returns when they come: a window hands in the accessor
     // of the installed interface, which from a worker thread reaches the windows' thread.
     void ShowThrough(const std::function<UserInterface&()>& ui);
+    // A run nobody shows: its boxes go on to fb as notices, so an unattended caller still reads them.
+    void TellBoxes();
 
     void Box(MessageKind kind, const QString& caption, const QString& text);
     const QList<MessageRequest>& Boxes() const { return boxes_; }

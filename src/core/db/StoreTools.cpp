@@ -6,24 +6,15 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
-#include "platform/ui/UserInterface.h"
 
+#include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 namespace cordavo {
 
 namespace {
-
-void plainBox(const char* caption, const QString& text) {
-    MessageRequest request;
-    request.kind = MessageKind::Plain;
-    request.caption = Translate(QString::fromUtf8(caption));
-    request.text = text;
-    Ui().ShowMessage(request);
-}
 
 // Opens the folder database of a folder; false when there is none or it cannot be opened.
 bool openIfThere(FolderDatabase& db, const QString& folder, bool readOnly) {
@@ -32,7 +23,7 @@ bool openIfThere(FolderDatabase& db, const QString& folder, bool readOnly) {
         db.Open(folder, readOnly);
         return true;
     } catch (const StoreError&) {
-        return false;
+        return false; // the checks report its tables as faulty or missing
     }
 }
 
@@ -42,7 +33,7 @@ bool tableWithKey(FolderDatabase& db, const QString& table) {
     try {
         return !db.ReadTableDef(table).primaryKey.isEmpty();
     } catch (const StoreError&) {
-        return false;
+        return false; // reported as a faulty table by the check
     }
 }
 
@@ -69,68 +60,10 @@ bool EqualsIgnoreCase(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString CharRange(int first, int last, const QString& text) {
-    if (text.isEmpty() || last < first || first >= text.size()) return {};
-    first = qMax(first, 0);
-    return text.mid(first, last - first + 1);
-}
-
-void SplitFileSpec(const QString& path, QString& folder, QString& name, QString& extension) {
-    const int slash = int(path.lastIndexOf('/'));
-    folder = slash < 0 ? QString() : path.left(slash + 1);
-    const QString rest = path.mid(slash + 1);
-    const int dot = int(rest.indexOf('.'));
-    if (dot < 0) {
-        name.clear();
-        extension = rest;
-        return;
-    }
-    name = rest.left(dot);
-    extension = rest.mid(dot + 1);
-}
-
-bool IsDotOrDotDot(const QString& name) {
-    return name == QLatin1String(".") || name == QLatin1String("..");
-}
-
-void ListDbFiles(const QString& folder, QStringList& list) {
-    const QString root = ResolvePath(WithoutTrailingSlash(folder));
-    QStringList folders{root};
-    QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        folders << it.next();
-    for (const QString& f : folders) {
-        FolderDatabase db;
-        if (!openIfThere(db, f, true)) continue;
-        for (const QString& table : db.ListTables())
-            list << WithTrailingSlash(f) + table + QStringLiteral(".DB");
-    }
-}
-
 void EnsureDirectory(const QString& folder) {
     const QString path = ResolvePath(WithoutTrailingSlash(folder));
     if (QFileInfo(path).isDir()) return;
     if (!QDir().mkpath(path)) throw IoError(("Cannot create folder " + path).toStdString());
-}
-
-bool CopyFileInBlocks(const QString& target, const QString& source) {
-    QFile::remove(target);
-    QFile in(source);
-    QFile out(target);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
-    constexpr qint64 kBlock = 2048;
-    for (;;) {
-        const QByteArray block = in.read(kBlock);
-        if (out.write(block) != block.size() || !out.flush()) {
-            plainBox(
-                TrNoop("Hinweis"),
-                Translate(
-                    "Datenbank konnte nicht vollständig übertragen werden! Nicht genügend Speicherplatz!"));
-            return false;
-        }
-        if (block.size() < kBlock) break;
-    }
-    return true;
 }
 
 QString MakeUniqueName(const QString& name, FolderDatabase& db, const QString& table,
@@ -200,96 +133,67 @@ QString DigitsOf(const QString& text) {
     return digits;
 }
 
-bool CopyTable(const QString& sourceFolder, const QString& sourceFile, const QString& targetFolder,
-               bool overwrite, const QString& targetFile) {
-    FolderDatabase source;
-    if (!openIfThere(source, sourceFolder, true) || !source.TableExists(sourceFile)) {
-        plainBox(TrNoop("Tabellen Kopieren"), Translate("Die zu Kopierende Tabelle ") +
-                                                  WithTrailingSlash(sourceFolder) + sourceFile +
-                                                  Translate(" existiert nicht!"));
-        return false;
-    }
-    FolderDatabase target;
-    if (!StoreFolderExists(targetFolder)) {
-        plainBox(TrNoop("Tabellen Kopieren"),
-                 Translate("Die Ziel DatenBasis ") + targetFolder + Translate(" existiert nicht!"));
-        return false;
-    }
-    try {
-        target.Open(targetFolder, FolderDatabase::Mode::Create);
-        const QString name = FolderDatabase::TableName(targetFile.isEmpty() ? sourceFile : targetFile);
-        if (target.TableExists(name) && !overwrite) return true;
-        CopyTable(source, source.ResolveTable(sourceFile), target, name);
-    } catch (const StoreError&) {
-        // Like a file copy that fails: not reported, the caller checks the table.
-    }
-    return true;
+namespace {
+
+bool isTransient(const QString& name) {
+    return name.endsWith(QLatin1String(".lock"), Qt::CaseInsensitive) ||
+           name.contains(QLatin1String(".sqlite-"));
 }
 
-bool DeleteTable(const QString& path) {
-    const QString folder = QFileInfo(path).path();
-    const QString table = FolderDatabase::TableName(QFileInfo(path).fileName());
-    FolderDatabase db;
-    if (!openIfThere(db, folder, false) || !db.TableExists(table)) {
-        plainBox(TrNoop("Tabellen löschen"),
-                 Translate("Die zu löschende Tabelle ") + path + Translate(" existiert nicht!"));
-        return false;
-    }
-    try {
-        db.DeleteTable(db.ResolveTable(table));
-    } catch (const StoreError&) {
-        return false;
-    }
-    return true;
-}
-
-QString CutTrailingBackslash(const QString& path) {
-    return path.endsWith('/') ? path.left(path.size() - 1) : path;
-}
-
-bool CopyDirectory(const QString& source, const QString& target) {
-    const QString from = ResolvePath(WithoutTrailingSlash(source));
-    if (!QFileInfo(from).isDir()) {
-        plainBox(TrNoop("Verzeichnis kopieren"),
-                 Translate("Das Quellverzeichnis existiert nicht") + "\r\n" + source);
-        return false;
-    }
-    const QString to = ResolvePath(WithoutTrailingSlash(target));
-    if (!QDir().mkpath(to)) {
-        plainBox(TrNoop("Verzeichnis kopieren"),
-                 Translate("Das Zielverzeichnis konnte nicht angelegt werden") + "\r\n" + target);
-        return false;
-    }
+// Copies the tree of from into to (which exists); the files that could not be copied go into failed.
+void copyTree(const QString& from, const QString& to, QStringList& failed) {
     const QDir dir(from);
-    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden)) {
+    // With System: a broken link or a special file is a file that cannot be copied, not one to pass over.
+    for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
         const QString name = file.fileName();
-        if (name.endsWith(QLatin1String(".lock"), Qt::CaseInsensitive) ||
-            name.contains(QLatin1String(".sqlite-")))
-            continue;
+        if (isTransient(name)) continue;
         if (EqualsIgnoreCase(name, QString::fromLatin1(FolderDatabase::kFileName))) {
             try {
                 CopyFolderDatabase(from, to);
             } catch (const StoreError&) {
+                failed << file.filePath();
             }
             continue;
         }
-        QFile::remove(JoinPath(to, name));
-        QFile::copy(file.filePath(), JoinPath(to, name));
+        const QString dest = JoinPath(to, name);
+        QFile::remove(dest);
+        if (!QFile::copy(file.filePath(), dest)) failed << file.filePath();
     }
-    for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (!CopyDirectory(sub.filePath(), JoinPath(to, sub.fileName()))) return false;
-    return true;
+    for (const QFileInfo& sub : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        const QString dest = JoinPath(to, sub.fileName());
+        if (!QDir().mkpath(dest)) {
+            failed << sub.filePath();
+            continue;
+        }
+        copyTree(sub.filePath(), dest, failed);
+    }
 }
 
-int FieldTypeFromName(const QString& name) {
-    static const char* const kNames[] = {
-        "ftUnkown",  "ftString",     "ftSmallInt", "ftInteger",     "ftWord",  "ftBoolean",
-        "ftFloat",   "ftCurrency",   "ftBCD",      "ftDate",        "ftTime",  "ftDateTime",
-        "ftBytes",   "ftVarBytes",   "ftAutoInc",  "ftBlob",        "ftMemo",  "ftGraphik",
-        "ftFmtMemo", "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor"};
-    for (int i = 0; i < int(std::size(kNames)); ++i)
-        if (EqualsIgnoreCase(name, QString::fromLatin1(kNames[i]))) return i;
-    return 0;
+} // namespace
+
+CommandResult CopyDirectory(const QString& source, const QString& target) {
+    return Attempt([&] {
+        const QString from = ResolvePath(WithoutTrailingSlash(source));
+        if (!QFileInfo(from).isDir())
+            throw CommandError(Translate("Das Quellverzeichnis existiert nicht") + "\r\n" + source);
+        const QString to = ResolvePath(WithoutTrailingSlash(target));
+        // A new target is built beside its place and put there whole.
+        const bool existed = QFileInfo(to).isDir();
+        const QString building =
+            existed ? to
+                    : to + QStringLiteral(".copy-") + QString::number(QDateTime::currentMSecsSinceEpoch());
+        if (!QDir().mkpath(building))
+            throw CommandError(Translate("Das Zielverzeichnis konnte nicht angelegt werden") + "\r\n" +
+                               target);
+        QStringList failed;
+        copyTree(from, building, failed);
+        if (!failed.isEmpty() || (!existed && !QDir().rename(building, to))) {
+            if (!existed) QDir(building).removeRecursively();
+            if (failed.isEmpty()) failed << to;
+            throw CommandError(Translate("Diese Dateien konnten nicht kopiert werden:") + "\r\n" +
+                               failed.join(QStringLiteral("\r\n")));
+        }
+    });
 }
 
 bool CheckNodeDatabase(const QString& folder, const QString& number, QStringList& report) {

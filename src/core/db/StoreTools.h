@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/CommandResult.h"
+
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -17,19 +19,8 @@ public:
 };
 
 bool EqualsIgnoreCase(const QString& a, const QString& b);
-// Characters first to last (0-based, both included); empty for an empty text or last < first.
-QString CharRange(int first, int last, const QString& text);
-// folder: up to and including the last '/' (empty when none); name: the rest up to its first '.';
-// extension: the rest after that '.' (a name without '.' leaves name empty and puts all into extension).
-void SplitFileSpec(const QString& path, QString& folder, QString& name, QString& extension);
-bool IsDotOrDotDot(const QString& name);
-// Appends folder + table + ".DB" for every table of every folder database at or below folder.
-void ListDbFiles(const QString& folder, QStringList& list);
 // Creates the folder when missing; raises IoError when it cannot.
 void EnsureDirectory(const QString& folder);
-// Copies source to target in blocks of 2048 bytes, replacing target; a short write reports "not enough
-// space" and gives false.
-bool CopyFileInBlocks(const QString& target, const QString& source);
 // name when the key field of the table does not hold it, else the next of name_0, name_01, name_02, ...
 // that is free, each looked up cut to the field's width and kept within it.
 QString MakeUniqueName(const QString& name, FolderDatabase& db, const QString& table,
@@ -44,19 +35,11 @@ bool ListNodeDirs(const QString& folder, QStringList& dirs, QStringList& names);
 bool ListNetDirs(const QString& folder, QStringList& dirs, QStringList& names);
 // The decimal digits of the text in order ("user12.db" -> "12").
 QString DigitsOf(const QString& text);
-// Copies a table of one folder database into another (as targetFile, default the same name). An existing
-// target table is replaced only with overwrite. A missing source table or target folder database is
-// reported ("Tabellen Kopieren") and gives false.
-bool CopyTable(const QString& sourceFolder, const QString& sourceFile, const QString& targetFolder,
-               bool overwrite, const QString& targetFile = QString());
-// Deletes the table a path folder/TABLE.DB names; a missing one is reported ("Tabellen löschen"), false.
-bool DeleteTable(const QString& path);
-QString CutTrailingBackslash(const QString& path);
-// Copies every file and, recursively, every subfolder of source into target (created when missing). A
-// missing source or a target that cannot be made is reported ("Verzeichnis kopieren") and gives false.
-bool CopyDirectory(const QString& source, const QString& target);
-// Code of a field-type name ("ftString" 1 ... "ftCursor" 22), without regard to case; 0 when unknown.
-int FieldTypeFromName(const QString& name);
+// Copies every file and, recursively, every subfolder of source into target, replacing files; folder
+// databases are copied as snapshots, lock and journal files not at all. Fails with the reason when source is
+// missing, target cannot be made or a file cannot be copied (those are named). A target that did not exist
+// appears whole or not at all; one that existed keeps what could be copied into it.
+CommandResult CopyDirectory(const QString& source, const QString& target);
 // Core tables of a node folder: USER and KRMB with their primary keys, GLOBAL. Each missing one adds
 // "Tabelle <table> in USER<number>.db ist fehlerhaft oder fehlt" to report (emptied first).
 bool CheckNodeDatabase(const QString& folder, const QString& number, QStringList& report);

@@ -342,7 +342,7 @@ GlobalSaveOutcome SaveGlobalSettings(NodeSession& session, const GlobalSettingsN
     // From one board to several: its own change with its own questions.
     if (form.brqConfig == 1 && storedConfig == 0) {
         int item = 1;
-        if (!ChangeToMultiBoardConfig(session, item, hooks.askExtensionBlock)) return outcome;
+        if (!ChangeToMultiBoardConfig(session, item, hooks.askExtensionBlock, fb)) return outcome;
     }
     if (form.brqConfig == 0 && boardCount > 1) {
         fb.Error(Translate("Mono-Konfiguration nicht möglich, da mehr als eine Baugruppe eingerichtet ist."),

@@ -1,6 +1,5 @@
 // The last part of a first or delta batch: the loadware change, the activation of every new or re-activated
 // board, and every board marked as generated.
-#include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
@@ -45,8 +44,8 @@ void GenerateActivation(TSectionContext& ctx, bool delta) {
 
 void ReportSkipped(TSectionContext& ctx) {
     if (ctx.Skipped.isEmpty()) return;
-    ShowMsg(Translate("Folgendes wurde bei der Generierung ausgelassen:") + "\n" + ctx.Skipped.join('\n'),
-            MessageKind::Warning, BtnOk, false);
+    ctx.Gen.Fb().Warning(
+        Translate("Folgendes wurde bei der Generierung ausgelassen:") + "\n" + ctx.Skipped.join('\n'), false);
     ctx.Skipped.clear();
 }
 

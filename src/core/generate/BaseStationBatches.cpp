@@ -1,7 +1,6 @@
 #include "core/generate/BaseStationBatches.h"
 
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
@@ -27,7 +26,7 @@ void WriteLocations(TGenerationDriver& driver) {
         const qint64 board = bs.FieldByName("KRMB").AsInteger();
         if (board != locatedBoard) {
             if (!driver.TableKRMB.FindKey({board})) {
-                ShowMsg(Translate("Error in GenerateBSStandortDelta"), MessageKind::Error, BtnOk, false);
+                driver.Fb().Error(Translate("Error in GenerateBSStandortDelta"), false);
                 bs.Next();
                 continue;
             }
@@ -47,17 +46,19 @@ void WriteLocations(TGenerationDriver& driver) {
 // Tables and generator of the driver on its node, the node's template set, the output file in the
 // node folder; body writes; the database changes are kept only when the batch was written whole and handed
 // on.
-bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const std::function<void()>& body) {
+bool WriteNodeBatch(TGenerationDriver& driver, GenerationRequest& request, const QString& fileName,
+                    const std::function<void()>& body) {
     // The batch settles the records it sends: none of it on a node held read-only.
     if (driver.Session().ReadOnly()) {
-        ShowMsg(Translate("Die Datenbank ist schreibgeschützt.") + "\n" + driver.NodeDir(), MessageKind::Error,
-                BtnOk, false);
+        request.Fb.Error(Translate("Die Datenbank ist schreibgeschützt.") + "\n" + driver.NodeDir(), false);
         return false;
     }
+    const TGenerationDriver::Running running(driver, request);
     TGenerateParam& gen = driver.GenerateParam;
     const QString batchFile = driver.NodeDir() + "/" + fileName;
     bool outputOpen = false;
     std::optional<Transaction> tx;
+    const qsizetype errorsBefore = ErrorsTold(request.Fb);
     try {
         driver.BindTables();
         driver.OpenTables();
@@ -71,22 +72,24 @@ bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const st
         gen.CloseFile(1);
         // The records say what the PBX holds: they keep their new states only once the batch went out (or
         // into the chosen file). A send that failed leaves them pending for the next delta generation.
-        if (!driver.OutputBatch(batchFile)) {
+        if (!driver.OutputBatch(batchFile, request)) {
             tx.reset();
             driver.CloseTables();
             return false;
         }
         tx->Commit();
     } catch (const std::exception& e) {
-        // File errors of the generator were reported where they happened; database errors are shown here.
-        if (const auto* store = dynamic_cast<const StoreError*>(&e))
-            ShowMsg(store->Message(), MessageKind::Error, BtnOk, false);
+        // The generator tells its file and database errors where they happen; a database error or anything
+        // nobody told yet (a batch that could not be written) is told here.
+        if (dynamic_cast<const StoreError*>(&e) || ErrorsTold(request.Fb) == errorsBefore)
+            request.Fb.Error(QString::fromUtf8(e.what()), false);
         driver.TableBS.Close();
         driver.TableBS.SetFilter(QString());
         if (outputOpen) {
             try {
                 gen.CloseFile(1);
             } catch (const std::exception&) {
+                // The batch failed already and is not handed on: a failing close adds nothing.
             }
         }
         tx.reset();
@@ -99,8 +102,8 @@ bool WriteNodeBatch(TGenerationDriver& driver, const QString& fileName, const st
 
 } // namespace
 
-bool GenerateDirectBatch(TGenerationDriver& driver, bool withPrompt) {
-    return WriteNodeBatch(driver, kDirectBatchFile, [&driver, withPrompt] {
+bool GenerateDirectBatch(TGenerationDriver& driver, GenerationRequest& request, bool withPrompt) {
+    return WriteNodeBatch(driver, request, kDirectBatchFile, [&driver, withPrompt] {
         TGenerateParam& gen = driver.GenerateParam;
         if (withPrompt) gen.ProcessTemplate(TplLinkoraPrompt);
         RecordSet& boards = driver.TableKRMB;
@@ -109,8 +112,8 @@ bool GenerateDirectBatch(TGenerationDriver& driver, bool withPrompt) {
     });
 }
 
-bool GenerateBSStandortDelta(TGenerationDriver& driver) {
-    return WriteNodeBatch(driver, kBSNameBatchFile, [&driver] { WriteLocations(driver); });
+bool GenerateBSStandortDelta(TGenerationDriver& driver, GenerationRequest& request) {
+    return WriteNodeBatch(driver, request, kBSNameBatchFile, [&driver] { WriteLocations(driver); });
 }
 
 } // namespace cordavo

@@ -3,7 +3,6 @@
 #include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
 #include "core/generate/GenerateParam.h"
-#include "core/generate/JournalledChange.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/CommandValues.h"
 #include "platform/store/RecordSet.h"
@@ -59,13 +58,6 @@ void WriteBaseStationSettings(TGenerateParam& gen, int krmb, const BaseStationSe
             gen.ProcessTemplate(TplBSChange);
         }
     }
-}
-
-CommandResult StoreBaseStationSettings(const QString& nodeDir, int krmb, const BaseStationSettings& settings,
-                                       bool journal) {
-    return ApplyGeneratedChange(nodeDir, [&](FolderDatabase&, TGenerateParam& gen) {
-        WriteBaseStationSettings(gen, krmb, settings, journal);
-    });
 }
 
 } // namespace cordavo

@@ -20,17 +20,12 @@ struct BaseStationSettings {
 inline constexpr int kPowerNormal = 0;  // "250 mW (normal)"
 inline constexpr int kPowerReduced = 1; // "25 mW (reduziert)"
 
-// StoreBaseStationSettings: for every port n (1..16) of the board in state 1 or 3 whose delay or power
-// differs from LTGn or TRANS_POWn, stores them (the delay only while the delay group is shown, the power
-// only when an entry is chosen) and flags the board's status with 8; with journal, a port present in the
-// PBX (state 1) also gets the base-station change commands in DELTA.ZDV, together with the rows. A delay
-// that is not a whole number from 0 to 99999 is refused with nothing stored. Refused on a read-only
-// database.
-CommandResult StoreBaseStationSettings(const QString& nodeDir, int krmb, const BaseStationSettings& settings,
-                                       bool journal);
-
-// The same inside a change that is already one unit with its journal: gen's resources are open on the node
-// (its board table is positioned on krmb afterwards) and the lines go to gen's open output. Raises
+// For every port n (1..16) of the board in state 1 or 3 whose delay or power differs from LTGn or
+// TRANS_POWn, stores them (the delay only while the delay group is shown, the power only when an entry is
+// chosen) and flags the board's status with 8; with journal, a port present in the PBX (state 1) also gets
+// the base-station change commands, written to gen's open output. Runs inside a change that is one unit
+// with its journal (ApplyGeneratedChange): gen's resources are open on the node (its board table is
+// positioned on krmb afterwards). A delay that is not a whole number from 0 to 99999 is refused: raises
 // StoreError (CommandValueError for a refused delay) with nothing of the board written.
 void WriteBaseStationSettings(TGenerateParam& gen, int krmb, const BaseStationSettings& settings,
                               bool journal);

@@ -2,7 +2,6 @@
 // set-up of new boards with their extension links, data links and base-station changes, the general card data
 // and the node table.
 #include "core/base/MainSession.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/DbRoutines.h"
@@ -162,9 +161,7 @@ void GenerateBoards(TSectionContext& ctx, bool delta) {
 
     Call(ctx.GenerateGAC, delta);
     const bool network =
-        Program().GenerateForUpgrade && !ctx.TableGlobal.FieldByName("NETZ").AsString().trimmed().isEmpty();
-    // The upgrade's flag serves this one generation only.
-    Program().GenerateForUpgrade = false;
+        ctx.ForUpgrade && !ctx.TableGlobal.FieldByName("NETZ").AsString().trimmed().isEmpty();
     if (!network || !GenerateNetworkTables(ctx)) GenerateNodeTable(ctx, delta ? 1 : 0);
     Step(ctx);
 }

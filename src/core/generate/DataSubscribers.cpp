@@ -1,6 +1,5 @@
 #include "core/generate/DataSubscribers.h"
 
-#include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
@@ -182,8 +181,8 @@ bool GenerateDataSubscriber(RecordSet& userTable, TGenerateParam& gen, bool delt
                             int mdcConfig, const QString& msn, int cos1, int cos2) {
     if (mdcSwitch == 0) return true;
     if (!userTable.IsOpen()) {
-        ShowMsg(Translate("Datenbankfehler !") + "\r\n" + Translate("Beim Datenteilnehmer generieren."),
-                MessageKind::Error, BtnOk, false);
+        gen.Fb().Error(
+            Translate("Datenbankfehler !") + "\r\n" + Translate("Beim Datenteilnehmer generieren."), false);
         return false;
     }
     gen.Res.TableUser = &userTable;
@@ -298,8 +297,7 @@ bool ChangeDataSubscriber(RecordSet& userTable, TGenerateParam& gen, int mdcSwit
                           const QString& msn, int cos1, int cos2) {
     if (mdcSwitch == 0) return true;
     if (!userTable.IsOpen()) {
-        ShowMsg(Translate("Datenbankfehler !") + "\r\nCHANGE_DATEN_TEILNEHMER", MessageKind::Error, BtnOk,
-                false);
+        gen.Fb().Error(Translate("Datenbankfehler !") + "\r\nCHANGE_DATEN_TEILNEHMER", false);
         return false;
     }
     gen.Res.TableUser = &userTable;

@@ -31,14 +31,14 @@ bool GenerateDataLinkDecrease(RecordSet& boardTable, TGenerateParam& gen);
 bool GenerateDataHuntGroupDelete(RecordSet& boardTable, TGenerateParam& gen);
 
 // The data part of a new subscriber at userTable's current row. False only when the table is not open
-// (reported). A generated subscriber in a delta run gets no creation commands here: its changes are
-// journalled by the subscriber editor.
+// (told through gen's Feedback). A generated subscriber in a delta run gets no creation commands here: its
+// changes are journalled by the subscriber editor.
 bool GenerateDataSubscriber(RecordSet& userTable, TGenerateParam& gen, bool delta, int mdcSwitch,
                             int mdcConfig, const QString& msn, int cos1, int cos2);
 
 // The commands that take the stored subscriber at userTable's current row to the new data configuration,
 // classes of service and MSN, and the stored row to the new values. False only when the table is not open
-// (reported).
+// (told through gen's Feedback).
 bool ChangeDataSubscriber(RecordSet& userTable, TGenerateParam& gen, int mdcSwitch, int mdcConfig,
                           const QString& msn, int cos1, int cos2);
 

@@ -1,16 +1,15 @@
 #include "core/generate/DeleteBatch.h"
 
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
-#include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
+#include "core/base/Settings.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbAdmin.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/NodeStore.h"
 #include "core/generate/GenerateParam.h"
+#include "core/generate/GenerationRequest.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/files/Paths.h"
@@ -19,7 +18,6 @@
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 #include "platform/store/TableLock.h"
-#include "platform/ui/UserInterface.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +37,12 @@ namespace {
 
 class DeleteBatchWriter {
 public:
-    DeleteBatchWriter(const QString& nodeFolder) : folder_(nodeFolder), db_(nodeFolder) {}
+    DeleteBatchWriter(const QString& nodeFolder, GenerationRequest& request)
+        : folder_(nodeFolder), db_(nodeFolder) {
+        gen_.SetFeedback(&request.Fb);
+        gen_.EnterVarForm.Prompt = request.PromptVariable;
+        switches_ = request.Switches;
+    }
 
     FolderDatabase& Db() { return db_; }
 
@@ -65,6 +68,7 @@ public:
         language_ = int(global_->FieldByName("AMO_LANG").AsInteger());
         TGenResourcen& res = gen_.Res;
         res.Context = ContextDeleteOrUpgrade;
+        res.Switches = switches_;
         res.VirtualNumbering = overlapping_; // the deleted node's numbering, not the open node's
         res.TableGlobal = global_.get();
         res.TableKRMB = krmb_.get();
@@ -96,6 +100,7 @@ public:
             try {
                 gen_.CloseFile(1);
             } catch (const std::exception&) {
+                // The first failure is the one raised on.
             }
             throw;
         }
@@ -212,27 +217,28 @@ private:
     QString folder_;
     FolderDatabase db_;
     TGenerateParam gen_;
+    GenerationSwitches switches_;
     std::unique_ptr<RecordSet> krmb_, user_, global_, bs_, brqNode_;
     bool overlapping_ = false;
     int qmx_ = 0;
     int language_ = 0;
 };
 
-QString chooseDeleteBatchFile(const QString& nodeName) {
+QString chooseDeleteBatchFile(const QString& nodeName, const GenerationRequest& request) {
     QString safeName;
     ReplaceInvalidNameChars(nodeName, safeName);
-    FileRequest request;
-    request.mode = FileRequest::Mode::Save;
-    request.caption = Translate("Amo-Stapel speichern");
-    request.directory = GetBatchDir();
-    request.fileName = "DEL_" + safeName + ".amo";
-    request.filter = Translate("Amo-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
-    return Ui().ChooseFile(request);
+    FileRequest choice;
+    choice.mode = FileRequest::Mode::Save;
+    choice.caption = Translate("Amo-Stapel speichern");
+    choice.directory = GetBatchDir();
+    choice.fileName = "DEL_" + safeName + ".amo";
+    choice.filter = Translate("Amo-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
+    return request.ChosenFile(choice);
 }
 
 } // namespace
 
-int WriteDeleteBatch(const QString& nodeName, const QString& fileName) {
+int WriteDeleteBatch(const QString& nodeName, const QString& fileName, GenerationRequest& request) {
     int number = 0;
     {
         FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::ReadOnly);
@@ -245,7 +251,7 @@ int WriteDeleteBatch(const QString& nodeName, const QString& fileName) {
     const QString folder = NodeFolderPath(number);
     QString target = fileName;
     if (target.isEmpty()) {
-        target = chooseDeleteBatchFile(nodeName);
+        target = chooseDeleteBatchFile(nodeName, request);
         if (target.isEmpty()) return kDeleteBatchCancelled;
     }
     // Written beside the target and put in its place only when whole.
@@ -255,7 +261,7 @@ int WriteDeleteBatch(const QString& nodeName, const QString& fileName) {
         // The batch counts the dial-plan stations down in the node's work table. A node held read-only here
         // or open in another copy is not written: the counting is undone as soon as the batch is out, and
         // the other copy's node is held only while the batch is written, never while a person is asked.
-        DeleteBatchWriter writer(folder);
+        DeleteBatchWriter writer(folder, request);
         TableLock lock;
         std::optional<Transaction> undone;
         if (NodeHeldReadOnly(folder) ||
@@ -275,8 +281,7 @@ int WriteDeleteBatch(const QString& nodeName, const QString& fileName) {
         throw TextFileError(0, target);
     }
     if (fileName.isEmpty())
-        ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + target,
-                MessageKind::Information, BtnOk, false);
+        request.Fb.Inform(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + target, false);
     return kDeleteBatchWritten;
 }
 

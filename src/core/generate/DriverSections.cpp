@@ -16,6 +16,7 @@ void RunSection(TGenerationDriver& d, bool delta, void (*section)(TSectionContex
     TGenerateParam& gen = d.GenerateParam;
     TSectionContext ctx(gen, d.TableGlobal, d.TableKRMB, d.TableKRMB2, d.NodeDir());
     ctx.Node = &d.Session();
+    ctx.ForUpgrade = d.Request().ForUpgrade;
     ctx.GenerateBoard = [&gen](bool delta) { GenerateBoard(gen, delta); };
     ctx.GenerateBaseStations = [&gen](bool delta) { GenerateBaseStations(gen, delta); };
     ctx.GenerateGAC = [&gen](bool delta) { GenerateGAC(gen, delta); };

@@ -1,7 +1,6 @@
 #include "core/generate/EnterVarPrompt.h"
 
 #include "core/base/Translation.h"
-#include "platform/ui/UserInterface.h"
 
 namespace cordavo {
 
@@ -19,7 +18,7 @@ QString TFormEnterVar::ShowModal() {
     EditVar.clear();
     QString answer;
     // A cancelled prompt leaves the edit field as it was: empty.
-    if (Ui().PromptText(Translate("Variable eingeben"), LabelText1 + "\n" + LabelText2, answer))
+    if (Prompt && Prompt(Translate("Variable eingeben"), LabelText1 + "\n" + LabelText2, answer))
         EditVar = answer;
     return EditVar;
 }

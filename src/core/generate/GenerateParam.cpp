@@ -1,6 +1,6 @@
 #include "core/generate/GenerateParam.h"
 
-#include "core/base/MessageBox.h"
+#include "core/base/MessageBox.h" // IoErrorText
 #include "core/base/Translation.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/TemplateFiles.h"
@@ -12,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -110,8 +109,9 @@ void TGenerateParam::closeQuietly(TextFile& f, const QString& name) {
     const bool flushed = flushFile(f);
     f.file.close();
     if (!flushed && !name.isEmpty())
-        ShowMsg(Translate("Die Datei") + "\"" + name + "\"\n\r" + Translate("kann nicht geschlossen werden!"),
-                MessageKind::Error, BtnOk, false);
+        Fb().Error(Translate("Die Datei") + "\"" + name + "\"\n\r" +
+                       Translate("kann nicht geschlossen werden!"),
+                   false);
 }
 
 // --- Files -------------------------------------------------------------------------------------------------
@@ -178,7 +178,7 @@ bool TGenerateParam::openWithRetry(int which, bool append) {
     if (which != 0 && which != 1) return false;
     int code = 0;
     if (tryOpen(which, append, code)) return true;
-    ShowMsg(errorText(code, which == 0 ? InputName : OutputName), MessageKind::Error, BtnOk, false);
+    Fb().Error(errorText(code, which == 0 ? InputName : OutputName), false);
     return tryOpen(which, append, code);
 }
 
@@ -214,8 +214,7 @@ bool TGenerateParam::ResetFile(int which) {
     f.file.setFileName(ResolvePath(name));
     f.writing = false;
     if (name.isEmpty() || !f.file.open(QIODevice::ReadOnly)) {
-        ShowMsg(errorText(name.isEmpty() ? 102 : openErrorCode(f.file.fileName(), true), name),
-                MessageKind::Error, BtnOk, false);
+        Fb().Error(errorText(name.isEmpty() ? 102 : openErrorCode(f.file.fileName(), true), name), false);
         eof = true;
         return false;
     }
@@ -408,6 +407,7 @@ void TGenerateParam::writeCheckedLine(const QString& line) {
                 source.row = Translate("Baugruppe mit der Nummer") + " " +
                              Res.TableKRMB->FieldByName("KRMB").AsString();
         } catch (const StoreError&) {
+            // Best effort: the refusal goes out without the board when its row cannot be read.
         }
         RefuseValue(source, line, fault);
     }
@@ -473,7 +473,7 @@ bool TGenerateParam::OpenResources(const QString& dbDir, int context) {
         ownBs_->Open();
         return true;
     } catch (const StoreError&) {
-        return false;
+        return false; // the caller reports the folder it could not open
     }
 }
 
@@ -491,62 +491,10 @@ void TGenerateParam::CloseResources() {
     resourceDb_.Close();
 }
 
-qint64 TGenerateParam::GetSubscriberFieldAsInteger(const QString& fieldName) {
-    if (Res.QueryUser && Res.QueryUser->IsOpen()) return Res.QueryUser->FieldByName(fieldName).AsInteger();
-    RecordSet* users = Res.SubscriberTable();
-    if (!users) throw StoreError("no subscriber table assigned");
-    return users->FieldByName(fieldName).AsInteger();
-}
-
 TemplateSet NodeTemplateSet(RecordSet& global) {
     return TemplateSet(int(global.FieldByName("PEXON_VERS").AsInteger()),
                        int(global.FieldByName("QMX_VERS").AsInteger()),
                        int(global.FieldByName("AMO_LANG").AsInteger()));
-}
-
-// --- One template into a file ---------------------------------------------------------------------------
-
-bool GenerateTemplateToFile(int k, const QString& outFile, const TGenResourcen& resources) {
-    // Expanded into a scratch file first, so a failure leaves the target (usually a node's journal)
-    // untouched.
-    const QString target = ResolvePath(outFile);
-    QTemporaryFile scratch(QFileInfo(target).absolutePath() + "/gen_XXXXXX.tmp");
-    if (!scratch.open()) {
-        ShowMsg(errorText(openErrorCode(target, false), outFile), MessageKind::Error, BtnOk, false);
-        return false;
-    }
-    scratch.close();
-
-    TGenerateParam gen;
-    gen.Res = resources;
-    try {
-        if (RecordSet* global = gen.Res.TableGlobal) {
-            gen.Templates = NodeTemplateSet(*global);
-            gen.Res.QmxVersion = quint8(global->FieldByName("QMX_VERS").AsInteger());
-        } else {
-            gen.Res.QmxVersion = 0;
-        }
-        gen.SetFiles(gen.Templates.File(k, gen.Res.VirtualNumbering), scratch.fileName());
-        if (!gen.OpenFile(0) || !gen.OpenFile(1)) return false;
-        gen.ExpandTemplate();
-        gen.CloseFile(0);
-        gen.CloseFile(1);
-    } catch (const std::exception&) {
-        return false;
-    }
-
-    QFile out(target);
-    const bool existed = out.exists();
-    QFile part(scratch.fileName());
-    if (!part.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        ShowMsg(errorText(openErrorCode(target, false), outFile), MessageKind::Error, BtnOk, false);
-        return false;
-    }
-    if (!existed) out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = part.readAll();
-    const bool written = out.write(bytes) == bytes.size() && out.flush();
-    out.close();
-    return written;
 }
 
 } // namespace cordavo

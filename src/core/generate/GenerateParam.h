@@ -1,5 +1,7 @@
 #pragma once
+#include "core/base/Feedback.h"
 #include "core/generate/EnterVarPrompt.h"
+#include "core/generate/GenerationSwitches.h"
 #include "core/generate/OutputMirrors.h"
 #include "core/generate/ParamTable.h"
 #include "core/generate/TemplateFiles.h"
@@ -95,6 +97,8 @@ struct TGenResourcen {
     bool FreeMasterPort = false;
     // The node generated uses the overlapping (virtual) numbering plan.
     bool VirtualNumbering = false;
+    // The program's switches and batch mode, as whoever made the generator handed them in.
+    GenerationSwitches Switches;
 };
 
 // The object through which every command batch is written: fill Res, select the node's template set
@@ -119,6 +123,7 @@ public:
 
     TParams Params;         // this object's copy of the placeholder table
     QStringList ParamNames; // the 255 names in table order
+    // Asks for the placeholders the table does not know, through the prompt the caller set (none: empty).
     TFormEnterVar EnterVarForm;
     QString InputName;
     QString OutputName;
@@ -134,6 +139,11 @@ public:
 
     void LoadParamTable();
 
+    // Where the generator tells what went wrong with its files: the Feedback of whoever runs it. Unset, it is
+    // kept in the generator's own, which nobody is shown.
+    void SetFeedback(Feedback* fb) { fb_ = fb; }
+    Feedback& Fb() { return fb_ ? *fb_ : ownFb_; }
+
     // While held (one batch being written), a template is checked against its file on its first use only:
     // the files do not change under a running generation, and a stat per use is most of a small template's
     // cost. Holding again checks every template once more.
@@ -146,8 +156,8 @@ public:
     void SetInputFile(const QString& name);
     void SetOutputFile(const QString& name);
     void SetFiles(const QString& inputName, const QString& outputName);
-    // 0 opens the input for reading, 1 creates or empties the output. A failure shows the error box and is
-    // tried once more; false when the file could not be opened.
+    // 0 opens the input for reading, 1 creates or empties the output. A failure is told (Fb) and tried once
+    // more; false when the file could not be opened.
     bool OpenFile(int which);
     // Opens the file for appending (the input: created when missing and read from its start); a missing file
     // is created. Same failure handling as OpenFile.
@@ -197,7 +207,7 @@ public:
     // per batch (until the output is opened again) and kept while the file stays as it was (same file, size
     // and modification time): an edited or replaced template is read again.
     void ProcessTemplate(int k);
-    // The value of a placeholder name; an unknown name asks the user (every time it occurs).
+    // The value of a placeholder name; an unknown name is asked for (every time it occurs).
     void ResolveVariable(const QString& name, QString& value);
     // The value of table row index (with the single-board class-of-service remapping): the row's value
     // function is called with this object and the row as its context (PlaceholderContext), so expansions
@@ -211,8 +221,6 @@ public:
     bool OpenResources(const QString& dbDir, int context);
     // Frees what OpenResources made.
     void CloseResources();
-    // The field of the current subscriber (QueryUser when open, else TableUser).
-    qint64 GetSubscriberFieldAsInteger(const QString& fieldName);
 
 private:
     struct TextFile {
@@ -288,6 +296,9 @@ private:
     // Per placeholder the last value of those that follow from one stored field (FieldValue).
     std::unique_ptr<KeptValue[]> kept_;
 
+    Feedback* fb_ = nullptr;
+    Feedback ownFb_;
+
     // Tables made by OpenResources.
     FolderDatabase resourceDb_;
     std::unique_ptr<RecordSet> ownUser_, ownGlobal_, ownKrmb_, ownBs_;
@@ -297,10 +308,5 @@ private:
 // The standard template set of a node: PEXON_VERS, QMX_VERS and AMO_LANG of the current row of its GLOBAL
 // table.
 TemplateSet NodeTemplateSet(RecordSet& global);
-
-// Appends template k, expanded with a copy of resources, to outFile (created when missing). The template set
-// is the standard one of resources.TableGlobal (PEXON_VERS, QMX_VERS, AMO_LANG). False when the template or
-// the output could not be opened or the expansion failed; nothing is left open.
-bool GenerateTemplateToFile(int k, const QString& outFile, const TGenResourcen& resources);
 
 } // namespace cordavo

@@ -1,8 +1,7 @@
 #include "core/generate/GenerationDriver.h"
 
+#include "core/base/CommandResult.h"
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
 #include "core/base/Tools.h"
 #include "core/base/Translation.h"
@@ -43,31 +42,14 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const char* const kUnregisteredHandset = "1000000000000";
 
-QString FolderOf(const QString& file) {
-    return QFileInfo(file).absolutePath();
-}
-
 QString SavePathStapel() {
     return GetBatchDir();
-}
-
-// The folder of the last batch is remembered; an unchanged one is not written again (each write of the
-// settings file is a sync to the disk).
-void RememberBatchFolder(const QString& chosen) {
-    const QString folder = FolderOf(chosen);
-    ProgramSettings& settings = Program().Settings();
-    if (settings.ReadString("SavePath", "Stapel") != folder)
-        settings.WriteString("SavePath", "Stapel", folder);
 }
 
 // Creates or empties a file; false when it cannot be written.
 bool CreateEmptyFile(const QString& file) {
     QFile f(file);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-}
-
-void ErrorBox(const char* germanText) {
-    ShowMsg(germanText, MessageKind::Error, BtnOk);
 }
 
 // Read in pieces of this size into one buffer: the whole file in fresh memory costs more than the copy.
@@ -204,7 +186,24 @@ bool NoSubscribers(RecordSet* table, RecordSet* dbTable) {
 }
 
 TGenerationDriver::TGenerationDriver(NodeSession& session) : session_(session) {}
-TGenerationDriver::~TGenerationDriver() = default;
+TGenerationDriver::~TGenerationDriver() {
+    bindRequest(nullptr);
+}
+
+void TGenerationDriver::bindRequest(GenerationRequest* request) {
+    request_ = request;
+    GenerateParam.SetFeedback(request ? &request->Fb : nullptr);
+    GenerateParam.EnterVarForm.Prompt = request ? request->PromptVariable : VariablePrompt();
+}
+
+TGenerationDriver::Running::Running(TGenerationDriver& driver, GenerationRequest& request)
+    : driver_(driver), previous_(driver.request_) {
+    driver.bindRequest(&request);
+}
+
+TGenerationDriver::Running::~Running() {
+    driver_.bindRequest(previous_);
+}
 
 QString TGenerationDriver::NodeDir() const {
     return session_.Path();
@@ -263,11 +262,7 @@ void TGenerationDriver::OpenTables(bool withSubscribers) {
     res.QmxVersion = quint8(TableGlobal.FieldByName("QMX_VERS").AsInteger());
     res.AmoLanguage = quint8(TableGlobal.FieldByName("AMO_LANG").AsInteger());
     res.VirtualNumbering = session_.VirtualNumbering;
-}
-
-RecordSet& TGenerationDriver::Subscribers() {
-    GenerateParam.Res.SubscriberTable();
-    return TableUser;
+    res.Switches = Request().Switches;
 }
 
 void TGenerationDriver::CloseTables() {
@@ -290,36 +285,34 @@ void TGenerationDriver::SetProgress(const QString& germanText, int position) {
 
 // --- Commands ---
 
-bool TGenerationDriver::StartFirstGeneration() {
+bool TGenerationDriver::StartFirstGeneration(GenerationRequest& request) {
     // Without its flag the first generation would not start over the boards: it does not start at all.
     if (!CreateEmptyFile(NodeFile("BRQFLAG.zdv"))) {
-        ShowMsg(Translate("Die Datei kann nicht geschrieben werden:") + " BRQFLAG.zdv", MessageKind::Error,
-                BtnOk, false);
+        request.Fb.Error(Translate("Die Datei kann nicht geschrieben werden:") + " BRQFLAG.zdv", false);
         return false;
     }
     clearWabe_ = true; // inside the generation's transaction, so a failed run keeps the counts
-    return Generate(false);
+    return Generate(false, request);
 }
 
-bool TGenerationDriver::StartDeltaGeneration() {
+bool TGenerationDriver::StartDeltaGeneration(GenerationRequest& request) {
     if (NodeFileExists("NetFlag.zdv")) {
         const QString text =
             Translate("Vorsicht! Der Knoten ist Mitglied eines vernetzten Systems.") + "\r\n" +
             Translate("Mit einer Einzel-Deltagenerierung zerstören Sie die Netzkonfiguration.") + "\r\n" +
             Translate("Sie sollten die Deltagenerierung im Netzadministrationsdialog ausführen. "
                       "Trotzdem fortfahren?");
-        if (ShowMsg(text, MessageKind::Warning, BtnYes | BtnNo, false) == BtnNo) return false;
+        if (!request.Fb.AskYes(text, true, MessageKind::Warning, false, QStringLiteral("NetworkMemberDelta")))
+            return false;
     }
-    return Generate(true);
+    return Generate(true, request);
 }
 
-bool TGenerationDriver::Generate(bool delta) {
+bool TGenerationDriver::Generate(bool delta, GenerationRequest& request) {
+    const Running running(*this, request);
     GenerateParam.Delta = delta;
     GenerateParam.NetworkRun = false;
-    NothingToSend = false;
     const bool done = Run(delta);
-    // The upgrade's flag serves that one generation, whether it got to the node table or not.
-    Program().GenerateForUpgrade = false;
     clearWabe_ = false;
     GenerateParam.Delta = true;
     return done;
@@ -349,8 +342,7 @@ bool TGenerationDriver::Run(bool delta) {
             ready = HasTemplateSet() && OpenGenerationOutput(delta);
         }
     } catch (const std::exception& e) {
-        ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MessageKind::Error,
-                BtnOk, false);
+        Fb().Error(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), false);
         ready = false;
     } catch (const WorkStopped&) {
         ready = false;
@@ -411,7 +403,8 @@ bool TGenerationDriver::Run(bool delta) {
         // A delta without a single command: nothing is sent or written, and the node stays as it was.
         if (delta && CountBatchCommandLines(TempBatch()) == 0) {
             undo(tx, pending);
-            NothingToSend = true;
+            Fb().Inform(Translate("Keine Änderungen seit der letzten Generierung: es gibt nichts zu senden."),
+                        false);
             return false;
         }
 
@@ -435,7 +428,7 @@ bool TGenerationDriver::Run(bool delta) {
         // are synced (Seal); what a crash leaves of it before that is removed on the next start.
         if (!GenerateParam.MirrorComplete(pending->CopyPart()) &&
             !StartCopy(TempBatch(), pending->CopyPart()))
-            throw StoreError(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + BatchCopy);
+            throw CommandError(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + BatchCopy);
         // So is the chosen file, under a name of its own; it replaces the chosen file only after the commit.
         if (!OutputToPbx) chosenPart_.Fill(TempBatch(), GenerateParam.MirrorComplete(chosenPart_.Path()));
         pending->Seal(Db);
@@ -459,26 +452,25 @@ bool TGenerationDriver::Run(bool delta) {
         tx->Commit();
     } catch (const std::exception& e) {
         undo(tx, pending);
-        ShowMsg(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), MessageKind::Error,
-                BtnOk, false);
+        Fb().Error(Translate("Datenbankfehler") + "\r\n" + QString::fromUtf8(e.what()), false);
         return false;
     } catch (const WorkStopped&) {
         undo(tx, pending);
-        ShowMsg(Translate("Bearbeitung abgebrochen"), MessageKind::Information, BtnOk, false);
+        Fb().Inform(Translate("Bearbeitung abgebrochen"), false);
         return false;
     }
     try {
         if (AfterCommit) AfterCommit(TempBatch());
         pending->Complete();
         // A complete send is told too; an incomplete one was told with the question to keep it.
-        if (OutputToPbx && sent && SendReport)
-            ShowMsg(SendText(BatchCopy, true), MessageKind::Information, BtnOk, false);
+        if (OutputToPbx && sent && SendReport) Fb().Inform(SendText(BatchCopy, true), false);
         FinishGeneration(delta);
-        if (Program().V3ToV7Requested) WriteUpgradeBatch();
+        if (Request().UpgradeBatch) WriteUpgradeBatch();
     } catch (const std::exception& e) {
         // The generation itself stands; say where its batch is.
-        ShowMsg(QString::fromUtf8(e.what()) + "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" + BatchFile,
-                MessageKind::Error, BtnOk, false);
+        Fb().Error(QString::fromUtf8(e.what()) + "\r\n" + Translate("Der Stapel liegt in:") + "\r\n" +
+                       BatchFile,
+                   false);
     }
     chosenPart_.Drop(); // not renamed onto the chosen file after all
     CloseTables();
@@ -492,6 +484,7 @@ void TGenerationDriver::undo(std::optional<Transaction>& tx, std::optional<Pendi
         try {
             GenerateParam.CloseFile(which);
         } catch (const std::exception&) {
+            // The run failed already and its files are dropped: a failing close adds nothing.
         }
     }
     dropBatchFiles();
@@ -520,9 +513,14 @@ bool TGenerationDriver::AskRegistrationData() {
                    "AND (Status < 16384 OR Status IS NULL) LIMIT 1",
                    {QString(kUnregisteredHandset)});
     int answer = BtnYes;
-    if (groups > 0)
-        answer = ShowMsg("Sollen alle Mobilteil-Anmeldedaten (IPUI_N) gelöscht werden ?",
-                         MessageKind::Confirmation, BtnYes | BtnNo | BtnCancel);
+    if (groups > 0) {
+        Question question;
+        question.text = QStringLiteral("Sollen alle Mobilteil-Anmeldedaten (IPUI_N) gelöscht werden ?");
+        question.buttons = BtnYes | BtnNo | BtnCancel;
+        question.defaultAnswer = BtnYes;
+        question.key = QStringLiteral("ResetRegistrationData");
+        answer = Fb().Ask(question);
+    }
     if (answer == BtnCancel) return false;
     if (answer == BtnYes) {
         // Rows already reset are left alone: the result is the same for every row.
@@ -552,35 +550,35 @@ bool TGenerationDriver::CheckBeforeGeneration(bool delta) {
         mdcOk = false;
         lines << Translate("Datenbankfehler");
     }
-    if (!mdcOk) ShowMsg(lines.join("\r\n"), MessageKind::Error, BtnOk, false);
+    if (!mdcOk) Fb().Error(lines.join("\r\n"), false);
     return ok && mdcOk;
 }
 
 bool TGenerationDriver::CheckGlobalSettings() {
     TableGlobal.First();
     if (TableGlobal.IsEmpty()) {
-        ErrorBox("Global Einstellungen fehlen");
+        Fb().Error(QStringLiteral("Global Einstellungen fehlen"));
         return false;
     }
     bool ok = true;
     if (TableGlobal.FieldByName("DECT_SYS").AsString().isEmpty()) {
-        ErrorBox("EIC-Kennung fehlt");
+        Fb().Error(QStringLiteral("EIC-Kennung fehlt"));
         ok = false;
     }
     if (TableGlobal.FieldByName("BRQ_REGNR").AsString().isEmpty()) {
-        ErrorBox("Registriernummer fehlt");
+        Fb().Error(QStringLiteral("Registriernummer fehlt"));
         ok = false;
     }
     // The message names the range; a length above 12 is refused as well.
     const qint64 pinLength = TableGlobal.FieldByName("PIN_LAE").AsInteger();
     if (pinLength < 1 || pinLength > 12) {
-        ErrorBox("Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.");
+        Fb().Error(QStringLiteral("Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge."));
         ok = false;
     }
-    const bool shelfNodes = Program().IsSwitchSet(Switch::ShelfNodes);
+    const bool shelfNodes = Request().Switches.ShelfNodes;
     if ((!shelfNodes && TableGlobal.FieldByName("NODE_NR").AsString().isEmpty()) ||
         (shelfNodes && TableBRQNode.IsEmpty())) {
-        ErrorBox("BRQ-Knotennummer fehlt");
+        Fb().Error(QStringLiteral("BRQ-Knotennummer fehlt"));
         ok = false;
     }
     return ok;
@@ -589,7 +587,7 @@ bool TGenerationDriver::CheckGlobalSettings() {
 bool TGenerationDriver::CheckBoards(bool delta) {
     if (TableKRMB.IsEmpty()) {
         if (delta && NodeFileExists("DELTA.ZDV")) return true;
-        ErrorBox("Es sind keine Baugruppen eingerichtet.");
+        Fb().Error(QStringLiteral("Es sind keine Baugruppen eingerichtet."));
         return false;
     }
     bool ok = true;
@@ -597,9 +595,9 @@ bool TGenerationDriver::CheckBoards(bool delta) {
         if (TableKRMB.FieldByName("LTG").AsString().isEmpty() ||
             TableKRMB.FieldByName("LTU").AsString().isEmpty() ||
             TableKRMB.FieldByName("SLOT").AsString().isEmpty()) {
-            ShowMsg(Translate("Die Lage dieser Baugruppe fehlt oder ist unvollständig:") + " " +
-                        TableKRMB.FieldByName("KRMB").AsString(),
-                    MessageKind::Error, BtnOk, false);
+            Fb().Error(Translate("Die Lage dieser Baugruppe fehlt oder ist unvollständig:") + " " +
+                           TableKRMB.FieldByName("KRMB").AsString(),
+                       false);
             ok = false;
         }
     }
@@ -608,36 +606,38 @@ bool TGenerationDriver::CheckBoards(bool delta) {
 }
 
 bool TGenerationDriver::CheckSubscribers(bool delta) {
-    if (Program().IsSwitchSet(Switch::SingleUpgradeRun) || Program().IsSwitchSet(Switch::NetUpgradeRun))
-        return true;
+    if (Request().Switches.UpgradeRun()) return true;
     if (NoSubscribers(nullptr, &TableUser)) {
         if (delta && NodeFileExists("DELTA.ZDV")) return true;
-        return ShowMsg("Es sind keine Teilnehmer eingerichtet. Soll dennoch generiert werden?",
-                       MessageKind::Confirmation, BtnYes | BtnNo) != BtnNo;
+        return Fb().AskYes(
+            QStringLiteral("Es sind keine Teilnehmer eingerichtet. Soll dennoch generiert werden?"), true,
+            MessageKind::Confirmation, true, QStringLiteral("GenerateWithoutSubscribers"));
     }
     const bool registrationRow =
         QueryCount(session_.Path(),
                    "SELECT 1 FROM USER WHERE "
                    "CAST(Rufnummer AS INTEGER) > 0 AND (Port IS NULL OR Port = 0) LIMIT 1") > 0;
     if (registrationRow) return true;
-    MessageRequest request;
-    request.kind = MessageKind::Warning;
-    request.buttons = BtnYes | BtnNo;
-    if (Program().LanguageIndex == 0) {
-        request.languageId = 1031;
-        request.text =
+    // Asked in the user's language; nobody there means no.
+    Question question;
+    question.kind = MessageKind::Warning;
+    question.defaultAnswer = BtnNo;
+    question.focusButton = BtnNo;
+    question.translate = false;
+    question.key = QStringLiteral("InconsistentRegistrationSubscriber");
+    if (Request().Language == 0) {
+        question.text =
             QStringLiteral("Inkonsistenz in der Konfiguration für den Registrierungsteilnehmer!\r\n"
                            "Überprüfen Sie, ob im System mehrere SCSU-Einträge mit dem PERSI-Namen "
                            "REGISTRIERTEILNEHMER (oder "
                            "REGISTRATION NUMBER) vorhanden sind.\r\n\r\n  Möchten Sie trotzdem fortfahren?");
     } else {
-        request.languageId = 2057;
-        request.text = QStringLiteral("Inconsistency in configuration for the Registration subscriber !\r\n"
-                                      "Check if multiple SCSU entries with the PERSI name REGISTRATION "
-                                      "NUMBER (or REGISTRIERTEILNEHMER) "
-                                      "exists in the system.\r\n\r\n  Do you want to continue anyway?");
+        question.text = QStringLiteral("Inconsistency in configuration for the Registration subscriber !\r\n"
+                                       "Check if multiple SCSU entries with the PERSI name REGISTRATION "
+                                       "NUMBER (or REGISTRIERTEILNEHMER) "
+                                       "exists in the system.\r\n\r\n  Do you want to continue anyway?");
     }
-    return Ui().ShowMessage(request) != BtnNo;
+    return Fb().Ask(question) != BtnNo;
 }
 
 // --- Steps ---
@@ -652,9 +652,8 @@ bool TGenerationDriver::HasTemplateSet() {
     // command: a batch made of it would look complete and do nothing.
     const TemplateSet& templates = GenerateParam.Templates;
     if (templates.File(TplBase, GenerateParam.Res.VirtualNumbering) != templates.DefaultFile()) return true;
-    ShowMsg(
-        TrNoop("Für die PBX-Version und Cordless-Version dieser Anlage wird kein Vorlagensatz mitgeliefert."),
-        MessageKind::Error);
+    Fb().Error(QString::fromUtf8(TrNoop(
+        "Für die PBX-Version und Cordless-Version dieser Anlage wird kein Vorlagensatz mitgeliefert.")));
     return false;
 }
 
@@ -664,15 +663,15 @@ bool TGenerationDriver::OpenGenerationOutput(bool delta) {
         FileRequest request;
         request.mode = FileRequest::Mode::Save;
         request.directory = SavePathStapel();
-        request.fileName = Program().IsSwitchSet(Switch::SingleUpgradeRun)
+        request.fileName = Request().Switches.SingleUpgradeRun
                                ? QStringLiteral("NEW.AMO")
                                : (delta ? "Delta_" : "First_") + session_.Name() + ".amo";
         request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
-        QString chosen = Ui().ChooseFile(request);
+        QString chosen = Request().ChosenFile(request);
         if (chosen.isEmpty()) return false;
         if (QFileInfo(chosen).suffix().isEmpty()) chosen += ".amo";
         ChosenFile = chosen;
-        RememberBatchFolder(chosen);
+        Request().RememberBatchFolder(chosen);
     }
     // Written beside the batch and renamed onto it only when complete.
     batchTarget_ = NodeFile(delta ? "delta.amo" : "first.amo");
@@ -706,9 +705,11 @@ bool TGenerationDriver::BoardsNeedGeneration() {
         TableKRMB2.Open();
         return need;
     } catch (const StoreError&) {
+        // Unknown is not "no": the activation would mark boards generated whose changes were never written.
+        // The run stops and is undone.
         TableKRMB2.Close();
         TableKRMB2.SetFilter(QString());
-        return false;
+        throw;
     }
 }
 
@@ -748,13 +749,12 @@ void TGenerationDriver::FinishGeneration(bool delta) {
     if (OutputToPbx) return;
     // Written before the commit when it could be, else copied now.
     if (!chosenPart_.Finish(ChosenFile) && !CopyWrittenBatch(BatchFile, ChosenFile)) {
-        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + ChosenFile + "\r\n" +
-                    Translate("Der Stapel liegt in:") + " " + BatchFile,
-                MessageKind::Error, BtnOk, false);
+        Fb().Error(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + ChosenFile + "\r\n" +
+                       Translate("Der Stapel liegt in:") + " " + BatchFile,
+                   false);
         return;
     }
-    ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + ChosenFile,
-            MessageKind::Information, BtnOk, false);
+    Fb().Inform(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + ChosenFile, false);
     lastSaveName_ = ChosenFile;
 }
 
@@ -763,7 +763,7 @@ bool TGenerationDriver::SendBatch(const QString& batchFile) {
     // Another running copy may share the working directory's zdv.tmp: hold it from writing to the end.
     BatchWorkLock lock;
     if (!lock.IsHeld()) {
-        BatchWorkLock::ReportBusy();
+        Fb().Error(BatchWorkLock::BusyText(), false);
         return false;
     }
     SendReport.reset();
@@ -790,40 +790,36 @@ QString TGenerationDriver::SendText(const QString& batchFile, bool sent) const {
 }
 
 bool TGenerationDriver::KeepUnsentGeneration() {
-    MessageRequest request;
-    request.kind = MessageKind::Warning;
-    request.buttons = BtnYes | BtnNo;
-    request.defaultButton = BtnNo; // kept only when the user says so; an unattended run keeps nothing
-    request.text = UnsentText(BatchCopy) + "\r\n\r\n" +
-                   Translate("Die Änderungen der Generierung in der Datenbank trotzdem behalten?");
-    return Ui().ShowMessage(request) == BtnYes;
+    // Kept only when the user says so; an unattended run keeps nothing.
+    return Fb().AskYes(UnsentText(BatchCopy) + "\r\n\r\n" +
+                           Translate("Die Änderungen der Generierung in der Datenbank trotzdem behalten?"),
+                       false, MessageKind::Warning, false, QStringLiteral("KeepUnsentGeneration"));
 }
 
-bool TGenerationDriver::OutputBatch(const QString& batchFile) {
+bool TGenerationDriver::OutputBatch(const QString& batchFile, GenerationRequest& request) {
+    const Running running(*this, request);
     if (OutputToPbx) {
         const bool sent = SendBatch(batchFile);
         if (!sent)
-            ShowMsg(UnsentText(batchFile), MessageKind::Warning, BtnOk, false);
+            Fb().Warning(UnsentText(batchFile), false);
         else if (SendReport)
-            ShowMsg(SendText(batchFile, true), MessageKind::Information, BtnOk, false);
+            Fb().Inform(SendText(batchFile, true), false);
         return sent;
     }
-    FileRequest request;
-    request.mode = FileRequest::Mode::Save;
-    request.directory = SavePathStapel();
-    request.fileName = QFileInfo(lastSaveName_).fileName();
-    request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
-    const QString chosen = Ui().ChooseFile(request);
+    FileRequest choice;
+    choice.mode = FileRequest::Mode::Save;
+    choice.directory = SavePathStapel();
+    choice.fileName = QFileInfo(lastSaveName_).fileName();
+    choice.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
+    const QString chosen = request.ChosenFile(choice);
     if (chosen.isEmpty()) return false;
     if (!CopyBatchFile(batchFile, chosen, true)) {
-        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MessageKind::Error,
-                BtnOk, false);
+        Fb().Error(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, false);
         return false;
     }
     lastSaveName_ = chosen;
-    ShowMsg(Translate("Die Daten wurden in die Datei geschrieben:") + " " + chosen, MessageKind::Information,
-            BtnOk, false);
-    RememberBatchFolder(chosen);
+    Fb().Inform(Translate("Die Daten wurden in die Datei geschrieben:") + " " + chosen, false);
+    request.RememberBatchFolder(chosen);
     return true;
 }
 
@@ -833,15 +829,14 @@ void TGenerationDriver::WriteUpgradeBatch() {
     request.caption = QStringLiteral("Generate Batch file");
     request.fileName = QStringLiteral("UPGRADE.AMO");
     request.directory = SavePathStapel();
-    const QString chosen = Ui().ChooseFile(request);
+    const QString chosen = Request().ChosenFile(request);
     if (chosen.isEmpty()) return;
-    RememberBatchFolder(chosen);
+    Request().RememberBatchFolder(chosen);
     TableGlobal.First();
     const qint64 language = TableGlobal.FieldByName("AMO_LANG").AsInteger();
     QSaveFile out(chosen);
     if (!out.open(QIODevice::WriteOnly)) {
-        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MessageKind::Error,
-                BtnOk, false);
+        Fb().Error(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, false);
         return;
     }
     out.setPermissions(kOwnerOnly);
@@ -850,11 +845,10 @@ void TGenerationDriver::WriteUpgradeBatch() {
     else if (language == 1)
         out.write("CHANGE-ZAND:TYPE=LOADWARE,LWTYPE=\"BRQ2\",LWVAR=7;\r\n");
     if (!out.commit()) {
-        ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, MessageKind::Error,
-                BtnOk, false);
+        Fb().Error(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen, false);
         return;
     }
-    ShowMsg("Batch file was generated succesfuly to " + chosen, MessageKind::Information, BtnOk, false);
+    Fb().Inform("Batch file was generated succesfuly to " + chosen, false);
 }
 
 void TGenerationDriver::ChosenPart::Create(const QString& chosen) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/generate/GenerateParam.h"
+#include "core/generate/GenerationRequest.h"
 #include "core/link/BatchRunReport.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -51,9 +52,6 @@ public:
     // What the runner did to each line of the last send, when the runner tells it (ExecuteTempBatch sets it):
     // a send with a refused or unsent line is not complete, and the user sees the counts.
     std::optional<TBatchRunReport> SendReport;
-    // The last delta held no command: nothing was sent or written and the node stayed as it was; the caller
-    // tells the user.
-    bool NothingToSend = false;
     // Progress display of the main window (all optional).
     std::function<void()> OnShowProgress;
     std::function<void(const QString& text, int position)> OnSetProgress;
@@ -72,19 +70,39 @@ public:
     // --- The node's tables and generator (bound to the node folder by BindTables) ---
     TGenerateParam GenerateParam;
     RecordSet TableGlobal, TableKRMB, TableKRMB2, TableUser, TableUser2, TableBRQNode, TableBS, TableStat;
-    // TableUser as the sections read it: during a run it is read when first asked for.
-    RecordSet& Subscribers();
     std::unique_ptr<Query> QueryUser;
     FolderDatabase Db; // the node's database while a generation runs
 
     // --- Commands ---
+    // Each runs with the request its caller filled: what the run tells and asks goes to request.Fb, files
+    // are chosen and placeholders asked for through it, and its switches and flags decide what is written.
     // The first-generation command: the empty BRQFLAG.zdv, the dial-plan counts cleared, then
     // Generate(false).
-    bool StartFirstGeneration();
+    bool StartFirstGeneration(GenerationRequest& request);
     // The delta command: a network member asks first; then Generate(true).
-    bool StartDeltaGeneration();
+    bool StartDeltaGeneration(GenerationRequest& request);
     // One complete generation. True when the batch was written and handed on.
-    bool Generate(bool delta);
+    bool Generate(bool delta, GenerationRequest& request);
+    // Sends a batch file to the PBX (through zdv.tmp) or saves it into a file chosen through the request;
+    // comment lines are left out, nothing is expanded again. True when it was sent or saved.
+    bool OutputBatch(const QString& batchFile, GenerationRequest& request);
+
+    // Makes request the one of the command under way while it lives (the generator tells and asks through
+    // it too); for the batches the driver's tables and generator write outside its own commands.
+    class Running {
+    public:
+        Running(TGenerationDriver& driver, GenerationRequest& request);
+        ~Running();
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+
+    private:
+        TGenerationDriver& driver_;
+        GenerationRequest* previous_;
+    };
+    // The request of the command under way (outside one: a request nobody filled).
+    GenerationRequest& Request() { return request_ ? *request_ : idle_; }
+    Feedback& Fb() { return Request().Fb; }
 
     // --- Steps ---
     bool CheckBeforeGeneration(bool delta);
@@ -96,15 +114,13 @@ public:
     // False, with a message, when the node's versions have no shipped template set.
     bool HasTemplateSet();
     bool OpenGenerationOutput(bool delta);
+    // Whether a board needs the board section in a delta run; a database error raises.
     bool BoardsNeedGeneration();
     void GenerateDeletions();
     void AppendMdcBatch();
     void ShowGenerationDone();
     // Sends the finished batch or copies it into the chosen file.
     void FinishGeneration(bool delta);
-    // Sends a batch file to the PBX (through zdv.tmp) or saves it into a file the user chooses; comment lines
-    // are left out, nothing is expanded again. True when it was sent or saved.
-    bool OutputBatch(const QString& batchFile);
     void WriteUpgradeBatch();
     // Copies a batch into zdv.tmp and hands it to the batch runner; true when all of it was taken.
     bool SendBatch(const QString& batchFile);
@@ -122,6 +138,8 @@ public:
     QString ChosenFile;
 
 private:
+    // Points the generator at the request's feedback and prompt (none: its own, nobody asked).
+    void bindRequest(GenerationRequest* request);
     bool Run(bool delta);
     // After a failed or stopped run: the database, the output and the node-folder batch as they were.
     void undo(std::optional<Transaction>& tx, std::optional<PendingBatch>& pending);
@@ -134,12 +152,13 @@ private:
     QString SendText(const QString& batchFile, bool sent) const;
     // Reads the subscriber rows again in whichever of TableUser, TableUser2 is open.
     void RefreshSubscriberTables();
-    void WriteBatchTo(const QString& source, const QString& target, bool dropComments);
     QString TempBatch() const;
     // The batch being written and its copies are removed: the run ends before its commit.
     void dropBatchFiles();
 
     NodeSession& session_;
+    GenerationRequest* request_ = nullptr;
+    GenerationRequest idle_;
     bool clearWabe_ = false;
     QString batchTarget_; // the node-folder batch the run writes (its .part and its copy's part beside it)
     QString lastSaveName_;

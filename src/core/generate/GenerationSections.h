@@ -25,6 +25,9 @@ struct TSectionContext {
     QString NodeDir;       // the node folder
     // The session of the node generated; its version limits follow the GLOBAL row the sections read.
     NodeSession* Node = nullptr;
+    // The upgrade dialog's generation of a network member: the network's node table and dial plan in place
+    // of the node's own.
+    bool ForUpgrade = false;
 
     std::function<void(bool delta)> GenerateBoard;        // board commands, trouble report, base stations
     std::function<void(bool delta)> GenerateBaseStations; // base-station changes of the current board
@@ -82,7 +85,8 @@ QString HuntKeyData(const QString& key);
 QString GetFrameType(const QString& dbDir, int ltu);
 
 void GenerateNetNodeTable(TSectionContext& ctx, const QString& netFolder, int ownNodeCount, bool withExec);
-QString GetNodeOwnId(int nodeCount, int board);
+// The node id of board in member nodeCount's folder (its own one with shelfNodes), "999" when unknown.
+QString GetNodeOwnId(int nodeCount, int board, bool shelfNodes);
 void GenerateNetDialPlan(TSectionContext& ctx, int mode, const QString& netFolder, int ownNodeCount,
                          const QString& ownNodeName);
 // The two dial-plan commands of one block x&&y towards target.
@@ -93,7 +97,8 @@ bool PutWabeNetRow(RecordSet& wabeNet, const QString& callNumber, const QString&
 void GenerateSubscribers(TSectionContext& ctx, bool delta);
 void GenerateActivation(TSectionContext& ctx, bool delta);
 
-// Shows one warning naming what the sections skipped, when anything was; clears the list.
+// Tells one warning (through the generator's Feedback) naming what the sections skipped, when anything was;
+// clears the list.
 void ReportSkipped(TSectionContext& ctx);
 
 // Checks of values that become command parameters.

@@ -1,7 +1,5 @@
 #include "core/generate/Generators.h"
 
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbRoutines.h"
@@ -32,8 +30,8 @@ constexpr const char* kStationStates[24] = {"SD1",  "SD2",  "SD3",  "SD4",  "SD5
 
 constexpr int kDeleted = 16384;
 
-void ReportDatabaseError() {
-    ShowMsg("Datenbankfehler", MessageKind::Error, BtnOk);
+void ReportDatabaseError(TGenerateParam& gen) {
+    gen.Fb().Error(QStringLiteral("Datenbankfehler"));
 }
 
 // The row that stands for the current subscriber: the subscriber query while it is open, else the table.
@@ -129,7 +127,7 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
             case 1:
                 if (!delta) {
                     if (prefixSet) gen.ProcessTemplate(TplBS);
-                    if (Program().IsSwitchSet(Switch::SingleUpgradeRun) || gen.NetworkRun) {
+                    if (gen.Res.Switches.SingleUpgradeRun || gen.NetworkRun) {
                         RecordSet& stat = *gen.Res.TableStat;
                         stat.Close();
                         stat.SetFilter("BRQ_NR = ? AND PORT = ?", {board.FieldByName("KRMB").AsInteger(), i});
@@ -164,7 +162,7 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
         throw;
     } catch (const std::exception&) {
         if (board.IsEditing()) board.Cancel();
-        ReportDatabaseError();
+        ReportDatabaseError(gen);
         return false;
     }
     return true;
@@ -193,7 +191,7 @@ bool GenerateBSStandort(TGenerateParam& gen, bool delta) {
                 if (located) {
                     lastBoard = number;
                 } else {
-                    ShowMsg("Error in GenerateBSStandort", MessageKind::Error, BtnOk, false);
+                    gen.Fb().Error(QStringLiteral("Error in GenerateBSStandort"), false);
                     stations.Next();
                     continue;
                 }
@@ -213,7 +211,7 @@ bool GenerateBSStandort(TGenerateParam& gen, bool delta) {
         throw;
     } catch (const std::exception&) {
         if (stations.IsEditing()) stations.Cancel();
-        ReportDatabaseError();
+        ReportDatabaseError(gen);
         return false;
     }
     return true;
@@ -225,7 +223,7 @@ bool GenerateGAC(TGenerateParam& gen, bool delta) {
 }
 
 void GenerateMacroPrompt(TGenerateParam& gen) {
-    if (Program().BatchesRunAsLinkMacro) gen.ProcessTemplate(TplLinkoraPrompt);
+    if (gen.Res.Switches.LinkMacroPrompt) gen.ProcessTemplate(TplLinkoraPrompt);
 }
 
 void GenerateLoadwareChange(TGenerateParam& gen, bool delta) {
@@ -281,7 +279,7 @@ void GenerateSubscriberCreate(TGenerateParam& gen, bool withWabe) {
         }
     }
     const bool format3 = FormatAtLeast3(gen, folder);
-    if (master && Program().IsSwitchSet(Switch::PortsAbove151) && port > 151)
+    if (master && gen.Res.Switches.PortsAbove151 && port > 151)
         gen.ProcessTemplate(format3 ? TpltlnmErwQMXDBV3 : TpltlnmErw);
     else if (master)
         gen.ProcessTemplate(format3 ? TplTlnmQMXDBV3 : TplTlnm);
@@ -338,7 +336,7 @@ bool GenerateSubscriberDelete(TGenerateParam& gen, bool withWabe) {
     } catch (const CommandValueError&) {
         throw;
     } catch (const StoreError&) {
-        ReportDatabaseError();
+        ReportDatabaseError(gen);
         return false;
     }
     return true;
@@ -356,7 +354,7 @@ void GetMasterCallNumber(TGenerateParam& gen, QString& number) {
         master.Open();
         if (!master.IsEmpty()) number = master.FieldByName("Rufnummer").AsString();
     } catch (const std::exception&) {
-        number.clear();
+        number.clear(); // no master known: the templates write the number empty
     }
 }
 

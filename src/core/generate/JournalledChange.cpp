@@ -19,7 +19,7 @@ using Setup = std::function<void(TGenerateParam&)>;
 
 QStringList ReadLines(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw StoreError(Translate("Datei nicht geöffnet") + ": " + path);
+    if (!file.open(QIODevice::ReadOnly)) throw CommandError(Translate("Datei nicht geöffnet") + ": " + path);
     QStringList lines;
     while (!file.atEnd()) {
         QByteArray line = file.readLine();
@@ -33,7 +33,7 @@ QStringList ReadLines(const QString& path) {
 // One run of work on a generator of its own, its lines written into a scratch file and returned.
 QStringList RunOnce(const QString& nodeDir, FolderDatabase& db, const Work& work, const Setup& setup) {
     QTemporaryDir scratch;
-    if (!scratch.isValid()) throw StoreError(Translate("Datei nicht geöffnet") + ": " + scratch.path());
+    if (!scratch.isValid()) throw CommandError(Translate("Datei nicht geöffnet") + ": " + scratch.path());
     TGenerateParam gen;
     if (!gen.OpenResources(nodeDir, ContextBoardEditor))
         throw StoreError(Translate("Die Datenbank der Anlage konnte nicht geöffnet werden") + ": " + nodeDir);
@@ -43,13 +43,14 @@ QStringList RunOnce(const QString& nodeDir, FolderDatabase& db, const Work& work
     if (setup) setup(gen);
     const QString output = scratch.filePath(QStringLiteral("journal.zdv"));
     gen.SetOutputFile(output);
-    if (!gen.OpenFile(1)) throw StoreError(Translate("Datei nicht geöffnet") + ": " + output);
+    if (!gen.OpenFile(1)) throw CommandError(Translate("Datei nicht geöffnet") + ": " + output);
     try {
         work(db, gen);
     } catch (...) {
         try {
             gen.CloseFile(1);
         } catch (const std::exception&) {
+            // The first failure is the one raised on.
         }
         throw;
     }
@@ -71,7 +72,7 @@ CommandResult ApplyGeneratedChange(const QString& nodeDir, const Work& work, con
     if (!learnt) return learnt;
     return ApplyWithJournal(db, lines, [&] {
         if (RunOnce(nodeDir, db, work, setup) != lines)
-            throw StoreError(Translate("Die Befehle der Änderung haben sich beim Speichern geändert."));
+            throw CommandError(Translate("Die Befehle der Änderung haben sich beim Speichern geändert."));
     });
 }
 

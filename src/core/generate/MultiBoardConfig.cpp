@@ -2,7 +2,6 @@
 // group, with the block dialog asking for what is missing.
 #include "core/generate/MultiBoardConfig.h"
 
-#include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
 #include "core/boards/BoardCheckSnapshot.h"
 #include "core/boards/VirtualNodes.h"
@@ -163,7 +162,8 @@ ExtensionBlockFault ValidateServiceValues(const ExtensionBlockEntry& entry) {
     return {};
 }
 
-bool ChangeToMultiBoardConfig(NodeSession& session, int& configItem, const AskExtensionBlock& ask) {
+bool ChangeToMultiBoardConfig(NodeSession& session, int& configItem, const AskExtensionBlock& ask,
+                              Feedback& fb) {
     const QString nodeDir = session.Path();
     ExtensionBlockEntry entry;
     bool generated = false, needsDialog = false, noBoard = false;
@@ -194,14 +194,17 @@ bool ChangeToMultiBoardConfig(NodeSession& session, int& configItem, const AskEx
         needsDialog = Text(boards, "SPREFIX").isEmpty() || entry.cos.isEmpty() || entry.lcoss.isEmpty() ||
                       entry.lcosd.isEmpty() || entry.wabe.isEmpty() || entry.vbz.isEmpty();
     });
-    if (!ReportFailure(read)) return false;
+    if (!read) {
+        fb.Error(read.Error(), false);
+        return false;
+    }
     if (configItem != 1 || boardConfig != 0) return true;
     if (noBoard) {
         configItem = 1;
         return true;
     }
     if (session.ReadOnly()) {
-        ShowMsg(Translate("Die Datenbank ist schreibgeschützt."), MessageKind::Error, BtnOk, false);
+        fb.Error(Translate("Die Datenbank ist schreibgeschützt."), false);
         return false;
     }
     if (needsDialog && (!ask || !ask(entry))) return false;
@@ -233,8 +236,11 @@ bool ChangeToMultiBoardConfig(NodeSession& session, int& configItem, const AskEx
                     GenerateExtensionHuntGroupWithCode(gen, nodeDir, first, last, true, global, boards);
                 SetBoardInteger(boards, "VV_Anz", last - 23);
             },
-            // The extension links' service values count although BRQ_CONFIG is still 0.
-            [](TGenerateParam& gen) { gen.Res.CosRemapOverride = 1; });
+            [&fb](TGenerateParam& gen) {
+                gen.SetFeedback(&fb);
+                // The extension links' service values count although BRQ_CONFIG is still 0.
+                gen.Res.CosRemapOverride = 1;
+            });
     } else {
         FolderDatabase db;
         result = Attempt([&] { db.Open(nodeDir); });
@@ -248,7 +254,10 @@ bool ChangeToMultiBoardConfig(NodeSession& session, int& configItem, const AskEx
                 SetBoardInteger(boards, "VV_Anz", last - 23);
             });
     }
-    if (!ReportFailure(result)) return false;
+    if (!result) {
+        fb.Error(result.Error(), false);
+        return false;
+    }
     if (generated) QFile::remove(ResolvePath(JoinPath(nodeDir, QStringLiteral("MonoFlag.zdv"))));
     configItem = 1;
     return true;

@@ -4,6 +4,7 @@
 
 namespace cordavo {
 
+class Feedback;
 class NodeSession;
 
 // What the extension-link block dialog shows and gives back: the board, its base-station block and the
@@ -49,7 +50,8 @@ using AskExtensionBlock = std::function<bool(ExtensionBlockEntry& entry)>;
 // links 24..87 (24..63 on QMX_VERS 0). Missing block or service values are asked for first. A generated
 // board gets the commands of its new links and their hunt group in DELTA.ZDV together with its rows (Status
 // 2, VV_Anz); a board never generated only its rows. configItem becomes 1. False when the user cancelled or
-// storing failed (reported); nothing is stored then. BRQ_CONFIG itself is left to the caller.
-bool ChangeToMultiBoardConfig(NodeSession& session, int& configItem, const AskExtensionBlock& ask);
+// storing failed (told through fb); nothing is stored then. BRQ_CONFIG itself is left to the caller.
+bool ChangeToMultiBoardConfig(NodeSession& session, int& configItem, const AskExtensionBlock& ask,
+                              Feedback& fb);
 
 } // namespace cordavo

@@ -1,8 +1,6 @@
 // The node table over all members of a network and the dial-plan entries that route the numbers of the other
 // members through their cross-dial numbers, written by the single-node generation of a network member.
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Tools.h"
 #include "core/base/Translation.h"
 #include "core/boards/SlotCode.h"
@@ -48,12 +46,12 @@ void AddSkipped(TSectionContext& ctx, const QString& what, const QString& value)
 
 } // namespace
 
-QString GetNodeOwnId(int nodeCount, int board) {
+QString GetNodeOwnId(int nodeCount, int board, bool shelfNodes) {
     const QString folder = MemberNodeFolder(QString::number(nodeCount));
     QString id;
     if (!folder.isEmpty() && FolderDatabase::Exists(folder)) {
         FolderDatabase member(folder);
-        if (Program().IsSwitchSet(Switch::ShelfNodes))
+        if (shelfNodes)
             id = member.QueryValue("SELECT BRQ_OWN_NODE_ID FROM KRMB WHERE KRMB = ?", {board})
                      .toString()
                      .trimmed();
@@ -86,13 +84,13 @@ void GenerateNetNodeTable(TSectionContext& ctx, const QString& netFolder, int ow
         last = brq >= 511 ? 127 : brq + 1;
     }
 
-    Program().NetMaxBoardNumber = CalculateMaxBRQNUmber(netFolder);
-    ctx.Gen.WriteLine(GacWriteLine(
-        amoLang, 22, FormatCardValue(QString::number(std::max(Program().NetMaxBoardNumber, 0)), 2, CardHex)));
+    const int maxBoard = CalculateMaxBRQNUmber(netFolder);
+    ctx.Gen.WriteLine(
+        GacWriteLine(amoLang, 22, FormatCardValue(QString::number(std::max(maxBoard, 0)), 2, CardHex)));
     int e = 0;
     for (nodeTab.First(); !nodeTab.Eof(); nodeTab.Next()) {
         const int brq = int(nodeTab.FieldByName("BRQ").AsInteger());
-        if (brq > last || IsAbortRequested()) break;
+        if (brq > last) break;
         const int position = 24 + 18 * e++;
         const int m = int(nodeTab.FieldByName("NodeCount").AsInteger());
         if (brq == last) {
@@ -126,7 +124,7 @@ void GenerateNetNodeTable(TSectionContext& ctx, const QString& netFolder, int ow
         entry.slot = board.FieldByName("SLOT").AsString().trimmed();
         if (entry.withPosition && IsDigitString(entry.ltu) && IsDigitString(entry.slot))
             entry.slotCode = SlotCode(GetFrameType(ctx.NodeDir, entry.ltu.toInt()), entry.slot.toUInt());
-        entry.ownId = GetNodeOwnId(m, brq);
+        entry.ownId = GetNodeOwnId(m, brq, ctx.Gen.Res.Switches.ShelfNodes);
         entry.withKey = member.QueryValue("SELECT BRQ_CONFIG FROM GLOBAL").toInt() == 1;
         if (entry.withKey) {
             QString cross;
@@ -155,6 +153,7 @@ bool PutWabeNetRow(RecordSet& wabeNet, const QString& callNumber, const QString&
         wabeNet.Post();
         return true;
     } catch (const StoreError&) {
+        // The work table only records what was routed; a row missing is written again by the next run.
         if (wabeNet.IsEditing()) wabeNet.Cancel();
         return false;
     }
@@ -259,6 +258,7 @@ void GenerateNetDialPlan(TSectionContext& ctx, int mode, const QString& netFolde
         try {
             own.Exec("DELETE FROM WABENet");
         } catch (const StoreError&) {
+            // Best effort: the rows are written over below, key by key.
         }
         RecordSet wabeNet(own, "WABENet");
         wabeNet.Open();
@@ -315,7 +315,7 @@ void GenerateNetDialPlan(TSectionContext& ctx, int mode, const QString& netFolde
     } catch (const CommandValueError&) {
         throw; // a line that is not one command stops the generation
     } catch (const StoreError& error) {
-        ShowMsg(Translate("Datenbankfehler:") + " " + error.Message(), MessageKind::Error, BtnOk, false);
+        ctx.Gen.Fb().Error(Translate("Datenbankfehler:") + " " + error.Message(), false);
     }
 }
 

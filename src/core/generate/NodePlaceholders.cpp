@@ -1,5 +1,4 @@
 // Placeholders of the node-wide cordless settings (GLOBAL).
-#include "core/base/ProgramContext.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/ParamValues.h"
@@ -213,8 +212,8 @@ QString GetTRANSFER_TYPE(const PlaceholderContext& c) {
     return c.YesNoWord(c.Gen().Delta);
 }
 
-QString GetDATA_SYNC(const PlaceholderContext&) {
-    return Program().IsSwitchSet(Switch::NetUpgradeRun) ? QStringLiteral("00-5B") : QStringLiteral("00-00");
+QString GetDATA_SYNC(const PlaceholderContext& c) {
+    return c.Res().Switches.NetUpgradeRun ? QStringLiteral("00-5B") : QStringLiteral("00-00");
 }
 
 } // namespace cordavo

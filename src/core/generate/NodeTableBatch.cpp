@@ -1,35 +1,35 @@
 #include "core/generate/NodeTableBatch.h"
 
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
-#include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
+#include "core/base/Settings.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "platform/store/StoreError.h"
-#include "platform/ui/UserInterface.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 namespace cordavo {
 
-bool GenerateNodeTableBatch(TGenerationDriver& driver) {
-    FileRequest request;
-    request.mode = FileRequest::Mode::Save;
-    request.directory = GetBatchDir();
-    request.fileName = QStringLiteral("NodeTable.amo");
-    request.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
-    const QString chosen = Ui().ChooseFile(request);
+bool GenerateNodeTableBatch(TGenerationDriver& driver, GenerationRequest& request) {
+    const TGenerationDriver::Running running(driver, request);
+    FileRequest choice;
+    choice.mode = FileRequest::Mode::Save;
+    choice.directory = GetBatchDir();
+    choice.fileName = QStringLiteral("NodeTable.amo");
+    choice.filter = Translate("AMO-Stapel") + " (*.amo);;" + Translate("Alle Dateien") + " (*)";
+    const QString chosen = request.ChosenFile(choice);
     if (chosen.isEmpty()) return false;
-    Program().Settings().WriteString("SavePath", "Stapel", QFileInfo(chosen).absolutePath());
+    request.RememberBatchFolder(chosen);
 
     TGenerateParam& gen = driver.GenerateParam;
     const QString work = driver.NodeFile("NodeTable.amo.part");
     bool written = false;
+    const qsizetype errorsBefore = ErrorsTold(request.Fb);
     try {
         gen.SetOutputFile(work);
         if (gen.OpenFile(1)) {
@@ -47,22 +47,24 @@ bool GenerateNodeTableBatch(TGenerationDriver& driver) {
             ReportSkipped(ctx);
             written = CopyBatchFile(work, chosen, false);
             if (!written)
-                ShowMsg(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen,
-                        MessageKind::Error, BtnOk, false);
+                request.Fb.Error(Translate("Der Stapel konnte nicht geschrieben werden:") + " " + chosen,
+                                 false);
         }
     } catch (const std::exception& e) {
         try {
             gen.CloseFile(1);
         } catch (const std::exception&) {
+            // The batch failed already and is not copied: a failing close adds nothing.
         }
         driver.CloseTables();
-        if (const auto* store = dynamic_cast<const StoreError*>(&e))
-            ShowMsg(store->Message(), MessageKind::Error, BtnOk, false);
+        // The generator tells its file errors where they happen; a database error or anything nobody told yet
+        // (a part file that could not be written) is told here.
+        if (dynamic_cast<const StoreError*>(&e) || ErrorsTold(request.Fb) == errorsBefore)
+            request.Fb.Error(QString::fromUtf8(e.what()), false);
     }
     QFile::remove(work);
     if (written)
-        ShowMsg(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + chosen,
-                MessageKind::Information, BtnOk, false);
+        request.Fb.Inform(Translate("Der Stapel wurde in die Datei geschrieben:") + " " + chosen, false);
     return written;
 }
 

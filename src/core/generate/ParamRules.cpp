@@ -47,10 +47,6 @@ QString PlaceholderContext::BoardField(FieldKey name) const {
     return BoardTable().FieldByKey(name).AsString();
 }
 
-qint64 PlaceholderContext::BoardFieldInt(FieldKey name) const {
-    return BoardTable().FieldByKey(name).AsInteger();
-}
-
 QString PlaceholderContext::GlobalField(FieldKey name) const {
     return GlobalTable().FieldByKey(name).AsString();
 }

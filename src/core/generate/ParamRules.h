@@ -39,7 +39,6 @@ public:
     // (QueryUser when open, else TableUser). Text: NULL gives ""; integer: NULL gives 0. A literal name is
     // resolved once per table (see FieldKey).
     QString BoardField(FieldKey name) const;
-    qint64 BoardFieldInt(FieldKey name) const;
     QString GlobalField(FieldKey name) const;
     qint64 GlobalFieldInt(FieldKey name) const;
     QString BaseStationField(FieldKey name) const;

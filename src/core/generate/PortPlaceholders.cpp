@@ -1,5 +1,4 @@
 // Placeholders of the current board, its ports and its node.
-#include "core/base/ProgramContext.h"
 #include "core/base/TableTools.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/ParamRules.h"
@@ -121,7 +120,7 @@ QString GetLineProperty(const PlaceholderContext& c) {
 QString GetBSPORT(const PlaceholderContext& c) {
     const int port = c.Res().Port;
     int n = port;
-    if (port > 23) n = Program().IsSwitchSet(Switch::PortsAbove151) && port > 215 ? port - 128 : port + 64;
+    if (port > 23) n = c.Res().Switches.PortsAbove151 && port > 215 ? port - 128 : port + 64;
     return TwoDigits(n);
 }
 
@@ -159,7 +158,7 @@ QString GetPORTBIS(const PlaceholderContext& c) {
 
 QString GetTRANSPOW(const PlaceholderContext& c) {
     const int port = c.Res().Port;
-    const int n = Program().IsSwitchSet(Switch::PortsAbove151) && port > 215 ? port - 215 : port + 1;
+    const int n = c.Res().Switches.PortsAbove151 && port > 215 ? port - 215 : port + 1;
     static const std::vector<QByteArray> names = NumberedNames("TRANS_POW", 24);
     return NumberedBoardField(c, names, QStringLiteral("TRANS_POW"), n) == QLatin1String("1")
                ? QStringLiteral("01")
@@ -274,7 +273,7 @@ QString GetPNAME(const PlaceholderContext& c) {
 
 QString GetNODENO(const PlaceholderContext& c) {
     const QString own = c.BoardField("BRQ_OWN_NODE_ID");
-    if (!(Program().IsSwitchSet(Switch::ShelfNodes) && !own.isEmpty()))
+    if (!(c.Res().Switches.ShelfNodes && !own.isEmpty()))
         return c.Hex(ZeroFill(c.GlobalField(c.RowKey()), 3), 2);
     // The board's own node id: a refused value names the board's field, not the node's.
     QString fault;
@@ -319,9 +318,7 @@ QString GetUNITYVER(const PlaceholderContext& c) {
 QString GetISSTRIGGERS(const PlaceholderContext& c) {
     const std::pair<int, int> lowest = LowestBoardsOf(c, BoardFolder(c));
     const qint64 board = c.BoardNumber("KRMB");
-    const bool upgradeRun =
-        Program().IsSwitchSet(Switch::SingleUpgradeRun) || Program().IsSwitchSet(Switch::NetUpgradeRun);
-    if (!upgradeRun || (board != lowest.first && board != lowest.second))
+    if (!c.Res().Switches.UpgradeRun() || (board != lowest.first && board != lowest.second))
         return c.Dec(QStringLiteral("1000000"), 7);
     return c.Dec(c.BoardField("ISS_Triggers"), 7);
 }

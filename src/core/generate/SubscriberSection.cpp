@@ -2,7 +2,6 @@
 // port the new subscribers (fillers for skipped master ports), their data-subscriber part and the changes of
 // generated subscribers; each generated subscriber becomes Status 1.
 #include "core/base/MainSession.h"
-#include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/NodeSession.h"
@@ -32,17 +31,18 @@ namespace {
 
 const QString kLive = QStringLiteral("(Status < 16384 OR Status IS NULL)");
 
-void ReportDatabaseError(const QString& dbDir) {
-    ShowMsg(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") + " " + dbDir,
-            MessageKind::Error, BtnOk, false);
+void ReportDatabaseError(TGenerateParam& gen, const QString& dbDir) {
+    gen.Fb().Error(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") + " " +
+                       dbDir,
+                   false);
 }
 
 // Runs a statement; a database error is reported and the section goes on.
-void Exec(FolderDatabase& db, const QString& sql, const QVariantList& params = {}) {
+void Exec(TGenerateParam& gen, FolderDatabase& db, const QString& sql, const QVariantList& params = {}) {
     try {
         db.Exec(sql, params);
     } catch (const StoreError&) {
-        ReportDatabaseError(db.Folder());
+        ReportDatabaseError(gen, db.Folder());
     }
 }
 
@@ -54,7 +54,7 @@ bool OpenQuery(Query& query, const QString& sql, const QVariantList& params) {
         return true;
     } catch (const StoreError&) {
         query.Close();
-        return false;
+        return false; // the caller reports it or goes on without the rows
     }
 }
 
@@ -71,15 +71,16 @@ int Int(Query& q, const char* field) {
     return int(q.FieldByKey(FieldKey::Literal(field)).AsInteger());
 }
 
-void SetGenerated(FolderDatabase& db, const QString& number) {
-    Exec(db, "UPDATE USER SET Status = 1 WHERE Rufnummer = ? AND " + kLive, {number});
+void SetGenerated(TGenerateParam& gen, FolderDatabase& db, const QString& number) {
+    Exec(gen, db, "UPDATE USER SET Status = 1 WHERE Rufnummer = ? AND " + kLive, {number});
 }
 
 // The subscribers generated on the boards, marked Status 1 by their rowid (found without the number's
 // index) together at the end; a database error is reported and the section goes on.
 class GeneratedMarks {
 public:
-    explicit GeneratedMarks(FolderDatabase& db) : db_(db), update_(db, "USER", "Status = 1", kLive) {}
+    GeneratedMarks(TGenerateParam& gen, FolderDatabase& db)
+        : gen_(gen), db_(db), update_(db, "USER", "Status = 1", kLive) {}
 
     // The rows come from the table with their rowids (BoardRows).
     void Add(qint64 rowid) { update_.Add(rowid); }
@@ -88,11 +89,12 @@ public:
         try {
             update_.Flush();
         } catch (const StoreError&) {
-            ReportDatabaseError(db_.Folder());
+            ReportDatabaseError(gen_, db_.Folder());
         }
     }
 
 private:
+    TGenerateParam& gen_;
     FolderDatabase& db_;
     RowidUpdate update_;
 };
@@ -241,7 +243,7 @@ void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta
             return true;
         });
     } catch (const StoreError&) {
-        return;
+        return; // best effort: the list only names what was left out, the batch stands without it
     }
     if (candidates.isEmpty()) return;
 
@@ -321,7 +323,7 @@ void OpenBoards(Query& boards, FolderDatabase& db) {
 void GenerateBoardlessSubscribers(TSectionContext& ctx, FolderDatabase& db, Query& query, bool delta) {
     TGenerateParam& gen = ctx.Gen;
     if (!OpenQuery(query, "SELECT * FROM USER WHERE (KRMB = 0 OR KRMB IS NULL) AND " + kLive, {})) {
-        ReportDatabaseError(ctx.NodeDir);
+        ReportDatabaseError(gen, ctx.NodeDir);
         return;
     }
     const bool virtualNumbering = ctx.Gen.Res.VirtualNumbering;
@@ -342,7 +344,7 @@ void GenerateBoardlessSubscribers(TSectionContext& ctx, FolderDatabase& db, Quer
             gen.ProcessTemplate(TplTlnregchange);
             applied = true;
         }
-        if (applied) SetGenerated(db, Text(query, "Rufnummer"));
+        if (applied) SetGenerated(gen, db, Text(query, "Rufnummer"));
     }
     query.Close();
 }
@@ -358,7 +360,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     gen.Res.Context = ContextGeneration;
     if (ctx.SetProgress) ctx.SetProgress(QStringLiteral("Teilnehmer werden generiert"), 0);
 
-    Exec(db,
+    Exec(gen, db,
          // Looked up per board through the subscribers' board index instead of reading every subscriber.
          "UPDATE KRMB SET Status = 2 WHERE Status = 1 AND EXISTS (SELECT 1 FROM USER WHERE USER.KRMB = "
          "KRMB.KRMB AND (USER.Status IS NULL OR USER.Status <> 1))");
@@ -383,16 +385,16 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     try {
         format3 = DatabaseFormatAtLeast3(ctx.NodeDir);
     } catch (const StoreError&) {
-        ReportDatabaseError(ctx.NodeDir);
+        ReportDatabaseError(gen, ctx.NodeDir);
     }
     const bool virtualNumbering = ctx.Gen.Res.VirtualNumbering;
 
     QSet<int> written;
-    GeneratedMarks marks(db);
+    GeneratedMarks marks(gen, db);
     BoardRows rows;
     Query noRows(db);
     const bool rowsRead = rows.Read(query);
-    if (!rowsRead) ReportDatabaseError(ctx.NodeDir);
+    if (!rowsRead) ReportDatabaseError(gen, ctx.NodeDir);
     Query boards(db);
     OpenBoards(boards, db);
     ExtendedBoards extended;

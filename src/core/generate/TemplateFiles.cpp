@@ -1,6 +1,6 @@
 #include "core/generate/TemplateFiles.h"
 
-#include "core/base/ProgramContext.h"
+#include "core/base/WorkingDir.h"
 
 #include <array>
 
@@ -219,7 +219,7 @@ bool hasExplicitEntry(int row, int variant, int k) {
 }
 
 QString stapelFolder() {
-    return Program().ProgramFolder() + "STAPEL/";
+    return GetProgramDir() + "STAPEL/";
 }
 
 QString defaultPath(const QString& stapelDir, int language) {

@@ -15,14 +15,21 @@ constexpr CordlessName kCordlessNames[] = {{0, "V2.1"}, {1, "V2.2"}, {2, "V2.3 S
 
 } // namespace
 
-TVer::TVer() {
+TVer::TVer() : TVer(true, false, true) {}
+
+TVer::TVer(const ProgramContext& program)
+    : TVer(program.IsSwitchSet(Switch::NewerGeneration), program.IsSwitchSet(Switch::OlderGeneration),
+           program.IsSwitchSet(Switch::EnhancedVersion)) {}
+
+TVer::TVer(bool newerGeneration, bool olderGeneration, bool enhancedVersion)
+    : newerGeneration_(newerGeneration), enhancedVersion_(enhancedVersion) {
     PbxVersions = {"V 3.4",       "Pexon V1.0",  "Pexon V2.0 (<06)", "Pexon V2.0 (>=06)",
                    "Pexon V3.0",  "Pexon V3.1",  "Talvex V1.0",      "Talvex V2.0",
                    "Talvex V3.0", "Talvex V4.0", "Talvex V5.0",      "Talvex V6.0",
                    "Norvane V7",  "Norvane V8",  "Norvane V10",      "Norvane V11"};
-    if (Program().IsSwitchSet(Switch::NewerGeneration))
+    if (newerGeneration)
         CordlessVersions << "V7.0";
-    else if (Program().IsSwitchSet(Switch::OlderGeneration))
+    else if (olderGeneration)
         CordlessVersions << "V3.0";
 }
 
@@ -84,8 +91,7 @@ void TVer::FillPbxVersions(QStringList& items, int mode, bool flag) const {
 void TVer::FillCordlessVersions(QStringList& items, int pbxCode, bool flag, int mode) const {
     items.clear();
     const bool newerPbx = pbxCode >= 6 && pbxCode <= 15;
-    if (mode == 3 && newerPbx && (flag || Program().IsSwitchSet(Switch::NewerGeneration)) &&
-        !CordlessVersions.isEmpty())
+    if (mode == 3 && newerPbx && (flag || newerGeneration_) && !CordlessVersions.isEmpty())
         items << CordlessVersions.first();
     else if (mode == 4 && newerPbx)
         items << "V3.0"
@@ -111,7 +117,7 @@ void TVer::FillCordlessVersionsNet(QStringList& items, int pbxCode, bool, int) c
     case 4:
         items << "V2.2"
               << "V2.3";
-        if (Program().IsSwitchSet(Switch::EnhancedVersion)) items << "V2.3 EN";
+        if (enhancedVersion_) items << "V2.3 EN";
         break;
     default:
         break;

@@ -5,11 +5,16 @@
 
 namespace cordavo {
 
+class ProgramContext;
+
 // Names of the PBX version codes (PEXON_VERS) and cordless version codes (QMX_VERS) of a node, and the lists
 // the version dialogs offer.
 class TVer {
 public:
+    // The lists of a program started without parameters: the newer generation, "V2.3 EN" offered.
     TVer();
+    // The lists of program, as its switches say.
+    explicit TVer(const ProgramContext& program);
 
     // Index = PEXON_VERS code.
     QStringList PbxVersions;
@@ -30,11 +35,16 @@ public:
     // Mode 3: codes 6..15 with flag, 12..15 without; mode 0: all (without the last unless flag); mode 1:
     // codes 2 on; mode 2: codes 7 on; any other mode: all.
     void FillPbxVersions(QStringList& items, int mode, bool flag) const;
-    // Mode 3: the own cordless version for PBX codes 6..15 (with flag or switch bit 19); mode 4: "V3.0" and
-    // "V7.0" for PBX codes 6..15. Anything else leaves the list empty.
+    // Mode 3: the own cordless version for PBX codes 6..15 (with flag or the newer generation); mode 4:
+    // "V3.0" and "V7.0" for PBX codes 6..15. Anything else leaves the list empty.
     void FillCordlessVersions(QStringList& items, int pbxCode, bool flag, int mode) const;
     // The older cordless versions the network upload offers for PBX codes 0..5.
     void FillCordlessVersionsNet(QStringList& items, int pbxCode, bool flag, int mode) const;
+
+private:
+    TVer(bool newerGeneration, bool olderGeneration, bool enhancedVersion);
+    bool newerGeneration_ = true;
+    bool enhancedVersion_ = true;
 };
 
 } // namespace cordavo

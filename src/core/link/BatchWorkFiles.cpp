@@ -70,10 +70,13 @@ BatchWorkLock::~BatchWorkLock() {
     if (--LockDepth() == 0) ProcessLock().reset();
 }
 
+QString BatchWorkLock::BusyText() {
+    return Translate("Ein anderes laufendes Programm führt gerade einen AMO-Stapel in diesem "
+                     "Arbeitsverzeichnis aus. Bitte später erneut versuchen.");
+}
+
 void BatchWorkLock::ReportBusy() {
-    ShowMsg(Translate("Ein anderes laufendes Programm führt gerade einen AMO-Stapel in diesem "
-                      "Arbeitsverzeichnis aus. Bitte später erneut versuchen."),
-            MessageKind::Error, BtnOk, false);
+    ShowMsg(BusyText(), MessageKind::Error, BtnOk, false);
 }
 
 bool OpenRunLog(const QString& fileName, QFile& log) {

@@ -27,7 +27,8 @@ public:
 
     // False when another running copy holds the working directory's batch files.
     bool IsHeld() const { return held_; }
-    // Shows why a run cannot start now.
+    // Why a run cannot start now, and the message showing it.
+    static QString BusyText();
     static void ReportBusy();
     static QString LockFileName();
 

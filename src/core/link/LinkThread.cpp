@@ -61,11 +61,6 @@ QObject* Worker() {
 
 } // namespace
 
-QThread* LinkIoThread() {
-    QObject* worker = Worker();
-    return worker ? worker->thread() : nullptr;
-}
-
 bool OnLinkThread() {
     QThread* thread = State().running.load();
     return thread && QThread::currentThread() == thread;

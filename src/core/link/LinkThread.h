@@ -1,8 +1,6 @@
 #pragma once
 #include <functional>
 
-class QThread;
-
 namespace cordavo {
 
 // The one thread of the process that does the link's socket I/O: the link server's sessions live on it and
@@ -11,7 +9,6 @@ namespace cordavo {
 //
 // Without an application object (plain tools) or after the application has gone, work runs on the caller's
 // thread as before.
-QThread* LinkIoThread();
 bool OnLinkThread();
 
 // Runs job on the link thread and returns when it has run. On the main thread the wait is a local event loop

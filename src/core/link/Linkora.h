@@ -92,7 +92,6 @@ public:
     void WaitMs(int ms);
 
     bool IsNotAvailable() const { return State == StateNotAvailable; }
-    bool IsDisconnected() const { return State == StateDisconnected; }
     bool IsConnected() const { return State == StateConnected; }
     bool IsLoggedOn() const { return State == StateLoggedOn; }
     bool IsNotInstalled(QString& errorText) const {
@@ -125,7 +124,6 @@ public:
     std::optional<MacroState> MacroProgress();
     // One step of a polled batch: sends the line, or the pending query of the line sent before.
     QString PollSyncStep(const QString& line, bool acceptZero, int& syncState);
-    bool IsPollPending() const { return pollPending_; }
     // Runs a batch of regenerate queries, re-sending each until its answer is final.
     void ExecuteBatchWithSync(const TProtocolWriter& startWriter, const TProtocolWriter& endWriter,
                               int waitMs, int maxTries, QTextStream& input, QTextStream& log,

@@ -5,7 +5,8 @@
 
 namespace cordavo {
 
-// Holds the program's one link component; created once at start-up, lives until the end.
+// Holds the program's one link component. It lives with the application, like every data module: made at
+// start-up (or by the first ProgramLink()) as a child of the application object, which finds it there.
 class TdtmLinkora : public QObject {
     Q_OBJECT
 public:
@@ -14,8 +15,5 @@ public:
 
     TLinkora* lkInterface = nullptr;
 };
-
-// The one data module while it exists.
-extern TdtmLinkora* dtmLinkora;
 
 } // namespace cordavo

@@ -29,7 +29,7 @@ bool ReadNodeLogin(const QString& dbPath, NodeLogin& login) {
         login.password = OpenStoredPassword(stored, &login.passwordUnreadable);
         return true;
     } catch (const StoreError&) {
-        login = NodeLogin();
+        login = NodeLogin(); // the log-on window tells the user that the node's log-on could not be read
         return false;
     }
 }
@@ -49,7 +49,7 @@ bool SaveNodeLogin(const QString& dbPath, const QString& connectionName, const Q
                 {connectionName, user, newStored.isEmpty() ? QVariant() : QVariant(newStored)});
         return true;
     } catch (const StoreError&) {
-        return false;
+        return false; // the log-on window tells the user that it could not be stored
     }
 }
 

@@ -7,9 +7,11 @@
 namespace cordavo {
 
 TLinkora* ProgramLink() {
-    // Lives with the application, like every data module.
-    if (!dtmLinkora) new TdtmLinkora(QCoreApplication::instance());
-    return dtmLinkora->lkInterface;
+    QCoreApplication* app = QCoreApplication::instance();
+    Q_ASSERT(app);
+    auto* module = app ? app->findChild<TdtmLinkora*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!module) module = new TdtmLinkora(app);
+    return module->lkInterface;
 }
 
 } // namespace cordavo

@@ -4,7 +4,8 @@ namespace cordavo {
 
 class TLinkora;
 
-// The program's one link component (of the link data module, created on first use).
+// The program's one link component: the one of the link data module among the application object's children,
+// made there on first use. Needs the application object.
 TLinkora* ProgramLink();
 
 } // namespace cordavo

@@ -50,6 +50,7 @@ int CalculateMaxBRQNUmber(const QString& netFolder) {
             const QVariant value = member.QueryValue("SELECT BRQ_MAX_CARD_NUM FROM GLOBAL");
             highest = std::max(highest, value.isValid() ? value.toInt() : 0);
         } catch (const StoreError&) {
+            // Left out like a missing member: the others still give the network's highest number.
         }
     }
     return highest;

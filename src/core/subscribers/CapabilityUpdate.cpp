@@ -1,7 +1,6 @@
 #include "core/subscribers/CapabilityUpdate.h"
 
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
+#include "core/base/Feedback.h"
 #include "core/base/ProtocolFiles.h"
 #include "core/base/Translation.h"
 #include "core/link/BatchWorkFiles.h"
@@ -68,6 +67,11 @@ QList<CapabilityRow> LoadCapabilityRows(const QString& nodeFolder, CapabilityFil
     return rows;
 }
 
+int NodeCommandLanguage(const QString& nodeFolder) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    return db.QueryValue("SELECT AMO_LANG FROM GLOBAL").toInt();
+}
+
 QString RegisteredText(int deregFlag) {
     return deregFlag == 0 ? Translate("Ja") : deregFlag == 1 ? Translate("Nein") : QString();
 }
@@ -113,7 +117,6 @@ void CapabilityBatch::AddBoardActivation(const QString& ltu, const QString& slot
 }
 
 CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, TLinkora* link) {
-    Program().DualModeOffline = offline;
     CapabilityRunResult r;
     const BatchWorkLock lock;
     if (!lock.IsHeld()) {
@@ -136,30 +139,12 @@ CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, T
     return r;
 }
 
-HandsetRefreshResult UpdatePpData(const QString& nodeFolder, bool offline, TLinkora* link) {
-    Program().DualModeOffline = offline;
+HandsetRefreshResult UpdatePpData(const QString& nodeFolder, bool offline, Feedback& fb, TLinkora* link) {
     const HandsetRefreshResult r = RefreshHandsetData(nodeFolder, offline, link);
-    // A reading that did not happen is not shown as a plain success.
-    ShowMsg(Translate("PP update has finished.") + "\n\n" + r.Text,
-            r.Failed ? MessageKind::Warning : MessageKind::Information, BtnOk, false);
+    // A reading that did not happen is not told as a plain success.
+    fb.Tell(r.Failed ? MessageKind::Warning : MessageKind::Information,
+            Translate("PP update has finished.") + "\n\n" + r.Text, false);
     return r;
-}
-
-CapabilityRunResult RunDualModeBatch(const QString& nodeFolder, bool offline, TLinkora* link) {
-    int lang = 0;
-    CapabilityBatch batch(0);
-    {
-        FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
-        lang = db.QueryValue("SELECT AMO_LANG FROM GLOBAL").toInt();
-        batch = CapabilityBatch(lang);
-        Query q(db, "SELECT LTU, SLOT FROM KRMB ORDER BY KRMB");
-        q.Open();
-        while (!q.Eof()) {
-            batch.AddBoardActivation(q.FieldByName("LTU").AsString(), q.FieldByName("SLOT").AsString());
-            q.Next();
-        }
-    }
-    return RunCapabilityBatch(batch.Lines(), offline, link);
 }
 
 } // namespace cordavo

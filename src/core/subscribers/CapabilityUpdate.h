@@ -8,6 +8,7 @@
 
 namespace cordavo {
 
+class Feedback;
 class TLinkora;
 
 // The handset capability query of the line cards: its result codes (PT_CAP), the overview of the live
@@ -39,6 +40,9 @@ enum class CapabilityFilter { Ok, NotOk, All };
 // Raises StoreError.
 QList<CapabilityRow> LoadCapabilityRows(const QString& nodeFolder, CapabilityFilter filter);
 
+// The node's command language (GLOBAL AMO_LANG) the batches are written in. Raises StoreError.
+int NodeCommandLanguage(const QString& nodeFolder);
+
 // The overview's texts: registered (DEREGFLAG 0 "Ja", 1 "Nein"), application class (PP_TYPE 0..3 "SMT",
 // "KMT", "GAP", "DATA") and capabilities (the code as two hex bytes, 999 gives "03-E7").
 QString RegisteredText(int deregFlag);
@@ -69,8 +73,8 @@ private:
 };
 
 // Writes the batch into the work file and, unless offline, runs it through the link into the dual-mode
-// protocol file, releasing the link afterwards; offline becomes the program's DualModeOffline. The text tells
-// the user the outcome.
+// protocol file, releasing the link afterwards. The text tells the user the outcome. (The window that offers
+// the choice keeps offline as the program's DualModeOffline, which a moved board's handset data follows.)
 struct CapabilityRunResult {
     bool written = false;
     UploadRunOutcome outcome;
@@ -79,11 +83,9 @@ struct CapabilityRunResult {
 CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, TLinkora* link = nullptr);
 
 // The PP data refresh: the handset data of USER read from the PBX (offline: from the last run's answers),
-// then "PP update has finished." with what was read, skipped or sent shown to the user; offline becomes
-// DualModeOffline.
-HandsetRefreshResult UpdatePpData(const QString& nodeFolder, bool offline, TLinkora* link = nullptr);
-
-// The activation batch of every board of the node (KRMB order), run as above. Raises StoreError.
-CapabilityRunResult RunDualModeBatch(const QString& nodeFolder, bool offline, TLinkora* link = nullptr);
+// then "PP update has finished." with what was read, skipped or sent told through fb (a warning when the
+// reading did not happen).
+HandsetRefreshResult UpdatePpData(const QString& nodeFolder, bool offline, Feedback& fb,
+                                  TLinkora* link = nullptr);
 
 } // namespace cordavo

@@ -1,7 +1,7 @@
 #include "core/subscribers/MdcSwitch.h"
 
 #include "core/base/CommandResult.h"
-#include "core/base/MessageBox.h"
+#include "core/base/Feedback.h"
 #include "core/base/Translation.h"
 #include "core/db/DbAdmin.h"
 #include "core/db/DbRoutines.h"
@@ -33,7 +33,7 @@ QString ExpandedTemplateLine(TGenerateParam& gen, int k, int n) {
 
 } // namespace
 
-MdcSwitchOutcome SwitchMdcOn(NodeSession& session) {
+MdcSwitchOutcome SwitchMdcOn(NodeSession& session, Feedback& fb) {
     MdcSwitchOutcome outcome;
     FolderDatabase db(session.Path(),
                       session.ReadOnly() ? FolderDatabase::Mode::ReadOnly : FolderDatabase::Mode::ReadWrite);
@@ -53,25 +53,28 @@ MdcSwitchOutcome SwitchMdcOn(NodeSession& session) {
         for (const char* field : {"VLV_COS", "VLV_LCOSS", "VLV_LCOSD", "VLV_WABE", "VLV_VBZ"})
             missing = missing || GlobalText(global, field).isEmpty();
         if (missing && outcome.cordlessVersion > 0 && outcome.boardConfig > 0) {
-            ShowMsg(Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") + ".\n" +
-                        Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein."),
-                    MessageKind::Information, BtnOk, false);
+            fb.Inform(Translate("Bitte alle VLV-COS,...,VBZ Daten im Baugruppendialog konfigurieren") +
+                          ".\n" + Translate("Die COS der Teilnehmer und VLVs sollten unterschiedlich sein."),
+                      false);
             return outcome;
         }
     } else if (boards.RecordCount() == 0) {
-        ShowMsg("Bitte erst die Baugruppe konfigurieren.", MessageKind::Information);
+        fb.Inform("Bitte erst die Baugruppe konfigurieren.");
         return outcome;
     }
     if (session.ReadOnly()) {
-        ShowMsg(Translate("Die Datenbank ist schreibgeschützt.") + "\n" + session.Path(),
-                MessageKind::Warning, BtnOk, false);
+        fb.Warning(Translate("Die Datenbank ist schreibgeschützt.") + "\n" + session.Path(), false);
         return outcome;
     }
-    const QString question =
-        Translate("Mobile Datenkommunikation (MDC) einschalten.") + "\n" +
-        Translate("Wurde MDC einmal eingeschaltet, kann es nicht mehr ausgeschaltet werden!") + "\n" +
-        Translate("Einschalten ?");
-    if (ShowMsg(question, MessageKind::Confirmation, BtnOk | BtnCancel, false) != BtnOk) return outcome;
+    Question question;
+    question.text = Translate("Mobile Datenkommunikation (MDC) einschalten.") + "\n" +
+                    Translate("Wurde MDC einmal eingeschaltet, kann es nicht mehr ausgeschaltet werden!") +
+                    "\n" + Translate("Einschalten ?");
+    question.buttons = BtnOk | BtnCancel;
+    question.defaultAnswer = BtnOk;
+    question.translate = false;
+    question.key = QStringLiteral("SwitchMdcOn");
+    if (fb.Ask(question) != BtnOk) return outcome;
 
     TGenerateParam gen;
     gen.Res.TableGlobal = &global;
@@ -100,20 +103,22 @@ MdcSwitchOutcome SwitchMdcOn(NodeSession& session) {
         }
         return lines;
     });
-    if (!ReportFailure(result)) return outcome;
+    if (!result) {
+        fb.Error(result.Error(), false);
+        return outcome;
+    }
     outcome.switchedOn = true;
 
     if (outcome.boardConfig == 1)
-        ShowMsg(Translate("MDC wurde in ZDV eingeschaltet.") + "\n" +
-                    Translate("Die VLV-COS-Nr. wird im Dienst DEE erweitert:") + "\n" + linkLine + "\n" +
-                    Translate("Evtl. weitere Anpassungen sind manuell durchzuführen.") + "\n" +
-                    Translate("Dabei darf der Parameter MULTRA nicht gesetzt werden."),
-                MessageKind::Information, BtnOk, false);
+        fb.Inform(Translate("MDC wurde in ZDV eingeschaltet.") + "\n" +
+                      Translate("Die VLV-COS-Nr. wird im Dienst DEE erweitert:") + "\n" + linkLine + "\n" +
+                      Translate("Evtl. weitere Anpassungen sind manuell durchzuführen.") + "\n" +
+                      Translate("Dabei darf der Parameter MULTRA nicht gesetzt werden."),
+                  false);
     else if (outcome.boardConfig == 0)
-        ShowMsg("MDC wurde in ZDV eingeschaltet.", MessageKind::Information);
+        fb.Inform("MDC wurde in ZDV eingeschaltet.");
     if (GlobalText(global, "COS1_DATA").isEmpty() || GlobalText(global, "COS2_DATA").isEmpty())
-        ShowMsg("Bitte COS1/COS2 für Daten eintragen im Dialog 'Cordless Umgebung'",
-                MessageKind::Information);
+        fb.Inform("Bitte COS1/COS2 für Daten eintragen im Dialog 'Cordless Umgebung'");
     return outcome;
 }
 

@@ -5,6 +5,7 @@
 
 namespace cordavo {
 
+class Feedback;
 class NodeSession;
 class RecordSet;
 
@@ -17,9 +18,10 @@ struct MdcSwitchOutcome {
     int boardConfig = 0;
 };
 
-// Checks the preconditions, asks, switches on and reports through the user interface. Nothing is written
-// on a read-only node, when a precondition fails or the user does not confirm.
-MdcSwitchOutcome SwitchMdcOn(NodeSession& session);
+// Checks the preconditions, asks through fb (nobody there to ask: switched on, as the box's first button
+// says), switches on and tells what follows. Nothing is written on a read-only node, when a precondition
+// fails or the answer is not OK. Raises StoreError when GLOBAL or KRMB cannot be read.
+MdcSwitchOutcome SwitchMdcOn(NodeSession& session, Feedback& fb);
 
 // The MDC check of every node of a network that is not removed (network node table netNodes, node folders
 // dataFolder + "USER<NodeCount>.DB"), logging to log. True when no node has data subscribers switched on, or

@@ -1,6 +1,5 @@
 #include "core/subscribers/PortAllocation.h"
 
-#include "core/base/ProgramContext.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 
@@ -39,15 +38,14 @@ int FirstGap(const QList<int>& taken, int maxPort) {
 
 } // namespace
 
-BoardPortLimit GetMaxPortBRQType(FolderDatabase& db, int board) {
+BoardPortLimit GetMaxPortBRQType(FolderDatabase& db, int board, bool portsAbove151) {
     Query row(db, QStringLiteral("SELECT Comm_Anz, BRQ_TYPE FROM KRMB WHERE KRMB = ?"));
     row.SetParams({board});
     row.Open();
     BoardPortLimit limit;
     const int ports = row.IsEmpty() ? 0 : int(row.FieldByName("Comm_Anz").AsInteger());
     limit.boardType = row.IsEmpty() ? 0 : int(row.FieldByName("BRQ_TYPE").AsInteger());
-    if (Program().IsSwitchSet(Switch::PortsAbove151) && limit.boardType >= 4 && PexonVersion(db) >= 6 &&
-        ports >= kDeregPort) {
+    if (portsAbove151 && limit.boardType >= 4 && PexonVersion(db) >= 6 && ports >= kDeregPort) {
         limit.maxPort = 215;
         return limit;
     }

@@ -320,4 +320,56 @@ CommandResult WritePinFile(const QString& fileName, const QByteArray& bytes) {
     return {};
 }
 
+QStringList RegistrationBoards(const QString& nodeFolder) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    RecordSet boards(db, QStringLiteral("KRMB"));
+    boards.Open();
+    QStringList numbers;
+    for (boards.First(); !boards.Eof(); boards.Next())
+        numbers << boards.FieldByName("KRMB").AsString();
+    return numbers;
+}
+
+std::optional<RegistrationRow> ReadRegistrationRow(const QString& nodeFolder, const QString& number) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    return ReadRegistrationRow(db, number);
+}
+
+QStringList RegistrationCandidates(const QString& nodeFolder, int type, int board, bool registeredMode,
+                                   const QStringList& listed) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    return RegistrationCandidates(db, type, board, registeredMode, listed);
+}
+
+CommandResult SetStaticRegistrationPin(const SubscriberAcceptContext& node, const QStringList& numbers,
+                                       const QString& pin) {
+    return WriteNodeTables(node, [&](FolderDatabase& db) { StoreStaticRegistrationPin(db, numbers, pin); });
+}
+
+Result<QHash<QString, QString>> SetRegistrationType(const SubscriberAcceptContext& node,
+                                                    const QStringList& numbers, int type) {
+    QHash<QString, QString> pins;
+    const CommandResult done = WriteNodeTables(node, [&](FolderDatabase& db) {
+        StoreRegistrationType(db, numbers, type);
+        for (const QString& number : numbers)
+            if (const std::optional<RegistrationRow> stored = ReadRegistrationRow(db, number))
+                pins.insert(number, stored->value(RegColPin));
+    });
+    return done ? Result<QHash<QString, QString>>(pins)
+                : Result<QHash<QString, QString>>::Failure(done.Error());
+}
+
+Result<QStringList> RegistrationBatchOf(const QString& nodeFolder, const QList<RegistrationRow>& rows) {
+    try {
+        FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+        const TemplateSet templates(db.QueryValue(QStringLiteral("SELECT PEXON_VERS FROM GLOBAL")).toInt(),
+                                    db.QueryValue(QStringLiteral("SELECT QMX_VERS FROM GLOBAL")).toInt(),
+                                    db.QueryValue(QStringLiteral("SELECT AMO_LANG FROM GLOBAL")).toInt());
+        const Result<QStringList> templateLines = RegistrationTemplateLines(templates);
+        return templateLines ? RegistrationBatchLines(rows, templateLines.Value()) : templateLines;
+    } catch (const StoreError& e) {
+        return Result<QStringList>::Failure(e.Message());
+    }
+}
+
 } // namespace cordavo

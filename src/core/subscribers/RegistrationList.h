@@ -1,6 +1,8 @@
 #pragma once
 #include "core/base/CommandResult.h"
+#include "core/subscribers/SubscriberContext.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -85,5 +87,23 @@ QByteArray RegistrationCsv(const QStringList& headers, const QList<RegistrationR
 
 // Writes a file that holds PINs: whole or not at all, readable by the owner only.
 CommandResult WritePinFile(const QString& fileName, const QByteArray& bytes);
+
+// --- What the windows call: each opens the node's tables itself.
+
+// The node's board numbers in key order. Raises StoreError.
+QStringList RegistrationBoards(const QString& nodeFolder);
+// ReadRegistrationRow and RegistrationCandidates on the node. Raise StoreError.
+std::optional<RegistrationRow> ReadRegistrationRow(const QString& nodeFolder, const QString& number);
+QStringList RegistrationCandidates(const QString& nodeFolder, int type, int board, bool registeredMode,
+                                   const QStringList& listed);
+// StoreStaticRegistrationPin on the node; refused on a read-only node.
+CommandResult SetStaticRegistrationPin(const SubscriberAcceptContext& node, const QStringList& numbers,
+                                       const QString& pin);
+// StoreRegistrationType on the node, then the PIN cell of each number as it now stands (a number without a
+// row is left out); refused on a read-only node.
+Result<QHash<QString, QString>> SetRegistrationType(const SubscriberAcceptContext& node,
+                                                    const QStringList& numbers, int type);
+// The registration batch of the rows from the node's template set; fails with the reason.
+Result<QStringList> RegistrationBatchOf(const QString& nodeFolder, const QList<RegistrationRow>& rows);
 
 } // namespace cordavo

@@ -14,7 +14,6 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
 
-
 namespace cordavo {
 
 namespace {
@@ -81,7 +80,6 @@ bool RegistrationStatusUpdate::readRequestLine(int& amoLang, QString& line) {
 }
 
 bool RegistrationStatusUpdate::Run() {
-    applied_ = 0;
     if (NodeHeldReadOnly(folder_)) {
         memo(Translate("Die Datenbank ist schreibgeschützt.") + " " + folder_);
         return false;
@@ -154,18 +152,17 @@ void RegistrationStatusUpdate::parseAnswers(int amoLang) {
                         break;
                     }
                 }
-                const QString status = "   |===> status = " + QString::number(*value);
+                const qint64 code = value.value_or(0); // set: the record is well formed
+                const QString status = "   |===> status = " + QString::number(code);
                 if (!match) {
                     memo(status + " " +
                          Translate("Teilnehmer befindet sich nicht in der Registrierungsliste"));
                 } else {
-                    const RegistrationStatusEffect effect =
-                        RegistrationStatusFor(registeredMode_, int(*value));
+                    const RegistrationStatusEffect effect = RegistrationStatusFor(registeredMode_, int(code));
                     match->status = effect.text;
                     if (effect.registerStatus)
                         db.Exec("UPDATE USER SET PP_REGISTER_STATUS = ? WHERE Rufnummer = ?",
                                 {*effect.registerStatus, match->number});
-                    ++applied_;
                     memo(status);
                 }
             }

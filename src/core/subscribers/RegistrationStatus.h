@@ -51,8 +51,6 @@ public:
     // PBX was not asked although it should have been. The memo tells the outcome either way.
     bool Run();
 
-    int RecordsApplied() const { return applied_; }
-
 private:
     void memo(const QString& line);
     bool readRequestLine(int& amoLang, QString& line);
@@ -63,7 +61,6 @@ private:
     bool registeredMode_;
     bool offline_;
     TLinkora* link_;
-    int applied_ = 0;
 };
 
 } // namespace cordavo

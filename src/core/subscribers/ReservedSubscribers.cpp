@@ -1,10 +1,8 @@
 #include "core/subscribers/ReservedSubscribers.h"
 
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
+#include "core/base/Feedback.h"
 #include "core/base/Settings.h"
 #include "core/base/Translation.h"
-#include "core/boards/DeregSubscriber.h"
 #include "core/subscribers/SubscriberPins.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
@@ -31,7 +29,8 @@ bool RefillExistingDataSubscriber(RecordSet& users, const QString& number, int b
     return true;
 }
 
-void WriteSpecialRow(FolderDatabase& db, SpecialUserKind kind, int board, UsedPins& used) {
+void WriteSpecialRow(FolderDatabase& db, SpecialUserKind kind, int board, const SubscriberRules& rules,
+                     Feedback& fb, UsedPins& used) {
     RecordSet boards(db, QStringLiteral("KRMB"));
     boards.Open();
     if (!boards.FindKey({board}))
@@ -59,8 +58,7 @@ void WriteSpecialRow(FolderDatabase& db, SpecialUserKind kind, int board, UsedPi
 
     set("Rufnummer", number);
     if (dereg) {
-        const bool onPort152 =
-            Program().IsSwitchSet(Switch::PortsAbove151) || boards.FieldByName("Comm_Anz").AsInteger() >= 152;
+        const bool onPort152 = rules.portsAbove151 || boards.FieldByName("Comm_Anz").AsInteger() >= 152;
         set("Name", Translate(kDeregSubscriberName));
         set("Port", onPort152 ? 152 : 88);
         set("Master", onPort152 ? 1 : 0);
@@ -71,9 +69,9 @@ void WriteSpecialRow(FolderDatabase& db, SpecialUserKind kind, int board, UsedPi
     }
     set("KRMB", board);
 
-    const std::optional<QString> pbxPin = NewPbxPin(used, number, pinLength, RandomPbxPins());
+    const std::optional<QString> pbxPin = NewPbxPin(used, number, pinLength, rules.randomPbxPins);
     if (!pbxPin) throw StoreError(NoFreePbxPinText());
-    const std::optional<QString> cordlessPin = CordlessPinForNumber(used, number, RandomCordlessPins());
+    const std::optional<QString> cordlessPin = CordlessPinForNumber(used, number, rules.randomCordlessPins);
     if (!cordlessPin) throw StoreError(NoFreeCordlessPinText());
     set("Pexon_PIN", *pbxPin);
     set("QMX_PIN", cordlessPin->toLongLong());
@@ -103,12 +101,13 @@ void WriteSpecialRow(FolderDatabase& db, SpecialUserKind kind, int board, UsedPi
     set("PP_REGISTER_STATUS", 0);
     set("PP_AuthorityClass", 0);
     if (!dereg && !dataCos)
-        ShowMsg(Translate("Der BS-Daten-Teilnehmer wurde mit COS1/COS2 für Voice eingerichtet, da die "
-                          "COS-Data-Einträge im Dialog 'Cordless Umgebung' fehlen.") +
-                    "\r\n" +
-                    Translate("Die COS-Data-Einträge können für den BS-Daten-Teilnehmer im Teilnehmer-Dialog "
-                              "geändert werden."),
-                MessageKind::Warning, BtnOk, false);
+        fb.Warning(
+            Translate("Der BS-Daten-Teilnehmer wurde mit COS1/COS2 für Voice eingerichtet, da die "
+                      "COS-Data-Einträge im Dialog 'Cordless Umgebung' fehlen.") +
+                "\r\n" +
+                Translate("Die COS-Data-Einträge können für den BS-Daten-Teilnehmer im Teilnehmer-Dialog "
+                          "geändert werden."),
+            false);
     try {
         users.Post();
     } catch (const StoreError&) {
@@ -121,22 +120,29 @@ void WriteSpecialRow(FolderDatabase& db, SpecialUserKind kind, int board, UsedPi
 
 } // namespace
 
-void AddSpecialUser(FolderDatabase& db, SpecialUserKind kind, int board, UsedPins* registry) {
+void AddSpecialUser(FolderDatabase& db, SpecialUserKind kind, int board, const SubscriberRules& rules,
+                    Feedback& fb, UsedPins* registry) {
     UsedPins used;
-    WriteSpecialRow(db, kind, board, used);
+    WriteSpecialRow(db, kind, board, rules, fb, used);
     if (registry) *registry = std::move(used);
 }
 
-void AddDeregSubscriber(FolderDatabase& db, int board) {
-    AddSpecialUser(db, SpecialUserKind::Deregistration, board);
+void AddDeregSubscriber(FolderDatabase& db, int board, const SubscriberRules& rules) {
+    Feedback none; // a deregistration subscriber has nothing to tell
+    AddSpecialUser(db, SpecialUserKind::Deregistration, board, rules, none);
 }
 
-bool CreateSpecialUser(FolderDatabase& db, SpecialUserKind kind, int board, UsedPins* registry) {
+DeregSubscriberMaker DeregSubscriberMakerFor(const SubscriberRules& rules) {
+    return [rules](FolderDatabase& db, int krmb) { AddDeregSubscriber(db, krmb, rules); };
+}
+
+bool CreateSpecialUser(FolderDatabase& db, SpecialUserKind kind, int board, const SubscriberRules& rules,
+                       Feedback& fb, UsedPins* registry) {
     try {
-        AddSpecialUser(db, kind, board, registry);
+        AddSpecialUser(db, kind, board, rules, fb, registry);
         return true;
     } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        fb.Error(e.Message(), false);
         return false;
     }
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/subscribers/SubscriberContext.h"
 #include "core/subscribers/SubscriberNumberPlan.h"
 #include "core/subscribers/SubscriberRecords.h"
 
@@ -32,13 +33,6 @@ struct SubscriberEdits {
     QString ptCap;       // StaticPtCap
     // The board's base-station data entry names a subscriber that does not exist: it is emptied.
     bool dropStaleDataPort = false;
-};
-
-// How the editor runs on its node.
-struct SubscriberAcceptContext {
-    QString folder;
-    bool readOnly = false;
-    bool virtualNumbering = false;
 };
 
 // What storing gave. Not stored: message (translated) for a warning titled with the editor's caption and the

@@ -1,6 +1,5 @@
 #include "core/subscribers/SubscriberAdd.h"
 
-#include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/db/DbAdmin.h"
@@ -168,7 +167,7 @@ QString NewNumberRefusal(const SubscriberAcceptContext& context, const Subscribe
     if (!conflicts.isEmpty()) return conflicts.join('\n');
     if (context.virtualNumbering)
         if (const auto conflict = CheckNumberVirtual(context.folder, e.number, e.wabe))
-            return NumberConflictMessage(*conflict, Program().LanguageIndex);
+            return NumberConflictMessage(*conflict, context.rules.language);
     const QString other = OverlappingNumber(db, e.number);
     if (!other.isEmpty())
         return Translate(
@@ -176,7 +175,7 @@ QString NewNumberRefusal(const SubscriberAcceptContext& context, const Subscribe
                    "sich mit einer vorhandenen überschneidet.") +
                "\r\n(" + other + ")";
     if (const auto conflict = CheckHuntingCode(context.folder, e.number, context.virtualNumbering))
-        return NumberConflictMessage(*conflict, Program().LanguageIndex);
+        return NumberConflictMessage(*conflict, context.rules.language);
     return {};
 }
 
@@ -210,7 +209,7 @@ AddOutcome AddNewSubscriber(const SubscriberAcceptContext& context, const Subscr
                 if (needsDereg &&
                     !db.QueryValue(QStringLiteral("SELECT 1 FROM USER WHERE Rufnummer = ?"), {deregNr})
                          .isValid()) {
-                    AddSpecialUser(db, SpecialUserKind::Deregistration, board);
+                    AddDeregSubscriber(db, board, context.rules);
                     dereg = deregNr;
                 }
             }
@@ -282,6 +281,11 @@ Result<SubscriberEdits> NewSubscriberValues(FolderDatabase& db, const NewSubscri
     v.ptCap = QStringLiteral("999"); // a comfort handset's capability upgrade has not started
     v.diagnosis = 0;
     return v;
+}
+
+Result<SubscriberEdits> NewSubscriberValues(const QString& nodeFolder, const NewSubscriberSource& source) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    return NewSubscriberValues(db, source);
 }
 
 std::optional<SubscriberEdits> PrepareNewSubscriber(const SubscriberEdits& values, const QString& number,

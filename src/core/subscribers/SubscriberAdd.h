@@ -57,6 +57,7 @@ struct NewSubscriberSource {
 // subscriber's when they are complete, else the node's defaults of GLOBAL. The bulk creation dialog shows its
 // source through this too, so that it shows what the run gives. Raises StoreError.
 Result<SubscriberEdits> NewSubscriberValues(FolderDatabase& db, const NewSubscriberSource& source);
+Result<SubscriberEdits> NewSubscriberValues(const QString& nodeFolder, const NewSubscriberSource& source);
 
 // PrepareNewSubscriber: the edits of number on board and the free port, from the run's values, with a new
 // cordless and PBX PIN that used does not hold (derived from the number when the source asks for derived

@@ -1,6 +1,6 @@
 #include "core/subscribers/SubscriberBulk.h"
 
-#include "core/base/ProgramContext.h"
+#include "core/base/TableTools.h"
 #include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
 #include "core/subscribers/PortAllocation.h"
@@ -10,6 +10,7 @@
 #include "core/subscribers/SubscriberTools.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
+#include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 
 namespace cordavo {
@@ -37,7 +38,17 @@ QString CreatedSoFar(int created) {
 
 } // namespace
 
-QString FirstFreeStartNumber(FolderDatabase& db, int board, const QString& lastCreated) {
+NodeDefaults CheckNodeDefaults(const QString& nodeFolder) {
+    RecordSet global(nodeFolder, QStringLiteral("GLOBAL"), true);
+    global.Open();
+    global.First();
+    NodeDefaults d;
+    d.complete = CheckGlobalDefaults(global, d.missing, d.mdcOk);
+    return d;
+}
+
+QString FirstFreeStartNumber(const QString& nodeFolder, int board, const QString& lastCreated) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
     const bool empty =
         !db.QueryValue(QStringLiteral("SELECT 1 FROM USER WHERE ") + kLiveSubscriber + " LIMIT 1").isValid();
     if (empty) {
@@ -68,14 +79,16 @@ QString FirstFreeStartNumber(FolderDatabase& db, int board, const QString& lastC
     return number;
 }
 
-QString NextFreeStartNumber(FolderDatabase& db, const QString& start) {
+QString NextFreeStartNumber(const QString& nodeFolder, const QString& start) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
     QString n = start;
     while (!IsNumberFree(db, Next(n)))
         n = Next(n);
     return Next(n);
 }
 
-void AddFreeNumbers(FolderDatabase& db, QStringList& list, QString& until, int k, int padWidth) {
+void AddFreeNumbers(const QString& nodeFolder, QStringList& list, QString& until, int k, int padWidth) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
     QString candidate = until;
     for (int added = 0; added < k;) {
         const QString padded = Padded(candidate, padWidth);
@@ -89,7 +102,8 @@ void AddFreeNumbers(FolderDatabase& db, QStringList& list, QString& until, int k
     }
 }
 
-CapacityCheck CheckFreeCapacity(FolderDatabase& db, int board, int count) {
+CapacityCheck CheckFreeCapacity(const QString& nodeFolder, int board, int count) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
     CapacityCheck check;
     const int existing =
         db.QueryValue(
@@ -108,10 +122,10 @@ CapacityCheck CheckFreeCapacity(FolderDatabase& db, int board, int count) {
     return check;
 }
 
-RangeNumbers NumbersOfRange(FolderDatabase& db, int board, const QString& start, const QString& end,
-                            bool virtualNumbering) {
+RangeNumbers NumbersOfRange(const SubscriberAcceptContext& node, int board, const QString& start,
+                            const QString& end) {
     RangeNumbers range;
-    if (!IsValidCallNumber(end, virtualNumbering)) {
+    if (!IsValidCallNumber(end, node.virtualNumbering)) {
         range.message = Translate("Bitte geben Sie eine gültige Rufnummer ein.");
         return range;
     }
@@ -122,9 +136,10 @@ RangeNumbers NumbersOfRange(FolderDatabase& db, int board, const QString& start,
                                   "Anfangsrufnummer sein.");
         return range;
     }
+    FolderDatabase db(node.folder, FolderDatabase::Mode::ReadOnly);
     const int ports = BoardPorts(db, board);
     // The board's deregistration subscriber is not counted: on port 152 as master or on port 88 as slave.
-    const bool deregOn152 = Program().IsSwitchSet(Switch::PortsAbove151) && ports >= 152;
+    const bool deregOn152 = node.rules.portsAbove151 && ports >= 152;
     const int existing =
         db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM USER WHERE KRMB = ? AND (Status < 16384 OR Status "
                                      "IS NULL) AND NOT (Port = ? AND Master = ?)"),
@@ -162,12 +177,12 @@ BulkOutcome CreateSubscribers(const BulkRequest& request, const std::function<vo
         const int pinLength = db.QueryValue(QStringLiteral("SELECT PIN_LAE FROM GLOBAL")).toInt();
         UsedPins used = LoadUsedPins(db, pinLength);
         used.pinLength = pinLength;
-        const BoardPortLimit limit = GetMaxPortBRQType(db, request.board);
+        const BoardPortLimit limit = GetMaxPortBRQType(db, request.board, request.node.rules.portsAbove151);
         for (int i = 0; i < request.numbers.size(); ++i) {
             const QString& number = request.numbers[i];
             const FreePort port = GetFreePort(db, request.board, limit);
             if (port.dummyReused) {
-                MoveNode node{request.node.folder, request.node.readOnly, &used};
+                MoveNode node{request.node.folder, request.node.readOnly, &used, request.node.rules};
                 const CommandResult replaced =
                     ReplaceDummyByNewSubscriber(node, port.port, number, request.board);
                 used.pinLength = pinLength;

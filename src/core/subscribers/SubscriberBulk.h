@@ -7,25 +7,34 @@
 
 namespace cordavo {
 
-class FolderDatabase;
-
 // Bulk creation of subscribers on one board: the call numbers of a run (from a start number by count, or a
 // range) and the run that adds them one by one, each a whole subscriber of its own.
 
 // At most this many subscribers are created in one run.
 inline constexpr int kMaxBulkCount = 127;
 
+// The dialog's numbers are read from the node's tables (nodeFolder); each routine raises StoreError.
+
+// Whether the node's GLOBAL holds every default new subscribers take (CheckGlobalDefaults): missing names
+// what is not there; mdcOk, that only data-subscriber values are missing.
+struct NodeDefaults {
+    bool complete = false;
+    bool mdcOk = false;
+    QString missing;
+};
+NodeDefaults CheckNodeDefaults(const QString& nodeFolder);
+
 // SetFirstFreeUser: the proposed start number. A node without live subscribers: "1", the board number as
 // three digits (raised while a board's number block occurs in "1" + it) and "00"; else lastCreated, or the
-// first live subscriber's number, raised until it is free (IsNumberFree). Raises StoreError.
-QString FirstFreeStartNumber(FolderDatabase& db, int board, const QString& lastCreated);
+// first live subscriber's number, raised until it is free (IsNumberFree).
+QString FirstFreeStartNumber(const QString& nodeFolder, int board, const QString& lastCreated);
 
 // NextFreeStartNumber: the first free number above start.
-QString NextFreeStartNumber(FolderDatabase& db, const QString& start);
+QString NextFreeStartNumber(const QString& nodeFolder, const QString& start);
 
 // Count mode: adds k free numbers that the list does not hold yet, searching upward from until (a number
 // counted up is left-padded with "0" to padWidth); until becomes the last one added.
-void AddFreeNumbers(FolderDatabase& db, QStringList& list, QString& until, int k, int padWidth);
+void AddFreeNumbers(const QString& nodeFolder, QStringList& list, QString& until, int k, int padWidth);
 
 // CheckFreeCapacity: whether count more subscribers fit the board's ports (Comm_Anz - 88, every row of the
 // board with a number above 0 counted). When they do not, free is what fits and message the information.
@@ -34,7 +43,7 @@ struct CapacityCheck {
     int free = 0;
     QString message;
 };
-CapacityCheck CheckFreeCapacity(FolderDatabase& db, int board, int count);
+CapacityCheck CheckFreeCapacity(const QString& nodeFolder, int board, int count);
 
 // Range mode: the free numbers from start to end (without leading zeros), at most kMaxBulkCount; message
 // (translated) when the range is refused or holds more free numbers than one run creates.
@@ -43,8 +52,8 @@ struct RangeNumbers {
     QString message;
     bool Ok() const { return message.isEmpty(); }
 };
-RangeNumbers NumbersOfRange(FolderDatabase& db, int board, const QString& start, const QString& end,
-                            bool virtualNumbering);
+RangeNumbers NumbersOfRange(const SubscriberAcceptContext& node, int board, const QString& start,
+                            const QString& end);
 
 struct BulkRequest {
     SubscriberAcceptContext node;

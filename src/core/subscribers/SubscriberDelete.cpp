@@ -1,6 +1,5 @@
 #include "core/subscribers/SubscriberDelete.h"
 
-#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbAdmin.h"
@@ -107,7 +106,7 @@ public:
 
     FolderDatabase& Db() { return db_; }
 
-    // WriteSubscriberDeleteCommands for one row the PBX knows.
+    // The delete commands of one row the PBX knows.
     void Commands(const Row& row, const QString& masterNumber) {
         if (!KnownToPbx(row.status)) return;
         gen_.Res.Number = row.number;
@@ -221,10 +220,10 @@ void Release(UsedPins* registry, const QList<Row>& rows) {
 
 } // namespace
 
-DeletePlan PlanSubscriberDelete(const QString& nodeFolder, const QString& number) {
+DeletePlan PlanSubscriberDelete(const SubscriberAcceptContext& node, const QString& number) {
     DeletePlan plan;
     plan.number = number;
-    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    FolderDatabase db(node.folder, FolderDatabase::Mode::ReadOnly);
     const std::optional<Row> row = LiveRow(db, number);
     if (!row) return plan;
     plan.board = row->board;
@@ -237,7 +236,7 @@ DeletePlan PlanSubscriberDelete(const QString& nodeFolder, const QString& number
     const int ports =
         db.QueryValue(QStringLiteral("SELECT Comm_Anz FROM KRMB WHERE KRMB = ?"), {row->board}).toInt();
     if ((row->port == 88 && row->master == 0) ||
-        (Program().IsSwitchSet(Switch::PortsAbove151) && row->port == 152 && ports > 151)) {
+        (node.rules.portsAbove151 && row->port == 152 && ports > 151)) {
         plan.kind = DeleteKind::Deregistration;
         plan.refusal = Translate("Der Deregistrierteilnehmer kann nicht gelöscht werden.");
         return plan;

@@ -37,7 +37,7 @@ struct DeletePlan {
     QString question;
     bool Refused() const { return !refusal.isEmpty(); }
 };
-DeletePlan PlanSubscriberDelete(const QString& nodeFolder, const QString& number);
+DeletePlan PlanSubscriberDelete(const SubscriberAcceptContext& node, const QString& number);
 
 struct DeletedSubscribers {
     bool deleted = false;

@@ -210,4 +210,11 @@ PinCheckReport TestQmxPIN(FolderDatabase& db) {
     return report;
 }
 
+PinCheckReport CheckNodePins(const QString& nodeFolder, const QString& deregNumber) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    const PinCheckReport pbx = TestPexPIN(db, deregNumber);
+    if (pbx.ShowList() || !pbx.lengthMessage.isEmpty()) return pbx;
+    return TestQmxPIN(db);
+}
+
 } // namespace cordavo

@@ -63,5 +63,8 @@ struct PinCheckReport {
 PinCheckReport TestPexPIN(FolderDatabase& db, const QString& deregNumber);
 // TestQmxPIN: cordless PINs used by more than one live subscriber, ordered by PIN.
 PinCheckReport TestQmxPIN(FolderDatabase& db);
+// The editor's check of every PIN of the node: TestPexPIN, and TestQmxPIN when that found nothing to list or
+// tell; the report of the last check run. Raises StoreError.
+PinCheckReport CheckNodePins(const QString& nodeFolder, const QString& deregNumber);
 
 } // namespace cordavo

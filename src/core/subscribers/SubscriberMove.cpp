@@ -1,7 +1,5 @@
 #include "core/subscribers/SubscriberMove.h"
 
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/boards/DummyPool.h"
 #include "core/boards/VirtualNodes.h"
@@ -31,12 +29,12 @@ constexpr const char* kBlockCaption = "Dummy Rufnummernblock";
 // A block is typed by hand; more numbers than this are a slip of the keyboard, not a pool.
 constexpr qint64 kLargestDummyBlock = 10000;
 
-void Tell(const char* caption, const QString& text) {
-    MessageRequest request;
-    request.kind = MessageKind::Plain;
-    request.caption = Translate(caption);
-    request.text = text;
-    Ui().ShowMessage(request);
+void Tell(MoveOutcome& out, const char* caption, const QString& text) {
+    out.notes.append({MessageKind::Plain, Translate(caption), text});
+}
+
+void Fail(MoveOutcome& out, const QString& text) {
+    out.notes.append({MessageKind::Error, QString(), text});
 }
 
 void FlagBoard(FolderDatabase& db, int board) {
@@ -152,7 +150,7 @@ void Move::SetDummyOnPort(int port, const QString& number, int board) {
     auto g = [&global](const char* field) { return global.FieldByName(field).Value(); };
     const int pinLength = int(global.FieldByName("PIN_LAE").AsInteger());
     const std::optional<QString> pin =
-        NewPbxPin(LoadUsedPins(db_, pinLength), dummy, pinLength, RandomPbxPins());
+        NewPbxPin(LoadUsedPins(db_, pinLength), dummy, pinLength, node_.rules.randomPbxPins);
     if (!pin) throw StoreError(NoFreePbxPinText());
 
     RecordSet users(db_, QStringLiteral("USER"));
@@ -214,10 +212,10 @@ void Move::ReplaceDummy(int port, const QString& number, int target) {
     } else {
         const int pinLength = PinLength(db_);
         const UsedPins used = LoadUsedPins(db_, pinLength);
-        const bool derived = Program().IsSwitchSet(Switch::FixedDefaultPins) || !RandomCordlessPins();
+        const bool derived = node_.rules.fixedDefaultPins || !node_.rules.randomCordlessPins;
         const std::optional<QString> cordless = CordlessPinForNumber(used, number, !derived);
         if (!cordless) throw StoreError(NoFreeCordlessPinText());
-        const std::optional<QString> pbx = NewPbxPin(used, number, pinLength, RandomPbxPins());
+        const std::optional<QString> pbx = NewPbxPin(used, number, pinLength, node_.rules.randomPbxPins);
         if (!pbx) throw StoreError(NoFreePbxPinText());
         db_.Exec(
             QStringLiteral("UPDATE USER SET Master = 1, Rufnummer = ?, Pexon_PIN = ?, Dummy = 0, QMX_PIN = ? "
@@ -268,7 +266,7 @@ void Move::Seat(const QString& number, int target, const FreePort& free, bool li
                               .toString()
                               .trimmed();
     if (live == 1 && !dereg.isEmpty()) {
-        AddSpecialUser(db_, SpecialUserKind::Deregistration, target);
+        AddDeregSubscriber(db_, target, node_.rules);
         deregNumber = dereg;
     }
 }
@@ -286,9 +284,9 @@ void Move::LeaveOldPort(const QString& number, int port, int source, bool slave,
     lines << step.Take();
 }
 
-bool RefusedOnReadOnly(const MoveNode& node) {
+bool RefusedOnReadOnly(const MoveNode& node, MoveOutcome& out) {
     if (!node.readOnly) return false;
-    ShowMsg(Translate("Die Datenbank dieser Anlage ist bereits geöffnet."), MessageKind::Error, BtnOk, false);
+    Fail(out, Translate("Die Datenbank dieser Anlage ist bereits geöffnet."));
     return true;
 }
 
@@ -360,13 +358,18 @@ bool DeleteDummySubscriber(JournalLines& lines, TGenerateParam& gen, FolderDatab
         FreeDummy(db, dummy);
         return true;
     } catch (const StoreError&) {
+        // The caller's unit undoes what came before and tells why the move or deletion failed.
         return false;
     }
 }
 
+namespace {
+
+// Makes sure the dummy pool holds a number, asking for a block when it is empty. Only a pool table this call
+// created is dropped again when no number came of it.
 bool EnsureDummyBlock(const MoveNode& node,
-                      const std::function<std::optional<std::pair<QString, QString>>()>& ask) {
-    if (RefusedOnReadOnly(node)) return false;
+                      const std::function<std::optional<std::pair<QString, QString>>()>& ask,
+                      MoveOutcome& out) {
     FolderDatabase db(node.folder);
     if (DummyTableExists(db) && db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM Dummy")).toInt() > 0)
         return true;
@@ -388,7 +391,7 @@ bool EnsureDummyBlock(const MoveNode& node,
     const bool valid = firstOk && lastOk && IsValidCallNumber(block->first.trimmed(), virtualNumbering) &&
                        IsValidCallNumber(block->second.trimmed(), virtualNumbering);
     if (valid && last - first + 1 > kLargestDummyBlock) {
-        Tell(kBlockCaption,
+        Tell(out, kBlockCaption,
              Translate("Der Rufnummernblock ist zu groß. Höchstens 10000 Rufnummern sind erlaubt."));
         dropCreated();
         return false;
@@ -422,18 +425,20 @@ bool EnsureDummyBlock(const MoveNode& node,
         return lines.Take();
     });
     if (!done) {
-        ShowMsg(done.Error(), MessageKind::Error, BtnOk, false);
+        Fail(out, done.Error());
         dropCreated();
         return false;
     }
     if (!refused.isEmpty())
-        Tell(kBlockCaption,
+        Tell(out, kBlockCaption,
              Translate("Nicht zugelassene Rufnummern") + "\n" + refused.join(QLatin1Char('\n')));
     if (db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM Dummy")).toInt() > 0) return true;
-    Tell(kBlockCaption, Translate("Umzug fehlgeschlagen"));
+    Tell(out, kBlockCaption, Translate("Umzug fehlgeschlagen"));
     dropCreated();
     return false;
 }
+
+} // namespace
 
 CommandResult ReplaceDummyByNewSubscriber(const MoveNode& node, int port, const QString& number,
                                           int targetBoard) {
@@ -451,7 +456,8 @@ CommandResult ReplaceDummyByNewSubscriber(const MoveNode& node, int port, const 
 
 MoveOutcome MoveSubscriber(const MoveNode& node, int port, const QString& number, int board,
                            const MoveDialogs& dialogs) {
-    if (RefusedOnReadOnly(node)) return {};
+    MoveOutcome out;
+    if (RefusedOnReadOnly(node, out)) return out;
     FolderDatabase db(node.folder);
     QStringList candidates;
     {
@@ -462,29 +468,29 @@ MoveOutcome MoveSubscriber(const MoveNode& node, int port, const QString& number
             candidates << boards.FieldByName("KRMB").AsString();
     }
     if (candidates.isEmpty()) {
-        Tell(kMoveCaption, Translate("Teilnehmer umziehen mit einer Baugruppe nicht möglich"));
-        return {};
+        Tell(out, kMoveCaption, Translate("Teilnehmer umziehen mit einer Baugruppe nicht möglich"));
+        return out;
     }
     const std::optional<QString> chosen =
         dialogs.chooseTargetBoard ? dialogs.chooseTargetBoard(candidates) : std::nullopt;
-    if (!chosen || !candidates.contains(*chosen)) return {};
+    if (!chosen || !candidates.contains(*chosen)) return out;
     const int target = chosen->toInt();
 
     const int moveCase = ClassifyMoveCase(db, port, number, board);
-    if (moveCase == 0) return {};
-    if (moveCase == 3 && !EnsureDummyBlock(node, dialogs.askDummyBlock)) return {};
+    if (moveCase == 0) return out;
+    if (moveCase == 3 && !EnsureDummyBlock(node, dialogs.askDummyBlock, out)) return out;
 
-    const FreePort free = GetFreePort(db, target, GetMaxPortBRQType(db, target));
+    const FreePort free = GetFreePort(db, target, GetMaxPortBRQType(db, target, node.rules.portsAbove151));
     if (!free.found) {
-        Tell(kMoveCaption,
+        Tell(out, kMoveCaption,
              Translate("Auf der gewünschten Baugruppe kann kein Teilnehmer eingerichtet werden"));
-        return {};
+        return out;
     }
     if (moveCase == 3) {
         const QVariant dummy = FirstFreeDummy(db);
         if (!dummy.isValid() || dummy.isNull()) {
-            Tell(kMoveCaption, NoFreeDummyText());
-            return {};
+            Tell(out, kMoveCaption, NoFreeDummyText());
+            return out;
         }
     }
 
@@ -521,9 +527,14 @@ MoveOutcome MoveSubscriber(const MoveNode& node, int port, const QString& number
         db.Exec(QStringLiteral("UPDATE GLOBAL SET Status = (Status & ~1) | 2 WHERE Status > 0"));
         return move.lines;
     });
-    if (!ReportFailure(done)) return {};
+    if (!done) {
+        Fail(out, done.Error());
+        return out;
+    }
     if (node.registry) *node.registry = LoadUsedPins(db, PinLength(db));
-    return {true, move.deregNumber};
+    out.moved = true;
+    out.deregNumber = move.deregNumber;
+    return out;
 }
 
 } // namespace cordavo

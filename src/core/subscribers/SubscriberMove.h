@@ -1,5 +1,7 @@
 #pragma once
 #include "core/base/CommandResult.h"
+#include "core/subscribers/SubscriberContext.h"
+#include "platform/ui/UserInterface.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,27 +34,34 @@ struct MoveNode {
     QString folder;
     bool readOnly = false;
     UsedPins* registry = nullptr; // the editor's used-PIN registries, kept up to date when given
+    SubscriberRules rules;
 };
 
 // 1 master alone on its port, 2 slave alone (or its master is a dummy), 3 master with a slave, 4 slave of a
 // real master, 0 none of these. Live rows only.
 int ClassifyMoveCase(FolderDatabase& db, int port, const QString& number, int board);
 
-// What a move did, for the editor's list.
+// Something a move tells the user (translated): a note in a plain box titled with its caption, or, without
+// a caption, a box of its kind.
+struct MoveNote {
+    MessageKind kind = MessageKind::Plain;
+    QString caption;
+    QString text;
+};
+
+// What a move did, for the editor's list, and what it has to tell, in order.
 struct MoveOutcome {
     bool moved = false;
     QString deregNumber; // the target board's deregistration subscriber, when the move created it
+    QList<MoveNote> notes;
 };
 
 // The move of the subscriber number on board and port: the target board is chosen, the case decides the
-// steps; every refusal is told to the user and leaves the node as it was (but a dummy block made for it).
+// steps; every refusal is a note of the outcome and leaves the node as it was (but a dummy block made for
+// it). A pool without numbers asks for a block first; only a pool table made then is dropped again when no
+// number came of it.
 MoveOutcome MoveSubscriber(const MoveNode& node, int port, const QString& number, int board,
                            const MoveDialogs& dialogs);
-
-// Makes sure the dummy pool holds a number, asking for a block when it is empty. Only a pool table this call
-// created is dropped again when no number came of it.
-bool EnsureDummyBlock(const MoveNode& node,
-                      const std::function<std::optional<std::pair<QString, QString>>()>& ask);
 
 // The subscriber number takes the master place of port on targetBoard that a dummy holds (a moved subscriber,
 // or a new number of the bulk creation): one unit with its journal lines.

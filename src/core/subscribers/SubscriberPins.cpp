@@ -64,9 +64,13 @@ bool IsDigits(const QString& text) {
     return true;
 }
 
-bool RandomPinSetting(const char* key) {
-    const bool byDefault = !Program().IsSwitchSet(Switch::FixedDefaultPins);
-    return Program().Settings().ReadBool(QStringLiteral("PinRandom"), QLatin1String(key), byDefault);
+bool RandomPinSetting(ProgramContext& program, const char* key) {
+    const bool byDefault = !program.IsSwitchSet(Switch::FixedDefaultPins);
+    return program.Settings().ReadBool(QStringLiteral("PinRandom"), QLatin1String(key), byDefault);
+}
+
+UsedPins UsedPinsOfNode(FolderDatabase& db) {
+    return LoadUsedPins(db, db.QueryValue(QStringLiteral("SELECT PIN_LAE FROM GLOBAL")).toInt());
 }
 
 } // namespace
@@ -136,18 +140,29 @@ std::optional<QString> CordlessPinForNumber(const UsedPins& used, const QString&
     return NewCordlessPin(used);
 }
 
-bool RandomCordlessPins() {
-    return RandomPinSetting("CPIN");
+bool RandomCordlessPins(ProgramContext& program) {
+    return RandomPinSetting(program, "CPIN");
 }
 
-bool RandomPbxPins() {
-    return RandomPinSetting("XPIN");
+bool RandomPbxPins(ProgramContext& program) {
+    return RandomPinSetting(program, "XPIN");
 }
 
-void SetRandomPins(bool cordless, bool pbx) {
-    ProgramSettings& settings = Program().Settings();
+void SetRandomPins(ProgramContext& program, bool cordless, bool pbx) {
+    ProgramSettings& settings = program.Settings();
     settings.WriteBool(QStringLiteral("PinRandom"), QStringLiteral("CPIN"), cordless);
     settings.WriteBool(QStringLiteral("PinRandom"), QStringLiteral("XPIN"), pbx);
+}
+
+std::optional<QString> FreeCordlessPin(const QString& nodeFolder) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    return NewCordlessPin(UsedPinsOfNode(db));
+}
+
+std::optional<QString> FreePbxPin(const QString& nodeFolder, const QString& number, bool random) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    const UsedPins used = UsedPinsOfNode(db);
+    return NewPbxPin(used, number, used.pinLength, random);
 }
 
 QString NoFreePbxPinText() {

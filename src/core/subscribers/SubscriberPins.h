@@ -7,6 +7,7 @@
 namespace cordavo {
 
 class FolderDatabase;
+class ProgramContext;
 
 // PINs as they are compared: a cordless PIN as eight digits with leading zeros, a PBX PIN as its last
 // pinLength characters left-padded with "0".
@@ -55,10 +56,15 @@ std::optional<QString> CordlessPinForNumber(const UsedPins& used, const QString&
 
 // Whether new PINs are random (ZDV.INI section PinRandom, keys CPIN and XPIN); /QMXPINDEF turns the default
 // to derived PINs.
-bool RandomCordlessPins();
-bool RandomPbxPins();
+bool RandomCordlessPins(ProgramContext& program);
+bool RandomPbxPins(ProgramContext& program);
 // Stores the two choices for the next runs.
-void SetRandomPins(bool cordless, bool pbx);
+void SetRandomPins(ProgramContext& program, bool cordless, bool pbx);
+
+// The subscriber editor's PIN buttons: a random cordless PIN, or a PBX PIN for number, that no live
+// subscriber of the node uses; empty when none is free. Raise StoreError.
+std::optional<QString> FreeCordlessPin(const QString& nodeFolder);
+std::optional<QString> FreePbxPin(const QString& nodeFolder, const QString& number, bool random);
 
 // Texts for a node whose PINs are all in use.
 QString NoFreePbxPinText();

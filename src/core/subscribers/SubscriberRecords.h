@@ -65,7 +65,6 @@ struct SubscriberRecord {
     bool registrationFieldsMissing = false;
 
     int Board() const { return krmb.toInt(); }
-    int StatusValue() const { return status.toInt(); }
     // A call number without a port is the node's registration subscriber.
     bool IsRegistrationSubscriber() const { return port.isEmpty(); }
 };

@@ -309,19 +309,6 @@ void StoreTemplate(FolderDatabase& db, int id, const QString& name, const QVaria
     templates.Post();
 }
 
-void DeleteTemplate(FolderDatabase& db, int id) {
-    RecordSet templates(db, QStringLiteral("UserTempl"));
-    templates.Open();
-    if (templates.FindKey({id})) templates.Delete();
-}
-
-QStringList TemplateNames(FolderDatabase& db) {
-    QStringList names;
-    for (const SubscriberTemplate& t : LoadTemplates(db))
-        names << t.name;
-    return names;
-}
-
 GeneratedTemplates GenerateTemplatesFromSubscribers(FolderDatabase& db, const TemplateNaming& naming) {
     GeneratedTemplates result;
     CreateUserTemplIfNotExist(db);
@@ -426,6 +413,45 @@ GeneratedTemplates GenerateTemplatesFromSubscribers(FolderDatabase& db, const Te
     }
     transaction.Commit();
     return result;
+}
+
+QList<SubscriberTemplate> LoadTemplates(const QString& nodeFolder) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    return LoadTemplates(db);
+}
+
+void EnsureDefaultTemplates(const QString& nodeFolder) {
+    FolderDatabase db(nodeFolder);
+    CreateUserTemplIfNotExist(db);
+    FillWithDefaultTemplateIfEmpty(db);
+}
+
+CommandResult SaveTemplate(const SubscriberAcceptContext& node, int id, const QString& name,
+                           const QVariantMap& values) {
+    return WriteNodeTables(node, [&](FolderDatabase& db) { StoreTemplate(db, id, name, values); });
+}
+
+Result<int> AddTemplate(const SubscriberAcceptContext& node, const QString& name) {
+    int id = -1;
+    const CommandResult done =
+        WriteNodeTables(node, [&](FolderDatabase& db) { id = FillWithDefaultTemplate(db, false, name); });
+    return done ? Result<int>(id) : Result<int>::Failure(done.Error());
+}
+
+CommandResult DeleteTemplate(const SubscriberAcceptContext& node, int id) {
+    return WriteNodeTables(node, [id](FolderDatabase& db) {
+        RecordSet templates(db, QStringLiteral("UserTempl"));
+        templates.Open();
+        if (templates.FindKey({id})) templates.Delete();
+    });
+}
+
+Result<GeneratedTemplates> GenerateTemplates(const SubscriberAcceptContext& node,
+                                             const TemplateNaming& naming) {
+    GeneratedTemplates made;
+    const CommandResult done = WriteNodeTables(
+        node, [&](FolderDatabase& db) { made = GenerateTemplatesFromSubscribers(db, naming); });
+    return done ? Result<GeneratedTemplates>(made) : Result<GeneratedTemplates>::Failure(done.Error());
 }
 
 } // namespace cordavo

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/subscribers/SubscriberContext.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -70,10 +72,6 @@ QString TemplateInputFault(const QMap<QString, QString>& texts);
 // Writes name and values (by field name; a null value blanks the field) into the template id. Raises
 // StoreError (no such template, a read-only node).
 void StoreTemplate(FolderDatabase& db, int id, const QString& name, const QVariantMap& values);
-// Deletes the template id; subscribers keep their Templ_ID. Raises StoreError.
-void DeleteTemplate(FolderDatabase& db, int id);
-// The names of all templates in table order.
-QStringList TemplateNames(FolderDatabase& db);
 
 // How generated templates are named: the captions of the dialog's RNGI and missed-calls labels and the
 // texts of the missed-calls choices (missedCallsCaption empty: the combo is hidden and names leave it out).
@@ -94,5 +92,21 @@ struct GeneratedTemplates {
 // then gives every live subscriber the ID of the first template equal to its values (Templ_ID). Blank
 // subscriber RNGZ2 values of 0 become blank first. One unit: raises StoreError with nothing changed.
 GeneratedTemplates GenerateTemplatesFromSubscribers(FolderDatabase& db, const TemplateNaming& naming);
+
+// --- What the windows call: each opens the node's tables itself.
+
+// Every template of the node in table order; none when it has no table. Raises StoreError.
+QList<SubscriberTemplate> LoadTemplates(const QString& nodeFolder);
+// The table made when the node has none, and its default templates when it is empty. Raises StoreError.
+void EnsureDefaultTemplates(const QString& nodeFolder);
+// StoreTemplate; a voice template named name with the node's defaults (its ID); the template id deleted
+// (subscribers keep their Templ_ID); GenerateTemplatesFromSubscribers. Refused on a read-only node; a failure
+// changes nothing.
+CommandResult SaveTemplate(const SubscriberAcceptContext& node, int id, const QString& name,
+                           const QVariantMap& values);
+Result<int> AddTemplate(const SubscriberAcceptContext& node, const QString& name);
+CommandResult DeleteTemplate(const SubscriberAcceptContext& node, int id);
+Result<GeneratedTemplates> GenerateTemplates(const SubscriberAcceptContext& node,
+                                             const TemplateNaming& naming);
 
 } // namespace cordavo

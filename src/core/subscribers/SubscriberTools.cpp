@@ -21,6 +21,11 @@ bool IsNumberFree(FolderDatabase& db, const QString& number) {
     return db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM Dummy WHERE RUFNU = ?"), {number}).toInt() == 0;
 }
 
+bool IsNumberFree(const QString& nodeFolder, const QString& number) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    return IsNumberFree(db, number);
+}
+
 void MarkSubscriberDeleted(FolderDatabase& db, const QString& number) {
     const QString negated = QLatin1Char('-') + number;
     if (db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM USER WHERE Rufnummer = ?"), {negated}).toInt() >
@@ -53,17 +58,6 @@ void SubscriberDeleteCommands(JournalLines& lines, TGenerateParam& gen, const QS
     const QString wabe = GetNumberWabe(nodeFolder, number, true);
     if (RemoveWabeStation(nodeFolder, StripVirtualNodePrefix(nodeFolder, number), wabe))
         lines.Template(TpltlnlwabeNUN);
-}
-
-CommandResult WriteSubscriberDeleteCommands(const QString& nodeFolder, bool readOnly, int board, int master,
-                                            int port, TGenerateParam& gen) {
-    FolderDatabase db(nodeFolder,
-                      readOnly ? FolderDatabase::Mode::ReadOnly : FolderDatabase::Mode::ReadWrite);
-    return ApplyWithJournal(db, [&] {
-        JournalLines lines(gen);
-        SubscriberDeleteCommands(lines, gen, nodeFolder, board, master, port);
-        return lines.Take();
-    });
 }
 
 DeletedUser DeleteUserRows(FolderDatabase& db, const QString& nodeFolder, const QString& number,
@@ -104,26 +98,6 @@ DeletedUser DeleteUserRows(FolderDatabase& db, const QString& nodeFolder, const 
     }
     own.CloseResources();
     return deleted;
-}
-
-Result<QString> DeleteUserByNumber(const QString& nodeFolder, bool readOnly, const QString& number,
-                                   TGenerateParam* gen, UsedPins* registry) {
-    try {
-        FolderDatabase db(nodeFolder,
-                          readOnly ? FolderDatabase::Mode::ReadOnly : FolderDatabase::Mode::ReadWrite);
-        if (!db.QueryValue(QStringLiteral("SELECT 1 FROM USER WHERE Rufnummer = ?"), {number}).isValid())
-            return QString();
-        DeletedUser deleted;
-        const CommandResult done = ApplyWithJournal(db, [&] {
-            deleted = DeleteUserRows(db, nodeFolder, number, gen);
-            return deleted.lines;
-        });
-        if (!done) return Result<QString>::Failure(done.Error());
-        if (registry) ReleasePins(*registry, deleted.cordlessPin, deleted.pbxPin);
-        return deleted.board;
-    } catch (const StoreError& e) {
-        return Result<QString>::Failure(e.Message());
-    }
 }
 
 } // namespace cordavo

@@ -1,6 +1,4 @@
 #pragma once
-#include "core/base/CommandResult.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -9,13 +7,14 @@ namespace cordavo {
 class FolderDatabase;
 class JournalLines;
 class TGenerateParam;
-struct UsedPins;
 
 // Live subscriber rows: Status below 16384 or empty.
 inline constexpr int kSubscriberDeleted = 16384;
 
 // number is no call number of USER and, when the node has a dummy pool, no dummy number of it.
 bool IsNumberFree(FolderDatabase& db, const QString& number);
+// The same on the node's own read-only connection. Raises StoreError.
+bool IsNumberFree(const QString& nodeFolder, const QString& number);
 
 // The deletion mark of a live subscriber row: when a row with the negated number ("-" in front) is still
 // waiting for the delta generation, the row goes at once; otherwise it keeps its data with 16384 added to
@@ -29,15 +28,6 @@ void MarkSubscriberDeleted(FolderDatabase& db, const QString& number);
 void SubscriberDeleteCommands(JournalLines& lines, TGenerateParam& gen, const QString& nodeFolder, int board,
                               int master, int port);
 
-// SubscriberDeleteCommands appended to the node's DELTA.ZDV (with the station count under virtual numbering
-// as one change). Refused on a read-only node.
-CommandResult WriteSubscriberDeleteCommands(const QString& nodeFolder, bool readOnly, int board, int master,
-                                            int port, TGenerateParam& gen);
-
-// Deletes the subscriber number: its board record 1 -> 8, its delete commands when it is in step with the
-// PBX (Status 1), the deletion mark, all as one change with the journal; then its PINs are released from
-// registry (when given). The value is the subscriber's board as text ("" when the number has no row, which
-// changes nothing). gen: the caller's generator with open resources, or none (one is made for the call).
 // What DeleteUserRows did.
 struct DeletedUser {
     bool found = false;
@@ -47,13 +37,11 @@ struct DeletedUser {
     QStringList lines; // its delete commands, for the caller's journal
 };
 
-// The rows of DeleteUserByNumber inside a change that is already one unit with its journal (db in its
-// transaction): the board record 1 -> 8, the deletion mark, and the delete commands returned in the order
-// they go to DELTA.ZDV. gen as there. Nothing when the number has no row. Raises StoreError.
+// Deletes the subscriber number inside a change that is already one unit with its journal (db in its
+// transaction): its board record 1 -> 8, its delete commands when it is in step with the PBX (Status 1),
+// returned in the order they go to DELTA.ZDV, and the deletion mark. gen: the caller's generator with open
+// resources, or none (one is made for the call). Nothing when the number has no row. Raises StoreError.
 DeletedUser DeleteUserRows(FolderDatabase& db, const QString& nodeFolder, const QString& number,
                            TGenerateParam* gen = nullptr);
-
-Result<QString> DeleteUserByNumber(const QString& nodeFolder, bool readOnly, const QString& number,
-                                   TGenerateParam* gen = nullptr, UsedPins* registry = nullptr);
 
 } // namespace cordavo

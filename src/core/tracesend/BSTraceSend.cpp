@@ -89,7 +89,6 @@ BSTraceSender::BSTraceSender(QString nodeFolder, QString workDir, TLinkora* link
 void BSTraceSender::RequestAbort() {
     if (!running_) return;
     abortRequested_ = true;
-    cordavo::RequestAbort();
     if (link_) link_->Stop = true;
 }
 
@@ -104,7 +103,6 @@ BSTraceSendOutcome BSTraceSender::Send(const BSTracePlan& plan, Feedback& fb,
     running_ = true;
     abortRequested_ = false;
     stopAll_ = false;
-    ClearAbort();
     if (link_) link_->Stop = false;
     addLine_ = [&outcome, &onLine](const QString& line) {
         outcome.protocol << line;
@@ -183,7 +181,7 @@ BSTraceSendOutcome BSTraceSender::Send(const BSTracePlan& plan, Feedback& fb,
                 boards.Next();
                 if (request.offline || boards.Eof() || stopAll_) continue;
                 addLine_(QString::fromLatin1(kTraceWaitLine));
-                WaitWithGauge(kTraceBoardPauseMs);
+                WaitWithGauge(kTraceBoardPauseMs, nullptr, [this] { return abortRequested_; });
             }
         }
         if (!outcome.afterAbort.isEmpty())

@@ -42,7 +42,8 @@ void TFormInfo::FormShow() {
 }
 
 void TFormInfo::AddModuleVersion(const QString& fileName) {
-    ui->MemoModules->appendPlainText(ModuleVersionLine(fileName, Translate("FEHLT")));
+    ui->MemoModules->appendPlainText(
+        ModuleVersionLine(Program().ProgramFolder(), fileName, Translate("FEHLT")));
 }
 
 void TFormInfo::BitBtn1Click() {

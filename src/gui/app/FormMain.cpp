@@ -15,7 +15,8 @@
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Versions.h"
 #include "core/link/LinkMessages.h"
-#include "core/link/LinkoraDataModule.h"
+#include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
 #include "gui/app/BoardEditorCommands.h"
 #include "gui/app/BoardToolCommands.h"
 #include "gui/app/DbSelectCommands.h"
@@ -52,8 +53,6 @@
 
 namespace cordavo {
 
-TFormMain* FormMain = nullptr;
-
 namespace {
 void trace(const QString& text) {
     if (Program().IsSwitchSet(Switch::Trace)) TraceLine(text);
@@ -68,7 +67,6 @@ QRect screenRect() {
 
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()) {
     ui->setupUi(this);
-    if (!FormMain) FormMain = this;
     setWindowIcon(QIcon(ProgramLogo(64)));
     ui->Bevel1->installEventFilter(this);
 
@@ -124,7 +122,11 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     hooks.LoadVersionLimits = [this] { return LoadVersionLimits(); };
     hooks.CloseLinkSession = [this] { VerbindungSchliessenClick(); };
     hooks.UpdateMdcMenu = [this](int version, int mdc, int config) { UpdateMdcMenu(version, mdc, config); };
-    if (FormMain == this) InstallNodeDbWindow(hooks);
+    // The first main window drives node selection; another one (a test's second window) leaves it alone.
+    if (!InstalledNodeDbWindow().SetDatabaseState) {
+        InstallNodeDbWindow(hooks);
+        drivesNodeSelection_ = true;
+    }
     WireDatabaseSelection(this);
     WireQmxUpgradeCommands(this);
     WireDatabaseAdministration(this);
@@ -135,8 +137,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
 
 TFormMain::~TFormMain() {
     StopHelpGidCleanup();
-    if (FormMain == this) InstallNodeDbWindow({});
-    if (FormMain == this) FormMain = nullptr;
+    if (drivesNodeSelection_) InstallNodeDbWindow({});
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -295,15 +296,15 @@ void TFormMain::SetSessionOpenedState() {
 }
 
 void TFormMain::ShowLinkState() {
-    const TLinkora* link = dtmLinkora ? dtmLinkora->lkInterface : nullptr;
-    const bool shown = link && (link->Active || link->SessionLost || state_.pbxSession);
+    const TLinkora* link = ProgramLink();
+    const bool shown = link->Active || link->SessionLost || state_.pbxSession;
     if (shown) ui->lblConnection->setText(LinkStateText(*link));
     ui->lblConnection->setVisible(shown);
 }
 
 void TFormMain::VerbindungSchliessenClick() {
-    TLinkora* link = dtmLinkora ? dtmLinkora->lkInterface : nullptr;
-    if (link && link->Active) {
+    TLinkora* link = ProgramLink();
+    if (link->Active) {
         link->ReleaseSession();
         link->SetActive(false);
     }
@@ -467,7 +468,8 @@ void TFormMain::LoadLanguageSetting() {
 }
 
 void TFormMain::SetLanguage(int language) {
-    cordavo::SetLanguage(language);
+    Feedback fb = UserFeedback();
+    cordavo::SetLanguage(language, fb);
     InstallQtTranslations(Program().LanguageIndex);
     const bool english = Program().LanguageIndex == 1;
     ui->mnuGerman->setChecked(!english);
@@ -522,7 +524,6 @@ void TFormMain::WriteIni() {
 
 void TFormMain::FormCreate() {
     StateSaved = false;
-    Program().GenerateForUpgrade = false;
     if (Program().IsSwitchSet(Switch::Trace)) {
         const QString workDir = GetWorkDir();
         const QDateTime now = QDateTime::currentDateTime();
@@ -551,7 +552,6 @@ void TFormMain::FormShow() {
         BringAppToFront();
         return;
     }
-    Program().GenerateForUpgrade = false;
     ZDVInit();
     trace("TFormMain.ZDVInit done");
     ReadIni();
@@ -559,7 +559,7 @@ void TFormMain::FormShow() {
     MakePrtklDir();
     trace("MakePrtklDir done");
     DebugLogEnabled = false;
-    versionLists_ = std::make_unique<TVer>();
+    versionLists_ = std::make_unique<TVer>(Program());
     trace("TVer.create done");
 
     QString error;
@@ -568,7 +568,7 @@ void TFormMain::FormShow() {
             "Erstaufruf der benutzereigenen Cordavo-Datenbank mit WTS.Datenbank wird eingerichtet."));
         ui->LabelStat->show();
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const DataFolderSeed seeded = SeedUserDataFolder(error);
+        const DataFolderSeed seeded = SeedUserDataFolder(true, error);
         QApplication::restoreOverrideCursor();
         ui->LabelStat->clear();
         ui->LabelStat->hide();

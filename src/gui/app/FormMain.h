@@ -57,8 +57,6 @@ public:
     void UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int boardConfig);
     // The terminal is shown or closed: sending and editing a batch are off meanwhile.
     void SetTerminalShown(bool shown) override;
-    // What the enabling of the commands depends on, as the window has it now.
-    const MainWindowState& CommandsState() const { return state_; }
 
     // The open node's version limits into its session; false (reported) on a database error.
     bool LoadVersionLimits();
@@ -133,8 +131,6 @@ public:
     // Saves the state, starts the other build (exeName in the program folder) and closes this copy, whether
     // the start succeeded (true) or not.
     bool StartSiblingProgram(const QString& exeName);
-    // From the newer build only: switches to the older one.
-    void WmSwitchToOlderBuild();
     const RunningCopies& Copies() const { return copies_; }
 
     // Utility commands of the settings and PBX menus.
@@ -208,11 +204,9 @@ private:
     DebugLogFile debugLog_;
     WindowOwner windows_{this};
     bool closeAfterWork_ = false;
+    bool drivesNodeSelection_ = false; // this window installed the node selection's hooks
     // Last member: the work is abandoned and awaited before anything it may touch goes.
     WorkerRun work_;
 };
-
-// The main window of the program.
-extern TFormMain* FormMain;
 
 } // namespace cordavo

@@ -1,7 +1,6 @@
 #include "gui/app/GenerationCommands.h"
 
 #include "core/base/CommandResult.h"
-#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
@@ -12,6 +11,7 @@
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
 #include "gui/app/FormMain.h"
+#include "gui/base/WindowGeneration.h"
 #include "gui/link/FormAMO.h"
 #include "gui/link/LinkConnectionDialog.h"
 #include "platform/ui/UserInterface.h"
@@ -103,7 +103,8 @@ void PrepareDriver(TFormMain* main, TGenerationDriver& driver) {
 }
 
 // A launch file already asked for the run, so an unattended run sends without the person's confirmation.
-bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBeforeFirstSend) {
+bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBeforeFirstSend,
+                   bool upgradeBatch) {
     if (!session || main->LongWorkRunning()) return false;
     TGenerationDriver& driver = NodeGenerationDriver(*session);
     driver.OutputToPbx = main->Form().mnuPexon->isChecked();
@@ -116,23 +117,24 @@ bool RunGeneration(TFormMain* main, NodeSession* session, bool delta, bool askBe
         if (!window) return;
         if (TFormAMO* runner = window->Windows().Find<TFormAMO>()) runner->BtnStopClick();
     };
+    GenerationRequest request = WindowGenerationRequest();
+    request.UpgradeBatch = upgradeBatch;
     bool done = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    main->RunLongWork([&driver, &done, delta] {
-        RunCommand([&] { done = delta ? driver.StartDeltaGeneration() : driver.StartFirstGeneration(); });
+    main->RunLongWork([&driver, &request, &done, delta] {
+        RunCommand([&] {
+            done = delta ? driver.StartDeltaGeneration(request) : driver.StartFirstGeneration(request);
+        });
     });
     QApplication::restoreOverrideCursor();
     if (window) window->OnStopLongWork = nullptr;
-    if (driver.NothingToSend)
-        ShowMsg(Translate("Keine Änderungen seit der letzten Generierung: es gibt nichts zu senden."),
-                MessageKind::Information, BtnOk, false);
     return done;
 }
 
 } // namespace
 
-bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta) {
-    return RunGeneration(main, session, delta, false);
+bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta, bool upgradeBatch) {
+    return RunGeneration(main, session, delta, false, upgradeBatch);
 }
 
 bool RunDirectBatchCommand(TFormMain* main, NodeSession* session) {
@@ -142,7 +144,8 @@ bool RunDirectBatchCommand(TFormMain* main, NodeSession* session) {
     // A small batch of one node: written and handed on here, the runner showing every line of the send.
     bool done = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    RunCommand([&] { done = GenerateDirectBatch(driver, true); });
+    GenerationRequest request = WindowGenerationRequest();
+    RunCommand([&] { done = GenerateDirectBatch(driver, request, true); });
     QApplication::restoreOverrideCursor();
     return done;
 }
@@ -153,8 +156,8 @@ void WireGenerationCommands(TFormMain* main) {
     Program().BatchesRunAsLinkMacro = form.mnuVonLinkora->isChecked();
     QObject::connect(form.mnuVonLinkora, &QAction::toggled, main,
                      [](bool on) { Program().BatchesRunAsLinkMacro = on; });
-    auto first = [main] { RunGeneration(main, CurrentNode(), false, true); };
-    auto delta = [main] { RunGeneration(main, CurrentNode(), true, true); };
+    auto first = [main] { RunGeneration(main, CurrentNode(), false, true, false); };
+    auto delta = [main] { RunGeneration(main, CurrentNode(), true, true, false); };
     main->WireCommand(form.mnuGenerateNew, first);
     main->WireCommand(form.BtnGenerateNew, first);
     main->WireCommand(form.mnuGenerateDelta, delta);

@@ -10,9 +10,10 @@ class TFormMain;
 // mode, progress display and batch runner.
 void WireGenerationCommands(TFormMain* main);
 
-// Runs the first (delta false) or delta generation of session's node as the main window's command does;
-// true when the batch was written and handed on (false without a session).
-bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta);
+// Runs the first (delta false) or delta generation of session's node as the main window's command does
+// (upgradeBatch: a first generation also writes the upgrade batch); true when the batch was written and
+// handed on (false without a session).
+bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta, bool upgradeBatch = false);
 
 // Writes the direct batch of session's node (the base-station port commands of all boards) and sends it or
 // saves it by the main window's output mode; true when it was written and handed on.

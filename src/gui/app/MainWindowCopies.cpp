@@ -8,7 +8,6 @@
 #include "gui/app/FormMain.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLocale>
 #include <QTime>
 
@@ -75,13 +74,6 @@ bool TFormMain::StartSiblingProgram(const QString& exeName) {
     if (!started) ShowMsg(ShellStartErrorText(result) + "\n" + program, MessageKind::Error, BtnOk, false);
     close();
     return started;
-}
-
-void TFormMain::WmSwitchToOlderBuild() {
-    const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-    if (self.compare(kNewerBuildProgram, Qt::CaseInsensitive) != 0) return;
-    if (!StartSiblingProgram(kOlderBuildProgram)) return;
-    copyTrace("  SendMessage(,," + ownHandle() + ",ZDVMSG_HIDE_APPL)");
 }
 
 } // namespace cordavo

@@ -1,5 +1,6 @@
 #include "gui/app/MainWindowLaunchRun.h"
 
+#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
@@ -7,6 +8,7 @@
 #include "gui/app/BoardEditorCommands.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/GenerationCommands.h"
+#include "gui/db/ShownRun.h"
 
 #include <QApplication>
 
@@ -17,10 +19,13 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
     hooks.PlaceMainWindow = [form](int top, int left) { form->move(left, top); };
     hooks.HideMainWindow = [form] { form->hide(); };
     hooks.CloseMainWindow = [form] { form->close(); };
-    hooks.OpenNodeDatabase = [](const QString& name) { return OpenNodeDatabase(name); };
+    hooks.OpenNodeDatabase = [](const QString& name) {
+        // A launch-file run has nobody at the screen: a missing node folder is told, its row kept.
+        ShownRun run;
+        return OpenNodeDatabase(Program(), {name, Ui().IsInteractive(), CurrentNode(), &run.watch}, run.fb);
+    };
     hooks.Generate = [form](bool first, bool v3ToV7) {
-        if (v3ToV7) Program().V3ToV7Requested = true;
-        return RunGenerationCommand(form, CurrentNode(), !first);
+        return RunGenerationCommand(form, CurrentNode(), !first, v3ToV7);
     };
     hooks.OpenDialog = [form](const QString& name) {
         if (name == QLatin1String("MODULES")) return OpenBoardEditor(form);

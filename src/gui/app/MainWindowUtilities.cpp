@@ -49,11 +49,23 @@ void TFormMain::WireUtilityCommands() {
 }
 
 void TFormMain::mnuWorkingDirClick() {
-    ChangeWorkingFolder([] { LeaveNoDatabase(); });
+    WorkingFolderChange change;
+    change.ChooseFolder = [](const QString& caption, const QString& start) {
+        return Ui().ChooseFolder(caption, start);
+    };
+    change.LeaveDatabase = [] {
+        if (CurrentNode()) LeaveNoDatabase();
+    };
+    Feedback fb = UserFeedback();
+    ChangeWorkingFolder(Program(), change, fb);
 }
 
 void TFormMain::mnuAnmeldClick() {
-    WriteRegistrationBatch(CurrentNode() ? CurrentNode()->Path() : QString());
+    RegistrationBatchRequest request;
+    request.NodeFolder = CurrentNode() ? CurrentNode()->Path() : QString();
+    request.ChooseFile = [](const FileRequest& file) { return Ui().ChooseFile(file); };
+    Feedback fb = UserFeedback();
+    WriteRegistrationBatch(Program(), request, fb);
 }
 
 void TFormMain::PrinterSetup() {

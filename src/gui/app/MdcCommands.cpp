@@ -1,5 +1,6 @@
 #include "gui/app/MdcCommands.h"
 
+#include "core/base/MessageBox.h"
 #include "core/db/NodeSession.h"
 #include "core/subscribers/MdcSwitch.h"
 #include "gui/app/FormMain.h"
@@ -11,7 +12,8 @@ void WireMdcCommands(TFormMain* main) {
     main->WireCommand(main->Form().MenuMdcEinschalten, [main] {
         NodeSession* session = CurrentNode();
         if (!session) return;
-        const MdcSwitchOutcome outcome = SwitchMdcOn(*session);
+        Feedback shown = UserFeedback();
+        const MdcSwitchOutcome outcome = SwitchMdcOn(*session, shown);
         if (outcome.switchedOn) main->UpdateMdcMenu(outcome.cordlessVersion, 1, outcome.boardConfig);
     });
 }

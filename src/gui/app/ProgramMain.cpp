@@ -84,7 +84,7 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     traceCreated("TFormStart.FormCreate done");
     // Our link server stands in for the outside one: the link component finds it by name.
     linkserver::RegisterLinkServer();
-    TdtmLinkora linkModule;
+    TdtmLinkora linkModule(&app);
     traceCreated("TdtmLinkora.FormCreate done");
     TdtmTools toolsModule;
     traceCreated("TdtmTools.FormCreate done");

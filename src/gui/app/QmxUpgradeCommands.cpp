@@ -3,6 +3,7 @@
 #include "core/base/MainSession.h"
 #include "core/base/MessageBox.h"
 #include "core/base/WorkingDir.h"
+#include "core/base/Settings.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"

@@ -770,6 +770,7 @@ bool TFormBasestations::ApplyBoardChanges(int krmb) {
     options.range = MultiSelect;
     options.quietPortsHint = focusWidget() == ui->BtnBSPorts;
     options.everyBoardDataLinks = ui->CbxAnzDatVLVforEveryBRQ->isChecked();
+    options.subscriberRules = SubscriberRulesOf(Program());
     // A range asks about moving for its top row only; the other boards follow that answer.
     if (!MultiSelect || krmb == shownBoards_.value(0)) rangeMoveAnswer_ = -1;
     options.moveAnswer = rangeMoveAnswer_;

@@ -109,7 +109,7 @@ void TFormBasestations::BtnUpdateBRQNrClick() {
         request.buttons = BtnYes | BtnNo;
         // Yes stores the controls as they are: the regeneration marks of the renumbering cover the PBX.
         BoardStoreOptions options;
-        options.createDeregSubscriber = AddDeregSubscriber;
+        options.createDeregSubscriber = DeregSubscriberMakerFor(SubscriberRulesOf(Program()));
         if (Ui().ShowMessage(request) == BtnYes &&
             !StoreBoard(snapshot_, krmb, CollectEdits(), mode_, fb, options))
             return;

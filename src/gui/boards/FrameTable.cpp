@@ -9,6 +9,7 @@
 #include "core/generate/NodeTableBatch.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
+#include "gui/base/WindowGeneration.h"
 #include "gui/boards/GridEdit.h"
 #include "platform/store/StoreError.h"
 #include "ui_FrameAndTypeSelect.h"
@@ -208,7 +209,8 @@ void TFrmFrameTable::BtnAcceptClick() {
 
 void TFrmFrameTable::BtnFirstClick() {
     // Only a node table that was written makes the flagging of the boards unnecessary.
-    if (GenerateNodeTableBatch(NodeGenerationDriver(session_))) changed_ = false;
+    GenerationRequest request = WindowGenerationRequest();
+    if (GenerateNodeTableBatch(NodeGenerationDriver(session_), request)) changed_ = false;
 }
 
 void TFrmFrameTable::BtnHelpClick() {

@@ -9,11 +9,14 @@
 #include "core/base/WorkingDir.h"
 #include "core/db/DbAdmin.h"
 #include "core/db/DbRoutines.h"
+#include "core/db/NodeSession.h"
 #include "core/generate/DeleteBatch.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
+#include "gui/base/WindowGeneration.h"
 #include "gui/db/CenterForm.h"
 #include "gui/db/FormLoaddb.h"
+#include "gui/db/ShownRun.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/WorkerRun.h"
@@ -35,6 +38,12 @@ QString generationSuffix(bool own) {
     const bool older = Program().IsSwitchSet(Switch::OlderGeneration);
     return (own == older) ? QStringLiteral(" qmx V3.0") : QStringLiteral(" qmx V7.0");
 }
+
+// A command of the dialog tells and asks the user at once, and works on the node the program has open.
+// A node of an older structure is converted in view.
+struct AdminRun : ShownRun {
+    AdminContext Context() { return {Program(), fb, CurrentNode(), &watch}; }
+};
 } // namespace
 
 TFormDB::TFormDB(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormDB>()) {
@@ -104,7 +113,8 @@ void TFormDB::FormShow() {
 void TFormDB::FillDatabaseLists() {
     ui->ListBoxDB->clear();
     ui->Memo1->clear();
-    const DatabaseLists lists = cordavo::FillDatabaseLists();
+    AdminRun run;
+    const DatabaseLists lists = cordavo::FillDatabaseLists(run.Context());
     ui->ListBoxDB->addItems(lists.own);
     ui->Memo1->setPlainText(lists.other.join('\n'));
     ListBoxDBClick();
@@ -178,7 +188,8 @@ void TFormDB::BtnDBNewClick() {
     bool made = false;
     {
         WaitCursor wait;
-        made = NewDatabase(ui->EditDB->text());
+        AdminRun run;
+        made = NewDatabase(run.Context(), ui->EditDB->text());
         try {
             FillDatabaseLists();
         } catch (const StoreError&) {
@@ -199,7 +210,8 @@ void TFormDB::BtnDBCopyClick() {
     bool made = false;
     {
         WaitCursor wait;
-        made = CopyNodeDatabase(selected.first(), ui->EditDB->text());
+        AdminRun run;
+        made = CopyNodeDatabase(run.Context(), selected.first(), ui->EditDB->text());
     }
     if (!made) {
         ui->EditDB->selectAll();
@@ -218,7 +230,8 @@ void TFormDB::BtnDBDelClick() {
     for (int i = ui->ListBoxDB->count() - 1; i >= 0; --i) {
         QListWidgetItem* item = ui->ListBoxDB->item(i);
         if (!item->isSelected()) continue;
-        const DeleteOutcome outcome = DeleteNodeDatabase(item->text(), {});
+        AdminRun run;
+        const DeleteOutcome outcome = DeleteNodeDatabase(run.Context(), item->text(), {});
         if (outcome == DeleteOutcome::Held) break;
         if (outcome == DeleteOutcome::Deleted) delete ui->ListBoxDB->takeItem(i);
     }
@@ -228,7 +241,15 @@ void TFormDB::BtnDBDelClick() {
 void TFormDB::BtnDBRenameClick() {
     const QStringList selected = SelectedNames();
     if (selected.size() != 1) return;
-    RenameNodeDatabase(selected.first(), ui->EditDB->text());
+    AdminRun run;
+    const RenameOutcome renamed = RenameNodeDatabase(run.Context(), selected.first(), ui->EditDB->text());
+    if (!renamed.missingNodeCaption.isEmpty()) {
+        MessageRequest box;
+        box.kind = MessageKind::Plain;
+        box.caption = renamed.missingNodeCaption;
+        box.text = Translate("Fehler beim Umbenennen.");
+        Ui().ShowMessage(box);
+    }
     ui->EditDB->clear();
     try {
         FillDatabaseLists();
@@ -241,7 +262,8 @@ void TFormDB::btnDelWithAmoClick() {
     if (selected.size() != 1) return;
     WaitCursor wait;
     try {
-        WriteDeleteBatch(selected.first(), QString());
+        GenerationRequest request = WindowGenerationRequest();
+        WriteDeleteBatch(selected.first(), QString(), request);
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
     } catch (const std::exception&) {
@@ -263,8 +285,10 @@ void TFormDB::BtnSaveToDiskClick() {
         Program().Settings().WriteString(QStringLiteral("SavePath"), QStringLiteral("ZdvDBFiles"), target);
     // The copies run beside the window's thread; the status window holds the input until they end.
     LoadTranslations(); // the copies translate from memory, never through this thread's connection
+    AdminRun run;
+    const AdminContext ctx = run.Context();
     WorkerRun backup;
-    backup.Run([&selected, &target] { RunCommand([&] { BackupDatabases(selected, target); }); });
+    backup.Run([&ctx, &selected, &target] { RunCommand([&] { BackupDatabases(ctx, selected, target); }); });
 }
 
 void TFormDB::BtnHelpClick() {

@@ -5,10 +5,12 @@
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/db/DbSelect.h"
+#include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/db/CenterForm.h"
+#include "gui/db/ShownRun.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
 #include "ui_FormDBSelect.h"
@@ -97,7 +99,8 @@ void TFormDBSelect::FillDatabaseList() {
     ui->MemoDBCount->clear();
     numbers_.clear();
     QStringList lines;
-    for (const DbListEntry& entry : cordavo::FillDatabaseList()) {
+    Feedback fb = UserFeedback();
+    for (const DbListEntry& entry : cordavo::FillDatabaseList(Program(), fb)) {
         // The shown text may carry a mark; the opening gets the catalogue name.
         auto* item = new QListWidgetItem(
             entry.missing ? entry.name + " (" + Translate("Ordner fehlt") + ")" : entry.name, ui->ListBoxDB);
@@ -130,7 +133,11 @@ void TFormDBSelect::BtnOKClick() {
     bool opened = false;
     {
         WaitCursor wait;
-        opened = OpenNodeDatabase(item->data(Qt::UserRole).toString());
+        ShownRun run;
+        // Only a user at the screen decides whether the row of a node whose folder is missing goes.
+        opened = OpenNodeDatabase(
+            Program(), {item->data(Qt::UserRole).toString(), Ui().IsInteractive(), CurrentNode(), &run.watch},
+            run.fb);
     }
     allowClose_ = opened;
     if (opened) {

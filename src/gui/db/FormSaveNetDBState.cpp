@@ -2,6 +2,7 @@
 
 #include "core/base/Translation.h"
 #include "gui/base/TranslateControls.h"
+#include "platform/ui/UserInterface.h"
 #include "platform/ui/WorkerRun.h"
 #include "ui_FormSaveNetDBState.h"
 
@@ -112,6 +113,9 @@ public:
                 [window, cancel] { *cancel = !window->window || window->window->CancelRequested; }))
             return true;
         return *cancel || WorkStopRequested();
+    }
+    bool AskForMedium(const QString& caption, const QString& text) override {
+        return Ui().ShowMessage(MediumPrompt(caption, text)) == BtnOk;
     }
     void Finish(bool keepOpen) override {
         onWindow([keepOpen](TfrmSaveNetDBState* w) {

@@ -2,6 +2,7 @@
 
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"

@@ -5,8 +5,6 @@
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/subscribers/RegistrationListWindow.h"
-#include "platform/store/FolderDatabase.h"
-#include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 #include "ui_AddUserToRegistrationList.h"
 
@@ -59,11 +57,7 @@ void TFormAddUserToRegistrationList::FormShow() {
     ui->CmbBRQNo->clear();
     ui->CmbBRQNo->addItem(Translate(kAll));
     try {
-        FolderDatabase db(list_.NodeFolder(), FolderDatabase::Mode::ReadOnly);
-        RecordSet boards(db, QStringLiteral("KRMB"));
-        boards.Open();
-        for (boards.First(); !boards.Eof(); boards.Next())
-            ui->CmbBRQNo->addItem(boards.FieldByName("KRMB").AsString());
+        ui->CmbBRQNo->addItems(RegistrationBoards(list_.NodeFolder()));
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
     }
@@ -105,12 +99,12 @@ void TFormAddUserToRegistrationList::SetGridNumbers(QTableWidget* grid, const QS
 void TFormAddUserToRegistrationList::FillCandidateList(int type, const QString& board) {
     QStringList numbers;
     try {
-        FolderDatabase db(list_.NodeFolder(), FolderDatabase::Mode::ReadOnly);
         const int boardNumber = board == Translate(kAll) ? -1 : board.toInt();
         QStringList listed;
         for (const RegistrationRow& row : list_.Rows())
             listed << row.value(RegColNumber);
-        numbers = RegistrationCandidates(db, type, boardNumber, list_.RegisteredSubscribersMode, listed);
+        numbers = RegistrationCandidates(list_.NodeFolder(), type, boardNumber,
+                                         list_.RegisteredSubscribersMode, listed);
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
     }

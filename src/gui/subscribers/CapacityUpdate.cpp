@@ -5,7 +5,6 @@
 #include "core/base/Translation.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
-#include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_CapacityUpdate.h"
@@ -71,12 +70,13 @@ CapabilityFilter TFrmCapacityUpdate::Filter() const {
     return CapabilityFilter::All;
 }
 
-int TFrmCapacityUpdate::Language() const {
+std::optional<int> TFrmCapacityUpdate::Language() const {
     try {
-        FolderDatabase db(folder_, FolderDatabase::Mode::ReadOnly);
-        return db.QueryValue("SELECT AMO_LANG FROM GLOBAL").toInt();
-    } catch (const StoreError&) {
-        return 0;
+        return NodeCommandLanguage(folder_);
+    } catch (const StoreError& e) {
+        // Commands in a language the PBX may not speak are not sent.
+        ShowMsg(Translate("Datenbankfehler!") + "\n" + e.Message(), MessageKind::Error, BtnOk, false);
+        return std::nullopt;
     }
 }
 
@@ -127,6 +127,7 @@ void TFrmCapacityUpdate::Run(const CapabilityBatch& batch, bool cancelled) {
         ShowMsg(Translate("Es wurde nichts an die Anlage gesendet."), MessageKind::Information, BtnOk, false);
         return;
     }
+    Program().DualModeOffline = offline; // a board moved later follows the choice
     const CapabilityRunResult r = RunCapabilityBatch(batch.Lines(), offline, link_);
     ShowMsg(r.text, r.outcome.Completed || offline ? MessageKind::Information : MessageKind::Error, BtnOk,
             false);
@@ -138,7 +139,9 @@ static QString KmtQuestion(const QString& number) {
 }
 
 void TFrmCapacityUpdate::BtnDualSwiClick() {
-    CapabilityBatch batch(Language());
+    const std::optional<int> lang = Language();
+    if (!lang) return;
+    CapabilityBatch batch(*lang);
     bool cancelled = false;
     try {
         for (const CapabilityRow& r : LoadCapabilityRows(folder_, CapabilityFilter::NotOk)) {
@@ -165,7 +168,9 @@ void TFrmCapacityUpdate::btnSCapUpdClick() {
         r.state.ok ? Translate("Ausfuehrung des Silent Calls fuer Teilnehmer") + " " + r.number + "?"
                    : KmtQuestion(r.number);
     if (Ask(question, {"Ja", "Nein", "Abbrechen"}) != 1) return;
-    CapabilityBatch batch(Language());
+    const std::optional<int> lang = Language();
+    if (!lang) return;
+    CapabilityBatch batch(*lang);
     try {
         batch.AddSubscriber(r, r.state.status != "not started");
         batch.AddBoardActivations();
@@ -177,7 +182,9 @@ void TFrmCapacityUpdate::btnSCapUpdClick() {
 }
 
 void TFrmCapacityUpdate::BtnDualModeConfirmClick() {
-    const int lang = Language();
+    const std::optional<int> language = Language();
+    if (!language) return;
+    const int lang = *language;
     const CapabilityFilter filter = Filter();
     if (filter == CapabilityFilter::All) {
         ShowMsg(lang != 0 ? "Please select \"Result OK\" or \"Result not OK\""
@@ -211,7 +218,10 @@ void TFrmCapacityUpdate::BtnDualModeConfirmClick() {
 
 void TFrmCapacityUpdate::BtnUpdateClick() {
     if (readOnly_) return;
-    UpdatePpData(folder_, ui->ChkOffline->isChecked(), link_);
+    const bool offline = ui->ChkOffline->isChecked();
+    Program().DualModeOffline = offline; // a board moved later follows the choice
+    Feedback shown = UserFeedback();
+    UpdatePpData(folder_, offline, shown, link_);
     FillGrid();
 }
 

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class TFrmCapacityUpdate;
@@ -38,7 +39,8 @@ private:
     int Ask(const QString& text, const QStringList& captions);
     // Writes the batch and runs it unless offline or cancelled, then tells the outcome.
     void Run(const CapabilityBatch& batch, bool cancelled);
-    int Language() const;
+    // The node's command language; none (reported) when it cannot be read.
+    std::optional<int> Language() const;
 
     std::unique_ptr<Ui::TFrmCapacityUpdate> ui;
     QString folder_;

@@ -4,13 +4,12 @@
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
-#include "core/generate/TemplateFiles.h"
+#include "core/subscribers/SubscriberFieldRules.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/link/FormAMO.h"
 #include "gui/subscribers/AddUserToRegistrationList.h"
 #include "gui/subscribers/UpdateStatus.h"
-#include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_RegistrationListWindow.h"
@@ -66,6 +65,11 @@ void TFormRegistrationList::OpenNode(NodeSession& session) {
     session_ = &session;
     folder_ = session.Path();
     readOnly_ = session.ReadOnly();
+}
+
+SubscriberAcceptContext TFormRegistrationList::Node() const {
+    return session_ ? SubscriberContextOf(*session_, Program())
+                    : SubscriberContextOf(folder_, true, Program());
 }
 
 void TFormRegistrationList::showEvent(QShowEvent* event) {
@@ -166,8 +170,7 @@ void TFormRegistrationList::AddToRegistrationList(const QString& number) {
     if (IsInRegistrationList(number)) return;
     std::optional<RegistrationRow> row;
     try {
-        FolderDatabase db(folder_, FolderDatabase::Mode::ReadOnly);
-        row = ReadRegistrationRow(db, number);
+        row = ReadRegistrationRow(folder_, number);
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return;
@@ -216,28 +219,18 @@ void TFormRegistrationList::SortByChange() {
 
 void TFormRegistrationList::StatikCordlessPINChange() {
     QLineEdit* edit = ui->StatikCordlessPIN;
-    const QString text = edit->text();
-    QString digits;
-    int lastRemoved = -1;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] >= u'0' && text[i] <= u'9')
-            digits += text[i];
-        else
-            lastRemoved = i;
-    }
-    if (lastRemoved < 0) return;
-    edit->setText(digits);
-    edit->setCursorPosition(qMin(lastRemoved, int(digits.size())));
+    const DigitFilter digits = FilterDigits(edit->text());
+    if (!digits.changed) return;
+    edit->setText(digits.text);
+    edit->setCursorPosition(digits.caret);
 }
 
 void TFormRegistrationList::BtnChangePinClick() {
     if (readOnly_ || rows_.isEmpty()) return;
     const QString pin = ui->StatikCordlessPIN->text();
-    try {
-        FolderDatabase db(folder_);
-        StoreStaticRegistrationPin(db, Numbers(), pin);
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+    const CommandResult stored = SetStaticRegistrationPin(Node(), Numbers(), pin);
+    if (!stored) {
+        ShowMsg(stored.Error(), MessageKind::Error, BtnOk, false);
         return;
     }
     for (RegistrationRow& row : rows_)
@@ -251,17 +244,15 @@ void TFormRegistrationList::BtnToggleTypeOfRegClick() {
                 MessageKind::Warning, BtnYes | BtnNo) != BtnYes)
         return;
     const int type = ListType() != Translate("Statisch") ? 1 : 0;
-    try {
-        FolderDatabase db(folder_);
-        StoreRegistrationType(db, Numbers(), type);
-        for (RegistrationRow& row : rows_) {
-            const std::optional<RegistrationRow> stored = ReadRegistrationRow(db, row.value(RegColNumber));
-            row[RegColType] = RegistrationTypeText(type);
-            if (stored) row[RegColPin] = stored->value(RegColPin);
-        }
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+    const Result<QHash<QString, QString>> stored = SetRegistrationType(Node(), Numbers(), type);
+    if (!stored) {
+        ShowMsg(stored.Error(), MessageKind::Error, BtnOk, false);
         return;
+    }
+    for (RegistrationRow& row : rows_) {
+        row[RegColType] = RegistrationTypeText(type);
+        const auto pin = stored.Value().constFind(row.value(RegColNumber));
+        if (pin != stored.Value().cend()) row[RegColPin] = *pin;
     }
     UpdateTypeCaption(type == 1);
     SetStaticPinControls(type == 1);
@@ -277,17 +268,7 @@ void TFormRegistrationList::BtnGenAMOsClick() {
     const QString file =
         ChooseSaveFile(QStringLiteral("RegistrationListAMOs.amo"), QStringLiteral("AMO (*.amo)"));
     if (file.isEmpty()) return;
-    Result<QStringList> lines = QStringList();
-    try {
-        FolderDatabase db(folder_, FolderDatabase::Mode::ReadOnly);
-        const TemplateSet templates(db.QueryValue(QStringLiteral("SELECT PEXON_VERS FROM GLOBAL")).toInt(),
-                                    db.QueryValue(QStringLiteral("SELECT QMX_VERS FROM GLOBAL")).toInt(),
-                                    db.QueryValue(QStringLiteral("SELECT AMO_LANG FROM GLOBAL")).toInt());
-        const Result<QStringList> templateLines = RegistrationTemplateLines(templates);
-        lines = templateLines ? RegistrationBatchLines(rows_, templateLines.Value()) : templateLines;
-    } catch (const StoreError& e) {
-        lines = Result<QStringList>::Failure(e.Message());
-    }
+    const Result<QStringList> lines = RegistrationBatchOf(folder_, rows_);
     if (!ReportFailure(lines)) return;
     QByteArray bytes;
     for (const QString& line : lines.Value())

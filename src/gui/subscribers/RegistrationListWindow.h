@@ -63,6 +63,7 @@ private:
     void UpdateWriteButtons();
     QStringList Numbers() const;
     QStringList Headers() const;
+    SubscriberAcceptContext Node() const;
 
     std::unique_ptr<Ui::TFormRegistrationList> ui;
     NodeSession* session_ = nullptr;

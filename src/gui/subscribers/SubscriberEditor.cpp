@@ -7,6 +7,7 @@
 #include "core/db/NodeSession.h"
 #include "core/subscribers/CapabilityUpdate.h"
 #include "core/subscribers/SubscriberAccept.h"
+#include "core/subscribers/SubscriberBulk.h"
 #include "core/subscribers/SubscriberDelete.h"
 #include "core/subscribers/SubscriberDisplay.h"
 #include "core/subscribers/SubscriberFieldRules.h"
@@ -22,8 +23,6 @@
 #include "gui/subscribers/RegistrationListWindow.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/subscribers/UserTemplates.h"
-#include "platform/store/FolderDatabase.h"
-#include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_SubscriberEditor.h"
@@ -216,10 +215,7 @@ bool TFormUser::OpenNode(NodeSession& session) {
 void TFormUser::FillTemplateCombo() {
     ui->CmbSchablone->clear();
     templateIds_.clear();
-    {
-        FolderDatabase db(node_.folder, FolderDatabase::Mode::ReadOnly);
-        templates_ = LoadTemplates(db);
-    }
+    templates_ = LoadTemplates(node_.folder);
     for (const SubscriberTemplate& t : templates_) {
         ui->CmbSchablone->addItem(t.name);
         templateIds_ << t.id;
@@ -787,7 +783,10 @@ void TFormUser::MatchTemplate() {
 
 void TFormUser::BtnPtCapClick() {
     if (readOnly_) return;
-    UpdatePpData(node_.folder, ui->ChkOffline->isChecked());
+    const bool offline = ui->ChkOffline->isChecked();
+    Program().DualModeOffline = offline; // a board moved later follows the choice
+    Feedback shown = UserFeedback();
+    UpdatePpData(node_.folder, offline, shown);
     if (!shown_) return;
     // The handset data came from the PBX: only their displays are read again, edits in progress stay.
     if (const auto row = ReadSubscriber(node_.folder, shown_->number)) {
@@ -876,8 +875,7 @@ void TFormUser::BtnRegisterListClick() {
 
 void TFormUser::BtnCordPinChangeClick() {
     try {
-        FolderDatabase db(node_.folder, FolderDatabase::Mode::ReadOnly);
-        const std::optional<QString> pin = NewCordlessPin(LoadUsedPins(db, node_.global.pinLength));
+        const std::optional<QString> pin = FreeCordlessPin(node_.folder);
         if (!pin) {
             ShowMsg(NoFreeCordlessPinText(), MessageKind::Warning, BtnOk, false);
             return;
@@ -891,9 +889,7 @@ void TFormUser::BtnCordPinChangeClick() {
 
 void TFormUser::BtnXPinChangeClick() {
     try {
-        FolderDatabase db(node_.folder, FolderDatabase::Mode::ReadOnly);
-        const std::optional<QString> pin = NewPbxPin(LoadUsedPins(db, node_.global.pinLength), SelectedNumber,
-                                                     node_.global.pinLength, RandomPbxPins());
+        const std::optional<QString> pin = FreePbxPin(node_.folder, SelectedNumber, RandomPbxPins(Program()));
         if (!pin) {
             ShowMsg(NoFreePbxPinText(), MessageKind::Warning, BtnOk, false);
             return;
@@ -920,11 +916,9 @@ void TFormUser::BtnCheckAllUsersClick() {
             });
         findings = numbers.lines;
         conflict = numbers.conflict;
-        FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
-        const SubscriberBoard* board = BoardOfShown();
-        for (int check = 0; check < 2 && findings.isEmpty() && message.isEmpty() && !conflict; ++check) {
-            const PinCheckReport report =
-                check == 0 ? TestPexPIN(db, board ? board->deregNr : QString()) : TestQmxPIN(db);
+        if (findings.isEmpty() && !conflict) {
+            const SubscriberBoard* board = BoardOfShown();
+            const PinCheckReport report = CheckNodePins(folder, board ? board->deregNr : QString());
             if (report.ShowList()) findings = report.listLines;
             message = report.lengthMessage;
             if (!report.lengthNumber.isEmpty()) SelectNumber(report.lengthNumber);
@@ -944,17 +938,13 @@ void TFormUser::BtnCheckAllUsersClick() {
 void TFormUser::btnEinrichtenClick() {
     if (readOnly_) return;
     if (ui->BtnUpdate->isEnabled() && !ConfirmPendingChanges()) return;
-    QString missing;
-    bool mdcOk = false;
     try {
-        RecordSet global(node_.folder, QStringLiteral("GLOBAL"), true);
-        global.Open();
-        global.First();
-        if (!CheckGlobalDefaults(global, missing, mdcOk) && !mdcOk) {
+        const NodeDefaults defaults = CheckNodeDefaults(node_.folder);
+        if (!defaults.complete && !defaults.mdcOk) {
             ShowMsg(
                 Translate("Bitte geben Sie erst alle Standardwerte vor im Dialog \"Cordless Umgebung\" und "
                           "\"Globale Einstellungen\", bevor Sie Teilnehmer einrichten.") +
-                    " \n" + Translate("Es fehlt:") + missing,
+                    " \n" + Translate("Es fehlt:") + defaults.missing,
                 MessageKind::Information, BtnOk, false);
             return;
         }
@@ -967,9 +957,7 @@ void TFormUser::btnEinrichtenClick() {
 }
 
 SubscriberAcceptContext TFormUser::Context() const {
-    SubscriberAcceptContext context;
-    context.folder = node_.folder;
-    context.readOnly = readOnly_;
+    SubscriberAcceptContext context = SubscriberContextOf(node_.folder, readOnly_, Program());
     context.virtualNumbering = session_ && session_->VirtualNumbering;
     return context;
 }
@@ -980,7 +968,7 @@ void TFormUser::BtnDelUserClick() {
     const QString number = ui->CmbUser->currentText();
     DeletePlan plan;
     try {
-        plan = PlanSubscriberDelete(node_.folder, number);
+        plan = PlanSubscriberDelete(Context(), number);
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         return;
@@ -1060,9 +1048,8 @@ void TFormUser::BtnDelUsersClick() {
 void TFormUser::btnUmziehenClick() {
     if (readOnly_ || !shown_) return;
     if (ui->BtnUpdate->isEnabled() && !ConfirmPendingChanges()) return;
-    MoveNode node;
-    node.folder = node_.folder;
-    node.readOnly = readOnly_;
+    const SubscriberAcceptContext context = Context();
+    const MoveNode node{context.folder, context.readOnly, nullptr, context.rules};
     MoveDialogs dialogs;
     dialogs.chooseTargetBoard = [this](const QStringList& boards) {
         return TfrmToKRMB::Choose(this, boards);
@@ -1073,6 +1060,17 @@ void TFormUser::btnUmziehenClick() {
     };
     const MoveOutcome moved = MoveSubscriber(node, ui->StaticPort->text().toInt(), SelectedNumber,
                                              ui->StaticOnKrmb->text().toInt(), dialogs);
+    for (const MoveNote& note : moved.notes) {
+        if (note.caption.isEmpty()) {
+            ShowMsg(note.text, note.kind, BtnOk, false);
+            continue;
+        }
+        MessageRequest box;
+        box.kind = note.kind;
+        box.caption = note.caption;
+        box.text = note.text;
+        Ui().ShowMessage(box);
+    }
     if (!moved.moved) return;
     ShowCreatedSubscribers(ui->CmbBRQ->currentIndex() > 0 ? ui->CmbBRQ->currentText().toInt() : 0,
                            SelectedNumber);

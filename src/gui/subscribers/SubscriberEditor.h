@@ -37,6 +37,8 @@ public:
     const SubscriberNode& Node() const { return node_; }
     bool ReadOnly() const { return readOnly_; }
     NodeSession* Session() const { return session_; }
+    // The node as the subscriber commands take it, with the program's rules as they are now.
+    SubscriberAcceptContext Context() const;
 
     // --- The list and the subscriber shown ---
     void FillSubscriberList();
@@ -122,7 +124,6 @@ private:
     // The row shown, as read when it was shown; none when nothing is shown.
     const SubscriberRecord* Shown() const { return shown_ ? &*shown_ : nullptr; }
     const SubscriberBoard* BoardOfShown() const;
-    SubscriberAcceptContext Context() const;
     // The row's board: the text of StaticOnKrmb, else of CmbBRQ, else the row's KRMB.
     int ShownBoardNumber() const;
     void SetCombo(QComboBox* combo, int index);

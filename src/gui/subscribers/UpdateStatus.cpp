@@ -7,9 +7,9 @@
 #include "platform/ui/UserInterface.h"
 #include "ui_UpdateStatus.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -41,20 +41,36 @@ void TFormUpdateStatus::showEvent(QShowEvent* event) {
 }
 
 void TFormUpdateStatus::UpdateRegistrationStatus() {
+    if (work_.IsRunning()) return;
     ui->BtnClose->setEnabled(false);
-    aborted_ = false;
-    QCoreApplication::processEvents();
+    // The update runs beside the window's thread: the memo, the gauge and "Abbrechen" answer meanwhile.
+    // What it shows is handed to this thread; a window gone by then is left alone.
+    const QPointer<TFormUpdateStatus> self(this);
     RegistrationStatusUpdate update(folder_, rows_, registeredMode_, offline_, link_);
-    update.OnMemo = [this](const QString& line) { ui->Statusmemo->appendPlainText(line); };
-    update.OnProgress = [this](int position, int maximum) {
-        ui->Gauge->setMaximum(qMax(maximum, position));
-        ui->Gauge->setValue(position);
+    update.OnMemo = [self](const QString& line) {
+        RunOnAppThread([self, line] {
+            if (self) self->ui->Statusmemo->appendPlainText(line);
+        });
     };
-    update.Aborted = [this] {
-        QCoreApplication::processEvents();
-        return aborted_;
+    update.OnProgress = [self](int position, int maximum) {
+        RunOnAppThread([self, position, maximum] {
+            if (!self) return;
+            self->ui->Gauge->setMaximum(qMax(maximum, position));
+            self->ui->Gauge->setValue(position);
+        });
     };
-    updated_ = update.Run();
+    update.Aborted = [] { return WorkStopRequested(); };
+    bool updated = false;
+    LoadTranslations(); // the update translates from memory, never through this thread's connection
+    work_.Run([&update, &updated] {
+        try {
+            updated = update.Run();
+        } catch (const std::exception& e) {
+            update.OnMemo(QString::fromUtf8(e.what()));
+        }
+    });
+    if (!self) return;
+    updated_ = updated;
     ui->BtnClose->setEnabled(true);
 }
 
@@ -76,7 +92,7 @@ void TFormUpdateStatus::BtnSaveClick() {
 }
 
 void TFormUpdateStatus::BtnCancelClick() {
-    aborted_ = true;
+    work_.RequestStop();
     reject();
 }
 

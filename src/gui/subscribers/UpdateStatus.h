@@ -1,5 +1,6 @@
 #pragma once
 #include "core/subscribers/RegistrationStatus.h"
+#include "platform/ui/WorkerRun.h"
 
 #include <QDialog>
 #include <memory>
@@ -12,9 +13,9 @@ namespace cordavo {
 
 class TLinkora;
 
-// The registration status update: runs once right after it shows, writes every step into its memo, and
-// stays open with the memo until the user closes it. It reads and writes the status cells of the rows it is
-// given; the registration list shows them again afterwards.
+// The registration status update: runs once right after it shows, beside the window's thread, writes every
+// step into its memo, and stays open with the memo until the user closes it; "Abbrechen" stops it. It reads
+// and writes the status cells of the rows it is given; the registration list shows them again afterwards.
 class TFormUpdateStatus : public QDialog {
     Q_OBJECT
 public:
@@ -41,8 +42,8 @@ private:
     bool offline_;
     TLinkora* link_;
     bool started_ = false;
-    bool aborted_ = false;
     bool updated_ = false;
+    WorkerRun work_;
 };
 
 // Shows the status update modally over owner and frees it; true when the status cells were read.

@@ -11,6 +11,7 @@
 #include "core/db/NodeSession.h"
 #include "core/subscribers/SubscriberAdd.h"
 #include "core/subscribers/SubscriberDisplay.h"
+#include "core/subscribers/SubscriberFieldRules.h"
 #include "core/subscribers/SubscriberPins.h"
 #include "core/subscribers/SubscriberRecords.h"
 #include "core/subscribers/SubscriberTools.h"
@@ -18,8 +19,6 @@
 #include "gui/base/TranslateControls.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserTemplates.h"
-#include "platform/store/FolderDatabase.h"
-#include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_SubscriberEditor.h"
@@ -52,18 +51,6 @@ bool IsIntegerText(const QString& text, qint64& value) {
     return ok;
 }
 
-QString DigitsOnly(const QString& text, int& lastRemoved) {
-    QString digits;
-    lastRemoved = -1;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i].isDigit() && text[i].unicode() < 128)
-            digits += text[i];
-        else
-            lastRemoved = i;
-    }
-    return digits;
-}
-
 // Runs f after the current event, as long as the dialog lives.
 void Post(QObject* target, std::function<void()> f) {
     QPointer<QObject> guard(target);
@@ -80,9 +67,8 @@ TfrmUserNew::TfrmUserNew(TFormUser& editor)
     ui->Gauge->hide();
     connect(ui->edtFrom, &QLineEdit::textEdited, this, [this] { edtFromChange(); });
     connect(ui->StaticCordlessPIN, &QLineEdit::textEdited, this, [this] {
-        int removed = 0;
-        const QString digits = DigitsOnly(ui->StaticCordlessPIN->text(), removed);
-        if (removed >= 0) ui->StaticCordlessPIN->setText(digits);
+        const DigitFilter digits = FilterDigits(ui->StaticCordlessPIN->text());
+        if (digits.changed) ui->StaticCordlessPIN->setText(digits.text);
     });
     connect(ui->edtAnzahl, &QLineEdit::textChanged, this, [this] { edtAnzahlChange(); });
     connect(ui->UpDown1, &QSpinBox::valueChanged, this, [this](int value) {
@@ -138,14 +124,8 @@ bool TfrmUserNew::ShowForm() {
     const SubscriberNode& node = editor_.Node();
     const Ui::TFormUser& e = editor_.Form();
     try {
-        {
-            FolderDatabase db(node.folder);
-            if (!editor_.ReadOnly()) {
-                CreateUserTemplIfNotExist(db);
-                FillWithDefaultTemplateIfEmpty(db);
-            }
-            templates_ = LoadTemplates(db);
-        }
+        if (!editor_.ReadOnly()) EnsureDefaultTemplates(node.folder);
+        templates_ = LoadTemplates(node.folder);
         // Boards: the editor's own, its current one chosen.
         ui->CmbBRQ->clear();
         ui->CmbBRQ->addItems(BoardChoices(node));
@@ -184,8 +164,8 @@ bool TfrmUserNew::ShowForm() {
         ui->CmbStnoConfigNew->setVisible(config);
         ui->LabelStnoConfig->setVisible(config);
         RememberReadOnlyIndexes();
-        ui->ChkXPinRandom->setChecked(RandomPbxPins());
-        ui->ChkCPinRandom->setChecked(RandomCordlessPins());
+        ui->ChkXPinRandom->setChecked(RandomPbxPins(Program()));
+        ui->ChkCPinRandom->setChecked(RandomCordlessPins(Program()));
     } catch (const StoreError&) {
         Error(kDatabaseError);
         return false;
@@ -215,8 +195,7 @@ void TfrmUserNew::btnEditTemplatesClick() {
         shown = dialog.Form().CmbTemplate->currentText();
     }
     try {
-        FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
-        templates_ = LoadTemplates(db);
+        templates_ = LoadTemplates(editor_.Node().folder);
     } catch (const StoreError&) {
         Error(kDatabaseError);
         return;
@@ -270,8 +249,7 @@ void TfrmUserNew::ShowSourceValues() {
     // Without a template the run takes the shown service configuration, which is the editor's.
     if (source.templateId < 0) source.dataService = source.current.dataService;
     try {
-        FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
-        const Result<SubscriberEdits> values = NewSubscriberValues(db, source);
+        const Result<SubscriberEdits> values = NewSubscriberValues(editor_.Node().folder, source);
         if (values)
             ShowServiceValues(values.Value());
         else
@@ -324,22 +302,20 @@ int TfrmUserNew::Board() const {
 }
 
 void TfrmUserNew::SetFirstFreeUser() {
-    FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
     const NodeSession* session = editor_.Session();
-    ui->edtFrom->setText(FirstFreeStartNumber(db, Board(), session ? session->LastCreatedNumber : QString()));
+    ui->edtFrom->setText(FirstFreeStartNumber(editor_.Node().folder, Board(),
+                                              session ? session->LastCreatedNumber : QString()));
     ui->edtUntil->setText(ui->edtFrom->text());
 }
 
 void TfrmUserNew::NextFreeStartNumber() {
-    FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
-    ui->edtFrom->setText(cordavo::NextFreeStartNumber(db, ui->edtFrom->text()));
+    ui->edtFrom->setText(cordavo::NextFreeStartNumber(editor_.Node().folder, ui->edtFrom->text()));
 }
 
 bool TfrmUserNew::CheckFreeCapacity() {
     qint64 count = 0;
     IsIntegerText(ui->edtAnzahl->text(), count);
-    FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
-    const CapacityCheck check = cordavo::CheckFreeCapacity(db, Board(), int(count));
+    const CapacityCheck check = cordavo::CheckFreeCapacity(editor_.Node().folder, Board(), int(count));
     if (check.fits) return true;
     ShowMsg(check.message, MessageKind::Information, BtnOk, false);
     ui->edtAnzahl->setText(QString::number(check.free));
@@ -353,11 +329,10 @@ void TfrmUserNew::SetCount(int count) {
 }
 
 void TfrmUserNew::edtFromChange() {
-    int removed = 0;
-    const QString digits = DigitsOnly(ui->edtFrom->text(), removed);
-    if (removed >= 0) {
-        ui->edtFrom->setText(digits);
-        ui->edtFrom->setCursorPosition(qMin(removed, int(digits.size())));
+    const DigitFilter digits = FilterDigits(ui->edtFrom->text());
+    if (digits.changed) {
+        ui->edtFrom->setText(digits.text);
+        ui->edtFrom->setCursorPosition(digits.caret);
     }
     StartNumberEdited = true;
 }
@@ -387,8 +362,8 @@ void TfrmUserNew::CheckStartNumber() {
     StartNumberEdited = false;
     StartNumberWasTaken = false;
     try {
-        FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
-        if (!IsNumberFree(db, ui->edtFrom->text())) {
+        const QString folder = editor_.Node().folder;
+        if (!IsNumberFree(folder, ui->edtFrom->text())) {
             StartNumberWasTaken = true;
             Error("Die Rufnummer ist belegt, es wird die nächste freie angezeigt.");
             NextFreeStartNumber();
@@ -400,7 +375,7 @@ void TfrmUserNew::CheckStartNumber() {
         QString until = start;
         qint64 count = 1;
         if (!IsIntegerText(ui->edtAnzahl->text(), count) || count < 1) count = 1;
-        if (ui->rbCount->isChecked()) AddFreeNumbers(db, numbers_, until, int(count) - 1, start.size());
+        if (ui->rbCount->isChecked()) AddFreeNumbers(folder, numbers_, until, int(count) - 1, start.size());
         ui->edtUntil->setText(until);
         NumberCount = int(numbers_.size());
     } catch (const StoreError&) {
@@ -426,9 +401,8 @@ void TfrmUserNew::edtAnzahlChange() {
             numbers_ = numbers_.mid(0, qMax(1, int(numbers_.size()) + d));
             until = numbers_.last();
         } else if (d > 0) {
-            FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
             if (until.isEmpty()) until = ui->edtFrom->text();
-            AddFreeNumbers(db, numbers_, until, d, int(ui->edtFrom->text().size()));
+            AddFreeNumbers(editor_.Node().folder, numbers_, until, d, int(ui->edtFrom->text().size()));
         }
         ui->edtUntil->setText(until);
         NumberCount = int(value);
@@ -445,8 +419,7 @@ void TfrmUserNew::edtUntilChange() {
         ui->btnOK->setEnabled(false);
         return;
     }
-    int removed = 0;
-    if (DigitsOnly(text, removed) != text || !IsIntegerText(text, value)) {
+    if (FilterDigits(text).changed || !IsIntegerText(text, value)) {
         Error("Die Rufnummer darf nur Ziffern enthalten!");
         ui->btnOK->setEnabled(false);
         return;
@@ -462,10 +435,8 @@ void TfrmUserNew::edtUntilExit() {
 void TfrmUserNew::CheckNumberRange() {
     if (FocusGoesToCancel()) return;
     try {
-        FolderDatabase db(editor_.Node().folder, FolderDatabase::Mode::ReadOnly);
-        const bool virtualNumbering = editor_.Session() && editor_.Session()->VirtualNumbering;
         const RangeNumbers range =
-            NumbersOfRange(db, Board(), ui->edtFrom->text(), ui->edtUntil->text(), virtualNumbering);
+            NumbersOfRange(editor_.Context(), Board(), ui->edtFrom->text(), ui->edtUntil->text());
         if (!range.numbers.isEmpty() || range.Ok()) {
             numbers_ = range.numbers;
             NumberCount = int(numbers_.size());
@@ -504,15 +475,10 @@ void TfrmUserNew::btnOKClick() {
         return Error("Sie haben keine Anzahl Teilnehmer angegeben.");
     const SubscriberNode& node = editor_.Node();
     try {
-        RecordSet global(node.folder, QStringLiteral("GLOBAL"), true);
-        global.Open();
-        global.First();
-        QString missing;
-        bool mdcOk = false;
-        if (!cordavo::CheckGlobalDefaults(global, missing, mdcOk) && mdcOk &&
-            ui->StaticMTTypDaten->isVisible()) {
+        const NodeDefaults defaults = CheckNodeDefaults(node.folder);
+        if (!defaults.complete && defaults.mdcOk && ui->StaticMTTypDaten->isVisible()) {
             ShowMsg(Translate("In Dialog ") + "\"" + Translate("Cordless Umgebung") + "\"\r\n" +
-                        Translate("Es fehlt:") + missing,
+                        Translate("Es fehlt:") + defaults.missing,
                     MessageKind::Information, BtnOk, false);
             return;
         }
@@ -569,12 +535,10 @@ void TfrmUserNew::CreateSubscribers() {
     qint64 count = 0;
     if (!IsIntegerText(ui->edtAnzahl->text(), count)) count = 0;
     const QStringList numbers = numbers_.mid(0, int(qBound<qint64>(0, count, numbers_.size())));
-    SetRandomPins(ui->ChkCPinRandom->isChecked(), ui->ChkXPinRandom->isChecked());
+    SetRandomPins(Program(), ui->ChkCPinRandom->isChecked(), ui->ChkXPinRandom->isChecked());
 
     BulkRequest request;
-    request.node.folder = editor_.Node().folder;
-    request.node.readOnly = editor_.ReadOnly();
-    request.node.virtualNumbering = editor_.Session() && editor_.Session()->VirtualNumbering;
+    request.node = editor_.Context();
     request.board = Board();
     request.numbers = numbers;
     request.source = Source();

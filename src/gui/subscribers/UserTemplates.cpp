@@ -1,11 +1,11 @@
 #include "gui/subscribers/UserTemplates.h"
 
 #include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/subscribers/SubscriberDisplay.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/db/FormNewName.h"
-#include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_UserTemplates.h"
@@ -64,13 +64,10 @@ TfrmUserTemplates::~TfrmUserTemplates() = default;
 void TfrmUserTemplates::OpenNode(const QString& folder, bool readOnly) {
     folder_ = folder;
     readOnly_ = readOnly;
+    node_ = SubscriberContextOf(folder, readOnly, Program());
     try {
         global_ = LoadSubscriberNode(folder).global;
-        if (!readOnly_) {
-            FolderDatabase db(folder_);
-            CreateUserTemplIfNotExist(db);
-            FillWithDefaultTemplateIfEmpty(db);
-        }
+        if (!readOnly_) EnsureDefaultTemplates(folder_);
     } catch (const StoreError& e) {
         ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
     }
@@ -80,10 +77,10 @@ void TfrmUserTemplates::OpenNode(const QString& folder, bool readOnly) {
 
 void TfrmUserTemplates::ReloadTemplates() {
     try {
-        FolderDatabase db(folder_, FolderDatabase::Mode::ReadOnly);
-        templates_ = LoadTemplates(db);
-    } catch (const StoreError&) {
+        templates_ = LoadTemplates(folder_);
+    } catch (const StoreError& e) {
         templates_.clear();
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
     }
 }
 
@@ -243,9 +240,9 @@ void TfrmUserTemplates::HandlControls() {
     ui->btnNewTemplate->setEnabled(!readOnly_ && !Modified);
     bool subscribers = false;
     try {
-        FolderDatabase db(folder_, FolderDatabase::Mode::ReadOnly);
-        subscribers = db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM USER")).toInt() > 0;
+        subscribers = SubscriberRowCount(folder_) > 0;
     } catch (const StoreError&) {
+        // Only whether the button is offered: a table that cannot be counted offers nothing to generate from.
     }
     ui->btnGenerateTempl->setEnabled(!readOnly_ && subscribers);
 }
@@ -348,11 +345,9 @@ void TfrmUserTemplates::UpdateTbl() {
         Ui().ShowMessage(box);
         return;
     }
-    try {
-        FolderDatabase db(folder_);
-        StoreTemplate(db, currentId_, ui->EdtBezeichnung->text(), ShownValues());
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+    const CommandResult stored = SaveTemplate(node_, currentId_, ui->EdtBezeichnung->text(), ShownValues());
+    if (!stored) {
+        ShowMsg(stored.Error(), MessageKind::Error, BtnOk, false);
         return;
     }
     ReloadTemplates();
@@ -368,8 +363,7 @@ void TfrmUserTemplates::Templates(QStringList& list) {
     list.clear();
     if (templates_.isEmpty() && !readOnly_) {
         try {
-            FolderDatabase db(folder_);
-            FillWithDefaultTemplateIfEmpty(db);
+            EnsureDefaultTemplates(folder_);
         } catch (const StoreError& e) {
             ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
         }
@@ -403,14 +397,13 @@ void TfrmUserTemplates::btnNewTemplateClick() {
         ShowCurrentTempl();
         return;
     }
-    try {
-        FolderDatabase db(folder_);
-        const int id = FillWithDefaultTemplate(db, false, name);
+    const Result<int> added = AddTemplate(node_, name);
+    if (added) {
         ReloadTemplates();
         FillTemplateCBX();
-        GoTo(id);
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        GoTo(added.Value());
+    } else {
+        ShowMsg(added.Error(), MessageKind::Error, BtnOk, false);
     }
     ShowCurrentTempl();
     HandlControls();
@@ -425,11 +418,9 @@ void TfrmUserTemplates::btnDelTemplateClick() {
     for (qsizetype i = 0; i < templates_.size(); ++i)
         if (templates_[i].id == currentId_)
             next = i + 1 < templates_.size() ? templates_[i + 1].id : (i > 0 ? templates_[i - 1].id : -1);
-    try {
-        FolderDatabase db(folder_);
-        DeleteTemplate(db, currentId_);
-    } catch (const StoreError& e) {
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+    const CommandResult deleted = DeleteTemplate(node_, currentId_);
+    if (!deleted) {
+        ShowMsg(deleted.Error(), MessageKind::Error, BtnOk, false);
         return;
     }
     ReloadTemplates();
@@ -447,16 +438,14 @@ void TfrmUserTemplates::btnGenerateTemplClick() {
     if (global_.QmxV23OrHigher()) naming.missedCallsCaption = ui->lblMissedCalls->text();
     for (int i = 0; i < ui->CmbMissedCalls->count(); ++i)
         naming.missedCallsItems << ui->CmbMissedCalls->itemText(i);
-    GeneratedTemplates made;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        FolderDatabase db(folder_);
-        made = GenerateTemplatesFromSubscribers(db, naming);
-    } catch (const StoreError& e) {
+    const Result<GeneratedTemplates> generated = GenerateTemplates(node_, naming);
+    if (!generated) {
         QApplication::restoreOverrideCursor();
-        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+        ShowMsg(generated.Error(), MessageKind::Error, BtnOk, false);
         return;
     }
+    const GeneratedTemplates& made = generated.Value();
     ReloadTemplates();
     HandlControls();
     FillTemplateCBX();

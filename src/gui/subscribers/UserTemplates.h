@@ -61,6 +61,7 @@ private:
     std::unique_ptr<Ui::TfrmUserTemplates> ui;
     QString folder_;
     bool readOnly_ = true;
+    SubscriberAcceptContext node_;
     SubscriberGlobals global_;
     QList<SubscriberTemplate> templates_; // table order
     QList<int> comboIds_;                 // LstUserTemplID

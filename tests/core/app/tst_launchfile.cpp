@@ -95,9 +95,9 @@ struct Recorder {
         h.HideMainWindow = [this] { calls << "hide"; };
         h.OpenNodeDatabase = [this](const QString& name) {
             calls << "open " + name;
-            SetCurrentNode(openSucceeds
-                               ? std::make_unique<NodeSession>(1, name, QDir::tempPath() + "/no-such-node")
-                               : nullptr);
+            SetCurrentNode(openSucceeds ? std::make_unique<NodeSession>(Program(), 1, name,
+                                                                        QDir::tempPath() + "/no-such-node")
+                                        : nullptr);
             return openSucceeds;
         };
         if (withGenerate)
@@ -153,7 +153,7 @@ void TestLaunchFile::savedBytesAndRoundTrip() {
 void TestLaunchFile::saveWithoutFolderGoesToProgramFolder() {
     TestEnvironment env;
     TLaunchXMLFile f = upgradeFile();
-    QVERIFY(f.SaveToFile("Launch.xml"));
+    QVERIFY(f.SaveToFile("Launch.xml", Program().ProgramFolder()));
     QCOMPARE(TestEnvironment::ReadFile(env.ProgramDir() + "Launch.xml"), kUpgradeFile);
 }
 
@@ -423,7 +423,7 @@ void TestLaunchFile::noCurrentDatabaseStopsTheRun() {
     LaunchRunHooks held = r.Hooks();
     held.OpenNodeDatabase = [&r](const QString& name) {
         r.calls << "open " + name;
-        SetCurrentNode(std::make_unique<NodeSession>(1, name, QDir::tempPath() + "/no-such-node"));
+        SetCurrentNode(std::make_unique<NodeSession>(Program(), 1, name, QDir::tempPath() + "/no-such-node"));
         CurrentNode()->SetReadOnly(true);
         return true;
     };

@@ -72,7 +72,7 @@ void TestMainSession::versionLimits() {
     QFETCH(int, maxBoard);
     QFETCH(bool, v23);
     TestEnvironment env;
-    NodeSession node(1, "N", env.Root());
+    NodeSession node(Program(), 1, "N", env.Root());
     node.ApplyVersionLimits(qmx, 1);
     QCOMPARE(node.MinBoardNumber, 1);
     QCOMPARE(node.MaxBoardNumber, maxBoard);
@@ -158,18 +158,17 @@ void TestMainSession::wtsSeedsOnceAndBacksUp() {
     QVERIFY(Program().IsSwitchSet(Switch::TerminalServer));
     QVERIFY(Program().WorkDir.startsWith(env.Home()));
     QString error;
-    QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::Seeded);
+    QCOMPARE(SeedUserDataFolder(true, error), DataFolderSeed::Seeded);
     QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/tables.sqlite"), QByteArray("shipped"));
     QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/SavZdvDB/tables.sqlite"),
              QByteArray("shipped"));
     // A second start leaves the user's data alone.
     TestEnvironment::WriteFile(Program().WorkDir + "Data/tables.sqlite", "user's own");
-    QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::NotNeeded);
+    QCOMPARE(SeedUserDataFolder(true, error), DataFolderSeed::NotNeeded);
     QCOMPARE(TestEnvironment::ReadFile(Program().WorkDir + "Data/tables.sqlite"), QByteArray("user's own"));
     // Not in terminal-server mode nothing is seeded.
     QDir(Program().WorkDir + "Data").removeRecursively();
-    Program().RemoveSwitch(Switch::TerminalServer);
-    QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::NotNeeded);
+    QCOMPARE(SeedUserDataFolder(false, error), DataFolderSeed::NotNeeded);
     QVERIFY(!QDir(Program().WorkDir + "Data").exists());
 }
 
@@ -179,7 +178,7 @@ void TestMainSession::wtsSeedFailsWithoutShippedCatalogue() {
     ui.AnswerButton(BtnOk);
     ParseSwitches({});
     QString error;
-    QCOMPARE(SeedUserDataFolder(error), DataFolderSeed::CopyFailed);
+    QCOMPARE(SeedUserDataFolder(true, error), DataFolderSeed::CopyFailed);
     QCOMPARE(error, "Could not copy " + env.ProgramDir() + "data");
     QVERIFY(!QFile::exists(Program().WorkDir + "Data/SavZdvDB"));
 }
@@ -226,18 +225,21 @@ void TestMainSession::copyDatabaseFile() {
         data.append(char(i % 251));
     const QString src = env.Root() + "/src.db";
     TestEnvironment::WriteFile(src, data);
-    QVERIFY(CopyDatabaseFile(env.Root() + "/dest.db", src));
+    QVERIFY(CopyDatabaseFile(env.Root() + "/dest.db", src).Ok());
     QCOMPARE(TestEnvironment::ReadFile(env.Root() + "/dest.db"), data);
     // Exactly one block, and an empty file.
     TestEnvironment::WriteFile(src, data.left(2048));
-    QVERIFY(CopyDatabaseFile(env.Root() + "/dest.db", src));
+    QVERIFY(CopyDatabaseFile(env.Root() + "/dest.db", src).Ok());
     QCOMPARE(TestEnvironment::ReadFile(env.Root() + "/dest.db"), data.left(2048));
     TestEnvironment::WriteFile(src, "");
-    QVERIFY(CopyDatabaseFile(env.Root() + "/dest.db", src));
+    QVERIFY(CopyDatabaseFile(env.Root() + "/dest.db", src).Ok());
     QCOMPARE(QFileInfo(env.Root() + "/dest.db").size(), 0);
-    // Open errors are not reported.
-    QVERIFY(!CopyDatabaseFile(env.Root() + "/dest.db", env.Root() + "/missing.db"));
-    QVERIFY(!CopyDatabaseFile(env.Root() + "/no/such/folder/dest.db", src));
+    // Open errors fail with nothing to tell.
+    for (const CommandResult& failed : {CopyDatabaseFile(env.Root() + "/dest.db", env.Root() + "/missing.db"),
+                                        CopyDatabaseFile(env.Root() + "/no/such/folder/dest.db", src)}) {
+        QVERIFY(!failed.Ok());
+        QVERIFY(failed.Error().isEmpty());
+    }
     QVERIFY(ui.Messages().isEmpty());
 }
 
@@ -258,7 +260,7 @@ void TestMainSession::moduleVersionLine() {
     QFETCH(QString, line);
     TestEnvironment env;
     if (!content.isEmpty()) TestEnvironment::WriteFile(env.ProgramDir() + "cordavo3", content);
-    QCOMPARE(ModuleVersionLine("cordavo3", "FEHLT"), line);
+    QCOMPARE(ModuleVersionLine(Program().ProgramFolder(), "cordavo3", "FEHLT"), line);
 }
 
 void TestMainSession::helpIndexIsDeletedUntilStopped() {
@@ -294,7 +296,7 @@ void TestMainSession::versionLimitsOfTheCurrentDatabase_data() {
 void TestMainSession::versionLimitsOfTheCurrentDatabase() {
     QFETCH(bool, openBefore);
     TestEnvironment env;
-    NodeSession node(1, "N", makeNode(env.Root(), 4, 9, 1));
+    NodeSession node(Program(), 1, "N", makeNode(env.Root(), 4, 9, 1));
     node.LoadVersionLimits();
     QCOMPARE(node.QmxVersion, 4);
     QCOMPARE(node.PexonVersion, 9);
@@ -310,7 +312,7 @@ void TestMainSession::versionLimitsOfTheCurrentDatabase() {
     global.Close();
     QVERIFY(!QmxVersion2point3OrHigher(global, node.Path()));
     // No database there: the store's error reaches the caller.
-    NodeSession missing(9, "Neun", env.Root() + "/Data/User9.DB");
+    NodeSession missing(Program(), 9, "Neun", env.Root() + "/Data/User9.DB");
     QVERIFY_THROWS_EXCEPTION(StoreError, missing.LoadVersionLimits());
     QVERIFY_THROWS_EXCEPTION(StoreError, QmxVersion2point3OrHigher(global, missing.Path()));
     QVERIFY(!global.IsOpen());

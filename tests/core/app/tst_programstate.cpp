@@ -39,8 +39,6 @@ const QHash<QString, QString>& allowed() {
         {"src/core/db/LoadDatabases.cpp:hook", "the load's progress hook"},
         {"src/core/db/LoadDatabases.cpp:a", "the new-name prompt the windows install"},
         {"src/linkserver/LinkServer.cpp:hook", "the connection dialog the windows install"},
-        {"src/gui/app/FormMain.cpp:FormMain",
-         "the main window; its last readers go through the window owner"},
         // Per-process resources: the kernel holds locks, connections and threads per process.
         {"src/platform/store/TableLock.cpp:locks", "per-process registry of advisory locks"},
         {"src/platform/store/TableLock.cpp:lockMutex", "guards the lock registry"},
@@ -60,11 +58,7 @@ const QHash<QString, QString>& allowed() {
         {"src/core/app/HelpGidCleanup.cpp:stopSignal", "stops that thread"},
         {"src/core/app/HelpGidCleanup.cpp:stopMutex", "guards its stop"},
         {"src/core/app/HelpGidCleanup.cpp:HelpGidStop", "asks that thread to stop"},
-        {"src/core/base/Tools.cpp:g_abort", "the abort request, set from any thread"},
-        {"src/core/link/LinkoraDataModule.cpp:dtmLinkora", "the link's data module while it exists"},
         {"src/gui/app/QtTranslations.cpp:translator", "Qt keeps the installed translator by pointer"},
-        {"src/gui/app/FormMain.h:FormMain", "the main window; its last readers go through the window owner"},
-        {"src/core/link/LinkoraDataModule.h:dtmLinkora", "the link's data module while it exists"},
     };
     return list;
 }
@@ -95,6 +89,15 @@ const QStringList kGone = {
     "BatchDir",
     // The trace point table is the context's.
     "TracePointCount",
+    // The main window is reached through the windows that own it, never through a pointer of its own.
+    "FormMain->",
+    // The link's data module is the application's child, reached through ProgramLink().
+    "dtmLinkora",
+    // A wait or a loop that can be stopped asks its caller's flag (WaitWithGauge) or its worker run.
+    "g_abort",
+    "IsAbortRequested",
+    // Which way an upload reads its protocol is a field of the upload's request.
+    "UploadLogFromPbx",
 };
 
 QStringList sourceFiles(const QStringList& roots) {
@@ -195,4 +198,5 @@ void TestProgramState::movedGlobalsAreGone() {
 }
 
 QTEST_GUILESS_MAIN(TestProgramState)
+#include "core/base/Settings.h"
 #include "tst_programstate.moc"

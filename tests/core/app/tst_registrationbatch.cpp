@@ -1,8 +1,10 @@
 #include "core/app/RegistrationBatch.h"
 #include "core/base/MainSession.h"
+#include "core/base/MessageBox.h"
 #include "core/base/Settings.h"
 #include "core/link/CommandValues.h"
 #include "platform/files/IniFile.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/NodeStoreFixture.h"
 #include "support/ScriptedUserInterface.h"
 
@@ -24,6 +26,15 @@ void fillNode(NodeStoreFixture& store, int language, const QStringList& subscrib
                      {f[0], f[1].toInt(), f[2].toInt(), f[3].toInt()});
     }
 }
+
+// As the main window runs the command: the file dialog and the message box of the user interface.
+bool writeFromWindow(const QString& nodeFolder) {
+    RegistrationBatchRequest request;
+    request.NodeFolder = nodeFolder;
+    request.ChooseFile = [](const FileRequest& file) { return Ui().ChooseFile(file); };
+    Feedback fb = UserFeedback();
+    return WriteRegistrationBatch(Program(), request, fb);
+}
 } // namespace
 
 class TestRegistrationBatch : public QObject {
@@ -37,6 +48,7 @@ private Q_SLOTS:
     void boardPositionThatIsNoNumber_data();
     void boardPositionThatIsNoNumber();
     void unwritableFileIsReported();
+    void runsWithoutAnyone();
 };
 
 void TestRegistrationBatch::commandOfTheLowestNumber_data() {
@@ -78,7 +90,7 @@ void TestRegistrationBatch::batchFileHoldsTheOneLine() {
     const QString file = store.Env().Root() + "/out/anmeld";
     QDir().mkpath(store.Env().Root() + "/out");
     ui.AnswerText(file);
-    QVERIFY(WriteRegistrationBatch(store.NodeDir(1)));
+    QVERIFY(writeFromWindow(store.NodeDir(1)));
     QCOMPARE(TestEnvironment::ReadFile(file + ".amo"),
              QByteArray("CHA-BRQB:CTYPE=CDAC,TYPE=DATA,TRANSFER=YES,LTU=17,SLOT=103,POS=0,FORMAT=HEX,"
                         "CMDARY=00-5A;\r\n"));
@@ -94,7 +106,7 @@ void TestRegistrationBatch::noSubscriberLeavesTheFileAlone() {
     const QString file = store.Env().Root() + "/kept.amo";
     TestEnvironment::WriteFile(file, "an older batch\r\n");
     ui.AnswerText(file);
-    QVERIFY(!WriteRegistrationBatch(store.NodeDir(1)));
+    QVERIFY(!writeFromWindow(store.NodeDir(1)));
     QCOMPARE(ui.Texts(), QStringList{"Keine Teilnehmer vorhanden!"});
     QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
     QCOMPARE(TestEnvironment::ReadFile(file), QByteArray("an older batch\r\n"));
@@ -107,7 +119,7 @@ void TestRegistrationBatch::missingBoardIsReported() {
     fillNode(store, 0, {"3100:9:88:0"});
     const QString file = store.Env().Root() + "/none.amo";
     ui.AnswerText(file);
-    QVERIFY(!WriteRegistrationBatch(store.NodeDir(1)));
+    QVERIFY(!writeFromWindow(store.NodeDir(1)));
     QCOMPARE(ui.Texts(), QStringList{"Baugruppe nicht gefunden: 9"});
     QVERIFY(!QFile::exists(file));
 }
@@ -117,12 +129,19 @@ void TestRegistrationBatch::boardPositionThatIsNoNumber_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("reason");
     const QString noNumber = "ist keine Ziffernfolge";
-    QTest::newRow("second command") << "LTU" << "17;DEL-BRQB" << noNumber;
-    QTest::newRow("line break") << "SLOT" << "12\r\nX" << noNumber;
-    QTest::newRow("further parameter") << "SLOT" << "103,POS=5" << noNumber;
-    QTest::newRow("negative") << "LTU" << "-3" << noNumber;
-    QTest::newRow("letters") << "SLOT" << "abc" << noNumber;
-    QTest::newRow("blank") << "LTU" << "" << "ist keine gültige Zahl.";
+    QTest::newRow("second command") << "LTU"
+                                    << "17;DEL-BRQB" << noNumber;
+    QTest::newRow("line break") << "SLOT"
+                                << "12\r\nX" << noNumber;
+    QTest::newRow("further parameter") << "SLOT"
+                                       << "103,POS=5" << noNumber;
+    QTest::newRow("negative") << "LTU"
+                              << "-3" << noNumber;
+    QTest::newRow("letters") << "SLOT"
+                             << "abc" << noNumber;
+    QTest::newRow("blank") << "LTU"
+                           << ""
+                           << "ist keine gültige Zahl.";
 }
 
 // The position goes literally into the command: anything but a number is refused, the board named, and the
@@ -148,7 +167,7 @@ void TestRegistrationBatch::boardPositionThatIsNoNumber() {
     const QString file = store.Env().Root() + "/kept.amo";
     TestEnvironment::WriteFile(file, "an older batch\r\n");
     ui.AnswerText(file);
-    QVERIFY(!WriteRegistrationBatch(store.NodeDir(1)));
+    QVERIFY(!writeFromWindow(store.NodeDir(1)));
     QCOMPARE(ui.Messages().size(), 1);
     QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
     QCOMPARE(TestEnvironment::ReadFile(file), QByteArray("an older batch\r\n"));
@@ -160,10 +179,34 @@ void TestRegistrationBatch::unwritableFileIsReported() {
     fillNode(store, 0, {"3100:7:88:0"});
     const QString file = store.Env().Root() + "/missing/folder/batch.amo";
     ui.AnswerText(file);
-    QVERIFY(!WriteRegistrationBatch(store.NodeDir(1)));
+    QVERIFY(!writeFromWindow(store.NodeDir(1)));
     QCOMPARE(ui.Messages().size(), 1);
     QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
     QVERIFY(ui.Texts().first().startsWith(file + ": "));
+}
+
+// Nobody at the screen: the file comes from the request and what happened is in the feedback.
+void TestRegistrationBatch::runsWithoutAnyone() {
+    NodeStoreFixture store;
+    ForbiddenUserInterface forbidden;
+    fillNode(store, 0, {"3100:7:88:0"});
+    const QString file = store.Env().Root() + "/batch.amo";
+    RegistrationBatchRequest request;
+    request.NodeFolder = store.NodeDir(1);
+    request.ChooseFile = [&file](const FileRequest& asked) {
+        return asked.mode == FileRequest::Mode::Save ? file : QString();
+    };
+    Feedback fb;
+    QVERIFY(WriteRegistrationBatch(Program(), request, fb));
+    QVERIFY2(forbidden.Calls().isEmpty(), qPrintable(forbidden.Calls().join("; ")));
+    QCOMPARE(fb.Texts(), QStringList{"Die Daten wurden in die Datei geschrieben: " + file});
+    QVERIFY(TestEnvironment::ReadFile(file).startsWith("AEND-BRQB:CTYP=CDAC"));
+
+    store.ExecIn(1, "DELETE FROM USER");
+    Feedback none;
+    QVERIFY(!WriteRegistrationBatch(Program(), request, none));
+    QCOMPARE(none.LastError(), QString("Keine Teilnehmer vorhanden!"));
+    QVERIFY(forbidden.Calls().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRegistrationBatch)

@@ -1,10 +1,13 @@
 #include "core/app/WorkingFolder.h"
 #include "core/base/MainSession.h"
+#include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "platform/files/IniFile.h"
 #include "platform/os/Registry.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -36,6 +39,19 @@ struct Fixture {
         QDir().mkpath(f);
         return f;
     }
+    // As the main window runs the command: the folder picker and the message box of the user interface, and
+    // leave when a database is open.
+    static bool ChangeFromWindow(const std::function<void()>& leave = {}) {
+        WorkingFolderChange change;
+        change.ChooseFolder = [](const QString& caption, const QString& start) {
+            return Ui().ChooseFolder(caption, start);
+        };
+        change.LeaveDatabase = [leave] {
+            if (CurrentNode() && leave) leave();
+        };
+        Feedback fb = UserFeedback();
+        return ChangeWorkingFolder(Program(), change, fb);
+    }
     // Nothing of the old working directory changed.
     void VerifyUnchanged() const {
         QCOMPARE(Program().WorkDir, old);
@@ -54,6 +70,7 @@ private Q_SLOTS:
     void terminalServerRefusesTheProgramFolder();
     void folderThatCannotBeCreatedEndsTheCommand();
     void failedCopyIsReported();
+    void runsWithoutAnyone();
 };
 
 void TestWorkingFolder::newFolderIsSetUp() {
@@ -63,8 +80,8 @@ void TestWorkingFolder::newFolderIsSetUp() {
     f.ui.AnswerButton(BtnYes);
     int left = 0;
     {
-        CurrentNodeScope open(1, "N", "/some/node");
-        QVERIFY(ChangeWorkingFolder([&left] { ++left; }));
+        CurrentNodeScope open(Program(), 1, "N", "/some/node");
+        QVERIFY(f.ChangeFromWindow([&left] { ++left; }));
     }
     QCOMPARE(left, 1);
     QVERIFY(QDir(chosen + "/prtkl").exists());
@@ -90,7 +107,7 @@ void TestWorkingFolder::folderWithCataloguesIsTakenWithoutAsking() {
     TestEnvironment::WriteFile(chosen + "/DATA/tables.sqlite", "its own");
     f.ui.AnswerText(chosen);
     int left = 0;
-    QVERIFY(ChangeWorkingFolder([&left] { ++left; }));
+    QVERIFY(f.ChangeFromWindow([&left] { ++left; }));
     QCOMPARE(left, 0);
     QCOMPARE(TestEnvironment::ReadFile(chosen + "/DATA/tables.sqlite"), QByteArray("its own"));
     QVERIFY(!QDir(chosen + "/data").exists());
@@ -104,7 +121,7 @@ void TestWorkingFolder::answeringNoAsksForAnotherFolder() {
     f.ui.AnswerText(chosen);
     f.ui.AnswerButton(BtnNo);
     f.ui.AnswerText(QString(), false); // the picker is cancelled
-    QVERIFY(!ChangeWorkingFolder({}));
+    QVERIFY(!f.ChangeFromWindow());
     QCOMPARE(f.ui.PendingAnswers(), 0);
     QVERIFY(QDir(chosen).isEmpty());
     f.VerifyUnchanged();
@@ -127,7 +144,7 @@ void TestWorkingFolder::terminalServerRefusesTheProgramFolder() {
     TestEnvironment::WriteFile(chosen + "/Data/tables.sqlite", "its own");
     f.ui.AnswerText(chosen);
     if (refused) f.ui.AnswerText(QString(), false);
-    QCOMPARE(ChangeWorkingFolder({}), !refused);
+    QCOMPARE(f.ChangeFromWindow(), !refused);
     const QString refusal =
         "WTS-Modus: Das Cordavo-Programmverzeichnis ist nicht als Arbeitsverzeichnis zugelassen.";
     QCOMPARE(f.ui.Texts().contains(refusal), refused);
@@ -140,7 +157,7 @@ void TestWorkingFolder::folderThatCannotBeCreatedEndsTheCommand() {
     TestEnvironment::WriteFile(chosen + "/prtkl", "a file where the folder belongs");
     f.ui.AnswerText(chosen);
     f.ui.AnswerButton(BtnYes);
-    QVERIFY(!ChangeWorkingFolder({}));
+    QVERIFY(!f.ChangeFromWindow());
     QCOMPARE(f.ui.Messages().last().kind, MessageKind::Error);
     QCOMPARE(f.ui.Texts().last(), "Could not create " + chosen + "/prtkl");
     f.VerifyUnchanged();
@@ -153,11 +170,29 @@ void TestWorkingFolder::failedCopyIsReported() {
     f.ui.AnswerText(chosen);
     f.ui.AnswerButton(BtnYes);
     f.ui.AnswerText(QString(), false);
-    QVERIFY(!ChangeWorkingFolder({}));
+    QVERIFY(!f.ChangeFromWindow());
     QCOMPARE(f.ui.Messages().last().kind, MessageKind::Error);
     QVERIFY(f.ui.Texts().last().startsWith("Funktion fehlgeschlagen.\nCould not copy "));
     QVERIFY(!QFile::exists(chosen + "/data/tables.sqlite"));
     f.VerifyUnchanged();
+}
+
+// Nobody at the screen: the folder comes from the request, the question takes its default (set it up) and
+// what happened is in the feedback.
+void TestWorkingFolder::runsWithoutAnyone() {
+    Fixture f;
+    ForbiddenUserInterface forbidden;
+    const QString chosen = f.Folder("new");
+    WorkingFolderChange change;
+    change.ChooseFolder = [&chosen](const QString&, const QString&) { return chosen; };
+    Feedback fb;
+    QVERIFY(ChangeWorkingFolder(Program(), change, fb));
+    QVERIFY2(forbidden.Calls().isEmpty(), qPrintable(forbidden.Calls().join("; ")));
+    QCOMPARE(fb.Answers().size(), 1);
+    QCOMPARE(fb.Answers().first().answer, int(BtnYes));
+    QCOMPARE(fb.Texts(), QStringList{"Das neue Cordavo-Arbeitsverzeichnis ist:\n" + chosen});
+    QCOMPARE(Program().WorkDir, chosen + "/");
+    QVERIFY(QDir(chosen + "/prtkl").exists());
 }
 
 QTEST_GUILESS_MAIN(TestWorkingFolder)

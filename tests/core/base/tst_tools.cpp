@@ -301,14 +301,15 @@ void TestTools::waitWithGauge() {
     QVERIFY2(waited > 300000 && waited <= 300020, qPrintable(QString::number(waited)));
 }
 
+// A handler that runs during the wait (a stop button) ends it through the caller's own flag.
 void TestTools::waitAbortedByHandler() {
     TestEnvironment env;
     TestClock clock;
-    RequestAbort(); // cleared by the wait itself
-    QTimer::singleShot(0, [] { RequestAbort(); });
-    WaitWithGauge(0);
+    bool stop = false;
+    QTimer::singleShot(0, [&stop] { stop = true; });
+    WaitWithGauge(0, nullptr, [&stop] { return stop; });
     QVERIFY(clock.Msecs() < 100);
-    QVERIFY(IsAbortRequested());
+    QVERIFY(stop);
 }
 
 namespace {
@@ -345,12 +346,13 @@ void TestTools::runProgramAndWait() {
     TestEnvironment env;
     ScriptedUserInterface ui;
     const QString marker = env.Root() + "/ran";
-    QVERIFY(RunProgramAndWait("/bin/sh", {"-c", "sleep 0.2; touch \"$0\"", marker}));
+    QVERIFY(RunProgramAndWait("/bin/sh", {"-c", "sleep 0.2; touch \"$0\"", marker}).Ok());
     QVERIFY(QFile::exists(marker)); // waited for the end
-    QVERIFY(ui.Messages().isEmpty());
 
-    QVERIFY(!RunProgramAndWait(env.Root() + "/no such program", {"a", "b"}));
-    QCOMPARE(ui.Texts(), QStringList{"Unable to run " + env.Root() + "/no such program a b"});
+    const CommandResult failed = RunProgramAndWait(env.Root() + "/no such program", {"a", "b"});
+    QVERIFY(!failed.Ok());
+    QCOMPARE(failed.Error(), "Unable to run " + env.Root() + "/no such program a b");
+    QVERIFY(ui.Messages().isEmpty()); // the caller tells it
 }
 
 QTEST_GUILESS_MAIN(TestTools)

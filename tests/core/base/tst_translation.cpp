@@ -34,6 +34,7 @@ private Q_SLOTS:
     void retranslate_data();
     void retranslate();
     void setLanguage();
+    void openFailureIsReported_data();
     void openFailureIsReported();
     void shippedRows();
 
@@ -75,7 +76,8 @@ void TestTranslation::buildLang(const QByteArray& rows) {
     TestEnvironment::WriteFile(rowsDir + "/LANG.tsv", rows);
     const Schema schema = Schema::LoadFolder(QStringLiteral(CORDAVO_SOURCE_DIR) + "/data/schema");
     BuildFolderDatabase(schema, {FolderKind::Program}, rowsDir, env->ProgramDir() + "Data");
-    QVERIFY(OpenLanguageTable());
+    Feedback fb;
+    QVERIFY(OpenLanguageTable(fb));
 }
 
 qint64 TestTranslation::langRows() {
@@ -263,29 +265,45 @@ void TestTranslation::retranslate() {
 
 void TestTranslation::setLanguage() {
     ScriptedUserInterface ui;
+    Feedback fb;
     CloseLanguageTable();
-    SetLanguage(1);
+    SetLanguage(1, fb);
     QVERIFY(IsLanguageTableOpen());
     QCOMPARE(Program().PreviousLanguage, 0);
     QCOMPARE(Program().LanguageIndex, 1);
     QCOMPARE(Translate("Datei"), QString("File"));
     QCOMPARE(HelpFile(), env->ProgramDir() + "help/Englisch/index.html");
     QCOMPARE(IniFile(Program().WorkDir + "ZDV.INI").ReadInteger("Properties", "LANGUAGE", -1), 1);
-    SetLanguage(0);
+    SetLanguage(0, fb);
     QCOMPARE(Program().PreviousLanguage, 1);
     QCOMPARE(HelpFile(), env->ProgramDir() + "help/Deutsch/index.html");
     QCOMPARE(IniFile(Program().WorkDir + "ZDV.INI").ReadInteger("Properties", "LANGUAGE", -1), 0);
     QVERIFY(ui.Messages().isEmpty());
+    QVERIFY(fb.Notices().isEmpty());
+}
+
+// The failure goes to the caller's feedback in the new language, as it stands; the window shows it.
+void TestTranslation::openFailureIsReported_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("german") << 0 << "Fehler beim Öffnen der Datenbank: ";
+    QTest::newRow("english") << 1 << "Error while trying to open the databse: ";
 }
 
 void TestTranslation::openFailureIsReported() {
+    QFETCH(int, language);
+    QFETCH(QString, text);
     ScriptedUserInterface ui;
     CloseLanguageTable();
     QDir(env->ProgramDir() + "Data").removeRecursively();
-    SetLanguage(1);
+    Feedback fb;
+    SetLanguage(language, fb);
     QVERIFY(!IsLanguageTableOpen());
-    QCOMPARE(ui.Texts(),
-             QStringList{"Error while trying to open the databse: " + env->ProgramDir() + "Data/LANG"});
+    QVERIFY(ui.Messages().isEmpty());
+    QCOMPARE(fb.Notices().size(), 1);
+    QCOMPARE(fb.Notices().first().kind, MessageKind::Error);
+    QVERIFY(!fb.Notices().first().translate);
+    QCOMPARE(fb.Texts(), QStringList{text + env->ProgramDir() + "Data/LANG"});
     QCOMPARE(Translate("Datei"), QString("Datei")); // the program goes on in German
 }
 
@@ -293,7 +311,8 @@ void TestTranslation::shippedRows() {
     // The build's program folder holds the rows of data/rows.
     CloseLanguageTable();
     Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR));
-    QVERIFY(OpenLanguageTable());
+    Feedback fb;
+    QVERIFY(OpenLanguageTable(fb));
     Program().LanguageIndex = 1;
     QCOMPARE(Translate("Abbrechen"), QString("Cancel"));
     QCOMPARE(Translate("Fehler beim Öffnen der Datei"), QString("Error while opening the file"));

@@ -1,4 +1,5 @@
 #include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
 #include "core/base/WorkingDir.h"
 #include "platform/files/IniFile.h"
 #include "platform/files/Paths.h"

@@ -14,6 +14,7 @@
 #include "core/upload/HandsetContainers.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/ForbiddenUserInterface.h"
+#include "support/GenerationRequests.h"
 #include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/SimulatedPbx.h"
@@ -115,7 +116,8 @@ struct PbxRoad {
     QStringList Run(ScriptedUserInterface& ui, bool first) {
         sent.clear();
         ui.AnswerButton(BtnOk);
-        if (!(first ? driver.StartFirstGeneration() : driver.StartDeltaGeneration()))
+        GenerationRequest request = AskingRequest();
+        if (!(first ? driver.StartFirstGeneration(request) : driver.StartDeltaGeneration(request)))
             return {QStringLiteral("the generation did not run")};
         return pbx.Send(sent);
     }

@@ -1,6 +1,7 @@
 // The board editor's data: reading a node's boards without writing, what showing implies, storing one board
 // and a range, the deregistration subscriber that follows the port count, the change classification, the
 // range view and the grid's sort order.
+#include "core/base/ProgramContext.h"
 #include "core/boards/BoardChange.h"
 #include "core/boards/BoardGridSort.h"
 #include "core/boards/BoardRange.h"
@@ -53,7 +54,7 @@ private:
     BoardSnapshot Shown() const;
     static BoardStoreOptions WithDeregSubscriber() {
         BoardStoreOptions options;
-        options.createDeregSubscriber = AddDeregSubscriber;
+        options.createDeregSubscriber = DeregSubscriberMakerFor(SubscriberRulesOf(Program()));
         return options;
     }
     QVariant Value(const QString& sql, const QVariantList& params = {}) { return node_->Value(sql, params); }

@@ -4,6 +4,7 @@
 //   release            -> "release <result 0/1>"
 //   probe <folder>     -> "probe <1 when this process could take GLOBAL's lock, else 0>" (released again)
 //   exit               -> ends without releasing anything
+#include "core/base/ProgramContext.h"
 #include "core/db/NodeSession.h"
 #include "platform/store/TableLock.h"
 #include "platform/ui/RuleUserInterface.h"
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
         QString answer;
         if (command == QLatin1String("open")) {
             session.reset();
-            session = std::make_unique<NodeSession>(0, QString(), arg);
+            session = std::make_unique<NodeSession>(Program(), 0, QString(), arg);
             const bool ok = session->OpenLock();
             answer = QStringLiteral("open %1 %2").arg(int(ok)).arg(int(session->ReadOnly()));
         } else if (command == QLatin1String("release")) {

@@ -2,6 +2,7 @@
 // folder; then commands from stdin, one per line, each answered on stdout:
 //   open <name>   -> "open <OpenNodeDatabase result 0/1> <read-only 0/1>"
 //   exit          -> ends without releasing anything
+#include "core/base/Feedback.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
@@ -31,7 +32,9 @@ int main(int argc, char** argv) {
         if (command == QLatin1String("exit")) return 0;
         QString answer = QStringLiteral("unknown");
         if (command == QLatin1String("open")) {
-            const bool ok = OpenNodeDatabase(text.section(QLatin1Char(' '), 1));
+            Feedback fb; // nobody reads what this copy is told
+            const bool ok =
+                OpenNodeDatabase(Program(), {text.section(QLatin1Char(' '), 1), false, CurrentNode()}, fb);
             answer = QStringLiteral("open %1 %2")
                          .arg(int(ok))
                          .arg(int(CurrentNode() && CurrentNode()->ReadOnly()));

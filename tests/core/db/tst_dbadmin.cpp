@@ -6,9 +6,12 @@
 #include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/NodeStoreFixture.h"
 #include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/UiSaveState.h"
+#include "support/WindowFeedback.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +43,18 @@ void addNetwork(NodeStoreFixture& fx, int n, const QString& name, const QStringL
                  {parts[0], parts[1].toInt()});
         fx.ExecIn(parts[1].toInt(), "UPDATE GLOBAL SET NETZ = ?", {QString::number(n)});
     }
+}
+
+// Makes the rows of GLOBAL of a node unreadable while the table itself is still listed: its first page is
+// overwritten, the rest of the file is left as it is.
+void damageGlobalRows(NodeStoreFixture& fx, int n) {
+    const qint64 page = fx.ValueIn(n, "PRAGMA page_size").toLongLong();
+    const qint64 root =
+        fx.ValueIn(n, "SELECT rootpage FROM sqlite_master WHERE name = 'GLOBAL'").toLongLong();
+    QFile file(FolderDatabase::FileIn(fx.NodeDir(n)));
+    QVERIFY(page > 0 && root > 1 && file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek((root - 1) * page));
+    QVERIFY(file.write(QByteArray(int(page), '\x55')) == page);
 }
 
 QStringList journal(const QString& nodeDir) {
@@ -80,6 +95,8 @@ private Q_SLOTS:
     void newDatabaseIsCurrentOfTheRunningGeneration();
     void listsSplitByGenerationAndDropVanishedRows();
     void copyIsCurrentAndOlderStructureIsConvertedFirst();
+    void copyRunsWithoutAUserInterface_data();
+    void copyRunsWithoutAUserInterface();
     void renameWritesNameLinesForGeneratedLiveBoards_data();
     void renameWritesNameLinesForGeneratedLiveBoards();
     void renameOfCurrentNetworkMember();
@@ -88,6 +105,8 @@ private Q_SLOTS:
     void deleteRefusesNetworkMembersAndAsks();
     void deleteOfTheCurrentDatabaseLeavesNone();
     void deleteOfANodeHeldByAnotherCopyStops();
+    void deleteRefusesANodeWhoseMembershipCannotBeRead_data();
+    void deleteRefusesANodeWhoseMembershipCannotBeRead();
     void failedCatalogueStepKeepsTheNodeWhole();
     void backupTwiceGivesTwoFolders();
     void backupReportsFilesThatCouldNotBeCopied();
@@ -110,14 +129,14 @@ void TestDbAdmin::newDatabaseIsCurrentOfTheRunningGeneration() {
     ScriptedUserInterface ui;
     Session session;
     ParseSwitches(switches);
-    QVERIFY(NewDatabase("Neu"));
+    QVERIFY(NewDatabase(AdminDialog().ctx(), "Neu"));
     QCOMPARE(OpenNodeName(), QString("Neu"));
     QCOMPARE(OpenNodePath(), fx.NodeDir(1));
     QCOMPARE(fx.ValueIn(1, "SELECT QMX_VERS FROM GLOBAL").toInt(), generation);
     QVERIFY(OpenNodeLock() && OpenNodeLock()->Locked());
-    QCOMPARE(FillDatabaseLists().own, QStringList{"Neu"});
+    QCOMPARE(FillDatabaseLists(AdminDialog().ctx()).own, QStringList{"Neu"});
     // A taken name (any case) changes nothing.
-    QVERIFY(!NewDatabase("NEU"));
+    QVERIFY(!NewDatabase(AdminDialog().ctx(), "NEU"));
     QCOMPARE(fx.CatalogueRows(), QStringList{"Neu=1"});
 }
 
@@ -129,7 +148,7 @@ void TestDbAdmin::listsSplitByGenerationAndDropVanishedRows() {
     fx.AddCatalogueRow(3, "Weg");
     fx.AddNode(4, "Kaputt");
     TestEnvironment::WriteFile(fx.NodeDir(4) + "/tables.sqlite", "not a database");
-    const DatabaseLists lists = FillDatabaseLists();
+    const DatabaseLists lists = FillDatabaseLists(AdminDialog().ctx());
     QCOMPARE(lists.own, (QStringList{"Kaputt *", "Sieben"}));
     QCOMPARE(lists.other, QStringList{"Drei"});
     QVERIFY(ui.Texts().join('\n').contains("Weg"));
@@ -143,15 +162,69 @@ void TestDbAdmin::copyIsCurrentAndOlderStructureIsConvertedFirst() {
     fx.AddNode(1, "Quelle");
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB, PREFIX, Status) VALUES (1, '71', 1)");
     fx.AddNode(2, "Alt", {{"QMX_VERS", 7}, {"dbVers", 40}});
-    QVERIFY(CopyNodeDatabase("Quelle", "Kopie"));
+    QVERIFY(CopyNodeDatabase(AdminDialog().ctx(), "Quelle", "Kopie"));
     QCOMPARE(OpenNodeName(), QString("Kopie"));
     QCOMPARE(fx.ValueIn(3, "SELECT PREFIX FROM KRMB").toString(), QString("71"));
 
     // An older source is brought to the current structure before it is copied.
-    QVERIFY(CopyNodeDatabase("Alt", "Neu"));
+    QVERIFY(CopyNodeDatabase(AdminDialog().ctx(), "Alt", "Neu"));
     QCOMPARE(OpenNodeName(), QString("Neu"));
     QCOMPARE(fx.ValueIn(2, "SELECT dbVers FROM GLOBAL").toInt(), kDbStructureVersion);
     QCOMPARE(fx.ValueIn(4, "SELECT dbVers FROM GLOBAL").toInt(), kDbStructureVersion);
+}
+
+enum class CopyCase { Copied, NameTaken, SourceFileUnreadable };
+
+void TestDbAdmin::copyRunsWithoutAUserInterface_data() {
+    QTest::addColumn<int>("what");
+    QTest::addRow("copied") << int(CopyCase::Copied);
+    QTest::addRow("name taken in another case") << int(CopyCase::NameTaken);
+    QTest::addRow("a file of the source cannot be read") << int(CopyCase::SourceFileUnreadable);
+}
+
+// The administration's copy decides and reports through its outcome and its Feedback: nothing reaches the
+// user interface, and a copy that cannot be made whole leaves nothing behind.
+void TestDbAdmin::copyRunsWithoutAUserInterface() {
+    QFETCH(int, what);
+    const auto kind = CopyCase(what);
+    NodeStoreFixture fx;
+    ForbiddenUserInterface ui;
+    Session session;
+    fx.AddNode(1, "Quelle");
+    fx.ExecIn(1, "INSERT INTO KRMB (KRMB, PREFIX, Status) VALUES (1, '71', 1)");
+    TestEnvironment::WriteFile(fx.NodeDir(1) + "/DELTA.ZDV", "AENDERN-BRQ:BRQ=1;\r\n");
+    if (kind == CopyCase::SourceFileUnreadable)
+        QVERIFY(QFile::link(fx.Env().Root() + "/nowhere", fx.NodeDir(1) + "/Notiz.txt"));
+    Feedback fb;
+    const bool made = CopyNodeDatabase({Program(), fb, CurrentNode()}, "Quelle",
+                                       kind == CopyCase::NameTaken ? "QUELLE" : "Kopie");
+    QVERIFY2(ui.Calls().isEmpty(), qPrintable(ui.Calls().join('\n')));
+    QVERIFY(fb.Answers().isEmpty());
+    switch (kind) {
+    case CopyCase::Copied:
+        QVERIFY(made);
+        QVERIFY2(fb.Notices().isEmpty(), qPrintable(fb.Texts().join('\n')));
+        QCOMPARE(OpenNodeName(), QString("Kopie"));
+        QVERIFY(OpenNodeLock() && OpenNodeLock()->Locked());
+        QCOMPARE(fx.CatalogueRows(), (QStringList{"Kopie=2", "Quelle=1"}));
+        QCOMPARE(TestEnvironment::ReadFile(fx.NodeDir(2) + "/DELTA.ZDV"),
+                 QByteArray("AENDERN-BRQ:BRQ=1;\r\n"));
+        QCOMPARE(fx.ValueIn(2, "SELECT PREFIX FROM KRMB").toString(), QString("71"));
+        return;
+    case CopyCase::NameTaken:
+        QVERIFY(!made);
+        QCOMPARE(fb.Texts(), QStringList{"Eine Datenbank mit dem Namen \"QUELLE\" existiert bereits."});
+        QCOMPARE(fb.Notices().first().kind, MessageKind::Error);
+        break;
+    case CopyCase::SourceFileUnreadable:
+        QVERIFY(!made);
+        QCOMPARE(fb.Texts(), QStringList{"Die Datenbank konnte nicht kopiert werden.\nQuelle"});
+        QCOMPARE(fb.Notices().first().kind, MessageKind::Warning);
+        break;
+    }
+    QCOMPARE(fx.CatalogueRows(), QStringList{"Quelle=1"});
+    QVERIFY(!QFileInfo::exists(fx.NodeDir(2)));
+    QVERIFY(!CurrentNode());
 }
 
 void TestDbAdmin::renameWritesNameLinesForGeneratedLiveBoards_data() {
@@ -182,7 +255,7 @@ void TestDbAdmin::renameWritesNameLinesForGeneratedLiveBoards() {
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB, PREFIX, Status) VALUES (1, '71', 1), (2, '72', 0), (3, '73', 5), "
                  "(4, '74', 16385)");
     if (answer) ui.AnswerButton(answer);
-    QVERIFY(RenameNodeDatabase("Alt Name", "Neu_Name"));
+    QVERIFY(RenameNodeDatabase(AdminDialog().ctx(), "Alt Name", "Neu_Name").renamed);
     QCOMPARE(ui.PendingAnswers(), 0);
     QCOMPARE(fx.CatalogueRows(), QStringList{"Neu_Name=1"});
     QCOMPARE(journal(fx.NodeDir(1)), lines);
@@ -197,7 +270,7 @@ void TestDbAdmin::renameOfCurrentNetworkMember() {
     addNetwork(fx, 1, "Netz", {"Mitglied=1", "Andere=2"});
     ParseSwitches({"/NOWTS", "/V30"});
     QVERIFY(OpenNodeDatabase("Mitglied"));
-    QVERIFY(RenameNodeDatabase("Mitglied", "Umbenannt"));
+    QVERIFY(RenameNodeDatabase(AdminDialog().ctx(), "Mitglied", "Umbenannt").renamed);
     FolderDatabase net(fx.DataDir() + "Net1.DB", FolderDatabase::Mode::ReadOnly);
     QCOMPARE(
         net.QueryValue("SELECT group_concat(NodeName, ',') FROM (SELECT NodeName FROM NETNODE ORDER BY 1)")
@@ -231,7 +304,7 @@ void TestDbAdmin::renameNeverWritesAnUnsafeNameIntoACommand() {
     fx.AddNode(1, oldName);
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB, PREFIX, Status) VALUES (1, ?, 1)", {prefix});
     ui.AnswerButton(BtnYes);
-    QVERIFY(RenameNodeDatabase(oldName, "Neu"));
+    QVERIFY(RenameNodeDatabase(AdminDialog().ctx(), oldName, "Neu").renamed);
     QVERIFY(journal(fx.NodeDir(1)).isEmpty());
     QVERIFY(ui.Texts().join('\n').contains("AMO-Kommando") || ui.Texts().join('\n').contains("Vorwahl"));
     QCOMPARE(fx.CatalogueRows(), QStringList{"Neu=1"});
@@ -245,13 +318,14 @@ void TestDbAdmin::deleteRefusesNetworkMembersAndAsks() {
     fx.AddNode(2, "Allein");
     fx.AddNode(3, "Bleibt");
     addNetwork(fx, 4, "Das Netz", {"Mitglied=1"});
-    QCOMPARE(DeleteNodeDatabase("Mitglied"), DeleteOutcome::Kept);
+    QCOMPARE(DeleteNodeDatabase(AdminDialog().ctx(), "Mitglied"), DeleteOutcome::Kept);
     QVERIFY(ui.Texts().last().endsWith("Mitglied / Das Netz"));
     ui.AnswerButton(BtnNo);
-    QCOMPARE(DeleteNodeDatabase("Bleibt"), DeleteOutcome::Kept);
+    QCOMPARE(DeleteNodeDatabase(AdminDialog().ctx(), "Bleibt"), DeleteOutcome::Kept);
     int closed = 0;
     ui.AnswerButton(BtnYes);
-    QCOMPARE(DeleteNodeDatabase("Allein", [&closed] { ++closed; }), DeleteOutcome::Deleted);
+    QCOMPARE(DeleteNodeDatabase(AdminDialog().ctx(), "Allein", [&closed] { ++closed; }),
+             DeleteOutcome::Deleted);
     QCOMPARE(closed, 1);
     QCOMPARE(fx.CatalogueRows(), (QStringList{"Bleibt=3", "Mitglied=1"}));
     QVERIFY(!QDir(fx.NodeDir(2)).exists());
@@ -267,7 +341,7 @@ void TestDbAdmin::deleteOfTheCurrentDatabaseLeavesNone() {
     fx.AddNode(1, "Aktuell");
     QVERIFY(OpenNodeDatabase("Aktuell"));
     ui.AnswerButton(BtnYes);
-    QCOMPARE(DeleteNodeDatabase("Aktuell"), DeleteOutcome::Deleted);
+    QCOMPARE(DeleteNodeDatabase(AdminDialog().ctx(), "Aktuell"), DeleteOutcome::Deleted);
     QVERIFY(ui.Texts().last().startsWith("Die Datenbank ist zurzeit geöffnet.\n"));
     QVERIFY(!CurrentNode());
     QVERIFY(!OpenNodeLock());
@@ -283,13 +357,46 @@ void TestDbAdmin::deleteOfANodeHeldByAnotherCopyStops() {
     QVERIFY(OpenNodeDatabase("Aktuell"));
     OtherCopy other(fx.NodeDir(1));
     QCOMPARE(other.Answer(), QString("open 1 0"));
-    QCOMPARE(DeleteNodeDatabase("Gehalten"), DeleteOutcome::Held);
+    QCOMPARE(DeleteNodeDatabase(AdminDialog().ctx(), "Gehalten"), DeleteOutcome::Held);
     QVERIFY(ui.Texts().join('\n').contains("Die Datenbank ist zurzeit geöffnet."));
     QVERIFY(QDir(fx.NodeDir(1)).exists());
     QCOMPARE(fx.CatalogueRows().size(), 2);
     // The current database has its lock again.
     QVERIFY(OpenNodeLock() && OpenNodeLock()->Locked());
     QCOMPARE(OpenNodeLock()->DatabaseName(), fx.NodeDir(2));
+}
+
+void TestDbAdmin::deleteRefusesANodeWhoseMembershipCannotBeRead_data() {
+    QTest::addColumn<bool>("wholeFile");
+    QTest::addRow("database file damaged") << true;
+    QTest::addRow("rows of GLOBAL unreadable") << false;
+}
+
+// A node whose GLOBAL.NETZ cannot be read may belong to a network: it is not deleted, and the user hears why
+// before being asked anything.
+void TestDbAdmin::deleteRefusesANodeWhoseMembershipCannotBeRead() {
+    QFETCH(bool, wholeFile);
+    NodeStoreFixture fx;
+    ForbiddenUserInterface ui;
+    Session session;
+    fx.AddNode(1, "Mitglied");
+    addNetwork(fx, 2, "Das Netz", {"Mitglied=1"});
+    if (wholeFile)
+        TestEnvironment::WriteFile(FolderDatabase::FileIn(fx.NodeDir(1)), "not a database");
+    else
+        damageGlobalRows(fx, 1);
+    Feedback fb;
+    QCOMPARE(DeleteNodeDatabase({Program(), fb, CurrentNode()}, "Mitglied"), DeleteOutcome::Kept);
+    QVERIFY2(ui.Calls().isEmpty(), qPrintable(ui.Calls().join('\n')));
+    QVERIFY(fb.Answers().isEmpty());
+    QCOMPARE(fb.Notices().size(), 1);
+    QCOMPARE(fb.Notices().first().kind, MessageKind::Warning);
+    QVERIFY2(
+        fb.Texts().first().startsWith("Die Datenbank kann nicht gelöscht werden, da nicht gelesen werden "
+                                      "kann, ob sie Bestandteil eines Netzes ist.\nMitglied"),
+        qPrintable(fb.Texts().first()));
+    QCOMPARE(fx.CatalogueRows(), QStringList{"Mitglied=1"});
+    QVERIFY(QFile::exists(fx.NodeDir(1) + "/user.dat"));
 }
 
 void TestDbAdmin::failedCatalogueStepKeepsTheNodeWhole() {
@@ -302,11 +409,11 @@ void TestDbAdmin::failedCatalogueStepKeepsTheNodeWhole() {
         catalogue.Exec("CREATE TRIGGER keep BEFORE DELETE ON ZDV BEGIN SELECT RAISE(ABORT, 'kept'); END");
     }
     ui.AnswerButton(BtnYes);
-    QCOMPARE(DeleteNodeDatabase("Fest"), DeleteOutcome::Kept);
+    QCOMPARE(DeleteNodeDatabase(AdminDialog().ctx(), "Fest"), DeleteOutcome::Kept);
     QVERIFY(ui.Texts().last().startsWith("Die Datenbank konnte nicht gelöscht werden."));
     QCOMPARE(fx.CatalogueRows(), QStringList{"Fest=1"});
     QVERIFY(QFile::exists(fx.NodeDir(1) + "/user.dat"));
-    QCOMPARE(FillDatabaseLists().own, QStringList{"Fest"});
+    QCOMPARE(FillDatabaseLists(AdminDialog().ctx()).own, QStringList{"Fest"});
 }
 
 void TestDbAdmin::backupTwiceGivesTwoFolders() {
@@ -317,8 +424,8 @@ void TestDbAdmin::backupTwiceGivesTwoFolders() {
     TestEnvironment::WriteFile(fx.NodeDir(1) + "/DELTA.ZDV", "journal\r\n");
     const QString target = fx.Env().Root() + "/sicherung";
     QDir().mkpath(target);
-    BackupResult first = BackupDatabases({"Eins"}, target);
-    BackupResult second = BackupDatabases({"Eins", "Zwei"}, target + "/");
+    BackupResult first = BackupDatabases(AdminDialog().ctx(), {"Eins"}, target);
+    BackupResult second = BackupDatabases(AdminDialog().ctx(), {"Eins", "Zwei"}, target + "/");
     QVERIFY(!first.failed && !second.failed && !second.cancelled);
     QCOMPARE(first.destinations, QStringList{target + "/USER1.DB"});
     QCOMPARE(second.destinations, (QStringList{target + "/USER2.DB", target + "/USER3.DB"}));
@@ -337,7 +444,7 @@ void TestDbAdmin::backupReportsFilesThatCouldNotBeCopied() {
     QVERIFY(QFile::link(fx.Env().Root() + "/nowhere", fx.NodeDir(2) + "/Notiz.txt"));
     const QString target = fx.Env().Root() + "/sicherung";
     QDir().mkpath(target);
-    const BackupResult result = BackupDatabases({"Eins", "Zwei"}, target);
+    const BackupResult result = BackupDatabases(AdminDialog().ctx(), {"Eins", "Zwei"}, target);
     QVERIFY(result.failed);
     QCOMPARE(result.copied, QStringList{"Eins"});
     const QString text = ui.Texts().last();
@@ -354,8 +461,9 @@ void TestDbAdmin::backupStoppedByTheUser() {
     fx.AddNode(2, "Zwei");
     const QString target = fx.Env().Root() + "/sicherung";
     QDir().mkpath(target);
+    UiSaveStateScope display;
     ui.StopProgressAt(3);
-    const BackupResult result = BackupDatabases({"Eins", "Zwei"}, target);
+    const BackupResult result = BackupDatabases(AdminDialog().ctx(), {"Eins", "Zwei"}, target);
     QVERIFY(result.cancelled);
     QCOMPARE(ui.Texts().last(), QString("Datenbanksicherung abgebrochen."));
     for (const QString& dir : QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
@@ -412,7 +520,7 @@ void TestDbAdmin::journalAndRowsChangeTogether() {
     if (journalExisted) QVERIFY(TestEnvironment::WriteFile(path, before));
     if (kind == JournalCase::JournalUnwritable) QVERIFY(QDir().mkpath(path));
     if (kind == JournalCase::LockedSession) {
-        SetCurrentNode(std::make_unique<NodeSession>(1, "Knoten", fx.NodeDir(1)));
+        SetCurrentNode(std::make_unique<NodeSession>(Program(), 1, "Knoten", fx.NodeDir(1)));
         CurrentNode()->SetReadOnly(true);
     }
 

@@ -1,4 +1,5 @@
 // Shared database routines: record status, queries with parameters, port searches, text checks, folders.
+#include "core/base/Feedback.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Tools.h"
 #include "core/db/DbRoutines.h"
@@ -17,14 +18,6 @@ using namespace cordavo;
 using namespace cordavo::test;
 
 namespace {
-
-struct CountingGauge : WaitGauge {
-    int maximum = -1, position = 0, finished = 0;
-    void Start(int m) override { maximum = m; }
-    void SetPosition(int p) override { position = p; }
-    int Maximum() const override { return maximum; }
-    void Finish() override { ++finished; }
-};
 
 // A subscriber row of node 1.
 void addUser(NodeStoreFixture& fx, const QString& number, int board, int port, int master,
@@ -53,7 +46,7 @@ private slots:
     void nameChecks();
     void pathRoutines();
     void nodeNameFromPathWithDotInWorkDir();
-    void copyAndDeleteTrees();
+    void deleteTree();
     void handsetLanguages();
 };
 
@@ -100,14 +93,14 @@ void TestDbRoutines::setRecordStatusOnReadOnlyDatabaseFails() {
 void TestDbRoutines::nodeGeneratedFlagAndMaxCardNumber() {
     NodeStoreFixture fx;
     fx.AddNode(1, "Eins");
-    NodeSession node(1, "Eins", fx.NodeDir(1));
+    NodeSession node(Program(), 1, "Eins", fx.NodeDir(1));
     node.NodeGenerated = true;
     node.UpdateNodeGenerated();
     QVERIFY(!node.NodeGenerated);
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB, Status) VALUES (3, 2), (17, 1)");
     node.UpdateNodeGenerated();
     QVERIFY(node.NodeGenerated);
-    NodeSession missing(9, "Neun", fx.NodeDir(9));
+    NodeSession missing(Program(), 9, "Neun", fx.NodeDir(9));
     missing.NodeGenerated = true;
     missing.UpdateNodeGenerated(); // no such node: false, no exception
     QVERIFY(!missing.NodeGenerated);
@@ -227,8 +220,6 @@ void TestDbRoutines::masterCallNumber() {
 
 void TestDbRoutines::numberChecks() {
     TestEnvironment env;
-    QCOMPARE(StrToIntOrMinusOne("42"), 42);
-    QCOMPARE(StrToIntOrMinusOne("4x"), -1);
     QVERIFY(IsInteger("-"));
     QVERIFY(IsInteger("-12"));
     QVERIFY(!IsInteger("1-2"));
@@ -238,20 +229,10 @@ void TestDbRoutines::numberChecks() {
     QVERIFY(IsValidCallNumber("1234567", true));
     QVERIFY(IsValidCallNumber("123456789012", true));
     QVERIFY(!IsValidCallNumber("1234567890123", true));
-    QVERIFY(IsHex("$1aF"));
-    QVERIFY(!IsHex("1G"));
-    QVERIFY(!IsHex("1$"));
-    QVERIFY(!IsHex(""));
     QVERIFY(IsInRange("5", 1, 10));
     QVERIFY(!IsInRange("abc", 0, 10));
     QVERIFY(IsInRange("abc", -1, 10));
     QVERIFY(IsInRange("9000000000", 0, 9000000000LL));
-    QVERIFY(IsHashNumber("7"));
-    QVERIFY(!IsHashNumber("#"));
-    QVERIFY(IsHashNumber("#12"));
-    QVERIFY(IsHashNumber("112"));
-    QVERIFY(!IsHashNumber("*12"));
-    QVERIFY(!IsHashNumber(""));
 }
 
 void TestDbRoutines::nameChecks_data() {
@@ -281,21 +262,6 @@ void TestDbRoutines::nameChecks() {
 }
 
 void TestDbRoutines::pathRoutines() {
-    QString r;
-    AddTrailingBackslash("a/b", r);
-    QCOMPARE(r, QString("a/b/"));
-    AddTrailingBackslash("", r);
-    QCOMPARE(r, QString());
-    RemoveTrailingBackslash("a/b/", r);
-    QCOMPARE(r, QString("a/b"));
-    QVERIFY(IsDotEntry(".."));
-    QVERIFY(!IsDotEntry("..."));
-    GetShortExtension("x.tar.amo", r);
-    QCOMPARE(r, QString("amo"));
-    GetShortExtension("x.html", r);
-    QCOMPARE(r, QString());
-    GetShortExtension("noext", r);
-    QCOMPARE(r, QString());
     QString padded;
     PadText(false, 5, "0", "42", padded);
     QCOMPARE(padded, QString("00042"));
@@ -320,41 +286,17 @@ void TestDbRoutines::nodeNameFromPathWithDotInWorkDir() {
     QCOMPARE(number, QString("17"));
 }
 
-void TestDbRoutines::copyAndDeleteTrees() {
+void TestDbRoutines::deleteTree() {
     NodeStoreFixture fx;
     ScriptedUserInterface ui;
-    const QString src = fx.Env().Root() + "/src";
-    for (const QString& f : {"a.txt", "b.txt", "sub/c.txt", "sub/deeper/d.txt"})
-        TestEnvironment::WriteFile(src + "/" + f, f.toUtf8());
-    int count = 0;
-    QVERIFY(CountFilesInTree(src, true, count));
-    QCOMPARE(count, 4);
-    QVERIFY(CountFilesInTree(src, false, count));
-    QCOMPARE(count, 2);
-    QVERIFY(!CountFilesInTree(src + "/none", true, count));
-
-    CountingGauge gauge;
-    const QString flat = fx.Env().Root() + "/flat";
-    QVERIFY(CopyDirectoryTree(flat, src, false, nullptr, &gauge));
-    QVERIFY(FileExists(flat + "/a.txt") && !DirExists(flat + "/sub"));
-    QCOMPARE(gauge.maximum, 2);
-    QCOMPARE(gauge.position, 2);
-
     const QString deep = fx.Env().Root() + "/deep";
-    TestEnvironment::WriteFile(deep + "/a.txt", "old");
-    QVERIFY(CopyDirectoryTree(deep, src, true));
-    QCOMPARE(TestEnvironment::ReadFile(deep + "/a.txt"), QByteArray("a.txt"));
-    QVERIFY(FileExists(deep + "/sub/deeper/d.txt"));
-
-    std::atomic<bool> abort = true;
-    const QString stopped = fx.Env().Root() + "/stopped";
-    QVERIFY(CopyDirectoryTree(stopped, src, true, &abort));
-    QVERIFY(!FileExists(stopped + "/a.txt"));
-    QVERIFY(!CopyDirectoryTree(stopped, src + "/none", true));
-
-    QVERIFY(DeleteDirectoryTree(deep));
+    for (const QString& f : {"a.txt", "sub/c.txt", "sub/deeper/d.txt"})
+        TestEnvironment::WriteFile(deep + "/" + f, f.toUtf8());
+    Feedback fb;
+    QVERIFY(DeleteDirectoryTree(deep, fb));
     QVERIFY(!DirExists(deep));
-    QVERIFY(!DeleteDirectoryTree(deep));
+    QVERIFY(!DeleteDirectoryTree(deep, fb));
+    QVERIFY(fb.Notices().isEmpty());
     QVERIFY(ui.Messages().isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include "support/NodeStoreFixture.h"
 #include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/WindowFeedback.h"
 
 #include <QDir>
 #include <QProcess>
@@ -187,7 +188,7 @@ void TestDbSelect::listShowsTheRunningGenerationOnly() {
     fx.AddNode(3, "Anders", {{"QMX_VERS", 3}});
     auto names = [] {
         QStringList n;
-        for (const DbListEntry& e : FillDatabaseList())
+        for (const DbListEntry& e : FillDatabaseList(Program(), Shown()))
             n << QString("%1=%2").arg(e.name).arg(e.number);
         return n;
     };
@@ -204,7 +205,7 @@ void TestDbSelect::vanishedFolderRowIsKeptAndListedAsMissing() {
     fx.AddNode(1, "Da");
     fx.AddCatalogueRow(2, "Weg");
     QStringList listed;
-    for (const DbListEntry& e : FillDatabaseList())
+    for (const DbListEntry& e : FillDatabaseList(Program(), Shown()))
         listed << QString("%1=%2%3").arg(e.name).arg(e.number).arg(e.missing ? " missing" : "");
     QCOMPARE(listed, (QStringList{"Da=1", "Weg=2 missing"}));
     // Neither the list nor the housekeeping of an opening takes the row away.
@@ -281,7 +282,7 @@ void TestDbSelect::folderWithoutGlobalGoesToQuarantine() {
     fx.AddNode(1, "Eins");
     fx.AddNode(2, "Ohne Global");
     fx.ExecIn(2, "DROP TABLE GLOBAL");
-    QCOMPARE(FillDatabaseList().size(), 1);
+    QCOMPARE(FillDatabaseList(Program(), Shown()).size(), 1);
     const QString target = fx.DataDir() + "Quarantine/User2.DB";
     QCOMPARE(ui.Texts(),
              QStringList{"Datenbank existiert nicht. Der Eintrag wird gelöscht.: " + fx.NodeDir(2) +
@@ -302,7 +303,7 @@ void TestDbSelect::unreadableDatabaseDoesNotBlockTheOthers() {
     TestEnvironment::WriteFile(fx.NodeDir(2) + "/tables.sqlite", garbage);
 
     QStringList names;
-    for (const DbListEntry& e : FillDatabaseList())
+    for (const DbListEntry& e : FillDatabaseList(Program(), Shown()))
         names << e.name;
     QCOMPARE(names, (QStringList{"Eins", "Kaputt *"}));
     QVERIFY(ui.Messages().isEmpty());

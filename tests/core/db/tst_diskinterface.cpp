@@ -13,6 +13,8 @@
 #include "support/OpenNode.h"
 #include "support/RemovableMedia.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/UiSaveState.h"
+#include "support/WindowFeedback.h"
 #include "support/WindowRun.h"
 
 #include <QDir>
@@ -71,6 +73,7 @@ void TestDiskInterface::parseDiskId() {
 void TestDiskInterface::networkSpreadAndReadBackInWrongOrder() {
     NodeStoreFixture fx;
     MediaUserInterface ui(fx.Env().Root());
+    UiSaveStateScope display;
     const QString source = fx.Env().Root() + "/src/";
     WriteRingNetwork(source);
     QList<TFileRec> files;
@@ -78,7 +81,8 @@ void TestDiskInterface::networkSpreadAndReadBackInWrongOrder() {
     qint64 biggest = 0;
     for (const TFileRec& f : files)
         biggest = std::max(biggest, f.FileSize);
-    const int disks = SaveNetworkToFloppies(source + "Net12.DB", 12, "Ring", biggest + 30000, ui.Mount());
+    const int disks =
+        SaveNetworkToFloppies(source + "Net12.DB", 12, "Ring", biggest + 30000, ui.Mount(), Shown());
     QVERIFY2(disks >= 3, qPrintable(QString::number(disks)));
     QCOMPARE(ui.prompts.size(), disks);
 
@@ -122,9 +126,10 @@ void TestDiskInterface::networkSpreadAndReadBackInWrongOrder() {
 void TestDiskInterface::oversizedFileIsRefusedBeforeAnyMedium() {
     NodeStoreFixture fx;
     MediaUserInterface ui(fx.Env().Root());
+    UiSaveStateScope display;
     const QString source = fx.Env().Root() + "/src/";
     WriteRingNetwork(source);
-    QCOMPARE(SaveNetworkToFloppies(source + "Net12.DB", 12, "Ring", 90000, ui.Mount()), -1);
+    QCOMPARE(SaveNetworkToFloppies(source + "Net12.DB", 12, "Ring", 90000, ui.Mount(), Shown()), -1);
     QVERIFY(ui.prompts.isEmpty());
     QVERIFY(MediumIsEmpty(ui.Mount()));
 }
@@ -179,11 +184,12 @@ qint64 tablesSize(const QString& folder) {
 void TestDiskInterface::nodeBackupSpreadOverMediaLoadsBack() {
     NodeStoreFixture fx;
     MediaUserInterface ui(fx.Env().Root());
+    UiSaveStateScope display;
     fx.AddNode(1, "Eins");
     const QByteArray journal(120000, 'j');
     TestEnvironment::WriteFile(fx.NodeDir(1) + "/DELTA.ZDV", journal);
     ui.Use(std::max<qint64>(tablesSize(fx.NodeDir(1)), journal.size()) + 30000);
-    const BackupResult backup = BackupDatabases({"Eins"}, ui.Mount());
+    const BackupResult backup = BackupDatabases(AdminDialog().ctx(), {"Eins"}, ui.Mount());
     QCOMPARE(backup.copied, QStringList{"Eins"});
     const int media = int(ui.prompts.size());
     QVERIFY2(media >= 2, qPrintable(QString::number(media)));
@@ -215,9 +221,10 @@ void TestDiskInterface::nodeBackupSpreadOverMediaLoadsBack() {
 void TestDiskInterface::mediumInUseLetsASmallerDatabaseGoFirst() {
     NodeStoreFixture fx;
     MediaUserInterface ui(fx.Env().Root());
+    UiSaveStateScope display;
     PrepareMediumInUse(fx, ui);
     ui.AnswerButton(BtnCancel); // no empty medium at hand
-    const BackupResult result = BackupDatabases({"Gross", "Klein"}, ui.Mount());
+    const BackupResult result = BackupDatabases(AdminDialog().ctx(), {"Gross", "Klein"}, ui.Mount());
     QCOMPARE(result.copied, QStringList{"Klein"});
     QVERIFY(result.cancelled);
     QVERIFY(ui.Texts().contains(
@@ -230,6 +237,7 @@ void TestDiskInterface::mediumInUseLetsASmallerDatabaseGoFirst() {
 void TestDiskInterface::networkBackupIntoAFolderAndOntoMedia() {
     NodeStoreFixture fx;
     MediaUserInterface ui(fx.Env().Root());
+    UiSaveStateScope display;
     WriteRingNetwork(fx.DataDir());
     {
         FolderDatabase catalogue(fx.DataDir());
@@ -239,8 +247,8 @@ void TestDiskInterface::networkBackupIntoAFolderAndOntoMedia() {
     fx.AddCatalogueRow(5, "West");
     const QString target = fx.Env().Root() + "/sicherung";
     QDir().mkpath(target);
-    QVERIFY(SaveNetDatabase("Ring", target));
-    QVERIFY(SaveNetDatabase("Ring", target + "/"));
+    QVERIFY(SaveNetDatabase(Program(), "Ring", target, Shown()));
+    QVERIFY(SaveNetDatabase(Program(), "Ring", target + "/", Shown()));
     QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList({"net1.DB", "net2.DB"}));
     QCOMPARE(ui.Texts().last(), QString("Das Netz wurde erfolgreich gesichert."));
     TNetNodeList saved(target + "/net2.DB/", ScanNetworkFolder(target + "/net2.DB/"));
@@ -251,14 +259,14 @@ void TestDiskInterface::networkBackupIntoAFolderAndOntoMedia() {
 
     // Onto media too small for it: spread, and medium 1 offers it.
     ui.Use(150000);
-    QVERIFY(SaveNetDatabase("Ring", ui.Mount()));
+    QVERIFY(SaveNetDatabase(Program(), "Ring", ui.Mount(), Shown()));
     QVERIFY(ui.prompts.size() >= 2);
     QCOMPARE(ui.Texts().last(), QString("Das Netz wurde erfolgreich gesichert"));
     ui.mount(1);
     QCOMPARE(ScanNetworkFolder(ui.Mount()), QStringList{"net1.DB_FRAGMENTED"});
 
     // A network the catalogue does not hold is reported; nothing is written.
-    QVERIFY(!SaveNetDatabase("Nichts", target));
+    QVERIFY(!SaveNetDatabase(Program(), "Nichts", target, Shown()));
     QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
 }
 

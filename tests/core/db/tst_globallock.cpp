@@ -4,6 +4,7 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/TableLock.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/WindowFeedback.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -59,9 +60,9 @@ class TestGlobalLock : public QObject {
     bool Open(const QString& folder) {
         if (!session_ || session_->Path() != folder) {
             session_.reset();
-            session_ = std::make_unique<NodeSession>(0, QString(), folder);
+            session_ = std::make_unique<NodeSession>(Program(), 0, QString(), folder);
         }
-        return session_->OpenLock();
+        return session_->OpenLock(test::Shown());
     }
     bool ReadOnly() const { return session_ && session_->ReadOnly(); }
     TGlobalLockTable* Lock() const { return session_ ? session_->LockTable() : nullptr; }

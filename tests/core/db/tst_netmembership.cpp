@@ -5,6 +5,7 @@
 #include "platform/store/RecordSet.h"
 #include "support/NodeStoreFixture.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/WindowFeedback.h"
 
 #include <QFile>
 #include <QtTest>
@@ -62,7 +63,7 @@ void TestNetMembership::removingANode() {
     FolderDatabase db(net);
     RecordSet members(db, "NETNODE");
     members.Open();
-    QVERIFY(DeleteNetNode(members, "Weg"));
+    QVERIFY(DeleteNetNode(members, "Weg", Shown()));
     QVERIFY(ui.Messages().isEmpty());
     QCOMPARE(db.QueryValue("SELECT count(*) FROM NETNODE").toInt(), rowsLeft);
     QCOMPARE(db.QueryValue("SELECT count(*) FROM QUER").toInt(), crossDialLeft);
@@ -86,7 +87,7 @@ void TestNetMembership::nameIsMatchedExactlyIgnoringCase() {
     db.Exec("INSERT INTO NETNODE (NodeName, NodeCount, NodeStatus) VALUES ('A_B', 2, 0), ('AxB', 1, 0)");
     RecordSet members(db, "NETNODE");
     members.Open();
-    QVERIFY(DeleteNetNode(members, "A_B"));
+    QVERIFY(DeleteNetNode(members, "A_B", Shown()));
     QVERIFY2(ui.Messages().isEmpty(), qPrintable(ui.Texts().join('\n')));
     QCOMPARE(fx.ValueIn(1, "SELECT NETZ FROM GLOBAL").toString(), QString("3"));
     QVERIFY(fx.ValueIn(2, "SELECT NETZ FROM GLOBAL").toString().isEmpty());
@@ -117,15 +118,15 @@ void TestNetMembership::networkInfoOfANode() {
     fx.AddNode(4, "Pfad", {{"QMX_VERS", 7}, {"NETZ", "../4"}});
     makeNetwork(fx, 4);
     QString name = "unverändert", number;
-    QVERIFY(GetNodeNetInfo(fx.DataDir(), fx.NodeDir(1), name, number));
+    QVERIFY(GetNodeNetInfo(fx.DataDir(), fx.NodeDir(1), name, number, Shown()));
     QCOMPARE(number, QString("3"));
     QCOMPARE(name, QString("unverändert"));
-    QVERIFY(GetNodeNetInfo(fx.DataDir(), fx.NodeDir(2), name, number));
+    QVERIFY(GetNodeNetInfo(fx.DataDir(), fx.NodeDir(2), name, number, Shown()));
     QCOMPARE(name, QString("Netz Nord"));
-    QVERIFY(!GetNodeNetInfo(fx.DataDir(), fx.NodeDir(3), name, number));
+    QVERIFY(!GetNodeNetInfo(fx.DataDir(), fx.NodeDir(3), name, number, Shown()));
     // Stored text never becomes a path of its own.
     name.clear();
-    QVERIFY(GetNodeNetInfo(fx.DataDir(), fx.NodeDir(4), name, number));
+    QVERIFY(GetNodeNetInfo(fx.DataDir(), fx.NodeDir(4), name, number, Shown()));
     QVERIFY(name.isEmpty());
 }
 

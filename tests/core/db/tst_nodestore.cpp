@@ -7,6 +7,7 @@
 #include "platform/store/StoreError.h"
 #include "support/NodeStoreFixture.h"
 #include "support/ScriptedUserInterface.h"
+#include "support/WindowFeedback.h"
 
 #include <QDir>
 #include <QtTest>
@@ -58,7 +59,7 @@ void TestNodeStore::newDatabaseNumber() {
     QCOMPARE(NextFreeDbNumber(catalogue), expected);
 
     QString number;
-    QVERIFY(CreateDatabase(true, number, QString(), "Neu"));
+    QVERIFY(CreateDatabase(true, number, QString(), "Neu", Shown()));
     QCOMPARE(number, QString::number(expected));
     const QString folder = NodeFolderPath(number.toInt());
     QVERIFY(!CurrentNode()); // the caller opens the new node
@@ -71,7 +72,7 @@ void TestNodeStore::createFromTemplates() {
     NodeStoreFixture fx;
     ScriptedUserInterface ui;
     QString number;
-    QVERIFY(CreateDatabase(true, number, QString(), "Zentrale"));
+    QVERIFY(CreateDatabase(true, number, QString(), "Zentrale", Shown()));
     const QString folder = NodeFolderPath(number.toInt());
     // The catalogue backup is refreshed.
     QVERIFY(FileExists(fx.DataDir() + "SavZdvDB/tables.sqlite"));
@@ -96,7 +97,7 @@ void TestNodeStore::copyOfNetworkMemberIsNoMember() {
     TestEnvironment::WriteFile(fx.NodeDir(1) + "/DELTA.ZDV", "ADD-X;\r\n");
 
     QString number;
-    QVERIFY(CreateDatabase(false, number, "Quelle", "Kopie"));
+    QVERIFY(CreateDatabase(false, number, "Quelle", "Kopie", Shown()));
     const QString folder = NodeFolderPath(number.toInt());
     QCOMPARE(number, QString("2"));
     QCOMPARE(fx.ValueIn(2, "SELECT NETZ FROM GLOBAL").toString(), QString());
@@ -118,7 +119,7 @@ void TestNodeStore::existingNameRefusedAndNothingChanged() {
     for (const QString& name : {QString("Zentrale"), QString("Alt")}) {
         ui.Clear();
         QString number;
-        QVERIFY(!CreateDatabase(true, number, QString(), name));
+        QVERIFY(!CreateDatabase(true, number, QString(), name, Shown()));
         QCOMPARE(ui.Texts(), QStringList{"Eine Datenbank mit dem Namen \"" + name + "\" existiert bereits."});
         QCOMPARE(ui.Messages().first().kind, MessageKind::Error);
     }
@@ -130,7 +131,7 @@ void TestNodeStore::unknownSourceFailsBeforeWriting() {
     NodeStoreFixture fx;
     ScriptedUserInterface ui;
     QString number;
-    QVERIFY(!CreateDatabase(false, number, "Gibt es nicht", "Kopie"));
+    QVERIFY(!CreateDatabase(false, number, "Gibt es nicht", "Kopie", Shown()));
     QVERIFY(fx.CatalogueRows().isEmpty());
     QVERIFY(!DirExists(fx.NodeDir(1)));
     QVERIFY(ui.Messages().isEmpty());
@@ -143,13 +144,13 @@ void TestNodeStore::incompleteCopyRolledBack() {
     fx.AddNode(2, "Kaputt");
     fx.ExecIn(2, "DROP TABLE KRMB"); // a damaged source: the copy would lack a core table
     QString number;
-    QVERIFY(!CreateDatabase(false, number, "Kaputt", "Kopie"));
+    QVERIFY(!CreateDatabase(false, number, "Kaputt", "Kopie", Shown()));
     QCOMPARE(fx.CatalogueRows(), (QStringList{"Kaputt=2", "Quelle=1"}));
     QVERIFY(!DirExists(fx.NodeDir(3)));
 
     // Templates that cannot be read: the same, nothing stays.
     Program().SetProgramFolder(fx.Env().ProgramDir());
-    QVERIFY(!CreateDatabase(true, number, QString(), "Neu"));
+    QVERIFY(!CreateDatabase(true, number, QString(), "Neu", Shown()));
     QCOMPARE(fx.CatalogueRows(), (QStringList{"Kaputt=2", "Quelle=1"}));
     QVERIFY(!DirExists(fx.NodeDir(3)));
 }
@@ -161,10 +162,15 @@ void TestNodeStore::makeDirAndCopyFilesRefusesExistingFolder() {
 
     fx.AddNodeFolder(2, "Zwei");
     TestEnvironment::WriteFile(fx.NodeDir(2) + "/GLOBAL.lock", "");
-    MakeDirAndCopyFiles(fx.DataDir() + "User3.DB", fx.NodeDir(2));
+    QCOMPARE(MakeDirAndCopyFiles(fx.DataDir() + "User3.DB", fx.NodeDir(2)), QStringList());
     QVERIFY(FileExists(fx.NodeDir(3) + "/user.dat"));
     QVERIFY(FolderDatabase::Exists(fx.NodeDir(3)));
     QVERIFY(!FileExists(fx.NodeDir(3) + "/GLOBAL.lock")); // a lock belongs to the running copy, not the data
+
+    // A file that cannot be copied is named, not passed over.
+    QVERIFY(QFile::link(fx.Env().Root() + "/nowhere", fx.NodeDir(2) + "/Notiz.txt"));
+    QCOMPARE(MakeDirAndCopyFiles(fx.DataDir() + "User4.DB", fx.NodeDir(2)), QStringList{"Notiz.txt"});
+    QVERIFY(FileExists(fx.NodeDir(4) + "/user.dat"));
 }
 
 void TestNodeStore::ensureBrqNodeAndBsTables() {
@@ -195,8 +201,7 @@ void TestNodeStore::liveRowRule_data() {
 void TestNodeStore::liveRowRule() {
     QFETCH(QVariant, status);
     QFETCH(bool, live);
-    QCOMPARE(IsLiveStatus(status), live);
-    // The SQL condition agrees with the rule.
+    // Blank counts as 0; deleted from 16384 on.
     NodeStoreFixture fx;
     fx.AddNode(1, "Eins");
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB, Status) VALUES (1, ?)", {status});

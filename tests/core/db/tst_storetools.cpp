@@ -1,7 +1,8 @@
-// Store file and table tools: unique names, completeness checks, table copies, folder lists.
+// Store file and table tools: unique names, completeness checks, folder lists and copies.
 #include "core/db/StoreTools.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/NodeStoreFixture.h"
 #include "support/ScriptedUserInterface.h"
 
@@ -20,11 +21,8 @@ private slots:
     void textRoutines();
     void checkNodeDatabase();
     void checkNetDatabase();
-    void copyAndDeleteTable();
     void listNodeAndNetDirs();
-    void listDbFilesAndCopyDirectory();
-    void copyFileInBlocks();
-    void fieldTypeNames();
+    void copyDirectory();
 };
 
 void TestStoreTools::makeUniqueName_data() {
@@ -71,23 +69,9 @@ void TestStoreTools::firstFreeNumberFrom() {
 }
 
 void TestStoreTools::textRoutines() {
-    QString folder, name, ext;
-    SplitFileSpec("c:/data/user.db", folder, name, ext);
-    QCOMPARE(folder, QString("c:/data/"));
-    QCOMPARE(name, QString("user"));
-    QCOMPARE(ext, QString("db"));
-    SplitFileSpec("README", folder, name, ext);
-    QCOMPARE(folder, QString());
-    QCOMPARE(name, QString());
-    QCOMPARE(ext, QString("README"));
     QCOMPARE(DigitsOf("user12.db"), QString("12"));
     QCOMPARE(DigitsOf("USER.DB"), QString());
-    QCOMPARE(CharRange(1, 3, "abcdef"), QString("bcd"));
-    QCOMPARE(CharRange(3, 1, "abcdef"), QString());
-    QCOMPARE(CharRange(0, 2, ""), QString());
     QVERIFY(EqualsIgnoreCase("User12.DB", "USER12.db"));
-    QVERIFY(IsDotOrDotDot("."));
-    QCOMPARE(CutTrailingBackslash("a/b/"), QString("a/b"));
 }
 
 void TestStoreTools::checkNodeDatabase() {
@@ -138,35 +122,6 @@ void TestStoreTools::checkNetDatabase() {
                                 "Tabelle Krmb.px in USER2.db ist fehlerhaft oder fehlt"));
 }
 
-void TestStoreTools::copyAndDeleteTable() {
-    NodeStoreFixture fx;
-    ScriptedUserInterface ui;
-    fx.AddNode(1, "Eins");
-    fx.AddNode(2, "Zwei");
-    fx.ExecIn(1, "INSERT INTO KRMB (KRMB) VALUES (9)");
-    // Without overwrite an existing table stays as it is.
-    QVERIFY(CopyTable(fx.NodeDir(1), "KRMB.DB", fx.NodeDir(2), false));
-    QCOMPARE(fx.ValueIn(2, "SELECT count(*) FROM KRMB").toInt(), 0);
-    QVERIFY(CopyTable(fx.NodeDir(1), "KRMB.DB", fx.NodeDir(2), true));
-    QCOMPARE(fx.ValueIn(2, "SELECT count(*) FROM KRMB").toInt(), 1);
-    QVERIFY(CopyTable(fx.NodeDir(1), "KRMB.DB", fx.NodeDir(2), false, "KRMB_SAVE.DB"));
-    QCOMPARE(fx.ValueIn(2, "SELECT count(*) FROM KRMB_SAVE").toInt(), 1);
-    QVERIFY(ui.Messages().isEmpty());
-
-    QVERIFY(!CopyTable(fx.NodeDir(1), "NIX.DB", fx.NodeDir(2), true));
-    QVERIFY(!CopyTable(fx.NodeDir(1), "KRMB.DB", fx.DataDir() + "User9.DB", true));
-    QCOMPARE(ui.Messages().size(), 2);
-    QCOMPARE(ui.Messages()[0].caption, QString("Tabellen Kopieren"));
-    QCOMPARE(ui.Messages()[0].text,
-             "Die zu Kopierende Tabelle " + fx.NodeDir(1) + "/NIX.DB existiert nicht!");
-    QCOMPARE(ui.Messages()[1].text, "Die Ziel DatenBasis " + fx.DataDir() + "User9.DB existiert nicht!");
-
-    QVERIFY(DeleteTable(fx.NodeDir(2) + "/krmb_save.db"));
-    QCOMPARE(fx.ValueIn(2, "SELECT count(*) FROM sqlite_master WHERE name = 'KRMB_SAVE'").toInt(), 0);
-    QVERIFY(!DeleteTable(fx.NodeDir(2) + "/KRMB_SAVE.DB"));
-    QCOMPARE(ui.Messages().last().caption, QString("Tabellen löschen"));
-}
-
 void TestStoreTools::listNodeAndNetDirs() {
     NodeStoreFixture fx;
     fx.AddNode(2, "Zwei");
@@ -186,25 +141,40 @@ void TestStoreTools::listNodeAndNetDirs() {
     QVERIFY(!ListNetDirs(fx.NodeDir(2), dirs, names));
 }
 
-void TestStoreTools::listDbFilesAndCopyDirectory() {
+// A directory copy is whole or reported: a file that cannot be copied is named, and a target the copy made
+// does not stay half-made.
+void TestStoreTools::copyDirectory() {
     NodeStoreFixture fx;
-    ScriptedUserInterface ui;
+    ForbiddenUserInterface ui;
     fx.AddNode(1, "Eins");
-    QStringList list;
-    ListDbFiles(fx.DataDir(), list);
-    QVERIFY(list.contains(fx.DataDir() + "ZDV.DB"));
-    QVERIFY(list.contains(fx.NodeDir(1) + "/KRMB.DB"));
-
     const QString copy = fx.Env().Root() + "/copy";
     TestEnvironment::WriteFile(fx.NodeDir(1) + "/GLOBAL.lock", "");
-    QVERIFY(CopyDirectory(fx.DataDir(), copy));
+    const CommandResult whole = CopyDirectory(fx.DataDir(), copy);
+    QVERIFY2(whole.Ok(), qPrintable(whole.Error()));
     QVERIFY(FileExists(copy + "/User1.DB/user.dat"));
     QVERIFY(FolderDatabase::Exists(copy + "/User1.DB"));
     QVERIFY(!FileExists(copy + "/User1.DB/GLOBAL.lock"));
-    QVERIFY(ui.Messages().isEmpty());
-    QVERIFY(!CopyDirectory(fx.DataDir() + "nope", copy));
-    QCOMPARE(ui.Messages().last().caption, QString("Verzeichnis kopieren"));
-    QVERIFY(ui.Messages().last().text.startsWith("Das Quellverzeichnis existiert nicht\r\n"));
+
+    const CommandResult missing = CopyDirectory(fx.DataDir() + "nope", fx.Env().Root() + "/other");
+    QVERIFY(!missing.Ok());
+    QVERIFY(missing.Error().startsWith("Das Quellverzeichnis existiert nicht\r\n"));
+    QVERIFY(!QFileInfo::exists(fx.Env().Root() + "/other"));
+
+    // A file of the source that cannot be read.
+    QVERIFY(QFile::link(fx.Env().Root() + "/nowhere", fx.NodeDir(1) + "/Notiz.txt"));
+    const CommandResult fresh = CopyDirectory(fx.DataDir(), fx.Env().Root() + "/fresh");
+    QVERIFY(!fresh.Ok());
+    QVERIFY2(fresh.Error().startsWith("Diese Dateien konnten nicht kopiert werden:\r\n") &&
+                 fresh.Error().contains("User1.DB/Notiz.txt"),
+             qPrintable(fresh.Error()));
+    QCOMPARE(QDir(fx.Env().Root()).entryList({"fresh*"}, QDir::AllEntries | QDir::Hidden), QStringList());
+    // Into a folder that was there: what could be copied stays, the failure is reported all the same.
+    TestEnvironment::WriteFile(fx.NodeDir(1) + "/DELTA.ZDV", "neu");
+    const CommandResult into = CopyDirectory(fx.DataDir(), copy);
+    QVERIFY(!into.Ok());
+    QVERIFY(into.Error().contains("Notiz.txt"));
+    QCOMPARE(TestEnvironment::ReadFile(copy + "/User1.DB/DELTA.ZDV"), QByteArray("neu"));
+    QVERIFY2(ui.Calls().isEmpty(), qPrintable(ui.Calls().join('\n')));
 
     QVERIFY(RemoveDirectoryTree(copy));
     QVERIFY(!RemoveDirectoryTree(copy));
@@ -212,28 +182,6 @@ void TestStoreTools::listDbFilesAndCopyDirectory() {
     QVERIFY(DirExists(copy + "/a/b"));
     TestEnvironment::WriteFile(copy + "/file", "x");
     QVERIFY_THROWS_EXCEPTION(IoError, EnsureDirectory(copy + "/file/sub"));
-}
-
-void TestStoreTools::copyFileInBlocks() {
-    TestEnvironment env;
-    QByteArray data;
-    for (int i = 0; i < 5000; ++i)
-        data += char('a' + i % 26);
-    TestEnvironment::WriteFile(env.Root() + "/src", data);
-    TestEnvironment::WriteFile(env.Root() + "/dst", "old content that is longer than nothing");
-    QVERIFY(CopyFileInBlocks(env.Root() + "/dst", env.Root() + "/src"));
-    QCOMPARE(TestEnvironment::ReadFile(env.Root() + "/dst"), data);
-    TestEnvironment::WriteFile(env.Root() + "/exact", QByteArray(4096, 'x'));
-    QVERIFY(CopyFileInBlocks(env.Root() + "/dst", env.Root() + "/exact"));
-    QCOMPARE(TestEnvironment::ReadFile(env.Root() + "/dst").size(), 4096);
-}
-
-void TestStoreTools::fieldTypeNames() {
-    QCOMPARE(FieldTypeFromName("ftString"), 1);
-    QCOMPARE(FieldTypeFromName("FTSMALLINT"), 2);
-    QCOMPARE(FieldTypeFromName("ftCursor"), 22);
-    QCOMPARE(FieldTypeFromName("ftMemo"), 16);
-    QCOMPARE(FieldTypeFromName("ftUnknown"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStoreTools)

@@ -595,7 +595,7 @@ void TestEnvironmentSettings::withoutAWindowItTellsItsFeedback() {
     QCOMPARE(fb.Notices()[1].kind, MessageKind::Information);
 
     // A node that cannot be opened is told as a failure to store, not raised into the dialog.
-    NodeSession gone(9, QStringLiteral("Weg"), n.node.NodeDir() + "/missing");
+    NodeSession gone(Program(), 9, QStringLiteral("Weg"), n.node.NodeDir() + "/missing");
     form = n.Form();
     Feedback lost;
     QVERIFY(!AcceptEnvironment(gone, form, lost).stored);

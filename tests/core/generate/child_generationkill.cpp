@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     Program().SetProgramFolder(args[2]);
     Program().SetSwitchWord(ProgramContext::kStartSwitches); // as the parent's test environment
     GetWorkingDir();
-    NodeSession node(1, QStringLiteral("Knoten1"), Program().WorkDir + "Data/User1.DB");
+    NodeSession node(Program(), 1, QStringLiteral("Knoten1"), Program().WorkDir + "Data/User1.DB");
     RuleUserInterface ui;
     InstallUserInterface(&ui);
     auto killAt = [&step](const char* name) {
@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
     driver.BeforeCommit = [&](const QString&) { killAt("commit"); };
     driver.AfterCommit = [&](const QString&) { killAt("rename"); };
     driver.ExecuteTempBatch = [](const QString&) { return true; };
-    const bool done = driver.StartFirstGeneration();
+    // Nobody watches: the questions take their defaults, as the rule interface answered them.
+    GenerationRequest request;
+    request.Switches = GenerationSwitchesOf(Program());
+    const bool done = driver.StartFirstGeneration(request);
     killAt("end");
     return done ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // The base-station port batch and the base-station location batch: written on the node's own template set,
 // record states kept only with a complete batch, the batch handed to the output.
 #include "core/base/MainSession.h"
+#include "core/base/MessageBox.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/BaseStationBatches.h"
@@ -8,6 +9,7 @@
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Schema.h"
+#include "support/GenerationRequests.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -24,8 +26,9 @@ class TestBaseStationBatches : public QObject {
         ScriptedUserInterface ui;
         QString node = env.Root() + "/Data/User1.DB";
         QStringList sent; // the batches handed to the runner
-        CurrentNodeScope session{1, QStringLiteral("Knoten1"), node};
+        CurrentNodeScope session{Program(), 1, QStringLiteral("Knoten1"), node};
         TGenerationDriver driver{session.Session()};
+        GenerationRequest request = AskingRequest();
         // bsRows: KRMB, Port, Rufnummer, CHANGED lines.
         explicit World(const QByteArray& bsRows, const QByteArray& sd = "3\t2\t1") {
             const QString rows = env.Root() + "/rows";
@@ -62,7 +65,7 @@ class TestBaseStationBatches : public QObject {
 private slots:
     void locationsOfChangedStations() {
         World w("1\t3\t4711\t1\n1\t4\t\t1\n1\t5\t4712\t0\n1\t6\t4713\t1\n");
-        QVERIFY(GenerateBSStandortDelta(w.driver));
+        QVERIFY(GenerateBSStandortDelta(w.driver, w.request));
         // Ports 3 and 6 have a call number; port 4 has none and gets no command, but counts as sent.
         QCOMPARE(w.sent, QStringList({"AENDERN-BSSU:NAME;\r\nAENDERN-BSSU:NAME;\r\n"}));
         QCOMPARE(w.Changed(), QString("0000"));
@@ -72,7 +75,7 @@ private slots:
 
     void missingBoardIsReportedPerStation() {
         World w("7\t1\t4711\t1\n7\t2\t4712\t1\n1\t3\t4713\t1\n");
-        QVERIFY(GenerateBSStandortDelta(w.driver));
+        QVERIFY(GenerateBSStandortDelta(w.driver, w.request));
         QCOMPARE(w.ui.Texts(),
                  QStringList({"Error in GenerateBSStandortDelta", "Error in GenerateBSStandortDelta"}));
         QCOMPARE(w.Changed(), QString("011"));
@@ -81,13 +84,13 @@ private slots:
 
     void noChangedStationSendsAnEmptyBatch() {
         World w("1\t3\t4711\t0\n");
-        QVERIFY(GenerateBSStandortDelta(w.driver));
+        QVERIFY(GenerateBSStandortDelta(w.driver, w.request));
         QCOMPARE(w.sent, QStringList({""}));
     }
 
     void portBatchOfARedistribution() {
         World w("");
-        QVERIFY(GenerateDirectBatch(w.driver, true));
+        QVERIFY(GenerateDirectBatch(w.driver, w.request, true));
         QCOMPARE(w.sent, QStringList({"PROMPT;\r\nEINR-BS;\r\nEXEC-BRQB:CTYP=BSAC,LTU=2,EBT=25,PORT=0;\r\n"
                                       "LOESCHEN-BS;\r\n"}));
         QCOMPARE(w.PortStates(), QString("101"));
@@ -95,7 +98,7 @@ private slots:
 
     void onlyRemovedStationsGiveOnlyDeletes() {
         World w("", "2\t2\t0");
-        QVERIFY(GenerateDirectBatch(w.driver, false));
+        QVERIFY(GenerateDirectBatch(w.driver, w.request, false));
         QCOMPARE(w.sent, QStringList({"LOESCHEN-BS;\r\nLOESCHEN-BS;\r\n"}));
     }
 
@@ -103,9 +106,9 @@ private slots:
     void unsentBatchKeepsTheRecordsPending() {
         World w("1\t3\t4711\t1\n");
         w.driver.ExecuteTempBatch = [](const QString&) { return false; };
-        QVERIFY(!GenerateDirectBatch(w.driver, true));
+        QVERIFY(!GenerateDirectBatch(w.driver, w.request, true));
         QCOMPARE(w.PortStates(), QString("321"));
-        QVERIFY(!GenerateBSStandortDelta(w.driver));
+        QVERIFY(!GenerateBSStandortDelta(w.driver, w.request));
         QCOMPARE(w.Changed(), QString("1"));
         QVERIFY(!w.ui.Messages().isEmpty()); // the user was told the batch did not go out
     }
@@ -116,19 +119,29 @@ private slots:
         const TemplateSet german(9, 5, 0);
         QVERIFY(QFile::remove(german.File(TplLBS, false)));
         QVERIFY(QFile::remove(german.File(TplBSName, false)));
-        QVERIFY(!GenerateDirectBatch(w.driver, false));
+        QVERIFY(!GenerateDirectBatch(w.driver, w.request, false));
         QCOMPARE(w.PortStates(), QString("321"));
-        QVERIFY(!GenerateBSStandortDelta(w.driver));
+        QVERIFY(!GenerateBSStandortDelta(w.driver, w.request));
         QCOMPARE(w.Changed(), QString("1"));
         QVERIFY(w.sent.isEmpty());
         QVERIFY(!w.ui.Messages().isEmpty()); // the generator said which template is missing
     }
 
+    // A batch the disk does not take is told, and nothing is handed on or settled.
+    void unwritableBatchIsTold() {
+        World w("");
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), w.node + "/" + kDirectBatchFile));
+        QVERIFY(!GenerateDirectBatch(w.driver, w.request, false));
+        QVERIFY(w.sent.isEmpty());
+        QCOMPARE(w.PortStates(), QString("321"));
+        QCOMPARE(w.ui.Texts(), QStringList{IoErrorText(101) + "\r\n" + w.node + "/" + kDirectBatchFile});
+    }
+
     void aReadOnlyNodeSendsAndSettlesNothing() {
         World w("1\t3\t4711\t1\n");
         w.session.Session().SetReadOnly(true);
-        QVERIFY(!GenerateDirectBatch(w.driver, true));
-        QVERIFY(!GenerateBSStandortDelta(w.driver));
+        QVERIFY(!GenerateDirectBatch(w.driver, w.request, true));
+        QVERIFY(!GenerateBSStandortDelta(w.driver, w.request));
         QCOMPARE(w.PortStates(), QString("321"));
         QCOMPARE(w.Changed(), QString("1"));
         QVERIFY(w.sent.isEmpty());

@@ -1,6 +1,7 @@
 // Storing a board's signal delays and transmit powers: which ports are written, the status flag, and the
 // base-station change commands journalled for the ports present in the PBX.
 #include "core/generate/BaseStationSettings.h"
+#include "core/generate/JournalledChange.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 
@@ -33,6 +34,14 @@ BaseStationSettings Powers(const QList<int>& first) {
     for (int i = 0; i < first.size(); ++i)
         s.transmitPower[i] = first[i];
     return s;
+}
+
+// The settings stored as the board editor's change stores them: rows and journal lines as one unit.
+CommandResult StoreBaseStationSettings(const QString& nodeDir, int krmb, const BaseStationSettings& settings,
+                                       bool journal) {
+    return ApplyGeneratedChange(nodeDir, [&](FolderDatabase&, TGenerateParam& gen) {
+        WriteBaseStationSettings(gen, krmb, settings, journal);
+    });
 }
 
 QString PowerRow(StubNode& node) {

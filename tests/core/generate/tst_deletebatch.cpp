@@ -6,6 +6,7 @@
 #include "core/generate/DeleteBatch.h"
 #include "core/generate/Generators.h"
 #include "platform/store/FolderDatabase.h"
+#include "support/GenerationRequests.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 
@@ -55,6 +56,7 @@ void TestDeleteBatch::subscribersThenMastersThenBoards() {
     QFETCH(QString, comment);
     StubNodeFixture fx;
     ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
     fx.Exec("UPDATE GLOBAL SET AMO_LANG = ?", {language});
     fx.WriteStubTemplates();
     addToCatalogue("Knoten-1");
@@ -67,7 +69,7 @@ void TestDeleteBatch::subscribersThenMastersThenBoards() {
     fx.AddSubscriber("7103", 1, 6, 1, 0);     // never generated
     fx.AddSubscriber("7104", 1, 7, 1, 16385); // deleted, removal pending
     const QString file = fx.Env().Root() + "/del.amo";
-    QCOMPARE(WriteDeleteBatch("Knoten-1", file), kDeleteBatchWritten);
+    QCOMPARE(WriteDeleteBatch("Knoten-1", file, request), kDeleteBatchWritten);
     const QStringList lines = StubNodeFixture::Lines(file);
     QVERIFY(!lines.isEmpty());
     QCOMPARE(lines.first(), comment);
@@ -83,12 +85,13 @@ void TestDeleteBatch::subscribersThenMastersThenBoards() {
 void TestDeleteBatch::cancelledFileChoiceWritesNothing() {
     StubNodeFixture fx;
     ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
     addToCatalogue("Knoten1");
     ui.AnswerText(QString(), false);
-    QCOMPARE(WriteDeleteBatch("Knoten1", QString()), kDeleteBatchCancelled);
+    QCOMPARE(WriteDeleteBatch("Knoten1", QString(), request), kDeleteBatchCancelled);
     const QString chosen = fx.Env().Root() + "/DEL_Knoten1.amo";
     ui.AnswerText(chosen);
-    QCOMPARE(WriteDeleteBatch("Knoten1", QString()), kDeleteBatchWritten);
+    QCOMPARE(WriteDeleteBatch("Knoten1", QString(), request), kDeleteBatchWritten);
     QVERIFY(QFile::exists(chosen));
     QVERIFY(ui.Texts().last().endsWith(chosen));
 }
@@ -106,12 +109,13 @@ void TestDeleteBatch::openNodeKeepsItsNumbering() {
     QFETCH(int, deletedNodeVirtual);
     StubNodeFixture fx;
     ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
     fx.WriteStubTemplates();
     fx.Exec("UPDATE GLOBAL SET NUNP_ACTIVE = ?", {deletedNodeVirtual});
     addToCatalogue("Knoten2");
     fx.Session().VirtualNumbering = openNodeVirtual;
     const quint32 switches = Program().SwitchWord();
-    QCOMPARE(WriteDeleteBatch("Knoten2", fx.Env().Root() + "/del.amo"), kDeleteBatchWritten);
+    QCOMPARE(WriteDeleteBatch("Knoten2", fx.Env().Root() + "/del.amo", request), kDeleteBatchWritten);
     QCOMPARE(fx.Session().VirtualNumbering, openNodeVirtual);
     QCOMPARE(Program().SwitchWord(), switches);
 }
@@ -121,6 +125,7 @@ void TestDeleteBatch::openNodeKeepsItsNumbering() {
 void TestDeleteBatch::aReadOnlyNodeIsNotWritten() {
     StubNodeFixture fx;
     ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
     fx.Session().VirtualNumbering = true;
     fx.WriteStubTemplates();
     fx.Exec("UPDATE GLOBAL SET NUNP_ACTIVE = 1");
@@ -133,12 +138,12 @@ void TestDeleteBatch::aReadOnlyNodeIsNotWritten() {
     const QByteArray before = TestEnvironment::ReadFile(database);
     fx.Session().SetReadOnly(true);
     const QString locked = fx.Env().Root() + "/locked.amo";
-    QCOMPARE(WriteDeleteBatch("Knoten3", locked), kDeleteBatchWritten);
+    QCOMPARE(WriteDeleteBatch("Knoten3", locked, request), kDeleteBatchWritten);
     QCOMPARE(TestEnvironment::ReadFile(database), before);
     fx.Session().SetReadOnly(false);
     const QString writable = fx.Env().Root() + "/writable.amo";
-    QCOMPARE(WriteDeleteBatch("Knoten3", writable), kDeleteBatchWritten);
-    QVERIFY(TestEnvironment::ReadFile(database) != before); // a writable node keeps its counts
+    QCOMPARE(WriteDeleteBatch("Knoten3", writable, request), kDeleteBatchWritten);
+    QVERIFY(TestEnvironment::ReadFile(database) != before);  // a writable node keeps its counts
     QVERIFY(StubNodeFixture::Lines(locked).contains("T69")); // a station's last number left its group
     QCOMPARE(StubNodeFixture::Lines(locked), StubNodeFixture::Lines(writable));
 }

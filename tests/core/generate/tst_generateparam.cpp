@@ -47,8 +47,6 @@ private Q_SLOTS:
     void destroyAfterWorkIsSilent();
     void openResources();
     void openResourcesWithoutGlobalFails();
-    void generateTemplateToFile();
-    void generateTemplateToFileWithoutTemplate();
     void mirrorsTakeTheOutputAsItIsWritten_data();
     void mirrorsTakeTheOutputAsItIsWritten();
     void mirrorOfAShorterSourceIsIncomplete();
@@ -204,11 +202,14 @@ void TestGenerateParam::failedOpenIsReportedRetriedAndReturned() {
     QVERIFY(!gen.OpenFile(0));
     QVERIFY(!gen.OpenFile(1));
     QVERIFY(!gen.OpenForAppend(1));
-    QCOMPARE(ui->Messages().size(), 3);
-    for (const auto& m : ui->Messages())
-        QCOMPARE(m.kind, MessageKind::Error);
-    QVERIFY(ui->Messages()[0].text.endsWith("\r\n" + file("missing.zdv")));
-    QVERIFY(ui->Messages()[1].text.endsWith("\r\n" + file("no/such/folder/out.amo")));
+    // Told through the generator's feedback, never shown by the generator itself.
+    const QList<Notice>& told = gen.Fb().Notices();
+    QCOMPARE(told.size(), 3);
+    for (const Notice& n : told)
+        QCOMPARE(n.kind, MessageKind::Error);
+    QVERIFY(told[0].text.endsWith("\r\n" + file("missing.zdv")));
+    QVERIFY(told[1].text.endsWith("\r\n" + file("no/such/folder/out.amo")));
+    QVERIFY(ui->Messages().isEmpty());
     QVERIFY_THROWS_EXCEPTION(TextFileError, gen.WriteLine("X;"));
     QVERIFY(!gen.OpenFile(7)); // neither input nor output
 }
@@ -264,14 +265,17 @@ void TestGenerateParam::destroyAfterWorkIsSilent() {
         gen.ProcessTemplate(TplBase);
         gen.CloseFile(1);
     }
+    Feedback fb;
     {
         TGenerateParam open; // files still open at the end are closed without a word
+        open.SetFeedback(&fb);
         open.SetFiles(tpl, file("y.amo"));
         QVERIFY(open.OpenFile(0));
         QVERIFY(open.OpenFile(1));
         open.WriteLine("Y;");
     }
     QVERIFY(ui->Messages().isEmpty());
+    QVERIFY(fb.Notices().isEmpty());
     QCOMPARE(test::TestEnvironment::ReadFile(file("y.amo")), QByteArray("Y;\r\n"));
 }
 
@@ -287,7 +291,6 @@ void TestGenerateParam::openResources() {
     QCOMPARE(gen.Res.TableKRMB->FieldByName("LTU").AsInteger(), 2);
     QVERIFY(gen.Res.TableUser->IsOpen() && gen.Res.TableBS->IsOpen());
     QVERIFY(gen.Res.QueryUser && !gen.Res.QueryUser->IsOpen());
-    QCOMPARE(gen.GetSubscriberFieldAsInteger("Port"), 0); // no subscriber: a blank field
     gen.CloseResources();
     QVERIFY(!gen.Res.TableKRMB && !gen.Res.TableGlobal && !gen.Res.TableUser && !gen.Res.TableBS &&
             !gen.Res.QueryUser);
@@ -303,39 +306,6 @@ void TestGenerateParam::openResourcesWithoutGlobalFails() {
     QVERIFY(!gen.Res.TableUser);
     QVERIFY(!gen.OpenResources(env->Root() + "/Data/User99.DB", ContextSubscriber));
     gen.CloseResources();
-}
-
-void TestGenerateParam::generateTemplateToFile() {
-    const QString dir = makeNode(env->Root() + "/Data/User5.DB", 12, 7, 0);
-    QVERIFY(test::TestEnvironment::WriteFile(env->ProgramDir() + "STAPEL/UV70/V70/Deutsch/Tlns.zdv",
-                                             "/* delete a subscriber */\r\nDEL-X:$HOP$;\r\n"));
-    FolderDatabase db(dir);
-    RecordSet global(db, "GLOBAL");
-    global.Open();
-    TGenResourcen res;
-    res.TableGlobal = &global;
-    const QString journal = dir + "/DELTA.ZDV";
-    {
-        QVERIFY(GenerateTemplateToFile(TplTlns, journal, res));
-        QVERIFY(GenerateTemplateToFile(TplTlns, journal, res));
-    }
-    QCOMPARE(test::TestEnvironment::ReadFile(journal), QByteArray("DEL-X:02;\r\nDEL-X:02;\r\n"));
-    QVERIFY(ui->Messages().isEmpty());
-}
-
-void TestGenerateParam::generateTemplateToFileWithoutTemplate() {
-    const QString dir = makeNode(env->Root() + "/Data/User6.DB", 12, 7, 0);
-    FolderDatabase db(dir);
-    RecordSet global(db, "GLOBAL");
-    global.Open();
-    TGenResourcen res;
-    res.TableGlobal = &global;
-    const QString journal = dir + "/DELTA.ZDV";
-    QVERIFY(test::TestEnvironment::WriteFile(journal, "KEEP;\r\n"));
-    QVERIFY(!GenerateTemplateToFile(TplTlns, journal, res));
-    QCOMPARE(ui->Messages().size(), 1);
-    QCOMPARE(test::TestEnvironment::ReadFile(journal), QByteArray("KEEP;\r\n"));
-    QCOMPARE(QDir(dir).entryList({"gen_*"}, QDir::Files), QStringList()); // no scratch file left
 }
 
 // Copies of the output made while it is written: whole and owner-only when the output is closed the

@@ -4,6 +4,8 @@
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "platform/store/FolderDatabase.h"
+#include "support/GenerationRequests.h"
+#include "support/ReplaySeed.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 
 using namespace cordavo;
 using namespace cordavo::test;
@@ -30,7 +33,7 @@ private Q_SLOTS:
 
 private:
     // Starts the child (killing itself at step, if named); with delayUs >= 0 kills it after that many
-    // microseconds.
+    // microseconds, sleeping meanwhile so that the child has the processor.
     void RunChild(const QString& step, qint64 delayUs = -1);
     // The node after the kill, as the next opening finds it.
     void CheckNode(const char* where);
@@ -66,10 +69,11 @@ void TestGenerationCrash::Restore() {
 
 QByteArray TestGenerationCrash::Generate() {
     ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
     TGenerationDriver driver(node_->Session());
     driver.Sections = NodeGenerationSections();
     driver.ExecuteTempBatch = [](const QString&) { return true; };
-    if (!driver.StartFirstGeneration()) return {};
+    if (!driver.StartFirstGeneration(request)) return {};
     return TestEnvironment::ReadFile(node_->NodeFile("first.amo"));
 }
 
@@ -79,10 +83,7 @@ void TestGenerationCrash::RunChild(const QString& step, qint64 delayUs) {
                 {node_->Env().Home(), node_->Env().ProgramDir(), step});
     QVERIFY(child.waitForStarted());
     if (delayUs >= 0) {
-        QElapsedTimer t;
-        t.start();
-        while (t.nsecsElapsed() / 1000 < delayUs && child.state() == QProcess::Running)
-            ;
+        QThread::usleep(delayUs);
         child.kill();
     }
     QVERIFY(child.waitForFinished(30000));
@@ -177,18 +178,21 @@ void TestGenerationCrash::leftByCrash() {
 }
 
 void TestGenerationCrash::killedAtRandom() {
-    // CORDAVO_CRASH_RUNS sets the number of runs (200 by default, about ten seconds).
+    // CORDAVO_CRASH_RUNS sets the number of runs (100 by default, about ten seconds: a run costs about 80 ms
+    // of processor time, a generation in the child and one to check). CORDAVO_SEED replays a run's instants.
     const int runs = qEnvironmentVariableIsSet("CORDAVO_CRASH_RUNS")
                          ? qEnvironmentVariableIntValue("CORDAVO_CRASH_RUNS")
-                         : 200;
+                         : 100;
     QElapsedTimer whole;
     whole.start();
     RunChild("end");
     const qint64 lifeUs = whole.nsecsElapsed() / 1000;
     Restore();
+    QRandomGenerator random(ReplaySeed());
     for (int i = 0; i < runs; ++i) {
-        RunChild(QString(), qint64(QRandomGenerator::global()->bounded(double(lifeUs))));
-        CheckNode(qPrintable(QString("run %1").arg(i)));
+        const qint64 delayUs = qint64(random.bounded(double(lifeUs)));
+        RunChild(QString(), delayUs);
+        CheckNode(qPrintable(QString("run %1, killed after %2 us").arg(i).arg(delayUs)));
         if (QTest::currentTestFailed()) return;
         Restore();
     }

@@ -6,6 +6,8 @@
 #include "core/generate/Generators.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/WorkerRun.h"
+#include "support/ForbiddenUserInterface.h"
+#include "support/GenerationRequests.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 #include "support/TestEnvironment.h"
@@ -29,7 +31,7 @@ GenerationSections StubSections() {
             GenerateBoard(d.GenerateParam, delta);
     };
     s.GenerateSubscribers = [](TGenerationDriver& d, bool) {
-        RecordSet& users = d.Subscribers();
+        RecordSet& users = *d.GenerateParam.Res.SubscriberTable();
         for (users.First(); !users.Eof(); users.Next())
             if (users.FieldByName("Status").AsInteger() == 0)
                 GenerateSubscriberCreate(d.GenerateParam, false);
@@ -44,7 +46,8 @@ GenerationSections StubSections() {
 
 struct Run {
     TGenerationDriver driver;
-    QStringList sent; // lines of zdv.tmp as the batch runner got them
+    GenerationRequest request = AskingRequest(); // as the main window asks
+    QStringList sent;                            // lines of zdv.tmp as the batch runner got them
     explicit Run(NodeSession& node) : driver(node) {
         driver.Sections = StubSections();
         driver.OutputToPbx = true;
@@ -91,6 +94,8 @@ private Q_SLOTS:
     void networkMemberAnsweredNo();
     void upgradeBatch_data();
     void upgradeBatch();
+    void unattendedRunAnswersByDefault_data();
+    void unattendedRunAnswersByDefault();
 };
 
 void TestGenerationDriver::firstBatch() {
@@ -108,7 +113,7 @@ void TestGenerationDriver::firstBatch() {
 
     Program().BatchesRunAsLinkMacro = true;
     Run run(node.Session());
-    QVERIFY2(run.driver.StartFirstGeneration(), qPrintable(ui.Texts().join("|")));
+    QVERIFY2(run.driver.StartFirstGeneration(run.request), qPrintable(ui.Texts().join("|")));
     const QStringList expected = {
         "T156", "T164",      "T12", "T168", "T158", "T18", "T18", "T52", "MDC LINE $NOT_EXPANDED$",
         "T23",  "ACTIVATION"};
@@ -152,7 +157,7 @@ void TestGenerationDriver::monoFlag() {
     node.Exec("UPDATE GLOBAL SET BRQ_CONFIG = ?", {config.toInt()});
     if (before) TestEnvironment::WriteFile(node.NodeFile("MonoFlag.zdv"), "");
     Run run(node.Session());
-    QVERIFY(run.driver.StartFirstGeneration());
+    QVERIFY(run.driver.StartFirstGeneration(run.request));
     QCOMPARE(QFile::exists(node.NodeFile("MonoFlag.zdv")), after);
 }
 
@@ -170,7 +175,7 @@ void TestGenerationDriver::deltaBatch() {
     TestEnvironment::WriteFile(node.NodeFile("mdc.amo"), "MDC LINE\r\n");
 
     Run run(node.Session());
-    QVERIFY(run.driver.StartDeltaGeneration());
+    QVERIFY(run.driver.StartDeltaGeneration(run.request));
     // Journal first, then the changed base station, the new subscriber, mdc.amo, the changed location and
     // the activation.
     QCOMPARE(
@@ -213,7 +218,7 @@ void TestGenerationDriver::newBoardInDelta() {
     node.WriteStubTemplates();
     Run run(node.Session());
     run.driver.Sections = NodeGenerationSections();
-    const bool done = run.driver.StartDeltaGeneration();
+    const bool done = run.driver.StartDeltaGeneration(run.request);
     QVERIFY2(done, qPrintable(ui.Texts().join("|")));
     const QStringList lines = StubNodeFixture::Lines(node.NodeFile("delta.amo"));
     const QStringList block = virtualNumbering ? QStringList{"T168", "T160", "T159", "T18", "T18"}
@@ -233,7 +238,7 @@ void TestGenerationDriver::deltaWithJournalOnly() {
     ScriptedUserInterface ui;
     TestEnvironment::WriteFile(node.NodeFile("DELTA.ZDV"), "JOURNAL\r\n");
     Run run(node.Session());
-    QVERIFY(run.driver.StartDeltaGeneration());
+    QVERIFY(run.driver.StartDeltaGeneration(run.request));
     QCOMPARE(StubNodeFixture::Lines(node.NodeFile("delta.amo")), QStringList({"JOURNAL", "ACTIVATION"}));
     QVERIFY(ui.Messages().isEmpty());
 }
@@ -262,7 +267,7 @@ void TestGenerationDriver::registrationQuestion() {
               {registered ? QString("0123456789012") : QString()});
     if (answer) ui.AnswerButton(answer);
     Run run(node.Session());
-    QCOMPARE(run.driver.StartFirstGeneration(), generated);
+    QCOMPARE(run.driver.StartFirstGeneration(run.request), generated);
     QCOMPARE(ui.PendingAnswers(), 0);
     if (registered) QCOMPARE(ui.Messages().first().kind, MessageKind::Confirmation);
     QCOMPARE(node.Value("SELECT IPUI_N FROM USER WHERE Rufnummer = '3001'").toString(), ipui);
@@ -292,7 +297,7 @@ void TestGenerationDriver::checksReportEverything() {
     node.AddSubscriber("3001", 1, 88);
     node.Exec("UPDATE GLOBAL SET DECT_SYS = NULL, PIN_LAE = ?", {pinLength});
     Run run(node.Session());
-    QVERIFY(!run.driver.StartFirstGeneration());
+    QVERIFY(!run.driver.StartFirstGeneration(run.request));
     QCOMPARE(ui.Texts(), QStringList({"EIC-Kennung fehlt", "Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.",
                                       "Die Lage dieser Baugruppe fehlt oder ist unvollständig: 2"}));
     QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
@@ -325,10 +330,10 @@ void TestGenerationDriver::injectedFailureChangesNothing() {
             if (activation) activation(d, delta);
             worker.RequestStop();
         };
-        worker.Run([&] { done = run.driver.StartDeltaGeneration(); });
+        worker.Run([&] { done = run.driver.StartDeltaGeneration(run.request); });
     } else {
         run.driver.BeforeCommit = [](const QString&) { throw StoreError("disk full"); };
-        done = run.driver.StartDeltaGeneration();
+        done = run.driver.StartDeltaGeneration(run.request);
     }
     QVERIFY(!done);
 
@@ -369,7 +374,7 @@ void TestGenerationDriver::startTemplateFollowsTheCardDataFormat() {
     node.AddSubscriber("3001", 1, 88);
     node.Exec("UPDATE GLOBAL SET VERQMXDB = ?", {format});
     Run run(node.Session());
-    QVERIFY2(run.driver.StartFirstGeneration(), qPrintable(ui.Texts().join("|")));
+    QVERIFY2(run.driver.StartFirstGeneration(run.request), qPrintable(ui.Texts().join("|")));
     QCOMPARE(run.sent.value(0), start);
 }
 
@@ -386,7 +391,7 @@ void TestGenerationDriver::failedFirstGenerationRollsBack() {
     node.Exec("INSERT INTO WabeNUN (WABENo, WABE, STNCount) VALUES ('3001', '1', 2)");
     ui.AnswerButton(BtnYes);
     Run run(node.Session());
-    QVERIFY(!run.driver.StartFirstGeneration());
+    QVERIFY(!run.driver.StartFirstGeneration(run.request));
     QCOMPARE(ui.Messages().last().kind, MessageKind::Error);
     QCOMPARE(node.Value("SELECT IPUI_N FROM USER WHERE Rufnummer = '3001'").toString(),
              QString("0123456789012"));
@@ -401,7 +406,7 @@ void TestGenerationDriver::firstGenerationWithoutItsFlagDoesNotStart() {
     node.AddBoard(1, "30", {1});
     QVERIFY(QDir().mkpath(node.NodeFile("BRQFLAG.zdv"))); // a folder in its place: the file cannot be made
     Run run(node.Session());
-    QVERIFY(!run.driver.StartFirstGeneration());
+    QVERIFY(!run.driver.StartFirstGeneration(run.request));
     QCOMPARE(ui.Texts(), QStringList{"Die Datei kann nicht geschrieben werden: BRQFLAG.zdv"});
     QCOMPARE(ui.Messages().last().kind, MessageKind::Error);
     QVERIFY(run.sent.isEmpty());
@@ -422,9 +427,10 @@ void TestGenerationDriver::boardLinesReadTheSubscriberTable() {
     Run run(node.Session());
     run.driver.Sections.GenerateBoards = [](TGenerationDriver& d, bool) {
         d.GenerateParam.WriteLine(d.GenerateParam.ExpandLine("B $NAME$;"));
-        d.GenerateParam.WriteLine(d.Subscribers().FieldByName("IPUI_N").AsString() + ";");
+        d.GenerateParam.WriteLine(d.GenerateParam.Res.SubscriberTable()->FieldByName("IPUI_N").AsString() +
+                                  ";");
     };
-    QVERIFY2(run.driver.StartFirstGeneration(), qPrintable(ui.Texts().join("|")));
+    QVERIFY2(run.driver.StartFirstGeneration(run.request), qPrintable(ui.Texts().join("|")));
     const QStringList lines = StubNodeFixture::Lines(node.NodeFile("first.amo"));
     QVERIFY2(lines.contains("B Empfang;"), qPrintable(lines.join("|")));
     QVERIFY2(lines.contains("1000000000000;"), qPrintable(lines.join("|")));
@@ -458,7 +464,7 @@ void TestGenerationDriver::outputToFile() {
     Run run(node.Session());
     run.driver.OutputToPbx = false;
     if (fail) run.driver.BeforeCommit = [](const QString&) { throw StoreError("disk full"); };
-    QCOMPARE(run.driver.StartFirstGeneration(), !fail);
+    QCOMPARE(run.driver.StartFirstGeneration(run.request), !fail);
     // The chosen file is written beside it first: nothing else is left in its folder either way.
     QCOMPARE(QDir(folder).entryList(QDir::Files),
              QStringList(before.isNull() && fail ? QStringList() : QStringList{"First_Knoten1.amo"}));
@@ -484,7 +490,7 @@ void TestGenerationDriver::outputToFileCancelled() {
     ui.AnswerText(QString(), false);
     Run run(node.Session());
     run.driver.OutputToPbx = false;
-    QVERIFY(!run.driver.StartFirstGeneration());
+    QVERIFY(!run.driver.StartFirstGeneration(run.request));
     QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
     QCOMPARE(node.Value("SELECT Status FROM USER WHERE Rufnummer = '3001'").toInt(), 0);
     QCOMPARE(node.Value("SELECT SD1 FROM KRMB").toInt(), 1);
@@ -496,7 +502,7 @@ void TestGenerationDriver::outputToPbxSendsOnceExpanded() {
     const QString batch = node.Env().Root() + "/direct.amo";
     TestEnvironment::WriteFile(batch, "/* comment\r\nCHA-X:$LTU$;\r\n  /* indented stays\r\nLAST;");
     Run run(node.Session());
-    QVERIFY(run.driver.OutputBatch(batch));
+    QVERIFY(run.driver.OutputBatch(batch, run.request));
     QCOMPARE(run.sent, QStringList({"CHA-X:$LTU$;", "  /* indented stays", "LAST;"}));
 }
 
@@ -526,7 +532,7 @@ void TestGenerationDriver::unsentBatchIsReported() {
         };
     else
         run.driver.ExecuteTempBatch = nullptr;
-    QVERIFY(!run.driver.StartFirstGeneration());
+    QVERIFY(!run.driver.StartFirstGeneration(run.request));
     QCOMPARE(ui.Messages().size(), 1);
     QCOMPARE(ui.Messages().first().kind, MessageKind::Warning);
     const QString text = ui.Messages().first().text;
@@ -565,7 +571,7 @@ void TestGenerationDriver::sendSummaryNamesRefusedLines() {
         run.driver.SendReport = report;
         return true; // every line went out
     };
-    QCOMPARE(run.driver.StartFirstGeneration(), !refused);
+    QCOMPARE(run.driver.StartFirstGeneration(run.request), !refused);
     QCOMPARE(ui.Messages().size(), 1);
     const auto& message = ui.Messages().first();
     QCOMPARE(message.kind, refused ? MessageKind::Warning : MessageKind::Information);
@@ -588,7 +594,7 @@ void TestGenerationDriver::networkMemberAnsweredNo() {
     TestEnvironment::WriteFile(node.NodeFile("NetFlag.zdv"), "");
     ui.AnswerButton(BtnNo);
     Run run(node.Session());
-    QVERIFY(!run.driver.StartDeltaGeneration());
+    QVERIFY(!run.driver.StartDeltaGeneration(run.request));
     QCOMPARE(ui.Messages().size(), 1);
     QVERIFY(
         ui.Messages().first().text.startsWith("Vorsicht! Der Knoten ist Mitglied eines vernetzten Systems."));
@@ -613,13 +619,64 @@ void TestGenerationDriver::upgradeBatch() {
     node.AddSubscriber("3001", 1, 88);
     const QString target = node.Env().Root() + "/UPGRADE.AMO";
     ui.AnswerText(target);
-    Program().V3ToV7Requested = true;
     Run run(node.Session());
-    const bool done = run.driver.StartFirstGeneration();
+    run.request.UpgradeBatch = true;
+    const bool done = run.driver.StartFirstGeneration(run.request);
     QVERIFY(done);
     QCOMPARE(StubNodeFixture::Lines(target), QStringList({line}));
     QCOMPARE(ui.Texts().last(), "Batch file was generated succesfuly to " + target);
     QCOMPARE(Program().Settings().ReadString("SavePath", "Stapel"), node.Env().Root());
+}
+
+void TestGenerationDriver::unattendedRunAnswersByDefault_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<QStringList>("asked"); // key=answer, in order
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("registered handsets are reset")
+        << "registered" << true << QStringList{"ResetRegistrationData=Yes"} << QStringList{};
+    QTest::newRow("a network member's delta goes ahead")
+        << "network" << true << QStringList{"NetworkMemberDelta=Yes"} << QStringList{};
+    QTest::newRow("failed checks are told")
+        << "checks" << false << QStringList{} << QStringList{"EIC-Kennung fehlt"};
+    QTest::newRow("an unsent batch is not kept")
+        << "unsent" << false << QStringList{"KeepUnsentGeneration=No"} << QStringList{};
+    QTest::newRow("no file chosen: nothing is written") << "file" << false << QStringList{} << QStringList{};
+}
+
+// Nobody watches (a request nobody filled): no user interface is touched, every question takes its default
+// and is kept with its answer, and what the run says is kept in order.
+void TestGenerationDriver::unattendedRunAnswersByDefault() {
+    QFETCH(QString, situation);
+    QFETCH(bool, done);
+    QFETCH(QStringList, asked);
+    QFETCH(QStringList, told);
+    StubNodeFixture node;
+    ForbiddenUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    Run run(node.Session());
+    run.request = GenerationRequest();
+    if (situation == "registered") node.Exec("UPDATE USER SET IPUI_N = '0123456789012'");
+    if (situation == "network") TestEnvironment::WriteFile(node.NodeFile("NetFlag.zdv"), "");
+    if (situation == "checks") node.Exec("UPDATE GLOBAL SET DECT_SYS = NULL");
+    if (situation == "unsent") run.driver.ExecuteTempBatch = [](const QString&) { return false; };
+    if (situation == "file") run.driver.OutputToPbx = false;
+    const bool delta = situation == "network";
+    QCOMPARE(delta ? run.driver.StartDeltaGeneration(run.request)
+                   : run.driver.StartFirstGeneration(run.request),
+             done);
+    QStringList answered;
+    for (const Feedback::Answered& a : run.request.Fb.Answers())
+        answered << a.question.key + "=" + (a.answer == BtnYes ? "Yes" : a.answer == BtnNo ? "No" : "other");
+    QCOMPARE(answered, asked);
+    QCOMPARE(run.request.Fb.Texts(), told);
+    QCOMPARE(QFile::exists(node.NodeFile(delta ? "delta.amo" : "first.amo")), done);
+    QCOMPARE(node.Value("SELECT Status FROM USER WHERE Rufnummer = '3001'").toInt(), done ? 1 : 0);
+    if (situation == "registered")
+        QCOMPARE(node.Value("SELECT IPUI_N FROM USER WHERE Rufnummer = '3001'").toString(),
+                 QString("1000000000000"));
+    QVERIFY2(ui.Calls().isEmpty(), qPrintable(ui.Calls().join('\n')));
 }
 
 void TestGenerationDriver::copyBatchFile_data() {

@@ -6,6 +6,7 @@
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/files/Paths.h"
+#include "support/GenerationRequests.h"
 #include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
@@ -112,6 +113,7 @@ void TestGenerationGolden::batchesAsBefore() {
     QFETCH(bool, dataSubscribers);
     StubNodeFixture node;
     ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
     for (int i = 0; i < 20; ++i)
         ui.AnswerButton(BtnOk);
     FillNode(node, language, dataSubscribers);
@@ -120,13 +122,13 @@ void TestGenerationGolden::batchesAsBefore() {
     TGenerationDriver driver(node.Session());
     driver.Sections = NodeGenerationSections();
     driver.ExecuteTempBatch = [](const QString&) { return true; };
-    QVERIFY(driver.StartFirstGeneration());
+    QVERIFY(driver.StartFirstGeneration(request));
     CompareWithGolden(node.NodeFile("first.amo"), QString("first_%1.amo").arg(language));
     QCOMPARE(node.Value("SELECT BRQ_MAX_CARD_NUM FROM GLOBAL").toInt(), 3);
     CompareWithGoldenFile(TableRows(node), GoldenFile(QString("tables_first_%1.txt").arg(language)));
 
     ChangeNode(node, dataSubscribers);
-    QVERIFY(driver.StartDeltaGeneration());
+    QVERIFY(driver.StartDeltaGeneration(request));
     CompareWithGolden(node.NodeFile("delta.amo"), QString("delta_%1.amo").arg(language));
     CompareWithGoldenFile(TableRows(node), GoldenFile(QString("tables_delta_%1.txt").arg(language)));
 }
@@ -137,6 +139,7 @@ void TestGenerationGolden::batchesAsBefore() {
 void TestGenerationGolden::twoNodesInOneProcess() {
     StubNodeFixture german; // node 1, the open one
     ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
     for (int i = 0; i < 40; ++i)
         ui.AnswerButton(BtnOk);
     StubNode english(2, QStringLiteral("Knoten2"), false);
@@ -153,8 +156,8 @@ void TestGenerationGolden::twoNodesInOneProcess() {
     for (TGenerationDriver* d : {&first, &second})
         d->ExecuteTempBatch = [](const QString&) { return true; };
 
-    QVERIFY(first.StartFirstGeneration());
-    QVERIFY(second.StartFirstGeneration());
+    QVERIFY(first.StartFirstGeneration(request));
+    QVERIFY(second.StartFirstGeneration(request));
     CompareWithGolden(german.NodeFile("first.amo"), "first_0.amo");
     CompareWithGolden(english.NodeFile("first.amo"), "first_1.amo");
     QVERIFY(first.BatchFile.startsWith(german.NodeDir()));
@@ -162,8 +165,8 @@ void TestGenerationGolden::twoNodesInOneProcess() {
 
     ChangeNode(german, true);
     ChangeNode(english, false);
-    QVERIFY(second.StartDeltaGeneration());
-    QVERIFY(first.StartDeltaGeneration());
+    QVERIFY(second.StartDeltaGeneration(request));
+    QVERIFY(first.StartDeltaGeneration(request));
     CompareWithGolden(german.NodeFile("delta.amo"), "delta_0.amo");
     CompareWithGolden(english.NodeFile("delta.amo"), "delta_1.amo");
 }

@@ -6,6 +6,8 @@
 #include "core/generate/Generators.h"
 #include "core/generate/NodeTableBatch.h"
 #include "core/generate/TemplateFiles.h"
+#include "support/ForbiddenUserInterface.h"
+#include "support/GenerationRequests.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 
@@ -38,12 +40,14 @@ private Q_SLOTS:
     void firstThenDelta();
     void nodeTableBatch();
     void nodeTableBatchPromptOfItsNode();
-    void upgradeFlagEndsWithItsGeneration();
+    void upgradeRequestReachesTheBoardSection_data();
+    void upgradeRequestReachesTheBoardSection();
 };
 
+// Nobody watches: the run talks to no user interface and says nothing.
 void TestGenerationRun::firstThenDelta() {
     StubNodeFixture node;
-    ScriptedUserInterface ui;
+    ForbiddenUserInterface ui;
     node.AddBoard(1, "30", {1});
     node.Exec("UPDATE KRMB SET VV_Anz = 10");
     node.AddSubscriber("3001", 1, 88);
@@ -56,7 +60,8 @@ void TestGenerationRun::firstThenDelta() {
         sent = StubNodeFixture::Lines(file);
         return true;
     };
-    QVERIFY(driver.StartFirstGeneration());
+    GenerationRequest first;
+    QVERIFY(driver.StartFirstGeneration(first));
     QStringList lines = StubNodeFixture::Lines(node.NodeFile("first.amo"));
     const QString head = "EINR-SA:TLN,30924,,,SPR,";
     QStringList markers{"T12", "T116", "T91", "T6", "T140", "T27", "T157"};
@@ -74,7 +79,8 @@ void TestGenerationRun::firstThenDelta() {
     QVERIFY2(!lines.join('\n').contains(head), "ten links have no member line of the prefix group");
     QVERIFY(!lines.contains("T167"));
     QCOMPARE(sent, lines);
-    QVERIFY(ui.Messages().isEmpty());
+    QVERIFY2(first.Fb.Notices().isEmpty(), qPrintable(first.Fb.Texts().join('\n')));
+    QVERIFY(first.Fb.Answers().isEmpty());
     QCOMPARE(node.Value("SELECT count(*) FROM USER WHERE Status <> 1").toInt(), 0);
     QCOMPARE(node.Value("SELECT Status FROM KRMB").toInt(), 1);
 
@@ -82,7 +88,8 @@ void TestGenerationRun::firstThenDelta() {
     node.AddBoard(2, "31", {1});
     node.AddSubscriber("3101", 2, 88);
     node.Exec("UPDATE USER SET Status = 3 WHERE Rufnummer = '3003'");
-    QVERIFY(driver.StartDeltaGeneration());
+    GenerationRequest delta;
+    QVERIFY(driver.StartDeltaGeneration(delta));
     lines = StubNodeFixture::Lines(node.NodeFile("delta.amo"));
     markers = QStringList{"T167", "T12", "T116", "T6", "T27"};
     markers << "EXEC-BRQB:CTYP=GAC,POS=22,LAENGE=74;"
@@ -94,7 +101,8 @@ void TestGenerationRun::firstThenDelta() {
     QVERIFY2(!InOrder(lines, markers).contains(-1), qPrintable(lines.join('\n')));
     QVERIFY(!lines.contains("EINS-BSSU:UL,1,2,31;"));
     QVERIFY(!lines.contains("T73"));
-    QVERIFY(ui.Messages().isEmpty());
+    QVERIFY(delta.Fb.Notices().isEmpty());
+    QVERIFY2(ui.Calls().isEmpty(), qPrintable(ui.Calls().join('\n')));
     QCOMPARE(node.Value("SELECT count(*) FROM USER WHERE Status <> 1").toInt(), 0);
     QCOMPARE(node.Value("SELECT count(*) FROM KRMB WHERE Status = 1").toInt(), 2);
 }
@@ -108,7 +116,8 @@ void TestGenerationRun::nodeTableBatch() {
     const QString chosen = node.Env().Root() + "/out/NodeTable.amo";
     QDir().mkpath(node.Env().Root() + "/out");
     ui.AnswerText(chosen);
-    QVERIFY(GenerateNodeTableBatch(driver));
+    GenerationRequest request = AskingRequest();
+    QVERIFY(GenerateNodeTableBatch(driver, request));
     const QStringList lines = StubNodeFixture::Lines(chosen);
     QCOMPARE(lines.size(), 8);
     QVERIFY(lines.first().contains("POS=22,FORMAT=HEX,KMDARY=00-01;"));
@@ -118,7 +127,7 @@ void TestGenerationRun::nodeTableBatch() {
     QVERIFY(!QFile::exists(node.NodeFile("NodeTable.amo.part")));
 
     ui.AnswerText(QString(), false);
-    QVERIFY(!GenerateNodeTableBatch(driver));
+    QVERIFY(!GenerateNodeTableBatch(driver, request));
     QCOMPARE(ui.Messages().size(), 1);
 }
 
@@ -136,25 +145,42 @@ void TestGenerationRun::nodeTableBatchPromptOfItsNode() {
     const QString chosen = node.Env().Root() + "/out/NodeTable.amo";
     QDir().mkpath(node.Env().Root() + "/out");
     ui.AnswerText(chosen);
-    QVERIFY(GenerateNodeTableBatch(driver));
+    GenerationRequest request = AskingRequest();
+    QVERIFY(GenerateNodeTableBatch(driver, request));
     const QStringList lines = StubNodeFixture::Lines(chosen);
     QCOMPARE(lines.size(), 9);
     QCOMPARE(lines.first(), QString("T156"));
     QCOMPARE(lines.last(), QString("EXEC-BRQB:CTYP=GAC,POS=22,LAENGE=56;"));
 }
 
-// A generation that stops at its checks still ends the upgrade's flag.
-void TestGenerationRun::upgradeFlagEndsWithItsGeneration() {
+void TestGenerationRun::upgradeRequestReachesTheBoardSection_data() {
+    QTest::addColumn<bool>("forUpgrade");
+    QTest::newRow("upgrade of a network member") << true;
+    QTest::newRow("plain generation") << false;
+}
+
+// The upgrade's generation of a network member writes the network's node table: without the network's
+// folder the node's own is written and the run says what it left out.
+void TestGenerationRun::upgradeRequestReachesTheBoardSection() {
+    QFETCH(bool, forUpgrade);
     StubNodeFixture node;
-    ScriptedUserInterface ui;
+    ForbiddenUserInterface ui;
     node.AddBoard(1, "30", {1});
-    node.Exec("UPDATE GLOBAL SET DECT_SYS = NULL");
+    node.AddSubscriber("3001", 1, 88);
+    node.Exec("UPDATE GLOBAL SET NETZ = '7'");
     TGenerationDriver driver(node.Session());
     driver.Sections = NodeGenerationSections();
-    Program().GenerateForUpgrade = true;
-    QVERIFY(!driver.StartFirstGeneration());
-    QVERIFY(!ui.Messages().isEmpty());
-    QVERIFY(!Program().GenerateForUpgrade);
+    driver.ExecuteTempBatch = [](const QString&) { return true; };
+    GenerationRequest request;
+    request.ForUpgrade = forUpgrade;
+    QVERIFY(driver.StartFirstGeneration(request));
+    const QStringList told = request.Fb.Texts();
+    QCOMPARE(told.size(), forUpgrade ? 1 : 0);
+    if (forUpgrade) {
+        QCOMPARE(request.Fb.Notices().first().kind, MessageKind::Warning);
+        QVERIFY2(told.first().endsWith("NETZ \"7\": Netzdatenbank nicht gefunden"), qPrintable(told.first()));
+    }
+    QVERIFY(ui.Calls().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestGenerationRun)

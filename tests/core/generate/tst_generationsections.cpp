@@ -142,8 +142,6 @@ void TestGenerationSections::cleanupTestCase() {
 void TestGenerationSections::init() {
     QDir(Program().WorkDir + "Data").removeRecursively();
     Program().SetSwitchWord(0);
-    Program().GenerateForUpgrade = false;
-    Program().NetMaxBoardNumber = 0;
     node_ = std::make_unique<Node>(1);
     node_->Exec(
         "UPDATE GLOBAL SET QMX_VERS = 2, PEXON_VERS = 12, AMO_LANG = 0, VERQMXDB = '5.00', NODE_NR = '1', "
@@ -163,7 +161,6 @@ void TestGenerationSections::cleanup() {
         WriteStubTemplates();
         virtualStubs_ = false;
     }
-    Program().GenerateForUpgrade = false;
 }
 
 void TestGenerationSections::WriteStubTemplates(bool virtualNumbering) {
@@ -198,6 +195,7 @@ TSectionContext& TestGenerationSections::Start(Node& node) {
     krmb2_->Open();
     gen_->Res.TableGlobal = global_.get();
     gen_->Res.TableKRMB = krmb_.get();
+    gen_->Res.Switches = GenerationSwitchesOf(Program());
     ctx_ = std::make_unique<TSectionContext>(*gen_, *global_, *krmb_, *krmb2_, node.dir);
     out_ = node.dir + "/out.amo";
     gen_->SetOutputFile(out_);
@@ -424,11 +422,11 @@ void TestGenerationSections::networkTablesOnceForTheUpgrade() {
 
     node_->Exec("UPDATE GLOBAL SET NETZ = '1', BRQ_CONFIG = 0");
     node_->AddBoard(1, "7", 0);
-    Program().GenerateForUpgrade = true;
     Transaction tx(*node_->db); // as in a generation: one transaction
-    GenerateBoards(Start(*node_), false);
+    TSectionContext& upgrade = Start(*node_);
+    upgrade.ForUpgrade = true;
+    GenerateBoards(upgrade, false);
     tx.Commit();
-    QVERIFY(!Program().GenerateForUpgrade);
     const QStringList lines = Finish();
     const QStringList table{Gac(22, "00-02"),
                             Gac(24, kGap),
@@ -447,12 +445,11 @@ void TestGenerationSections::networkTablesOnceForTheUpgrade() {
                            "EINR-WABE:7125,,,TLN;",       "AE-WABE:7125,88;",
                            "EINR-WABE:7200,,,TLN,NEIN;",  "AE-WABE:7200,88;"};
     QCOMPARE(lines, table + plan);
-    QCOMPARE(Program().NetMaxBoardNumber, 2);
     QCOMPARE(node_->Value("SELECT count(*) FROM WABENet").toInt(), 65);
     QCOMPARE(node_->Value("SELECT DBNum FROM WABENet WHERE CallNum = '7187'").toString(), QString("2"));
     QCOMPARE(node_->Value("SELECT Status FROM WABENet WHERE CallNum = '7200'").toInt(), 1);
 
-    // The next generation of the run writes the node's own table.
+    // A generation not for the upgrade writes the node's own table.
     GenerateBoards(Start(*node_), false);
     QCOMPARE(Finish(), (QStringList{Gac(22, "00-01"), Gac(24, kGap), Gac(42, "03"), Gac(43, "05"),
                                     Gac(44, "00-01"), Gac(46, "00-01"), Gac(60, kEnd)}));

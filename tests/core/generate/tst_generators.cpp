@@ -16,9 +16,11 @@ namespace {
 // The main window's tables and generator on the fixture node, the output open on out.amo.
 struct Gen {
     StubNodeFixture& node;
+    Feedback fb; // what the generators told
     TGenerationDriver d;
     TGenerateParam& g = d.GenerateParam;
     explicit Gen(StubNodeFixture& n, bool delta) : node(n), d(n.Session()) {
+        g.SetFeedback(&fb);
         d.BindTables();
         d.OpenTables();
         d.SetNodeTemplateContext();
@@ -115,7 +117,8 @@ void TestGenerators::stationLocations() {
     QVERIFY(GenerateBSStandort(gen.g, false));
     // First generation: every named station; a missing board is reported once per row and skipped.
     QCOMPARE(gen.Lines(), QStringList({"T23"}));
-    QCOMPARE(ui.Texts(), QStringList({"Error in GenerateBSStandort", "Error in GenerateBSStandort"}));
+    QCOMPARE(gen.fb.Texts(), QStringList({"Error in GenerateBSStandort", "Error in GenerateBSStandort"}));
+    QVERIFY(ui.Messages().isEmpty());
     QCOMPARE(node.Value("SELECT group_concat(CHANGED) FROM BS").toString(), QString("0,0,1,1,0"));
 }
 
@@ -143,7 +146,7 @@ void TestGenerators::stationLocationsOfManyStations() {
     // Left changed: the unnamed ones of a first generation (ports 7, 107 and 157).
     QCOMPARE(node.Value("SELECT group_concat(Port) FROM BS WHERE CHANGED <> 0").toString(),
              delta ? QString() : QString("7,107,157"));
-    QVERIFY(ui.Messages().isEmpty());
+    QVERIFY(gen.fb.Notices().isEmpty());
 }
 
 void TestGenerators::gacAndLoadware() {
@@ -213,7 +216,8 @@ void TestGenerators::subscriberDeleteReportsDatabaseError() {
     gen.g.Res.TableUser = &gen.d.TableKRMB;
     gen.g.Res.QueryUser = nullptr;
     QVERIFY(!GenerateSubscriberDelete(gen.g, true));
-    QCOMPARE(ui.Texts(), QStringList({"Datenbankfehler"}));
+    QCOMPARE(gen.fb.Texts(), QStringList({"Datenbankfehler"}));
+    QCOMPARE(gen.fb.Notices().first().kind, MessageKind::Error);
     QCOMPARE(gen.Lines(), QStringList());
 }
 
@@ -295,7 +299,7 @@ void TestGenerators::dataSubscriber() {
 
     RecordSet closed(node.NodeDir(), "USER");
     QVERIFY(!GenerateDataSubscriber(closed, gen.g, false, 1, 2, "", 1, 2));
-    QCOMPARE(ui.Texts(), QStringList({"Datenbankfehler !\r\nBeim Datenteilnehmer generieren."}));
+    QCOMPARE(gen.fb.Texts(), QStringList({"Datenbankfehler !\r\nBeim Datenteilnehmer generieren."}));
 }
 
 void TestGenerators::dataSubscriberChange_data() {

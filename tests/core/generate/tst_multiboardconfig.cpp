@@ -8,8 +8,8 @@
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/RecordSet.h"
 #include "simulator/PbxSimulator.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/GoldenText.h"
-#include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
 
 #include <QDir>
@@ -107,15 +107,16 @@ void TestMultiBoardConfig::journalOfGeneratedBoard() {
     QFETCH(int, language);
     QFETCH(QString, golden);
     StubNodeFixture node;
-    ScriptedUserInterface ui;
+    ForbiddenUserInterface ui;
+    Feedback fb;
     SingleBoardNode(node, links, code, language);
     UseShippedTemplates();
     TestEnvironment::WriteFile(node.NodeFile("MonoFlag.zdv"), "");
 
     int item = 1;
-    QVERIFY(ChangeToMultiBoardConfig(node.Session(), item, kNoDialog));
+    QVERIFY(ChangeToMultiBoardConfig(node.Session(), item, kNoDialog, fb));
     QCOMPARE(item, 1);
-    QVERIFY2(ui.Messages().isEmpty(), qPrintable(ui.Texts().join('\n')));
+    QVERIFY2(fb.Notices().isEmpty(), qPrintable(fb.Texts().join('\n')));
     CompareWithGoldenFile(TestEnvironment::ReadFile(node.NodeFile("DELTA.ZDV")), GoldenFile(golden));
     QCOMPARE(node.Value("SELECT VV_Anz FROM KRMB WHERE KRMB = 1").toInt(), 64);
     QCOMPARE(node.Value("SELECT Status FROM KRMB WHERE KRMB = 1").toInt(), 2);
@@ -186,7 +187,8 @@ void TestMultiBoardConfig::huntGroupLines() {
     QFETCH(bool, mayExtend);
     QFETCH(QStringList, lines);
     StubNodeFixture node;
-    ScriptedUserInterface ui;
+    ForbiddenUserInterface ui;
+    Feedback fb;
     node.Exec("UPDATE GLOBAL SET QMX_VERS = ?", {qmx});
     node.WriteStubTemplates();
     node.AddBoard(1, "20", {}, 1);
@@ -199,13 +201,14 @@ void TestMultiBoardConfig::huntGroupLines() {
 
 void TestMultiBoardConfig::linkLinesFollowTheTemplate() {
     StubNodeFixture node;
-    ScriptedUserInterface ui;
+    ForbiddenUserInterface ui;
+    Feedback fb;
     SingleBoardNode(node, 60, QString());
     // The link template's first line is a comment: the links come from elsewhere, none is written here.
     TestEnvironment::WriteFile(node.Templates().File(TplVv1, false),
                                "/* no links\r\nEINR-QVV:PORT=VVPORT;\r\n");
     int item = 1;
-    QVERIFY(ChangeToMultiBoardConfig(node.Session(), item, kNoDialog));
+    QVERIFY(ChangeToMultiBoardConfig(node.Session(), item, kNoDialog, fb));
     const QStringList lines = StubNode::Lines(node.NodeFile("DELTA.ZDV"));
     QCOMPARE(lines.first(), QStringLiteral("T116"));
     QCOMPARE(lines.value(1), QStringLiteral("EINR-SA:TLN,1224,,,SPR,1284&1285&1286&1287;"));
@@ -214,18 +217,22 @@ void TestMultiBoardConfig::linkLinesFollowTheTemplate() {
 
 void TestMultiBoardConfig::dialogValuesAreStored() {
     StubNodeFixture node;
-    ScriptedUserInterface ui;
+    ForbiddenUserInterface ui;
+    Feedback fb;
     SingleBoardNode(node, 60, QString());
     node.Exec("UPDATE KRMB SET SPREFIX = NULL, SAKENNZ = '5#' WHERE KRMB = 1");
     ExtensionBlockEntry shown;
     int item = 1;
-    QVERIFY(ChangeToMultiBoardConfig(node.Session(), item, [&shown](ExtensionBlockEntry& entry) {
-        shown = entry;
-        entry.block = "15";
-        entry.huntingCode = "4711";
-        entry.cos = "100";
-        return true;
-    }));
+    QVERIFY(ChangeToMultiBoardConfig(
+        node.Session(), item,
+        [&shown](ExtensionBlockEntry& entry) {
+            shown = entry;
+            entry.block = "15";
+            entry.huntingCode = "4711";
+            entry.cos = "100";
+            return true;
+        },
+        fb));
     QCOMPARE(shown.board, 1);
     QCOMPARE(shown.prefix, QStringLiteral("20"));
     QCOMPARE(shown.qmxVersion, 7);
@@ -241,28 +248,33 @@ void TestMultiBoardConfig::dialogValuesAreStored() {
 
 void TestMultiBoardConfig::cancelledDialogStoresNothing() {
     StubNodeFixture node;
-    ScriptedUserInterface ui;
+    ForbiddenUserInterface ui;
+    Feedback fb;
     SingleBoardNode(node, 40, QString());
     node.Exec("UPDATE GLOBAL SET VLV_VBZ = NULL");
     const QByteArray before = TestEnvironment::ReadFile(node.NodeFile("tables.sqlite"));
     int item = 1;
-    QVERIFY(!ChangeToMultiBoardConfig(node.Session(), item, [](ExtensionBlockEntry& entry) {
-        entry.block = "15";
-        return false;
-    }));
+    QVERIFY(!ChangeToMultiBoardConfig(
+        node.Session(), item,
+        [](ExtensionBlockEntry& entry) {
+            entry.block = "15";
+            return false;
+        },
+        fb));
     QCOMPARE(TestEnvironment::ReadFile(node.NodeFile("tables.sqlite")), before);
     QVERIFY(!QFile::exists(node.NodeFile("DELTA.ZDV")));
 }
 
 void TestMultiBoardConfig::boardNeverGeneratedGetsRowsOnly() {
     StubNodeFixture node;
-    ScriptedUserInterface ui;
+    ForbiddenUserInterface ui;
+    Feedback fb;
     SingleBoardNode(node, 40, QString());
     node.Exec("UPDATE KRMB SET Status = 0");
     node.Exec("UPDATE GLOBAL SET QMX_VERS = 0");
     TestEnvironment::WriteFile(node.NodeFile("MonoFlag.zdv"), "");
     int item = 1;
-    QVERIFY(ChangeToMultiBoardConfig(node.Session(), item, kNoDialog));
+    QVERIFY(ChangeToMultiBoardConfig(node.Session(), item, kNoDialog, fb));
     QVERIFY(!QFile::exists(node.NodeFile("DELTA.ZDV")));
     QCOMPARE(node.Value("SELECT VV_Anz FROM KRMB").toInt(), 40); // 24..63 on QMX_VERS 0
     QCOMPARE(node.Value("SELECT Status FROM KRMB").toInt(), 0);
@@ -279,29 +291,32 @@ void TestMultiBoardConfig::refusedChangeLeavesNodeAsItWas_data() {
 void TestMultiBoardConfig::refusedChangeLeavesNodeAsItWas() {
     QFETCH(QString, fault);
     StubNodeFixture node;
-    ScriptedUserInterface ui;
+    ForbiddenUserInterface ui;
+    Feedback fb;
     SingleBoardNode(node, 40, QString());
     if (fault == "block") node.Exec("UPDATE KRMB SET SPREFIX = '1;2'");
     if (fault == "journal") QVERIFY(QDir().mkpath(node.NodeFile("DELTA.ZDV")));
     if (fault == "readonly") node.Session().SetReadOnly(true);
     const QByteArray before = TestEnvironment::ReadFile(node.NodeFile("tables.sqlite"));
     int item = 1;
-    QVERIFY(!ChangeToMultiBoardConfig(node.Session(), item, kNoDialog));
-    QCOMPARE(ui.Messages().size(), 1); // the reason is shown
+    QVERIFY(!ChangeToMultiBoardConfig(node.Session(), item, kNoDialog, fb));
+    QCOMPARE(fb.Notices().size(), 1); // the reason is told
+    QVERIFY(ui.Calls().isEmpty());
     QCOMPARE(TestEnvironment::ReadFile(node.NodeFile("tables.sqlite")), before);
     QVERIFY(!QFileInfo(node.NodeFile("DELTA.ZDV")).isFile());
 }
 
 void TestMultiBoardConfig::otherConfigurationsDoNothing() {
     StubNodeFixture node;
-    ScriptedUserInterface ui;
+    ForbiddenUserInterface ui;
+    Feedback fb;
     SingleBoardNode(node, 40, QString());
     int single = 0;
-    QVERIFY(ChangeToMultiBoardConfig(node.Session(), single, kNoDialog));
+    QVERIFY(ChangeToMultiBoardConfig(node.Session(), single, kNoDialog, fb));
     QCOMPARE(single, 0);
     node.Exec("UPDATE GLOBAL SET BRQ_CONFIG = 1");
     int item = 1;
-    QVERIFY(ChangeToMultiBoardConfig(node.Session(), item, kNoDialog));
+    QVERIFY(ChangeToMultiBoardConfig(node.Session(), item, kNoDialog, fb));
     QVERIFY(!QFile::exists(node.NodeFile("DELTA.ZDV")));
     QCOMPARE(node.Value("SELECT VV_Anz FROM KRMB").toInt(), 40);
 }

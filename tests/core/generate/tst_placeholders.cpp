@@ -183,6 +183,7 @@ void TestPlaceholders::Bind(const QString& folder) {
     res.TracerNumberLength = "4";
     res.TracerNumber = "4711";
     res.TracerRows = StandardTracerRows();
+    res.Switches = GenerationSwitchesOf(Program());
 }
 
 void TestPlaceholders::Setup(const QString& setup) {
@@ -221,9 +222,10 @@ void TestPlaceholders::Setup(const QString& setup) {
             res.TracePosition = n;
         else if (key == "delta")
             gen_->Delta = n != 0;
-        else if (key == "sw")
+        else if (key == "sw") {
             Program().AddSwitch(Switch(n));
-        else if (key == "virtual")
+            res.Switches = GenerationSwitchesOf(Program());
+        } else if (key == "virtual")
             res.VirtualNumbering = n != 0;
         else if (key == "board")
             res.TableKRMB->FindKey({n});

@@ -12,6 +12,7 @@
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
 #include "simulator/PbxSimulator.h"
+#include "support/GenerationRequests.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/SimulatedPbx.h"
 #include "support/StubNodeFixture.h"
@@ -50,6 +51,7 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
     QFETCH(int, language);
     StubNodeFixture node;
     ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
     ui.AnswerButton(BtnOk);
     node.Exec("UPDATE GLOBAL SET AMO_LANG = ?", {language});
     node.AddBoard(1, "30", {1, 1});
@@ -73,7 +75,7 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
     PbxSimulator& sim = pbx.sim;
     sim.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
 
-    QVERIFY(driver.StartFirstGeneration());
+    QVERIFY(driver.StartFirstGeneration(request));
     QVERIFY(!sent.isEmpty());
     QVERIFY2(!sent.join('\n').contains("$"), qPrintable(sent.join('\n')));
     {
@@ -89,7 +91,7 @@ void TestShippedRoad::firstAndDeltaReachThePbx() {
     node.Exec("UPDATE USER SET QMX_PIN = 33334444, Status = 2 WHERE Rufnummer = '3003'");
     node.AddSubscriber("3002", 1, 90);
     sent.clear();
-    QVERIFY(driver.StartDeltaGeneration());
+    QVERIFY(driver.StartDeltaGeneration(request));
     QVERIFY(!sent.isEmpty());
     {
         const QStringList r = pbx.Send(sent);
@@ -135,14 +137,15 @@ struct ShippedNode {
 void TestShippedRoad::newBoardInDeltaReachesThePbx() {
     ShippedNode n;
     ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
     ui.AnswerButton(BtnOk);
     Pbx pbx(n.node.Env().Root());
-    QVERIFY(n.driver.StartFirstGeneration());
+    QVERIFY(n.driver.StartFirstGeneration(request));
     QVERIFY(pbx.Send(n.sent).isEmpty());
 
     n.node.AddBoard(2, "31", {1, 1});
     n.sent.clear();
-    QVERIFY(n.driver.StartDeltaGeneration());
+    QVERIFY(n.driver.StartDeltaGeneration(request));
     const QString batch = n.sent.join('\n');
     QVERIFY2(batch.contains("CTYP=BSAC,TYP=DATEN,TRANSFER=JA,LTU=3,EBT=31,PORT=01,"), qPrintable(batch));
     const QStringList r = pbx.Send(n.sent);
@@ -202,9 +205,10 @@ void TestShippedRoad::outsideValuesNeverChangeACommand() {
     for (const bool delta : {false, true}) {
         ShippedNode n;
         ScriptedUserInterface ui;
+        GenerationRequest request = AskingRequest();
         ui.AnswerButton(BtnOk);
         if (delta) {
-            QVERIFY(n.driver.StartFirstGeneration());
+            QVERIFY(n.driver.StartFirstGeneration(request));
             n.node.AddBoard(2, "31", {1});
             n.node.AddSubscriber("3002", 1, 89);
         }
@@ -216,7 +220,8 @@ void TestShippedRoad::outsideValuesNeverChangeACommand() {
         n.sent.clear();
         const QString batch = n.node.NodeFile(delta ? "delta.amo" : "first.amo");
         QFile::remove(batch);
-        const bool done = delta ? n.driver.StartDeltaGeneration() : n.driver.StartFirstGeneration();
+        const bool done =
+            delta ? n.driver.StartDeltaGeneration(request) : n.driver.StartFirstGeneration(request);
         if (done) {
             for (const QString& line : StubNodeFixture::Lines(batch))
                 QVERIFY2(CommandLineFault(line).isEmpty() && !line.contains("$"), qPrintable(line));
@@ -234,6 +239,7 @@ void TestShippedRoad::outsideValuesNeverChangeACommand() {
 void TestShippedRoad::versionWithoutTemplateSetWritesNoBatch() {
     StubNodeFixture node;
     ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
     ui.AnswerButton(BtnOk);
     node.Exec("UPDATE GLOBAL SET PEXON_VERS = 6");
     node.AddBoard(1, "30", {1});
@@ -242,7 +248,7 @@ void TestShippedRoad::versionWithoutTemplateSetWritesNoBatch() {
     driver.Sections = NodeGenerationSections();
     bool sent = false;
     driver.ExecuteTempBatch = [&sent](const QString&) { return sent = true; };
-    QVERIFY(!driver.StartFirstGeneration());
+    QVERIFY(!driver.StartFirstGeneration(request));
     QVERIFY(!sent);
     QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
     QVERIFY2(ui.Texts().join('\n').contains("kein Vorlagensatz"), qPrintable(ui.Texts().join('\n')));

@@ -5,7 +5,7 @@
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
-#include "platform/ui/RuleUserInterface.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -41,7 +41,7 @@ private Q_SLOTS:
     void expandLine();
     void unknownNamesAsk_data();
     void unknownNamesAsk();
-    void unattendedPromptIsAnsweredEmptyAndRecorded();
+    void withoutPromptUnknownNamesAreEmpty();
     void promptFollowsCommandLanguage();
     void allNamesResolveWithoutPrompt();
     void tableRows();
@@ -132,24 +132,33 @@ void TestTemplateExpansion::unknownNamesAsk() {
     QFETCH(QString, line);
     QFETCH(QStringList, answers);
     QFETCH(QString, expected);
-    test::ScriptedUserInterface ui;
-    for (const QString& a : answers)
-        ui.AnswerText(a);
+    test::ForbiddenUserInterface ui;
     TGenerateParam gen;
+    QStringList queue = answers;
+    gen.EnterVarForm.Prompt = [&queue](const QString& caption, const QString& label, QString& value) {
+        if (queue.isEmpty() || caption != "Variable eingeben" || !label.startsWith("Die Variable $"))
+            return false;
+        value = queue.takeFirst();
+        return true;
+    };
     fake(gen, {{"LTU", "1"}});
     QCOMPARE(gen.ExpandLine(line), expected);
-    QCOMPARE(ui.PendingAnswers(), 0);
+    QVERIFY(queue.isEmpty());
+    QVERIFY(ui.Calls().isEmpty());
 }
 
-void TestTemplateExpansion::unattendedPromptIsAnsweredEmptyAndRecorded() {
-    RuleUserInterface rule;
-    InstallUserInterface(&rule);
+// Nobody to ask (no prompt handed in): the value is empty and nothing waits.
+void TestTemplateExpansion::withoutPromptUnknownNamesAreEmpty() {
+    test::ForbiddenUserInterface ui;
     TGenerateParam gen;
     QCOMPARE(gen.ExpandLine("A=$FOO$;B=$FOO$;"), QString("A=;B=;"));
-    InstallUserInterface(nullptr);
-    QCOMPARE(rule.Messages().size(), 2);
-    QVERIFY(rule.Messages()[0].contains("prompt answered empty"));
-    QVERIFY(rule.Messages()[0].contains("Die Variable $FOO$ ist unbekannt."));
+    // A cancelled prompt leaves it empty as well.
+    gen.EnterVarForm.Prompt = [](const QString&, const QString&, QString& value) {
+        value = "typed";
+        return false;
+    };
+    QCOMPARE(gen.ExpandLine("A=$FOO$;"), QString("A=;"));
+    QVERIFY(ui.Calls().isEmpty());
 }
 
 void TestTemplateExpansion::promptFollowsCommandLanguage() {
@@ -265,8 +274,10 @@ void TestTemplateExpansion::processTemplateMissingRaises() {
     QVERIFY(gen.OpenFile(1));
     gen.WriteLine("BEFORE;");
     QVERIFY_THROWS_EXCEPTION(TextFileError, gen.ProcessTemplate(TplKrmb));
-    QCOMPARE(ui.Messages().size(), 1); // one box, then one silent retry
-    QVERIFY(ui.Messages()[0].text.endsWith("\r\n" + set.File(TplKrmb, false)));
+    QCOMPARE(gen.Fb().Notices().size(), 1); // told once, then one silent retry
+    QCOMPARE(gen.Fb().Notices()[0].kind, MessageKind::Error);
+    QVERIFY(gen.Fb().Notices()[0].text.endsWith("\r\n" + set.File(TplKrmb, false)));
+    QVERIFY(ui.Messages().isEmpty());
     gen.CloseFile(1);
     QCOMPARE(test::TestEnvironment::ReadFile(out), QByteArray("BEFORE;\r\n"));
 }

@@ -75,6 +75,13 @@ void TestVersions::cordlessNamesAndCodes() {
 void TestVersions::clamps() {
     TVer v;
     QCOMPARE(v.CordlessVersions, QStringList{"V7.0"});
+    // The lists follow the program's generation.
+    Program().SetSwitch(Switch::NewerGeneration, false);
+    Program().SetSwitch(Switch::OlderGeneration, true);
+    QCOMPARE(TVer(Program()).CordlessVersions, QStringList{"V3.0"});
+    Program().SetSwitch(Switch::NewerGeneration, true);
+    QCOMPARE(TVer(Program()).CordlessVersions, QStringList{"V7.0"});
+    Program().SetSwitch(Switch::OlderGeneration, false);
     QCOMPARE(v.ClampCordlessIndex(0), 0);
     QCOMPARE(v.ClampCordlessIndex(1), 0);
     QCOMPARE(v.ClampPbxIndex(15), 15);
@@ -135,11 +142,14 @@ void TestVersions::fillCordlessNet() {
         v.FillCordlessVersionsNet(items, code, false, 4);
         QCOMPARE(items, (QStringList{"V2.2", "V2.3"}));
     }
-    Program().RemoveSwitch(Switch::EnhancedVersion);
+    // A start without parameters offers "V2.3 EN"; "/V30" and "/V70" take it away.
     v.FillCordlessVersionsNet(items, 4, false, 4);
+    QCOMPARE(items, (QStringList{"V2.2", "V2.3", "V2.3 EN"}));
+    Program().RemoveSwitch(Switch::EnhancedVersion);
+    TVer(Program()).FillCordlessVersionsNet(items, 4, false, 4);
     QCOMPARE(items, (QStringList{"V2.2", "V2.3"}));
     Program().AddSwitch(Switch::EnhancedVersion);
-    v.FillCordlessVersionsNet(items, 4, false, 4);
+    TVer(Program()).FillCordlessVersionsNet(items, 4, false, 4);
     QCOMPARE(items, (QStringList{"V2.2", "V2.3", "V2.3 EN"}));
     v.FillCordlessVersionsNet(items, 6, false, 4);
     QVERIFY(items.isEmpty());

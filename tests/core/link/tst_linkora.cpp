@@ -2,6 +2,7 @@
 #include "core/link/LineScan.h"
 #include "core/link/Linkora.h"
 #include "core/link/LinkoraDataModule.h"
+#include "core/link/ProgramLink.h"
 #include "support/TestClock.h"
 
 #include <QBuffer>
@@ -303,14 +304,17 @@ private slots:
         QVERIFY2(clock.Slept() >= min && clock.Slept() <= max, qPrintable(QString::number(clock.Slept())));
     }
 
+    // The program's link is the one of the data module the application holds: made on first use, then found
+    // again, also when the program start made the module.
     void dataModuleHoldsOneLink() {
-        {
-            TdtmLinkora dm;
-            QCOMPARE(dtmLinkora, &dm);
-            QVERIFY(dm.lkInterface);
-            QCOMPARE(dm.lkInterface->objectName(), QString("lkInterface"));
-        }
-        QCOMPARE(dtmLinkora, nullptr);
+        TLinkora* made = ProgramLink();
+        QVERIFY(made);
+        QCOMPARE(made->objectName(), QString("lkInterface"));
+        QCOMPARE(made->parent()->parent(), QCoreApplication::instance());
+        QCOMPARE(ProgramLink(), made);
+        delete made->parent();
+        TdtmLinkora started(QCoreApplication::instance());
+        QCOMPARE(ProgramLink(), started.lkInterface);
     }
 
     // --- batch runs against the scripted server ---

@@ -1,9 +1,10 @@
 // Switching data subscribers on (a one-way step that appends the boards' switch lines to mdc.amo) and the
 // data check over the nodes of a network.
+#include "core/base/Feedback.h"
 #include "core/base/ProgramContext.h"
 #include "core/subscribers/MdcSwitch.h"
 #include "platform/store/RecordSet.h"
-#include "support/ScriptedUserInterface.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/StubNodeFixture.h"
 
 #include <QFileInfo>
@@ -44,6 +45,16 @@ static void UseShippedTemplates() {
     Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
 }
 
+// A feedback that answers the confirmation with answer (0: the question is not expected) and keeps the rest.
+static Feedback Answering(int answer) {
+    Feedback fb;
+    fb.OnQuestion = [answer](const Question& q) {
+        if (answer == 0) qWarning("unexpected question: %s", qPrintable(q.text));
+        return answer;
+    };
+    return fb;
+}
+
 void TestMdcSwitch::cleanup() {
     node_.reset();
 }
@@ -67,10 +78,12 @@ void TestMdcSwitch::switchOnGeneratedNode() {
     node_->Exec("UPDATE GLOBAL SET AMO_LANG = ?", {language});
     TestEnvironment::WriteFile(node_->NodeFile("mdc.amo"), "EARLIER LINE;\r\n");
     UseShippedTemplates();
-    ScriptedUserInterface ui;
-    ui.AnswerButton(BtnOk); // the confirmation
-    const MdcSwitchOutcome outcome = SwitchMdcOn(node_->Session());
+    ForbiddenUserInterface ui;
+    Feedback fb = Answering(BtnOk); // the confirmation
+    const MdcSwitchOutcome outcome = SwitchMdcOn(node_->Session(), fb);
     QVERIFY(outcome.switchedOn);
+    QCOMPARE(fb.Answers().size(), 1);
+    QCOMPARE(fb.Answers().first().question.buttons, BtnOk | BtnCancel);
     QCOMPARE(node_->Value("SELECT MDC_Global_Switch FROM GLOBAL").toInt(), 1);
     const QStringList lines = StubNodeFixture::Lines(node_->NodeFile("mdc.amo"));
     QCOMPARE(lines.size(), 5);
@@ -79,30 +92,35 @@ void TestMdcSwitch::switchOnGeneratedNode() {
     QVERIFY2(lines[2].startsWith(boardLine.arg(5)), qPrintable(lines[2]));
     QCOMPARE(lines[3], linkLine);
     QVERIFY2(!lines.join('\n').contains('$'), qPrintable(lines.join('\n')));
-    QVERIFY(ui.Messages().last().text.contains(linkLine));
+    QVERIFY(fb.Texts().last().contains(linkLine));
     // The generated board is flagged changed; the new one stays new.
     QVERIFY(node_->Value("SELECT Status FROM KRMB WHERE KRMB = 1").toInt() > 1);
     QCOMPARE(node_->Value("SELECT Status FROM KRMB WHERE KRMB = 4").toInt(), 0);
 
     // Once on, it cannot be switched off or on again: nothing is asked or written.
-    ui.Clear();
-    QVERIFY(!SwitchMdcOn(node_->Session()).switchedOn);
+    Feedback again = Answering(0);
+    QVERIFY(!SwitchMdcOn(node_->Session(), again).switchedOn);
     QCOMPARE(StubNodeFixture::Lines(node_->NodeFile("mdc.amo")), lines);
     QCOMPARE(node_->Value("SELECT MDC_Global_Switch FROM GLOBAL").toInt(), 1);
-    QVERIFY(ui.Messages().isEmpty());
+    QVERIFY(again.Notices().isEmpty());
+    QVERIFY(again.Answers().isEmpty());
+    QVERIFY2(ui.Calls().isEmpty(), qPrintable(ui.Calls().join('\n')));
 }
 
 void TestMdcSwitch::ungeneratedNodeWritesOnlyLinkLines() {
     node_->Exec("UPDATE KRMB SET Status = 0");
     node_->Exec("UPDATE GLOBAL SET COS2_DATA = NULL");
     UseShippedTemplates();
-    ScriptedUserInterface ui;
-    ui.AnswerButton(BtnOk);
-    QVERIFY(SwitchMdcOn(node_->Session()).switchedOn);
+    ForbiddenUserInterface ui;
+    // Nobody to ask: switched on, as the box's first button said to a run nobody watched.
+    Feedback fb;
+    QVERIFY(SwitchMdcOn(node_->Session(), fb).switchedOn);
+    QCOMPARE(fb.Answers().first().answer, int(BtnOk));
     const QStringList lines = StubNodeFixture::Lines(node_->NodeFile("mdc.amo"));
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines[0], QString("AEND-QVV:COS=10,DIENST=DEE;"));
-    QVERIFY(ui.Texts().last().contains("COS1/COS2"));
+    QVERIFY(fb.Texts().last().contains("COS1/COS2"));
+    QVERIFY(ui.Calls().isEmpty());
 }
 
 void TestMdcSwitch::nothingWrittenWhenStopped_data() {
@@ -126,14 +144,18 @@ void TestMdcSwitch::nothingWrittenWhenStopped() {
         node_->Exec(statement);
     node_->Session().SetReadOnly(readOnly);
     UseShippedTemplates();
-    ScriptedUserInterface ui;
-    if (answer) ui.AnswerButton(answer);
-    QVERIFY(!SwitchMdcOn(node_->Session()).switchedOn);
+    ForbiddenUserInterface ui;
+    Feedback fb = Answering(answer);
+    QVERIFY(!SwitchMdcOn(node_->Session(), fb).switchedOn);
     node_->Session().SetReadOnly(false);
     QCOMPARE(node_->Value("SELECT MDC_Global_Switch FROM GLOBAL").toInt(), 0);
     QVERIFY(!QFileInfo::exists(node_->NodeFile("mdc.amo")));
     QCOMPARE(node_->Value("SELECT COUNT(*) FROM KRMB WHERE Status > 1").toInt(), 0);
-    QVERIFY2(ui.Texts().join('\n').contains(message), qPrintable(ui.Texts().join('\n')));
+    const QStringList told =
+        fb.Texts() +
+        (fb.Answers().isEmpty() ? QStringList() : QStringList{fb.Answers().first().question.text});
+    QVERIFY2(told.join('\n').contains(message), qPrintable(told.join('\n')));
+    QVERIFY(ui.Calls().isEmpty());
 }
 
 namespace {

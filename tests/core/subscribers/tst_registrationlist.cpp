@@ -36,6 +36,8 @@ private Q_SLOTS:
     void csvOfEmptyList();
     void pinFilesAreOwnerOnly();
     void storesPinAndType();
+    void typeChangeGivesTheStoredPins();
+    void batchOfTheNodeNamesWhatFailed();
 
 private:
     std::unique_ptr<RegistrationNodeFixture> node_;
@@ -338,6 +340,45 @@ void TestRegistrationList::storesPinAndType() {
     QCOMPARE(node_->Value("SELECT PP_AC_UAK_SELECT FROM USER WHERE Rufnummer = '4001'").toInt(), 1);
     QCOMPARE(node_->Value("SELECT PP_ANMELDE_PIN FROM USER WHERE Rufnummer = '4001'").toString(),
              QString("0815"));
+}
+
+// The list window's toggle: the new type stored, and each listed number's PIN cell as the type now shows it
+// (a static subscriber shows its registration PIN, a dynamic one its cordless PIN).
+void TestRegistrationList::typeChangeGivesTheStoredPins() {
+    const SubscriberAcceptContext node{node_->NodeDir(), false, false, {}};
+    const Result<QHash<QString, QString>> toStatic = SetRegistrationType(node, {"3002", "9999"}, 1);
+    QVERIFY2(toStatic.Ok(), qPrintable(toStatic.Error()));
+    QCOMPARE(toStatic.Value().keys(), QList<QString>{"3002"}); // 9999 has no row
+    QCOMPARE(toStatic.Value().value("3002"), ReadRegistrationRow(node.folder, "3002")->value(RegColPin));
+    QCOMPARE(node_->Value("SELECT PP_AC_UAK_SELECT FROM USER WHERE Rufnummer = '3002'").toInt(), 1);
+    const Result<QHash<QString, QString>> toDynamic = SetRegistrationType(node, {"3002"}, 0);
+    QVERIFY(toDynamic.Ok());
+    QCOMPARE(toDynamic.Value().value("3002"), QString("00001234"));
+    // Refused on a read-only node: nothing stored.
+    const SubscriberAcceptContext readOnly{node_->NodeDir(), true, false, {}};
+    QVERIFY(!SetRegistrationType(readOnly, {"3002"}, 1).Ok());
+    QVERIFY(!SetStaticRegistrationPin(readOnly, {"3002"}, "4711").Ok());
+    QCOMPARE(node_->Value("SELECT PP_AC_UAK_SELECT FROM USER WHERE Rufnummer = '3002'").toInt(), 0);
+    // A PIN that is no digits is refused with its reason.
+    const CommandResult pin = SetStaticRegistrationPin(node, {"3002"}, "12a");
+    QCOMPARE(pin.Error(), QString("Die PIN darf nur bis zu 8 Ziffern enthalten."));
+}
+
+// The list window's batch: from the node's own template set, or the reason it could not be made.
+void TestRegistrationList::batchOfTheNodeNamesWhatFailed() {
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    const QList<RegistrationRow> rows{*ReadRegistrationRow(node_->NodeDir(), "3002")};
+    const Result<QStringList> lines = RegistrationBatchOf(node_->NodeDir(), rows);
+    QVERIFY2(lines.Ok(), qPrintable(lines.Error()));
+    QCOMPARE(lines.Value().size(), 3);
+    QList<RegistrationRow> bad = rows;
+    bad[0][RegColPort] = "89;X";
+    const Result<QStringList> refused = RegistrationBatchOf(node_->NodeDir(), bad);
+    QVERIFY(!refused.Ok());
+    QVERIFY2(refused.Error().contains("3002"), qPrintable(refused.Error()));
+    const Result<QStringList> noNode = RegistrationBatchOf(node_->Env().Root() + "/nowhere", rows);
+    QVERIFY(!noNode.Ok());
+    QVERIFY(!noNode.Error().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRegistrationList)

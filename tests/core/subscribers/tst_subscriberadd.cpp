@@ -66,7 +66,9 @@ private slots:
 
 private:
     QVariant Value(const QString& sql, const QVariantList& params = {}) { return node_->Value(sql, params); }
-    SubscriberAcceptContext Context() const { return {node_->NodeDir(), false, false}; }
+    SubscriberAcceptContext Context() const {
+        return {node_->NodeDir(), false, false, SubscriberRulesOf(Program())};
+    }
     // A board of its own, empty: type, ports.
     void MakeBoard(int board, int type, int ports);
     // Subscribers number, number + 1, ... on board: one row per port and role, in one statement.
@@ -169,7 +171,6 @@ void TestSubscriberAdd::portAllocation() {
     QFETCH(int, dummyPort);
     QFETCH(int, maxPort);
     QFETCH(QString, expected);
-    Program().SetSwitch(Switch::PortsAbove151, above151);
     node_->Exec("UPDATE GLOBAL SET PEXON_VERS = ?", {pexon});
     MakeBoard(40, type, ports);
     AddRows(50000, 40, Ports(masters), 1);
@@ -180,7 +181,7 @@ void TestSubscriberAdd::portAllocation() {
         "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Status) VALUES ('-49999', 40, 89, 1, 16385)");
 
     FolderDatabase db(node_->NodeDir());
-    const BoardPortLimit limit = GetMaxPortBRQType(db, 40);
+    const BoardPortLimit limit = GetMaxPortBRQType(db, 40, above151);
     QCOMPARE(limit.maxPort, maxPort);
     QCOMPARE(limit.boardType, type);
     const FreePort free = GetFreePort(db, 40, limit);
@@ -408,8 +409,7 @@ void TestSubscriberAdd::startNumberProposal() {
     node_->Exec("UPDATE KRMB SET PREFIX = ? WHERE KRMB = 1", {blocks.section(',', 0, 0)});
     node_->Exec("UPDATE KRMB SET PREFIX = ? WHERE KRMB = 7", {blocks.section(',', 1, 1)});
     node_->Exec("UPDATE KRMB SET PREFIX = '' WHERE KRMB NOT IN (1, 7)");
-    FolderDatabase db(node_->NodeDir());
-    QCOMPARE(FirstFreeStartNumber(db, 5, lastCreated), expected);
+    QCOMPARE(FirstFreeStartNumber(node_->NodeDir(), 5, lastCreated), expected);
 }
 
 void TestSubscriberAdd::countModeNumbers_data() {
@@ -438,10 +438,9 @@ void TestSubscriberAdd::countModeNumbers() {
     } else if (!taken.isEmpty()) {
         node_->AddSubscriber(taken, 5, 120);
     }
-    FolderDatabase db(node_->NodeDir());
     QStringList list{start};
     QString until = start;
-    AddFreeNumbers(db, list, until, count - 1, start.size());
+    AddFreeNumbers(node_->NodeDir(), list, until, count - 1, start.size());
     QCOMPARE(list.join(','), expected);
     QCOMPARE(until, list.last());
 }
@@ -471,8 +470,7 @@ void TestSubscriberAdd::freeCapacity() {
     MakeBoard(41, 4, ports);
     AddRows(6000, 41, Ports(QString("88-%1").arg(88 + rows / 2 - 1)), 1);
     AddRows(6500, 41, Ports(QString("88-%1").arg(88 + (rows - rows / 2) - 1)), 0, 16385);
-    FolderDatabase db(node_->NodeDir());
-    const CapacityCheck check = CheckFreeCapacity(db, 41, count);
+    const CapacityCheck check = CheckFreeCapacity(node_->NodeDir(), 41, count);
     QCOMPARE(check.fits, fits);
     QCOMPARE(check.free, free);
     QCOMPARE(check.message, message);
@@ -506,11 +504,10 @@ void TestSubscriberAdd::rangeNumbers() {
     QFETCH(QString, end);
     QFETCH(int, count);
     QFETCH(QString, message);
-    FolderDatabase db(node_->NodeDir());
     // Board 5: 151 ports, capacity 2 * 63 - 1 = 125, live rows but its deregistration slave: 75 free.
     AddRows(8000, 5, Ports("102-136"), 1);
     AddRows(8100, 5, Ports("102-136"), 0);
-    const RangeNumbers range = NumbersOfRange(db, 5, start, end, false);
+    const RangeNumbers range = NumbersOfRange(Context(), 5, start, end);
     QCOMPARE(range.message,
              message.replace("(ohne DEREG): 50",
                              "(ohne DEREG): " + QString::number(125 - Value("SELECT COUNT(*) FROM USER WHERE "

@@ -30,6 +30,8 @@ private slots:
     void pbxPinTooLong_data();
     void pbxPinTooLong();
     void duplicateCordlessPins();
+    void nodePinCheckStopsAtTheFirstFinding_data();
+    void nodePinCheckStopsAtTheFirstFinding();
     void numberOverlaps_data();
     void numberOverlaps();
     void allNumberOverlaps();
@@ -259,6 +261,30 @@ void TestSubscriberChecks::duplicateCordlessPins() {
         (QStringList{"Folgende Cordless PINs werden mehrfach benutzt: ",
                      "Cordless PIN: 00000010 / Rufnummer: 101", "Cordless PIN: 00000010 / Rufnummer: 103",
                      "Cordless PIN: 00000020 / Rufnummer: 100", "Cordless PIN: 00000020 / Rufnummer: 102"}));
+}
+
+// The editor's check of all PINs: the cordless PINs only when the PBX PINs gave nothing to list or tell.
+void TestSubscriberChecks::nodePinCheckStopsAtTheFirstFinding_data() {
+    QTest::addColumn<QString>("pbxPins");  // of 100 and 101
+    QTest::addColumn<QString>("expected"); // the first line listed, or the warning
+    QTest::newRow("shared PBX PIN") << "1234,1234"
+                                    << "Folgende Pexon PINs werden mehrfach benutzt: ";
+    QTest::newRow("PBX PIN too long") << "12345,12"
+                                      << "Die Pexon PIN des Teilnehmers ist zu lang. Max. Länge ist 4";
+    QTest::newRow("PBX PINs 0: the cordless ones") << "0,0"
+                                                   << "Folgende Cordless PINs werden mehrfach benutzt: ";
+    QTest::newRow("PBX PINs fine: the cordless ones") << "12,13"
+                                                      << "Folgende Cordless PINs werden mehrfach benutzt: ";
+}
+
+void TestSubscriberChecks::nodePinCheckStopsAtTheFirstFinding() {
+    QFETCH(QString, pbxPins);
+    QFETCH(QString, expected);
+    AddPinRow("100", 1, 20, pbxPins.section(',', 0, 0));
+    AddPinRow("101", 1, 20, pbxPins.section(',', 1, 1));
+    const PinCheckReport report = CheckNodePins(node_->NodeDir(), QString());
+    QVERIFY(!report.ok);
+    QCOMPARE(report.ShowList() ? report.listLines.first() : report.lengthMessage, expected);
 }
 
 void TestSubscriberChecks::numberOverlaps_data() {

@@ -3,6 +3,7 @@
 // board's data-port roles, and a read-only node.
 #include "core/base/ProgramContext.h"
 #include "core/boards/DummyPool.h"
+#include "core/db/DbAdmin.h"
 #include "core/subscribers/SubscriberDelete.h"
 #include "core/subscribers/SubscriberPins.h"
 #include "core/subscribers/SubscriberTools.h"
@@ -39,7 +40,9 @@ private slots:
 private:
     QVariant Value(const QString& sql, const QVariantList& params = {}) { return node_->Value(sql, params); }
     QStringList Journal() const { return StubNode::Lines(node_->NodeFile("DELTA.ZDV")); }
-    SubscriberAcceptContext Context() const { return {node_->NodeDir(), false, false}; }
+    SubscriberAcceptContext Context() const {
+        return {node_->NodeDir(), false, false, SubscriberRulesOf(Program())};
+    }
     // The fixture plus a generated master 4201 with its slave 4202 on board 1 port 95, a slave 4203 of the
     // dummy 4150 (board 5 port 100, in the pool) and a slave 4210 on port 88 of board 7.
     void MoreSubscribers();
@@ -99,7 +102,7 @@ void TestSubscriberDelete::plans() {
     QFETCH(QString, number);
     QFETCH(int, kind);
     QFETCH(QString, text);
-    const DeletePlan plan = PlanSubscriberDelete(node_->NodeDir(), number);
+    const DeletePlan plan = PlanSubscriberDelete(Context(), number);
     QCOMPARE(int(plan.kind), kind);
     QCOMPARE(plan.Refused() ? plan.refusal : plan.question, text);
 }
@@ -145,7 +148,7 @@ void TestSubscriberDelete::deletesOneWithItsJournalLines() {
     QFETCH(int, boardStatus);
     if (!before.isEmpty()) node_->Exec(before);
     const int board = Value("SELECT KRMB FROM USER WHERE Rufnummer = ?", {number}).toInt();
-    const DeletePlan plan = PlanSubscriberDelete(node_->NodeDir(), number);
+    const DeletePlan plan = PlanSubscriberDelete(Context(), number);
     const DeletedSubscribers done = DeleteSubscriber(Context(), plan);
     QVERIFY2(done.deleted, qPrintable(done.message));
     QCOMPARE(Journal(), journal);
@@ -186,8 +189,7 @@ void TestSubscriberDelete::dataPortRolesGoWithTheSubscriber() {
     QFETCH(QString, after);
     node_->Exec("UPDATE KRMB SET " + board + " WHERE KRMB = 1");
     node_->Exec("UPDATE USER SET Status = ? WHERE Rufnummer = '4103'", {status});
-    const DeletedSubscribers done =
-        DeleteSubscriber(Context(), PlanSubscriberDelete(node_->NodeDir(), "4103"));
+    const DeletedSubscribers done = DeleteSubscriber(Context(), PlanSubscriberDelete(Context(), "4103"));
     QVERIFY2(done.deleted, qPrintable(done.message));
     QCOMPARE(Journal(), journal);
     const int boardStatus = Value("SELECT Status FROM KRMB WHERE KRMB = 1").toInt();
@@ -241,7 +243,7 @@ void TestSubscriberDelete::readOnlyNodeDeletesNothing() {
     SubscriberAcceptContext context = Context();
     context.readOnly = true;
     const QByteArray before = node_->DatabaseBytes();
-    QVERIFY(!DeleteSubscriber(context, PlanSubscriberDelete(node_->NodeDir(), "4101")).deleted);
+    QVERIFY(!DeleteSubscriber(context, PlanSubscriberDelete(Context(), "4101")).deleted);
     QVERIFY(!DeleteBoardSubscribers(context, 5).deleted);
     QVERIFY(!DeleteAllSubscribers(context).deleted);
     QCOMPARE(node_->DatabaseBytes(), before);
@@ -252,7 +254,7 @@ void TestSubscriberDelete::releasesThePins() {
     FolderDatabase db(node_->NodeDir());
     UsedPins used = LoadUsedPins(db, 4);
     QVERIFY(used.cordless.Contains("00001234"));
-    QVERIFY(DeleteSubscriber(Context(), PlanSubscriberDelete(node_->NodeDir(), "4101"), &used).deleted);
+    QVERIFY(DeleteSubscriber(Context(), PlanSubscriberDelete(Context(), "4101"), &used).deleted);
     QVERIFY(!used.cordless.Contains("00001234"));
     QVERIFY(!used.pbx.Contains("1234"));
 }
@@ -280,10 +282,13 @@ void TestSubscriberDelete::deleteCommandsNameTheSubscribersPort() {
     DeletedSubscribers done;
     if (number.isEmpty())
         done = DeleteBoardSubscribers(Context(), 5);
-    else if (QTest::currentDataTag() == QLatin1String("by number"))
-        done.deleted = DeleteUserByNumber(node_->NodeDir(), false, number, nullptr, nullptr).Ok();
-    else
-        done = DeleteSubscriber(Context(), PlanSubscriberDelete(node_->NodeDir(), number));
+    else if (QTest::currentDataTag() == QLatin1String("by number")) {
+        // The board editor's road: the rows of one number in a unit of its own with their journal lines.
+        FolderDatabase db(node_->NodeDir());
+        done.deleted =
+            ApplyWithJournal(db, [&] { return DeleteUserRows(db, node_->NodeDir(), number).lines; }).Ok();
+    } else
+        done = DeleteSubscriber(Context(), PlanSubscriberDelete(Context(), number));
     QVERIFY2(done.deleted, qPrintable(done.message));
     QStringList named;
     const QRegularExpression port("CTYP=PPAC,.*,PORT=(\\d+),");

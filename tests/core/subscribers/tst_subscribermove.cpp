@@ -8,6 +8,7 @@
 #include "core/subscribers/SubscriberMove.h"
 #include "core/subscribers/SubscriberPins.h"
 #include "platform/store/FolderDatabase.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/GoldenText.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/StubNodeFixture.h"
@@ -58,13 +59,26 @@ private:
     }
 
     std::unique_ptr<StubNodeFixture> node_;
-    std::unique_ptr<ScriptedUserInterface> ui_;
+    // The notes of a move, their texts in order.
+    static QStringList Notes(const MoveOutcome& outcome) {
+        QStringList texts;
+        for (const MoveNote& note : outcome.notes)
+            texts << note.text;
+        return texts;
+    }
+    MoveNode Node(bool readOnly = false, UsedPins* registry = nullptr) const {
+        return MoveNode{node_->NodeDir(), readOnly, registry, SubscriberRulesOf(Program())};
+    }
+
+    std::unique_ptr<ForbiddenUserInterface> ui_;
 };
 
 void TestSubscriberMove::init() {
-    ui_ = std::make_unique<ScriptedUserInterface>();
-    node_ = std::make_unique<StubNodeFixture>();
-    ui_->Clear();
+    {
+        ScriptedUserInterface setup; // the fixture's first-install note
+        node_ = std::make_unique<StubNodeFixture>();
+    }
+    ui_ = std::make_unique<ForbiddenUserInterface>();
     // The shipped templates; derived PINs so the journals stay the same from run to run.
     Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     QVERIFY(Program().Settings().WriteBool("PinRandom", "CPIN", false));
@@ -73,8 +87,11 @@ void TestSubscriberMove::init() {
 }
 
 void TestSubscriberMove::cleanup() {
+    const QStringList calls = ui_->Calls();
     node_.reset();
     ui_.reset();
+    // A move tells through its outcome only.
+    QVERIFY2(calls.isEmpty(), qPrintable(calls.join('\n')));
 }
 
 // Boards 1 (source), 2 (target with one subscriber) and 3 (empty, with a deregistration number):
@@ -119,7 +136,7 @@ MoveOutcome TestSubscriberMove::Move(const QString& number, int target,
         return QString::number(target);
     };
     dialogs.askDummyBlock = [block] { return block; };
-    return MoveSubscriber(MoveNode{node_->NodeDir(), false, nullptr}, port, number, board, dialogs);
+    return MoveSubscriber(Node(), port, number, board, dialogs);
 }
 
 void TestSubscriberMove::classifyMoveCase_data() {
@@ -169,8 +186,8 @@ void TestSubscriberMove::moveJournals() {
     node_->Exec("UPDATE GLOBAL SET AMO_LANG = ?", {language});
     const int oldPort = Value("SELECT Port FROM USER WHERE Rufnummer = ?", {number}).toInt();
     const MoveOutcome outcome = Move(number, 2);
-    QVERIFY2(outcome.moved, qPrintable(ui_->Texts().join('|')));
-    QVERIFY(ui_->Messages().isEmpty());
+    QVERIFY2(outcome.moved, qPrintable(Notes(outcome).join('|')));
+    QVERIFY(outcome.notes.isEmpty());
     CompareWithGoldenFile(JournalBytes(), Golden(golden));
     QCOMPARE(
         Value("SELECT KRMB || '/' || Port || '/' || Master || '/' || Status FROM USER WHERE Rufnummer = ?",
@@ -229,8 +246,10 @@ void TestSubscriberMove::dummyBlockJournal() {
     node_->Exec("UPDATE USER SET Dummy = 0");
     // 4001 is a live subscriber: it is refused and listed.
     const MoveOutcome outcome = Move("4002", 2, std::make_pair(QString("3998"), QString("4001")));
-    QVERIFY2(outcome.moved, qPrintable(ui_->Texts().join("|")));
-    QCOMPARE(ui_->Texts(), QStringList{"Nicht zugelassene Rufnummern\n4001"});
+    QVERIFY2(outcome.moved, qPrintable(Notes(outcome).join("|")));
+    QCOMPARE(Notes(outcome), QStringList{"Nicht zugelassene Rufnummern\n4001"});
+    QCOMPARE(outcome.notes.first().caption, QString("Dummy Rufnummernblock"));
+    QCOMPARE(outcome.notes.first().kind, MessageKind::Plain);
     CompareWithGoldenFile(JournalBytes(), Golden(golden));
     QCOMPARE(Value("SELECT group_concat(RUFNU || ':' || COALESCE(Status, ''), ',') FROM Dummy").toString(),
              QString("3998:1,3999:,4000:"));
@@ -317,8 +336,9 @@ void TestSubscriberMove::refusalsChangeNothing() {
     for (const QString& statement : setup.split("; ", Qt::SkipEmptyParts))
         node_->Exec(statement);
     const QByteArray before = DatabaseBytes();
-    QVERIFY(!Move(number, target).moved);
-    QCOMPARE(ui_->Texts(), messages);
+    const MoveOutcome outcome = Move(number, target);
+    QVERIFY(!outcome.moved);
+    QCOMPARE(Notes(outcome), messages);
     QCOMPARE(DatabaseBytes(), before);
     QVERIFY(!QFile::exists(node_->NodeFile("DELTA.ZDV")));
 }
@@ -368,8 +388,9 @@ void TestSubscriberMove::dummyBlockRefusals() {
     const QByteArray journalBefore = JournalBytes();
     const std::optional<std::pair<QString, QString>> block =
         cancel ? std::nullopt : std::optional(std::make_pair(first, last));
-    QVERIFY(!Move("4002", 2, block).moved);
-    QCOMPARE(ui_->Texts(), messages);
+    const MoveOutcome outcome = Move("4002", 2, block);
+    QVERIFY(!outcome.moved);
+    QCOMPARE(Notes(outcome), messages);
     FolderDatabase db(node_->NodeDir());
     QCOMPARE(DummyTableExists(db), tableAfter);
     QCOMPARE(Value("SELECT KRMB || '/' || Port FROM USER WHERE Rufnummer = '4002'").toString(),
@@ -389,8 +410,7 @@ void TestSubscriberMove::earlierDummiesAreKept() {
 void TestSubscriberMove::newSubscriberTakesADummyPlace() {
     // The bulk creation's road: a new number takes the place a dummy holds, with derived PINs.
     UsedPins registry;
-    const CommandResult done =
-        ReplaceDummyByNewSubscriber(MoveNode{node_->NodeDir(), false, &registry}, 91, "4711", 1);
+    const CommandResult done = ReplaceDummyByNewSubscriber(Node(false, &registry), 91, "4711", 1);
     QVERIFY2(done.Ok(), qPrintable(done.Error()));
     QCOMPARE(Value("SELECT KRMB || '/' || Port || '/' || Master || '/' || Dummy || '/' || Status || '/' || "
                    "QMX_PIN || "
@@ -404,7 +424,7 @@ void TestSubscriberMove::newSubscriberTakesADummyPlace() {
                           "EINR-QTLN:RUFNU=4711,LTU=2,EBT=31,PORT=91;"}));
     // On a read-only node nothing is written.
     const QByteArray before = DatabaseBytes();
-    QVERIFY(!ReplaceDummyByNewSubscriber(MoveNode{node_->NodeDir(), true, nullptr}, 91, "4712", 1).Ok());
+    QVERIFY(!ReplaceDummyByNewSubscriber(Node(true), 91, "4712", 1).Ok());
     QCOMPARE(DatabaseBytes(), before);
 }
 

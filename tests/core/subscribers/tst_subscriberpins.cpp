@@ -1,5 +1,9 @@
-// The PIN tools: derived and random PINs, the used-PIN registries, and what happens when every PIN is taken.
+// The PIN tools: derived and random PINs, the used-PIN registries, what happens when every PIN is taken, and
+// the program's rules the subscriber commands are handed.
 #include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
+#include "core/db/NodeSession.h"
+#include "core/subscribers/SubscriberContext.h"
 #include "core/subscribers/SubscriberPins.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/StubNodeFixture.h"
@@ -23,6 +27,9 @@ private slots:
     void lastFreePinIsFound();
     void sharedPinStaysUsedWhenOneIsReleased();
     void registriesHoldLiveNonDummyPins();
+    void nodePinsSkipThoseInUse();
+    void rulesFollowTheProgram_data();
+    void rulesFollowTheProgram();
 };
 
 namespace {
@@ -168,12 +175,75 @@ void TestSubscriberPins::registriesHoldLiveNonDummyPins() {
     node.Exec(insert, {"104", 92, 1, 1, 666, "666"});               // a dummy
     FolderDatabase db(node.NodeDir());
     const UsedPins used = LoadUsedPins(db, 4);
-    for (const QString& pin : {"00001234", "00000007"})
-        QVERIFY2(used.cordless.Contains(pin), qPrintable(pin));
-    for (const QString& pin : {"1234", "0012"})
-        QVERIFY2(used.pbx.Contains(pin), qPrintable(pin));
+    for (const char* pin : {"00001234", "00000007"})
+        QVERIFY2(used.cordless.Contains(pin), pin);
+    for (const char* pin : {"1234", "0012"})
+        QVERIFY2(used.pbx.Contains(pin), pin);
     QCOMPARE(used.cordless.Count(), 2);
     QCOMPARE(used.pbx.Count(), 2);
+}
+
+// The editor's PIN buttons: the node's live PINs are taken, the PBX PIN has the node's length.
+void TestSubscriberPins::nodePinsSkipThoseInUse() {
+    StubNodeFixture node;
+    node.Exec("UPDATE GLOBAL SET PIN_LAE = 1");
+    const QString insert = "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Status, QMX_PIN, Pexon_PIN) "
+                           "VALUES (?, 1, ?, 1, 1, ?, ?)";
+    for (int n = 0; n <= 8; ++n) // PBX PINs 0..8 but 0 (no PIN) in use: 9 is the one left
+        node.Exec(insert, {QString::number(500 + n), 88 + n, n, QString::number(n)});
+    for (int i = 0; i < 20; ++i) {
+        const std::optional<QString> pbx = FreePbxPin(node.NodeDir(), "508", true);
+        QVERIFY(pbx);
+        QVERIFY2(*pbx == "0" || *pbx == "9", qPrintable(*pbx));
+        const std::optional<QString> cordless = FreeCordlessPin(node.NodeDir());
+        QVERIFY(cordless && IsDigitsOfLength(*cordless, 8));
+        QVERIFY(cordless->toLongLong() > 8);
+    }
+    // Derived from the number when free, a random free one when not.
+    QCOMPARE(FreePbxPin(node.NodeDir(), "509", false).value_or("-"), QString("9"));
+    node.Exec(insert, {"509", 98, 9, "9"});
+    QCOMPARE(FreePbxPin(node.NodeDir(), "519", false).value_or("-"), QString("0"));
+}
+
+void TestSubscriberPins::rulesFollowTheProgram_data() {
+    QTest::addColumn<bool>("fixedDefaultPins");  // /QMXPINDEF
+    QTest::addColumn<QString>("chosenCordless"); // [PinRandom] CPIN as stored, "" for none
+    QTest::addColumn<bool>("randomCordless");
+    QTest::addColumn<bool>("randomPbx");
+    QTest::newRow("defaults") << false << "" << true << true;
+    QTest::newRow("/QMXPINDEF") << true << "" << false << false;
+    QTest::newRow("/QMXPINDEF, random chosen") << true << "1" << true << false;
+    QTest::newRow("derived chosen") << false << "0" << false << true;
+}
+
+void TestSubscriberPins::rulesFollowTheProgram() {
+    QFETCH(bool, fixedDefaultPins);
+    QFETCH(QString, chosenCordless);
+    QFETCH(bool, randomCordless);
+    QFETCH(bool, randomPbx);
+    StubNodeFixture node;
+    ProgramContext& program = Program();
+    program.SetSwitch(Switch::FixedDefaultPins, fixedDefaultPins);
+    program.SetSwitch(Switch::PortsAbove151, !fixedDefaultPins);
+    program.LanguageIndex = fixedDefaultPins ? 1 : 0;
+    if (!chosenCordless.isEmpty())
+        QVERIFY(program.Settings().WriteBool("PinRandom", "CPIN", chosenCordless == "1"));
+    node.Session().VirtualNumbering = true;
+    node.Session().SetReadOnly(true);
+    const SubscriberAcceptContext context = SubscriberContextOf(node.Session(), program);
+    QCOMPARE(context.folder, node.NodeDir());
+    QVERIFY(context.readOnly);
+    QVERIFY(context.virtualNumbering);
+    QCOMPARE(context.rules.randomCordlessPins, randomCordless);
+    QCOMPARE(context.rules.randomPbxPins, randomPbx);
+    QCOMPARE(context.rules.fixedDefaultPins, fixedDefaultPins);
+    QCOMPARE(context.rules.portsAbove151, !fixedDefaultPins);
+    QCOMPARE(context.rules.language, fixedDefaultPins ? 1 : 0);
+    // The window's choice is kept for the next runs.
+    SetRandomPins(program, !randomCordless, !randomPbx);
+    QCOMPARE(SubscriberRulesOf(program).randomCordlessPins, !randomCordless);
+    QCOMPARE(SubscriberRulesOf(program).randomPbxPins, !randomPbx);
+    node.Session().SetReadOnly(false);
 }
 
 QTEST_GUILESS_MAIN(TestSubscriberPins)

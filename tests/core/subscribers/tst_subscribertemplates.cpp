@@ -23,6 +23,9 @@ private Q_SLOTS:
     void generationCoversOnlySubscriberPorts();
     void generationAssignsTemplateIds();
     void generationIsRefusedOnReadOnlyNode();
+    void windowCommandsOfTheNode();
+    void windowCommandsChangeNothingWhenRefused_data();
+    void windowCommandsChangeNothingWhenRefused();
 
 private:
     // A subscriber with service values: config, handset, missed calls, COS1, WABE, RNGZ2.
@@ -53,8 +56,10 @@ void TestSubscriberTemplates::add(const QString& number, int port, int config, i
 }
 
 QStringList TestSubscriberTemplates::names() {
-    FolderDatabase db(node_->NodeDir());
-    return TemplateNames(db);
+    QStringList names;
+    for (const SubscriberTemplate& t : LoadTemplates(node_->NodeDir()))
+        names << t.name;
+    return names;
 }
 
 TemplateNaming TestSubscriberTemplates::naming() const {
@@ -190,6 +195,58 @@ void TestSubscriberTemplates::generationIsRefusedOnReadOnlyNode() {
     FolderDatabase db(node_->NodeDir(), FolderDatabase::Mode::ReadOnly);
     QVERIFY_THROWS_EXCEPTION(StoreError, GenerateTemplatesFromSubscribers(db, naming()));
     QCOMPARE(node_->Value("SELECT COUNT(*) FROM UserTempl").toInt(), 0);
+}
+
+// The template window's commands: added with the node's defaults, stored, generated and deleted on the node.
+void TestSubscriberTemplates::windowCommandsOfTheNode() {
+    const SubscriberAcceptContext node{node_->NodeDir(), false, false, {}};
+    EnsureDefaultTemplates(node.folder);
+    QCOMPARE(names(), QStringList{kGlobalDefaultTemplate});
+    const Result<int> added = AddTemplate(node, "Neu");
+    QVERIFY2(added.Ok(), qPrintable(added.Error()));
+    QVERIFY(SaveTemplate(node, added.Value(), "Neu 2", {{"COS1", 44}, {"WABE", QVariant()}}).Ok());
+    const QList<SubscriberTemplate> templates = LoadTemplates(node.folder);
+    QCOMPARE(templates.last().id, added.Value());
+    QCOMPARE(templates.last().name, QString("Neu 2"));
+    QCOMPARE(templates.last().Value("COS1").toInt(), 44);
+    QVERIFY(templates.last().Value("WABE").isNull());
+    add("3001", 89, 0, 1, 0, 11);
+    const Result<GeneratedTemplates> made = GenerateTemplates(node, naming());
+    QVERIFY2(made.Ok(), qPrintable(made.Error()));
+    QCOMPARE(made.Value().count, 1);
+    QVERIFY(DeleteTemplate(node, added.Value()).Ok());
+    QVERIFY(!names().contains("Neu 2"));
+    QCOMPARE(names().size(), 2);
+}
+
+void TestSubscriberTemplates::windowCommandsChangeNothingWhenRefused_data() {
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<int>("id"); // 0: the node's first template
+    QTest::newRow("read-only node") << true << 0;
+    QTest::newRow("no such template") << false << 999;
+}
+
+void TestSubscriberTemplates::windowCommandsChangeNothingWhenRefused() {
+    QFETCH(bool, readOnly);
+    QFETCH(int, id);
+    EnsureDefaultTemplates(node_->NodeDir());
+    add("3001", 89, 0, 1, 0, 11);
+    if (id == 0) id = LoadTemplates(node_->NodeDir()).first().id;
+    const SubscriberAcceptContext node{node_->NodeDir(), readOnly, false, {}};
+    const QString table =
+        "SELECT group_concat(ID || ':' || TemplName || ':' || COALESCE(COS1, ''), ',') FROM "
+        "UserTempl";
+    const QString before = node_->Value(table).toString();
+    const CommandResult stored = SaveTemplate(node, id, "Anders", {{"COS1", 1}});
+    QVERIFY(!stored.Ok());
+    QVERIFY(!stored.Error().isEmpty());
+    if (readOnly) {
+        QCOMPARE(stored.Error(), QString("Die Datenbank ist schreibgeschützt."));
+        QVERIFY(!AddTemplate(node, "Neu").Ok());
+        QVERIFY(!DeleteTemplate(node, id).Ok());
+        QVERIFY(!GenerateTemplates(node, naming()).Ok());
+    }
+    QCOMPARE(node_->Value(table).toString(), before);
 }
 
 QTEST_GUILESS_MAIN(TestSubscriberTemplates)

@@ -1,8 +1,10 @@
 // The subscriber tools on a fixture node: a board's special subscribers, whether a number is free, deleting a
 // subscriber by its number with its journal lines.
+#include "core/base/Feedback.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
 #include "core/boards/DummyPool.h"
+#include "core/db/DbAdmin.h"
 #include "core/generate/GenerateParam.h"
 #include "core/subscribers/ReservedSubscribers.h"
 #include "core/subscribers/SubscriberPins.h"
@@ -44,15 +46,33 @@ private slots:
 private:
     QVariant Value(const QString& sql, const QVariantList& params = {}) { return node_->Value(sql, params); }
     QStringList Journal() const { return StubNode::Lines(node_->NodeFile("DELTA.ZDV")); }
+    // DeleteUserRows in a unit of its own with its journal lines, as the board editor runs it.
+    CommandResult DeleteRows(const QString& number, bool readOnly = false, DeletedUser* deleted = nullptr) {
+        FolderDatabase db(node_->NodeDir(),
+                          readOnly ? FolderDatabase::Mode::ReadOnly : FolderDatabase::Mode::ReadWrite);
+        DeletedUser rows;
+        const CommandResult done = ApplyWithJournal(db, [&] {
+            rows = DeleteUserRows(db, node_->NodeDir(), number);
+            return rows.lines;
+        });
+        if (deleted) *deleted = rows;
+        return done;
+    }
+    // CreateSpecialUser with the program's rules, telling fb_.
+    bool Create(FolderDatabase& db, SpecialUserKind kind, int board, UsedPins* registry = nullptr) {
+        return CreateSpecialUser(db, kind, board, SubscriberRulesOf(Program()), fb_, registry);
+    }
 
     std::unique_ptr<BoardNodeFixture> node_;
     std::unique_ptr<ScriptedUserInterface> ui_;
+    Feedback fb_;
 };
 
 void TestSubscriberTools::init() {
     ui_ = std::make_unique<ScriptedUserInterface>();
     node_ = std::make_unique<BoardNodeFixture>();
     ui_->Clear();
+    fb_ = Feedback();
     Program().AddSwitch(Switch::PortsAbove151);
     Program().RemoveSwitch(Switch::FixedDefaultPins);
 }
@@ -78,7 +98,7 @@ void TestSubscriberTools::deregSubscriberPlace() {
     Program().SetSwitch(Switch::PortsAbove151, ports152Switch);
     node_->Exec("DELETE FROM USER WHERE KRMB = ? AND Port IN (88, 152)", {board});
     FolderDatabase db(node_->NodeDir());
-    QVERIFY(CreateSpecialUser(db, SpecialUserKind::Deregistration, board));
+    QVERIFY(Create(db, SpecialUserKind::Deregistration, board));
     const QString number = Value("SELECT DEREG_NR FROM KRMB WHERE KRMB = ?", {board}).toString();
     QCOMPARE(Value("SELECT Port || '/' || Master FROM USER WHERE Rufnummer = ?", {number}).toString(), place);
     QCOMPARE(
@@ -89,6 +109,7 @@ void TestSubscriberTools::deregSubscriberPlace() {
             {number})
             .toString(),
         QString("%1/0/DEREGISTRIERTEILNEHMER/0/0/1/1/10/000/00000/5/6").arg(board));
+    QVERIFY(fb_.Notices().isEmpty());
     QVERIFY(ui_->Messages().isEmpty());
 }
 
@@ -98,7 +119,7 @@ void TestSubscriberTools::derivedPinsOfASpecialSubscriber() {
     node_->Exec("DELETE FROM USER WHERE Rufnummer = '3999'");
     FolderDatabase db(node_->NodeDir());
     UsedPins registry;
-    QVERIFY(CreateSpecialUser(db, SpecialUserKind::Deregistration, 1, &registry));
+    QVERIFY(Create(db, SpecialUserKind::Deregistration, 1, &registry));
     QCOMPARE(Value("SELECT Pexon_PIN || '/' || QMX_PIN FROM USER WHERE Rufnummer = '3999'").toString(),
              QString("3999/3999"));
     QVERIFY(registry.pbx.Contains("3999"));
@@ -125,31 +146,33 @@ void TestSubscriberTools::defaultRegistrationPinIsASetting() {
     QCOMPARE(DefaultRegistrationPin(), pin);
     node_->Exec("DELETE FROM USER WHERE Rufnummer = '3999'");
     FolderDatabase db(node_->NodeDir());
-    QVERIFY(CreateSpecialUser(db, SpecialUserKind::Deregistration, 1));
+    QVERIFY(Create(db, SpecialUserKind::Deregistration, 1));
     QCOMPARE(Value("SELECT PP_ANMELDE_PIN FROM USER WHERE Rufnummer = '3999'").toString(), pin);
 }
 
 void TestSubscriberTools::baseStationDataSubscriber() {
     FolderDatabase db(node_->NodeDir());
     // Without the data classes of service the voice ones are taken, and the user is told.
-    QVERIFY(CreateSpecialUser(db, SpecialUserKind::BaseStationData, 5));
+    QVERIFY(Create(db, SpecialUserKind::BaseStationData, 5));
     QCOMPARE(
         Value(
             "SELECT KRMB || '/' || Port || '/' || Master || '/' || Name || '/' || User_MDC_Config || '/' || "
             "PP_TYPE || '/' || COS1 || '/' || COS2 || '/' || WABE FROM USER WHERE Rufnummer = '3990'")
             .toString(),
         QString("5/150/1/BS MAINTENANCE/2/3/5/6/3"));
-    QCOMPARE(ui_->Messages().size(), 1);
-    QVERIFY(ui_->Messages().first().text.startsWith("Der BS-Daten-Teilnehmer wurde mit COS1/COS2 für Voice"));
+    QCOMPARE(fb_.Notices().size(), 1);
+    QCOMPARE(fb_.Notices().first().kind, MessageKind::Warning);
+    QVERIFY(fb_.Texts().first().startsWith("Der BS-Daten-Teilnehmer wurde mit COS1/COS2 für Voice"));
+    QVERIFY(ui_->Messages().isEmpty());
     // With them set, the row is filled again with the data classes and no message.
-    ui_->Clear();
+    fb_ = Feedback();
     node_->Exec("UPDATE GLOBAL SET COS1_DATA = '21', COS2_DATA = '22'");
     node_->Exec("UPDATE USER SET Name = 'OLD' WHERE Rufnummer = '3990'");
-    QVERIFY(CreateSpecialUser(db, SpecialUserKind::BaseStationData, 5));
+    QVERIFY(Create(db, SpecialUserKind::BaseStationData, 5));
     QCOMPARE(Value("SELECT Name || '/' || COS1 || '/' || COS2 FROM USER WHERE Rufnummer = '3990'").toString(),
              QString("BS MAINTENANCE/21/22"));
     QCOMPARE(Value("SELECT COUNT(*) FROM USER WHERE Rufnummer = '3990'").toInt(), 1);
-    QVERIFY(ui_->Messages().isEmpty());
+    QVERIFY(fb_.Notices().isEmpty());
 }
 
 void TestSubscriberTools::specialSubscriberRefusals_data() {
@@ -178,8 +201,10 @@ void TestSubscriberTools::specialSubscriberRefusals() {
     if (!setup.isEmpty()) node_->Exec(setup);
     const QByteArray before = node_->DatabaseBytes();
     FolderDatabase db(node_->NodeDir());
-    QVERIFY(!CreateSpecialUser(db, SpecialUserKind(kind), board));
-    QCOMPARE(ui_->Texts(), QStringList{message});
+    QVERIFY(!Create(db, SpecialUserKind(kind), board));
+    QCOMPARE(fb_.Texts(), QStringList{message});
+    QCOMPARE(fb_.LastError(), message);
+    QVERIFY(ui_->Messages().isEmpty());
     QCOMPARE(node_->DatabaseBytes(), before);
 }
 
@@ -196,8 +221,8 @@ void TestSubscriberTools::noFreePinStoresNothing() {
     node_->Exec("DELETE FROM USER WHERE Rufnummer = '3999'");
     const QByteArray before = node_->DatabaseBytes();
     FolderDatabase db(node_->NodeDir());
-    QVERIFY(!CreateSpecialUser(db, SpecialUserKind::Deregistration, 1));
-    QCOMPARE(ui_->Texts(), QStringList{NoFreePbxPinText()});
+    QVERIFY(!Create(db, SpecialUserKind::Deregistration, 1));
+    QCOMPARE(fb_.Texts(), QStringList{NoFreePbxPinText()});
     QCOMPARE(node_->DatabaseBytes(), before);
 }
 
@@ -250,9 +275,11 @@ void TestSubscriberTools::deleteByNumber() {
         node_->Exec("INSERT INTO USER (Rufnummer, KRMB, Port, Master, Status) VALUES (?, 5, 88, 1, "
                     "16385)",
                     {"-" + number});
-    const Result<QString> board = DeleteUserByNumber(node_->NodeDir(), false, number);
-    QVERIFY2(board.Ok(), qPrintable(board.Error()));
-    QCOMPARE(board.Value(), QString("5"));
+    DeletedUser deleted;
+    const CommandResult done = DeleteRows(number, false, &deleted);
+    QVERIFY2(done.Ok(), qPrintable(done.Error()));
+    QVERIFY(deleted.found);
+    QCOMPARE(deleted.board, QString("5"));
     QCOMPARE(Journal(), journal);
     QCOMPARE(Value("SELECT Status FROM KRMB WHERE KRMB = 5").toInt(), boardStatus);
     QCOMPARE(Value("SELECT COUNT(*) FROM USER WHERE Rufnummer = ?", {number}).toInt(), 0);
@@ -263,21 +290,27 @@ void TestSubscriberTools::deleteByNumber() {
 
 void TestSubscriberTools::deleteByNumberReleasesPins() {
     node_->Exec("UPDATE USER SET QMX_PIN = 4711, Pexon_PIN = '123' WHERE Rufnummer = '3001'");
-    FolderDatabase db(node_->NodeDir());
-    UsedPins registry = LoadUsedPins(db, 4);
+    UsedPins registry;
+    {
+        FolderDatabase db(node_->NodeDir());
+        registry = LoadUsedPins(db, 4);
+    }
     QVERIFY(registry.pbx.Contains("0123"));
-    QVERIFY(DeleteUserByNumber(node_->NodeDir(), false, "3001", nullptr, &registry).Ok());
+    DeletedUser deleted;
+    QVERIFY(DeleteRows("3001", false, &deleted).Ok());
+    ReleasePins(registry, deleted.cordlessPin, deleted.pbxPin);
     QVERIFY(!registry.pbx.Contains("0123"));
     QVERIFY(!registry.cordless.Contains("00004711"));
     // A number without a row changes nothing.
-    const Result<QString> none = DeleteUserByNumber(node_->NodeDir(), false, "3333");
-    QVERIFY(none.Ok());
-    QCOMPARE(none.Value(), QString());
+    const QByteArray before = node_->DatabaseBytes();
+    QVERIFY(DeleteRows("3333", false, &deleted).Ok());
+    QVERIFY(!deleted.found);
+    QCOMPARE(node_->DatabaseBytes(), before);
 }
 
 void TestSubscriberTools::deleteByNumberOnReadOnlyNodeWritesNothing() {
     const QByteArray before = node_->DatabaseBytes();
-    QVERIFY(!DeleteUserByNumber(node_->NodeDir(), true, "3001").Ok());
+    QVERIFY(!DeleteRows("3001", true).Ok());
     QCOMPARE(node_->DatabaseBytes(), before);
     QVERIFY(!QFile::exists(node_->NodeFile("DELTA.ZDV")));
 }
@@ -285,7 +318,7 @@ void TestSubscriberTools::deleteByNumberOnReadOnlyNodeWritesNothing() {
 void TestSubscriberTools::unwritableJournalKeepsTheRow() {
     QVERIFY(QDir().mkpath(node_->NodeFile("DELTA.ZDV"))); // a folder where the journal should be
     const QByteArray before = node_->DatabaseBytes();
-    QVERIFY(!DeleteUserByNumber(node_->NodeDir(), false, "3001").Ok());
+    QVERIFY(!DeleteRows("3001").Ok());
     QCOMPARE(node_->DatabaseBytes(), before);
 }
 

@@ -87,7 +87,7 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     db.Exec(insert, {1, 1, 3, 4, 216, "20", "30", "3999", 2, QVariant()});
     db.Exec(insert, {2, 1, 9, 6, 152, "21", "31", "3998", 0, "00-1A-2B-3C-4D-5E"});
     db.Exec(insert, {3, 2, 1, 7, 151, "22", "32", QVariant(), 1, QVariant()});
-    NodeSession session(1, "Knoten1", folder);
+    NodeSession session(Program(), 1, "Knoten1", folder);
     TFormBasestations editor;
     if (editor.OpenNode(session)) Shoot(&editor, "BoardEditor");
     // The base-station tracer on the same node, its shipped lists seeded into the working directory.
@@ -119,7 +119,7 @@ void ShootSubscriberEditor(const QString& programDir, const QString& home) {
             {"3999", 1, 152, "DEREGISTRIERTEILNEHMER", 3999, "3999", 0, 0, 0, QVariant(), "000", "00000"});
     db.Exec("INSERT INTO USER (Rufnummer, Master, Name, Pexon_PIN, Status) "
             "VALUES ('7999', 1, 'REGISTRIERTEILNEHMER', '7999', 1)");
-    NodeSession session(2, "Knoten2", folder);
+    NodeSession session(Program(), 2, "Knoten2", folder);
     for (const char* number : {"2002", "2001"}) {
         TFormUser editor;
         if (!editor.OpenNode(session)) return;

@@ -20,7 +20,7 @@ namespace {
 using Started = StartedMainWindow;
 
 void openNode(TFormMain& w, bool readOnly) {
-    SetCurrentNode(std::make_unique<NodeSession>(1, "N", "/x/Data/User1.DB"));
+    SetCurrentNode(std::make_unique<NodeSession>(Program(), 1, "N", "/x/Data/User1.DB"));
     CurrentNode()->SetReadOnly(readOnly);
     w.SetDatabaseState(true);
 }

@@ -1,3 +1,4 @@
+#include "StartedMainWindow.h"
 #include "core/base/MainSession.h"
 #include "core/base/Settings.h"
 #include "core/base/Switches.h"
@@ -15,7 +16,6 @@
 #include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
-#include "StartedMainWindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,7 +37,7 @@ struct Started : StartedMainWindow {
     using StartedMainWindow::StartedMainWindow;
     // A node as an opening leaves it, without its database.
     static void OpenNode(const QString& name, bool readOnly = false) {
-        SetCurrentNode(std::make_unique<NodeSession>(1, name, "/x/Data/User1.DB"));
+        SetCurrentNode(std::make_unique<NodeSession>(Program(), 1, name, "/x/Data/User1.DB"));
         CurrentNode()->SetReadOnly(readOnly);
     }
     bool exposed() { return QTest::qWaitForWindowExposed(&w); }
@@ -533,7 +533,7 @@ void TestMainWindow::laterShowRereadsSettingsOnly() {
     QVERIFY(s.exposed());
     Program().Settings().WriteInteger("Properties", "OUTPUT", 0);
     Program().Settings().WriteInteger("Properties", "AMOSTAPEL", 1);
-    SetCurrentNode(std::make_unique<NodeSession>(1, "N", "/x"));
+    SetCurrentNode(std::make_unique<NodeSession>(Program(), 1, "N", "/x"));
     s.w.hide();
     s.w.show();
     QVERIFY(s.w.findChild<QAction*>("mnuPexon")->isChecked());
@@ -584,7 +584,7 @@ void TestMainWindow::openingADatabaseReachesTheWindow() {
         QVERIFY(!s.w.PbxSessionOpen());
         hooks.SetNoDatabaseState();
         QVERIFY(!s.w.IsCommandEnabled("BtnGenerateNew"));
-        SetCurrentNode(std::make_unique<NodeSession>(1, "N", s.env.Root() + "/nothing"));
+        SetCurrentNode(std::make_unique<NodeSession>(Program(), 1, "N", s.env.Root() + "/nothing"));
         const qsizetype before = s.ui.Messages().size();
         QVERIFY(!hooks.LoadVersionLimits()); // reported, not thrown
         QCOMPARE(s.ui.Messages().size(), before + 1);

@@ -117,12 +117,13 @@ void TestTranslateControls::switchingLanguages() {
     ScriptedUserInterface ui;
     Form form("TFormUser");
     Form neverShown("TFormOther");
+    Feedback fb;
 
-    SetLanguage(0); // German start: nothing changes
+    SetLanguage(0, fb); // German start: nothing changes
     TranslateControls(&form.dialog);
     QCOMPARE(form.texts(), kGerman);
 
-    SetLanguage(1);
+    SetLanguage(1, fb);
     TranslateControls(&form.dialog);
     QCOMPARE(form.texts(), kEnglish);
     TranslateControls(&form.dialog); // a second show changes nothing
@@ -130,7 +131,7 @@ void TestTranslateControls::switchingLanguages() {
 
     // Back to German: the form shown in English turns German on its next show; a form that was never shown in
     // English keeps its German texts.
-    SetLanguage(0);
+    SetLanguage(0, fb);
     TranslateControls(&form.dialog);
     QCOMPARE(form.texts(), kGerman);
     TranslateControls(&neverShown.dialog);
@@ -153,7 +154,8 @@ void TestTranslateControls::captionsKeptForMainWindowAndBatchRunner() {
     QFETCH(bool, translated);
     ScriptedUserInterface ui;
     Form form(name);
-    SetLanguage(1);
+    Feedback fb;
+    SetLanguage(1, fb);
     TranslateControls(&form.dialog);
     QCOMPARE(form.dialog.windowTitle(), QString(translated ? "Subscribers" : "Teilnehmer"));
     QCOMPARE(form.button->text(), QString("&Save"));

@@ -370,7 +370,7 @@ void TestBoardEditor::unsavedChangesAreAskedAbout() {
 void TestBoardEditor::aNodeHeldElsewhereOpensReadOnly() {
     HoldingCopy other; // child_globallock, another running copy
     QCOMPARE(other.Ask("open " + node_->NodeDir()), QString("open 1 0"));
-    NodeSession session(1, "Knoten1", node_->NodeDir());
+    NodeSession session(Program(), 1, "Knoten1", node_->NodeDir());
     QVERIFY(!session.OpenLock());
     QVERIFY(session.ReadOnly());
     const QByteArray before = node_->DatabaseBytes();

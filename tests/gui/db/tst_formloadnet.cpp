@@ -9,6 +9,8 @@
 #include "platform/store/FolderDatabase.h"
 #include "support/NodeStoreFixture.h"
 #include "support/RemovableMedia.h"
+#include "support/UiSaveState.h"
+#include "support/WindowFeedback.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,9 +113,10 @@ void TestFormLoadNet::soundAndDefectiveNetworks() {
 void TestFormLoadNet::networkSpreadOverMedia() {
     NodeStoreFixture fx;
     MediaUserInterface ui(fx.Env().Root());
+    UiSaveStateScope display;
     const QString source = fx.Env().Root() + "/src/";
     WriteRingNetwork(source);
-    const int media = SaveNetworkToFloppies(source + "Net12.DB", 12, "Ring", 150000, ui.Mount());
+    const int media = SaveNetworkToFloppies(source + "Net12.DB", 12, "Ring", 150000, ui.Mount(), Shown());
     QVERIFY(media >= 2);
     ui.mount(1);
     // The wrong media first: each is refused until the right one is in.

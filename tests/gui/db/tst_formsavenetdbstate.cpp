@@ -8,6 +8,7 @@
 #include "platform/ui/WorkerRun.h"
 #include "support/NodeStoreFixture.h"
 #include "support/RemovableMedia.h"
+#include "support/WindowFeedback.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -85,7 +86,7 @@ void TestFormSaveNetDBState::followsTheSpreadMediumByMedium() {
         }
         return 0;
     };
-    QCOMPARE(BackupDatabases({"Eins"}, ui.Mount()).copied, QStringList{"Eins"});
+    QCOMPARE(BackupDatabases(AdminDialog().ctx(), {"Eins"}, ui.Mount()).copied, QStringList{"Eins"});
     QCOMPARE(seen,
              QStringList({"Datenbank sichern", "Datenbank:", "Eins", "1", "Speichere auf die Diskette."}));
     QVERIFY(!stateWindow());
@@ -116,7 +117,7 @@ void TestFormSaveNetDBState::cancelStopsBetweenDatabasesAndStays() {
     bool workedOnWorker = false;
     const auto backup = [&] {
         workedOnWorker = QThread::currentThread() != qApp->thread();
-        result = BackupDatabases({"Gross", "Klein"}, ui.Mount());
+        result = BackupDatabases(AdminDialog().ctx(), {"Gross", "Klein"}, ui.Mount());
     };
     if (onWorker)
         WorkerRun().Run(backup);
@@ -144,7 +145,8 @@ void TestFormSaveNetDBState::oneDatabaseClosesItWhenDone() {
     fx.AddNode(1, "Eins");
     const QString target = fx.Env().Root() + "/sicherung";
     QDir().mkpath(target);
-    QCOMPARE(BackupDatabases({"Eins"}, target).destinations, QStringList{target + "/USER1.DB"});
+    QCOMPARE(BackupDatabases(AdminDialog().ctx(), {"Eins"}, target).destinations,
+             QStringList{target + "/USER1.DB"});
     QVERIFY(!stateWindow());
     QCOMPARE(ui.Texts().last(), QString("Datenbanksicherung beendet."));
 }

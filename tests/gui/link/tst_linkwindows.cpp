@@ -31,6 +31,7 @@
 #include "platform/store/Schema.h"
 #include "simulator/PbxSimulator.h"
 #include "support/Controls.h"
+#include "support/GenerationRequests.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestClock.h"
 #include "support/TestEnvironment.h"
@@ -76,7 +77,8 @@ struct UiLanguage {
         const QString own = Program().ProgramFolder();
         Program().SetProgramFolder(QString(CORDAVO_PROGRAM_DIR) + "/");
         Program().LanguageIndex = language;
-        OpenLanguageTable();
+        Feedback fb;
+        OpenLanguageTable(fb);
         Program().SetProgramFolder(own);
     }
     ~UiLanguage() {
@@ -144,7 +146,7 @@ class TestLinkWindows : public QObject {
                                        "2\t1\t2\t31\t\n3\t1\t3\t25\told\n4\t1\t3\t37\t\n");
             BuildFolderDatabase(Schema::LoadFolder(QStringLiteral(CORDAVO_SOURCE_DIR) + "/data/schema"),
                                 {FolderKind::Node}, rows, node);
-            session = std::make_unique<CurrentNodeScope>(1, QStringLiteral("Knoten1"), node);
+            session = std::make_unique<CurrentNodeScope>(Program(), 1, QStringLiteral("Knoten1"), node);
         }
         QStringList States() const {
             QStringList out;
@@ -631,7 +633,8 @@ private slots:
             amo.ExecuteTempBatch();
             return true;
         };
-        QVERIFY(GenerateBSStandortDelta(driver));
+        GenerationRequest request = AskingRequest();
+        QVERIFY(GenerateBSStandortDelta(driver, request));
         QCOMPARE(w.sim.ReceivedLines().size(), 2);
         QCOMPARE(Child<QPlainTextEdit>(&amo, "MemoPexon")->toPlainText().count("AMO-WABE DURCHGEFUEHRT;"), 2);
 

@@ -1,6 +1,6 @@
 // The capability update window and the registration status window against the PBX simulator: what a
 // read-only node leaves available, the overview's texts, a single update with its question and outcome,
-// and a status run that fills the list's cells.
+// and a status run that fills the list's cells and stops when asked.
 #include "core/generate/TemplateFiles.h"
 #include "gui/subscribers/CapacityUpdate.h"
 #include "gui/subscribers/UpdateStatus.h"
@@ -26,7 +26,23 @@ private slots:
     void singleUpdateAsksAndTellsTheOutcome();
     void reUpdateOfAllAsksForAClass();
     void statusWindowFillsTheCells();
+    void statusWindowStopsBetweenAnswers();
 };
+
+namespace {
+
+// The status request of the registration template, and the PBX's answer "registered" (16) for the handsets
+// on ports of board 5 (1-10-1).
+void PrepareStatusRun(SubscriberNodeFixture& n, SimulatedPbx& pbx, const QList<int>& ports) {
+    QFile f(n.Templates().File(TplRegisterSubscriberResult, false));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write("AB-BRQB:CTYP=PPSC,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=0,LAENGE=1;\r\nX\r\n");
+    f.close();
+    for (int port : ports)
+        pbx.sim.SetContainerBytes("PPSC", 10, 1, 0, QByteArray(1, char(16)), port);
+}
+
+} // namespace
 
 void TestCapacityUpdate::readOnlyNodeKeepsTheSingleCommands_data() {
     QTest::addColumn<bool>("readOnly");
@@ -93,12 +109,8 @@ void TestCapacityUpdate::reUpdateOfAllAsksForAClass() {
 void TestCapacityUpdate::statusWindowFillsTheCells() {
     SubscriberNodeFixture n;
     ScriptedUserInterface ui;
-    QFile f(n.Templates().File(TplRegisterSubscriberResult, false));
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write("AB-BRQB:CTYP=PPSC,LTU=$LTU$,EBT=$SLOT$,PORT=$PORT$,POS=0,LAENGE=1;\r\nX\r\n");
-    f.close();
     SimulatedPbx pbx(n.Env().Root());
-    pbx.sim.SetContainerBytes("PPSC", 10, 1, 0, QByteArray(1, char(16)), 88);
+    PrepareStatusRun(n, pbx, {88});
     QList<RegistrationListRow> rows{{"4101", "1-10-1", "88", ""}};
     TFormUpdateStatus w(nullptr, n.NodeDir(), rows, false, false, &pbx.link);
     w.UpdateRegistrationStatus();
@@ -107,6 +119,35 @@ void TestCapacityUpdate::statusWindowFillsTheCells() {
     QCOMPARE(w.MemoLines().last(), QString("Ende Log-Datei parsen"));
     QCOMPARE(rows[0].status, QString("Registriert: 16"));
     QCOMPARE(n.UserField("4101", "PP_REGISTER_STATUS"), QString("16"));
+}
+
+// The update runs beside the window: "Abbrechen", pressed while the first answer is shown, ends the parsing
+// before the second one, and the window is usable again.
+void TestCapacityUpdate::statusWindowStopsBetweenAnswers() {
+    SubscriberNodeFixture n;
+    ScriptedUserInterface ui;
+    SimulatedPbx pbx(n.Env().Root());
+    PrepareStatusRun(n, pbx, {88, 89});
+    QList<RegistrationListRow> rows{{"4101", "1-10-1", "88", ""}, {"4102", "1-10-1", "89", ""}};
+    const QString untouched = n.UserField("4102", "PP_REGISTER_STATUS");
+    TFormUpdateStatus w(nullptr, n.NodeDir(), rows, false, false, &pbx.link);
+    auto* memo = Child<QPlainTextEdit>(&w, "Statusmemo");
+    bool stopped = false;
+    QObject::connect(memo, &QPlainTextEdit::textChanged, &w, [&] {
+        if (!stopped && memo->toPlainText().contains("Statusdaten lesen für den Teilnehmer")) {
+            stopped = true;
+            QVERIFY(!Child<QPushButton>(&w, "BtnClose")->isEnabled()); // still running
+            Child<QPushButton>(&w, "BtnCancel")->click();
+        }
+    });
+    w.UpdateRegistrationStatus();
+    QVERIFY(stopped);
+    QCOMPARE(w.MemoLines().mid(w.MemoLines().size() - 2),
+             QStringList({"Statusaktualisierung abgebrochen!", "Ende Log-Datei parsen"}));
+    QCOMPARE(rows[0].status, QString("Registriert: 16"));
+    QCOMPARE(rows[1].status, QString());
+    QCOMPARE(n.UserField("4102", "PP_REGISTER_STATUS"), untouched);
+    QVERIFY(Child<QPushButton>(&w, "BtnClose")->isEnabled());
 }
 
 QTEST_MAIN(TestCapacityUpdate)

@@ -470,7 +470,7 @@ void TestSubscriberEditor::pendingChangesAreAskedAbout() {
 void TestSubscriberEditor::aNodeHeldElsewhereOpensReadOnly() {
     HoldingCopy other; // child_globallock, another running copy
     QCOMPARE(other.Ask("open " + node_->NodeDir()), QString("open 1 0"));
-    NodeSession session(1, "Knoten1", node_->NodeDir());
+    NodeSession session(Program(), 1, "Knoten1", node_->NodeDir());
     QVERIFY(!session.OpenLock());
     QVERIFY(session.ReadOnly());
     const QByteArray before = node_->DatabaseBytes();

@@ -75,7 +75,7 @@ void TestUserNew::init() {
     ui_ = std::make_unique<ScriptedUserInterface>();
     Program().AddSwitch(Switch::PortsAbove151);
     Program().RemoveSwitch(Switch::FixedDefaultPins);
-    SetRandomPins(true, true);
+    SetRandomPins(Program(), true, true);
     node_->Exec("UPDATE GLOBAL SET BRQ_REGNR = '7999', LCOSS2 = '8', LCOSD1 = '9', LCOSD2 = '10', VBZ = '4', "
                 "COS1_DATA = '15', COS2_DATA = '16', BRQ_CONFIG = 1");
     // A board of its own: 104 ports, 16 places (masters and slaves on 88..103).
@@ -333,8 +333,8 @@ void TestUserNew::derivedPinsOnlyAfterTheWarning() {
     Leave(Child<QLineEdit>(dialog.get(), "edtFrom"));
     Ok(*dialog);
     QCOMPARE(dialog->LastRun().created, 1);
-    QCOMPARE(RandomCordlessPins(), random);
-    QCOMPARE(RandomPbxPins(), true);
+    QCOMPARE(RandomCordlessPins(Program()), random);
+    QCOMPARE(RandomPbxPins(Program()), true);
     const QString pin = Value("SELECT QMX_PIN FROM USER WHERE Rufnummer = '512345'").toString();
     if (!random) QCOMPARE(pin, QString("512345"));
 }

@@ -65,8 +65,10 @@ private:
     QLineEdit* Edit(const char* name) { return Child<QLineEdit>(dialog_.get(), name); }
     QPushButton* Button(const char* name) { return Child<QPushButton>(dialog_.get(), name); }
     QStringList Names() {
-        FolderDatabase db(node_->NodeDir(), FolderDatabase::Mode::ReadOnly);
-        return TemplateNames(db);
+        QStringList names;
+        for (const SubscriberTemplate& t : LoadTemplates(node_->NodeDir()))
+            names << t.name;
+        return names;
     }
 
     std::unique_ptr<SubscriberNodeFixture> node_;

@@ -2,6 +2,7 @@
 // or half a transaction behind.
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
+#include "support/ReplaySeed.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -31,7 +32,7 @@ void TestStoreCrash::killedWriterLeavesAllOrNothing() {
         db.CreateTable({"TOTAL", {{"Batches", FieldType::Long}}, {}, {}});
         db.Exec("INSERT INTO TOTAL VALUES (0)");
     }
-    QRandomGenerator random(20261217);
+    QRandomGenerator random(test::ReplaySeed());
     qint64 lastCommitted = 0;
     int killedMidTransaction = 0;
     for (int round = 0; round < 25; ++round) {
@@ -40,7 +41,8 @@ void TestStoreCrash::killedWriterLeavesAllOrNothing() {
         QVERIFY(writer.waitForStarted(10000));
         while (!writer.canReadLine())
             QVERIFY(writer.waitForReadyRead(10000));
-        QThread::msleep(random.bounded(5, 120));
+        const int delayMs = random.bounded(5, 120);
+        QThread::msleep(delayMs);
         writer.kill();
         QVERIFY(writer.waitForFinished(10000));
         for (const QByteArray& line : writer.readAllStandardOutput().split('\n'))
@@ -50,17 +52,19 @@ void TestStoreCrash::killedWriterLeavesAllOrNothing() {
         // A journal left behind means the kill hit an open transaction; opening rolls it back.
         if (QFileInfo::exists(folder + "/tables.sqlite-journal")) ++killedMidTransaction;
         FolderDatabase db(folder);
-        QCOMPARE(db.QueryValue("PRAGMA integrity_check").toString(), QString("ok"));
+        const QByteArray where = QString("round %1, killed after %2 ms").arg(round).arg(delayMs).toUtf8();
+        QVERIFY2(db.QueryValue("PRAGMA integrity_check").toString() == "ok", where);
         Query q(db, "SELECT Batch, count(*) AS n FROM LOAD GROUP BY Batch HAVING count(*) <> ?");
         q.SetParams({rows});
         q.Open();
-        QVERIFY2(q.IsEmpty(), qPrintable(QString("batch %1 has %2 rows")
+        QVERIFY2(q.IsEmpty(), qPrintable(QString("%1: batch %2 has %3 rows")
+                                             .arg(where)
                                              .arg(q.FieldByName("Batch").AsInteger())
                                              .arg(q.FieldByName("n").AsInteger())));
         const qint64 batches = db.QueryValue("SELECT count(DISTINCT Batch) FROM LOAD").toLongLong();
         // The second table of the same transaction agrees, and every reported commit is there.
-        QCOMPARE(db.QueryValue("SELECT Batches FROM TOTAL").toLongLong(), batches);
-        QVERIFY(batches >= lastCommitted);
+        QVERIFY2(db.QueryValue("SELECT Batches FROM TOTAL").toLongLong() == batches, where);
+        QVERIFY2(batches >= lastCommitted, where);
     }
     QVERIFY(lastCommitted > 0);
     // The rounds must really have caught transactions half-written, or the test proves nothing.
