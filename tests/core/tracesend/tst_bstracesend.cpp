@@ -268,11 +268,15 @@ void TestBSTraceSend::neverConfirmedIsNoSuccess() {
 
 void TestBSTraceSend::stopKeepsSendingTheNextBoardsAndSaysSo() {
     TraceWorld w;
-    // The user stops during the pause after board 1: the pause is cut short, boards 2 and 3 still go.
+    // The user stops once, during the pause after board 1: the pause is cut short, boards 2 and 3 still go.
+    // (A second stop would land in whatever runs when it is handled, the next board's log-on among them.)
+    bool stopAsked = false;
     const BSTraceSendOutcome stopped =
-        w.Send(TraceWorld::Request(BSTraceSendRequest::Boards::All), [&w](const QString& line) {
-            if (line == kTraceWaitLine && w.sender.Running())
+        w.Send(TraceWorld::Request(BSTraceSendRequest::Boards::All), [&w, &stopAsked](const QString& line) {
+            if (line == kTraceWaitLine && w.sender.Running() && !stopAsked) {
+                stopAsked = true;
                 QTimer::singleShot(0, [&w] { w.sender.RequestAbort(); });
+            }
         });
     const qint64 stoppedSlept = w.pbx.clock.Slept();
     QVERIFY(stopped.finished);
