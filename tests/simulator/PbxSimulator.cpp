@@ -74,8 +74,57 @@ QString SubscriberKey(const QString& key) {
     return english.value(key, key);
 }
 
+// Keyword parameters under their German keys.
+QMap<QString, QString> GermanKeyParams(const QString& params) {
+    QMap<QString, QString> fields;
+    const QMap<QString, QString> kv = KeywordParams(params);
+    for (auto it = kv.cbegin(); it != kv.cend(); ++it)
+        fields[SubscriberKey(it.key())] = it.value();
+    return fields;
+}
+
 bool IsPortContainer(const QString& type) {
     return type == "BSAC" || type == "BSSC" || type == "BSDC" || type == "PPAC" || type == "PPSC";
+}
+
+// Part numbers of the board types, and the type the board table shows for each.
+const char* const kBoardParts[] = {"M7310-X", "M7310-X100", "M7310-X200", "M7310-X300", "M7322-X200",
+                                   "M7385-X", "M7425-X200", "M7397-X",    "M7409-X"};
+
+QString BoardPart(int type) {
+    return type >= 0 && type <= 8 ? kBoardParts[type] : kBoardParts[3];
+}
+
+QString BoardTableType(int type) {
+    return type < 4 ? "BRQ16" : type < 7 ? "BRQ24" : "KRMB";
+}
+
+int BoardTypeOfPart(const QString& part) {
+    for (int t = 0; t <= 8; ++t)
+        if (part.compare(kBoardParts[t], Qt::CaseInsensitive) == 0) return t;
+    return 3;
+}
+
+// The digit group of the system's part number by PBX version code (7 .. 15).
+QString VersionDigits(int version) {
+    static const QMap<int, QString> digits{{15, "6218"}, {14, "6207"}, {13, "6196"},
+                                           {12, "6185"}, {11, "6174"}, {10, "6163"},
+                                           {9, "6152"},  {8, "7962"},  {7, "6130"}};
+    return digits.value(version, "5000");
+}
+
+// "a,b,c" joined and closed with ";" after the record marker.
+QString Record(const QString& marker, const QStringList& fields) {
+    return marker + fields.join(',') + ';';
+}
+
+QStringList Zeros(int n) {
+    return QStringList(n, QStringLiteral("0"));
+}
+
+// A name inside its quotes, padded so that the reader's cut of the last character takes a blank.
+QString QuotedName(const QString& name) {
+    return '"' + name.leftJustified(qMax(20, int(name.size()) + 1)) + '"';
 }
 
 } // namespace
@@ -362,6 +411,29 @@ bool PbxSimulator::HasSubscriber(const QString& number) const {
     return subscribers_.contains(number);
 }
 
+void PbxSimulator::AddSubscriber(const QMap<QString, QString>& fields) {
+    QMutexLocker lock(&mutex_);
+    QMap<QString, QString> entry;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        entry[SubscriberKey(it.key().toUpper())] = it.value();
+    subscribers_[entry.value("RUFNU")] = entry;
+}
+
+void PbxSimulator::SetNode(const SimNode& node) {
+    QMutexLocker lock(&mutex_);
+    node_ = node;
+}
+
+SimNode PbxSimulator::Node() const {
+    QMutexLocker lock(&mutex_);
+    return node_;
+}
+
+void PbxSimulator::SetUploadVersions(const QStringList& tags) {
+    QMutexLocker lock(&mutex_);
+    uploadVersions_ = tags;
+}
+
 QStringList PbxSimulator::SubscriberNumbers() const {
     QMutexLocker lock(&mutex_);
     return subscribers_.keys();
@@ -434,13 +506,21 @@ PbxSimulator::Reply PbxSimulator::answerCommand(const QString& line, SessionStat
     if (!upper.contains(':')) params.clear();
     if (params.endsWith(';')) params.chop(1);
 
-    if (words("German").contains(verb))
+    const QString pbxLang = language_ == PbxLanguage::German    ? QString("Deutsch")
+                            : language_ == PbxLanguage::English ? QString("English")
+                                                                : QString();
+    if (object == "FUNCT") {
+        // The function query is the same in both languages: the PBX answers in its own.
+        lang = !pbxLang.isEmpty() ? pbxLang : nodeLanguage() == "ENGLISH" ? "English" : "Deutsch";
+    } else if (words("German").contains(verb)) {
         lang = "Deutsch";
-    else if (words("English").contains(verb))
+    } else if (words("English").contains(verb)) {
         lang = "English";
-    else if (!words("Both").contains(verb)) {
+    } else if (!words("Both").contains(verb)) {
         r.text += "\r\n" + Format(lang, "Syntax") + "\r\n" + notDone(lang, object);
         return r;
+    } else if (!pbxLang.isEmpty()) {
+        lang = pbxLang; // a verb of both languages is answered in the PBX's
     }
     session.language = lang;
     if ((language_ == PbxLanguage::German && lang == "English") ||
@@ -461,16 +541,34 @@ PbxSimulator::Reply PbxSimulator::answerCommand(const QString& line, SessionStat
     }
 
     Reply body;
-    if (object == "ZIEL")
+    const bool display = verb == "ABFR" || verb == "ABFRAGEN" || verb == "DISP" || verb == "DISPLAY";
+    if (object == "ZIEL") {
         body = destination(verb, params, lang);
-    else if (object == "BRQB")
+    } else if (object == "BRQB") {
         body = container(verb, object, params, lang);
-    else if (object == "QTLN")
+    } else if (object == "QTLN") {
         body = subscriber(verb, params, lang);
-    else if (object == "UPLO2")
+    } else if (object == "QBRQ") {
+        body = board(verb, params, lang);
+    } else if (object == "QVV") {
+        body = extensionLink(verb, params, lang);
+    } else if (display && (object == "FUNCT" || object == "APS" || object == "BCSU" || object == "ZAND")) {
+        body.text = queryAnswer(object, params, lang);
+    } else if (object == "UPLO2") {
+        session.uploadIndex = ++uploadCommands_;
+        const bool faulty = faults_.uploadAt == session.uploadIndex;
+        if (faulty && faults_.upload == UploadFault::Refused) {
+            r.text += "\r\n" + notDone(lang, object);
+            return r;
+        }
+        if (faulty && faults_.upload == UploadFault::NotPossible) {
+            r.text += "\r\n" + Format(lang, "NotAllowed").arg("UPLO2") + "\r\n" + notDone(lang, object);
+            return r;
+        }
         return upload(line, Unquote(params.section(',', -1)).toUpper(), session);
-    else
+    } else {
         body.text = done(lang, object);
+    }
     r.text += "\r\n" + body.text;
     r.askParameter = body.askParameter;
     return r;
@@ -544,19 +642,19 @@ PbxSimulator::Reply PbxSimulator::destination(const QString& verb, const QString
 PbxSimulator::Reply PbxSimulator::subscriber(const QString& verb, const QString& params,
                                              const QString& lang) {
     Reply r;
-    QMap<QString, QString> fields;
-    const QMap<QString, QString> kv = KeywordParams(params);
-    for (auto it = kv.cbegin(); it != kv.cend(); ++it)
-        fields[SubscriberKey(it.key())] = it.value();
+    QMap<QString, QString> fields = GermanKeyParams(params);
     const QString number = fields.value("RUFNU");
     if (number.isEmpty()) {
         r.text = Format(lang, "NotAllowed").arg(lang == "English" ? "STNO" : "RUFNU") + "\r\n" +
                  notDone(lang, "QTLN");
         return r;
     }
+    const bool registration = fields.value("TYP").compare("REG", Qt::CaseInsensitive) == 0;
     if (verb == "LOES" || verb == "DEL") {
         subscribers_.remove(number);
+        if (registration && node_.registrationNumber == number) node_.registrationNumber.clear();
     } else {
+        if (registration) node_.registrationNumber = fields.value("NEURUFNU", number);
         QMap<QString, QString> entry = subscribers_.take(number);
         const QString target = fields.take("NEURUFNU");
         for (auto it = fields.cbegin(); it != fields.cend(); ++it)
@@ -736,19 +834,423 @@ QString PbxSimulator::regenerate(const QString& type, const QString& lang, int l
     return lines.join("\r\n");
 }
 
+// The read-back command: the records of its kind from the node, or the parameter question for a version tag
+// the PBX does not know.
 PbxSimulator::Reply PbxSimulator::upload(const QString& line, const QString& tag, SessionState& session) {
     Reply r;
     const QString lang = session.language;
     // A parameter answer is echoed as typed; a command line as well.
     r.text = session.pendingCommand.isEmpty() ? line : tag;
-    if (Format("Uplo2", "Versions").split(',').contains(tag.toUpper())) {
-        session.pendingCommand.clear();
-        r.text += "\r\n" + done(lang, "UPLO2");
+    const QStringList known =
+        uploadVersions_.isEmpty() ? Format("Uplo2", "Versions").split(',') : uploadVersions_;
+    if (!known.contains(tag.toUpper())) {
+        session.pendingCommand = session.pendingCommand.isEmpty() ? line : session.pendingCommand;
+        r.text +=
+            "\r\n" + Format(lang, "ParameterRejected").arg("DMSVER", tag) + "\r\n" + notDone(lang, "UPLO2");
+        r.askParameter = "DMSVER";
         return r;
     }
-    session.pendingCommand = line;
-    r.text += "\r\n" + Format(lang, "ParameterRejected").arg("DMSVER", tag) + "\r\n" + notDone(lang, "UPLO2");
-    r.askParameter = "DMSVER";
+    const QString command = session.pendingCommand.isEmpty() ? line : session.pendingCommand;
+    session.pendingCommand.clear();
+    const QString params = command.mid(command.indexOf(':') + 1);
+    const QStringList p = params.split(',');
+    QStringList records = uploadRecords(p.value(0).trimmed().toUpper(), tag.toUpper());
+    if (p.value(0).trimmed().compare("QMXBOARD", Qt::CaseInsensitive) == 0 &&
+        !p.value(3).trimmed().isEmpty()) {
+        // One board: only its record.
+        const QString head =
+            "*CI" + p.value(1).trimmed() + ',' + p.value(2).trimmed() + ',' + p.value(3).trimmed() + ',';
+        QStringList one;
+        bool inside = false;
+        for (const QString& rec : std::as_const(records)) {
+            if (rec.startsWith("*CI")) inside = rec.startsWith(head);
+            if (inside) one << rec;
+        }
+        records = one;
+    }
+    const bool faulty = faults_.uploadAt == session.uploadIndex && !records.isEmpty();
+    const qsizetype middle = records.size() / 2;
+    switch (faulty ? faults_.upload : UploadFault::None) {
+    case UploadFault::CutRecord:
+        // The answer breaks off inside a record: nothing after it, no completion text.
+        records = records.mid(0, middle) << records[middle].left(records[middle].size() / 2);
+        r.text += "\r\n" + records.join("\r\n");
+        return r;
+    case UploadFault::Malformed:
+        records[middle] = records[middle].chopped(1) + ",\"";
+        break;
+    case UploadFault::UnknownMarker:
+        records.insert(middle, "*XQ1,2,3;");
+        break;
+    case UploadFault::ErrorLine:
+        records.insert(middle, Format(lang, "UploadError"));
+        break;
+    default:
+        break;
+    }
+    if (!records.isEmpty()) r.text += "\r\n" + records.join("\r\n");
+    r.text += "\r\n" + done(lang, "UPLO2");
+    return r;
+}
+
+// The subscribers, the registration subscriber among them even when only the node names it.
+QList<QMap<QString, QString>> PbxSimulator::nodeSubscribers() const {
+    QList<QMap<QString, QString>> list = subscribers_.values();
+    if (!node_.registrationNumber.isEmpty() && !subscribers_.contains(node_.registrationNumber))
+        list << QMap<QString, QString>{{"RUFNU", node_.registrationNumber}, {"TYP", "REG"}};
+    return list;
+}
+
+QStringList PbxSimulator::uploadRecords(const QString& kind, const QString& tag) const {
+    QStringList records;
+    if (kind == "QMXBOARD") return boardRecords(tag);
+    if (kind == "EMC") {
+        for (int i = 0; i < 5; ++i)
+            records << Record("*EM",
+                              {QString::number(i + 1), "0", "0", "0", QString::number(node_.emc.value(i))});
+        // A global container the set-up commands wrote holds the codes at bytes 12 .. 16.
+        const QByteArray gac = containers_.value(ContainerKey("GAC", -1, -1, -1));
+        if (gac.size() >= 17 && quint8(gac[12]) != 0xFF) {
+            records.clear();
+            for (int i = 0; i < 5; ++i)
+                records << Record(
+                    "*EM", {QString::number(i + 1), "0", "0", "0", QString::number(quint8(gac[12 + i]))});
+        }
+        return records;
+    }
+    if (kind == "PORT") return portRecords();
+    const bool german = nodeLanguage() != "ENGLISH";
+    if (kind == "NAME") {
+        for (const SimBaseStation& bs : node_.baseStations) {
+            const SimBoard* b = boardNumbered(bs.board);
+            if (b && !bs.name.isEmpty())
+                records << Record(
+                    "*FD",
+                    {b->prefix +
+                         QString::number(bs.port < 16 ? bs.port : 88 + bs.port - 16).rightJustified(2, '0'),
+                     QuotedName(bs.name), "0"});
+        }
+        for (const QMap<QString, QString>& s : nodeSubscribers()) {
+            QString name = s.value("NAME");
+            if (s.value("RUFNU") == node_.registrationNumber && name.isEmpty())
+                name = german ? "REGISTRIERTEILNEHMER" : "REGISTRATION NUMBER";
+            if (!name.isEmpty()) records << Record("*FD", {s.value("RUFNU"), QuotedName(name), "0"});
+        }
+        return records;
+    }
+    if (kind == "PIN") {
+        for (const QMap<QString, QString>& s : subscribers_) {
+            QString pin = s.value("PIN");
+            if (pin.isEmpty()) {
+                // The handset's PIN as its access container holds it (one digit per byte).
+                const QByteArray ppac = containers_.value(ContainerKey(
+                    "PPAC", s.value("LTU").toInt(), s.value("EBT").toInt(), s.value("PORT").toInt()));
+                for (int i = 0; i < qMin(8, int(ppac.size())) && quint8(ppac[i]) <= 9; ++i)
+                    pin += QChar('0' + ppac[i]);
+            }
+            if (!pin.isEmpty())
+                records << Record("*PE",
+                                  {s.value("RUFNU"), QString::number(node_.pinKind), '"' + pin + '"', "0"});
+        }
+        return records;
+    }
+    return records;
+}
+
+// One "*CI" line per board and its "*CN" lines: node numbers, the registration line, the extension-prefix
+// table and the closing fields. The extended layout (tags V600 and V365) covers boards up to 511; "V362" adds
+// one line with the closing fields.
+QStringList PbxSimulator::boardRecords(const QString& tag) const {
+    const bool extended = tag == "V600" || tag == "V365";
+    const int g = extended ? 29 : 8, d = extended ? 6 : 0, v = extended ? 52 : 13, o = extended ? -6 : 0;
+    QMap<int, QString> nodeIds, extPrefixes;
+    for (auto it = node_.otherNodeIds.cbegin(); it != node_.otherNodeIds.cend(); ++it)
+        nodeIds[it.key()] = QString::number(it.value());
+    for (const SimBoard& b : node_.boards) {
+        nodeIds[boardNumberOf(b)] = QString::number(nodeIdOf(b));
+        extPrefixes[boardNumberOf(b)] = b.extPrefix.isEmpty() ? QString("*") : b.extPrefix;
+    }
+    QString dectId = node_.dectId;
+    const QByteArray gac = containers_.value(ContainerKey("GAC", -1, -1, -1));
+    if (gac.size() >= 12 && quint8(gac[2]) != 0xFF) {
+        dectId.clear();
+        for (int i = 2; i < 12 && quint8(gac[i]) <= 9; ++i)
+            dectId += QChar('0' + gac[i]);
+    }
+    QStringList records;
+    for (const SimBoard& b : node_.boards) {
+        const int ports = b.ports > 0 ? b.ports : b.type < 4 ? 152 : 216;
+        records << Record("*CI", {QString::number(b.ltg), QString::number(b.ltu), QString::number(b.slot),
+                                  QString::number(b.type + 1), "0", QString::number(boardNumberOf(b)), dectId,
+                                  node_.extNumber, node_.extTimer, node_.storeCall, node_.softKey,
+                                  node_.encrypt, "0"});
+        for (int line = 0; line < g; ++line) {
+            QStringList fields;
+            for (int f = 0; f < 18; ++f)
+                fields << nodeIds.value(line * 18 + f, "*");
+            records << Record("*CN", fields);
+        }
+        for (int line = 1; line < g; ++line)
+            records << Record("*CN", Zeros(17));
+        records << Record("*CN", Zeros(d + 2) << b.deregNumber << node_.registrationNumber);
+        for (int line = 0; line < v; ++line) {
+            QStringList fields;
+            for (int e = 0; e < 10; ++e)
+                fields << extPrefixes.value(line * 10 + e, "*");
+            fields << Zeros(7);
+            if (line == v - 1) {
+                fields[o + 10] = node_.qdcl;
+                fields[o + 12] = QString::number(ports - 1);
+            }
+            records << Record("*CN", fields);
+        }
+        if (tag == "V362") {
+            QStringList fields = Zeros(17);
+            fields[2] = node_.qdcl;
+            fields[4] = QString::number(ports - 1);
+            records << Record("*CN", fields);
+        }
+    }
+    return records;
+}
+
+// Port records: base stations (ports 0..23), extension links (24..87) and subscribers (88..215) of every
+// board, then the subscribers without a port. The layout follows the PBX's version.
+QStringList PbxSimulator::portRecords() const {
+    const int version = node_.version;
+    const int lnFields = version <= 8 ? 19 : 28;
+    const QList<int> lcosAt = version <= 5   ? QList<int>{3, 4, 14, 15}
+                              : version <= 8 ? QList<int>{4, 5, 15, 16}
+                                             : QList<int>{12, 13, 23, 24};
+    // *LI: number, location, port, then the subscriber's data; the kind code last (up to version 8) or
+    // at the start of the *LN line (from 9).
+    auto li = [&](const QString& number, const QStringList& where, const QString& port,
+                  const QMap<QString, QString>& s, const QString& kind) {
+        QStringList f{number};
+        f << where << port << "0" << s.value("WABE", "0") << s.value("VBZ", "0") << s.value("COS1", "1")
+          << s.value("COS2", "1") << "0" << s.value("TAPRO", "0") << "1"
+          << "0" << s.value("RNGI", "0") << s.value("SECR_PHONE", "1");
+        if (version <= 8) f << kind;
+        return Record("*LI", f);
+    };
+    auto ln = [&](const QMap<QString, QString>& s, const QString& kind) {
+        QStringList f = Zeros(lnFields);
+        f[0] = version <= 5 ? QuotedName(s.value("NAME")) : version <= 8 ? QString("0") : kind;
+        const char* const keys[] = {"LCOSS1", "LCOSS2", "LCOSD1", "LCOSD2"};
+        for (int i = 0; i < 4; ++i)
+            f[lcosAt[i]] = s.value(keys[i], "1");
+        return Record("*LN", f);
+    };
+    QStringList records;
+    auto subscriber = [&](const QMap<QString, QString>& s, const QStringList& where, const QString& kind) {
+        const QString number = s.value("RUFNU");
+        const QString master = s.value("MRUFNU");
+        records << li(number, where, s.value("PORT"), s, kind) << ln(s, kind) << Record("*LN", Zeros(3))
+                << Record("*LN",
+                          {"0", master.isEmpty() ? number : master, "0", master.isEmpty() ? "0" : "1"});
+    };
+    for (const SimBoard& b : node_.boards) {
+        const int number = boardNumberOf(b);
+        const QStringList where{QString::number(b.ltg), QString::number(b.ltu), QString::number(b.slot)};
+        QMap<int, QString> stations; // port -> name
+        for (const SimBaseStation& bs : node_.baseStations)
+            if (bs.board == number) stations[bs.port] = bs.name;
+        for (int port = 0; port < 24; ++port) {
+            const QByteArray bsac = containers_.value(ContainerKey("BSAC", b.ltu, b.slot, port));
+            if (!bsac.isEmpty() && quint8(bsac[0]) != 0xFF && !stations.contains(port))
+                stations[port] = QString();
+        }
+        for (auto it = stations.cbegin(); it != stations.cend(); ++it) {
+            const int port = it.key();
+            const QString call =
+                b.prefix + QString::number(port < 16 ? port : 88 + port - 16).rightJustified(2, '0');
+            const QMap<QString, QString> s{{"NAME", it.value()}};
+            records << li(call, where, QString::number(port < 16 ? port : port - 16), s, "0") << ln(s, "0");
+            records << Record("*LN", Zeros(3));
+            if (version < 9) records << Record("*LN", Zeros(3));
+        }
+        for (const SimExtensionLink& link : node_.extensionLinks) {
+            if (link.board != number) continue;
+            const QString call = link.number.isEmpty() ? b.prefix + QString::number(link.port) : link.number;
+            const QMap<QString, QString> s{{"COS1", link.cos}};
+            records << li(call, where, QString::number(link.port), s, "0") << ln(s, "0");
+        }
+        for (const QMap<QString, QString>& s : subscribers_)
+            if (s.value("LTU").toInt() == b.ltu && s.value("EBT").toInt() == b.slot &&
+                !s.value("PORT").isEmpty())
+                subscriber(s, where, "0");
+    }
+    for (const QMap<QString, QString>& s : nodeSubscribers()) {
+        if (!s.value("PORT").isEmpty() && s.value("RUFNU") != node_.registrationNumber) continue;
+        QMap<QString, QString> withoutPort = s;
+        withoutPort.remove("PORT");
+        subscriber(withoutPort, {"", "", ""}, s.value("RUFNU") == node_.registrationNumber ? "29" : "0");
+    }
+    return records;
+}
+
+// The answers of the function, part-number, loadware and board-table queries.
+QString PbxSimulator::queryAnswer(const QString& object, const QString& params, const QString& lang) const {
+    QStringList lines;
+    if (object == "FUNCT") {
+        lines << Format(lang, "FunctionHeading") << "(LANG   ) = ENGLISH"
+              << "(SLANG  ) = " + nodeLanguage();
+    } else if (object == "APS") {
+        lines << Format(lang, "PartNumber").arg(partNumber());
+    } else if (object == "ZAND") {
+        if (!params.trimmed().toUpper().startsWith("LOADWARE")) return done(lang, object);
+        lines << Format(lang, "LoadwareHeading");
+        for (const QString& lw : node_.loadware)
+            lines << "   " + lw;
+    } else if (object == "BCSU") {
+        lines << boardTable(lang);
+    }
+    lines << done(lang, object);
+    return lines.join("\r\n");
+}
+
+// The board table: boards of distributed shelves under a heading with the IP address and the location at
+// the "LTG" column, then each shelf of the main node under its "LTG n LTU m" line with the slot in the first
+// four columns. The state stands in one column throughout; two lines with the MAC address follow the boards
+// that report one.
+QStringList PbxSimulator::boardTable(const QString& lang) const {
+    const bool german = lang == "Deutsch";
+    auto columns = [](const QString& left, const QString& type, const QString& part, const QString& state) {
+        return left.leftJustified(24) + type.leftJustified(10) + part.leftJustified(14) + state;
+    };
+    QStringList lines;
+    QList<const SimBoard*> distributed;
+    QMap<QPair<int, int>, QList<const SimBoard*>> shelves;
+    for (const SimBoard& b : node_.boards) {
+        if (!b.ipAddress.isEmpty())
+            distributed << &b;
+        else
+            shelves[{b.ltg, b.ltu}] << &b;
+    }
+    auto board = [&](const QString& left, const SimBoard& b) {
+        lines << columns(left, BoardTableType(b.type), BoardPart(b.type), b.state);
+        if (b.type == 6 || b.type == 8) {
+            lines << QString("    HW : 1");
+            lines << (german ? "    MAC ADRESSE : " : "    MAC ADDRESS: ") + b.mac;
+        }
+    };
+    if (!distributed.isEmpty()) {
+        lines << columns(german ? "IP-ADRESSE      LTG" : "IP ADDRESS      LTG",
+                         german ? "BAUGRUPPE" : "BOARD", german ? "SACHNUMMER" : "PART NO.",
+                         german ? "ZUSTAND" : "STATE");
+        for (const SimBoard* b : std::as_const(distributed))
+            board(b->ipAddress.leftJustified(16) + QString::number(b->ltg).left(1) + ' ' +
+                      QString::number(b->ltu).leftJustified(2) + ' ' +
+                      QString::number(b->slot).rightJustified(3),
+                  *b);
+    }
+    for (auto it = shelves.cbegin(); it != shelves.cend(); ++it) {
+        lines << "LTG " + QString::number(it.key().first).leftJustified(3) + "LTU " +
+                     QString::number(it.key().second);
+        lines << columns(german ? " EBT" : "SLOT", german ? "BAUGRUPPE" : "BOARD",
+                         german ? "SACHNUMMER" : "PART NO.", german ? "ZUSTAND" : "STATE");
+        for (const SimBoard* b : it.value())
+            board(QString::number(b->slot).rightJustified(4), *b);
+    }
+    return lines;
+}
+
+QString PbxSimulator::nodeLanguage() const {
+    if (!node_.language.isEmpty()) return node_.language.toUpper();
+    return language_ == PbxLanguage::English ? "ENGLISH" : "GERMAN";
+}
+
+QString PbxSimulator::partNumber() const {
+    return !node_.partNumber.isEmpty() ? node_.partNumber
+                                       : "P30252-B" + VersionDigits(node_.version) + "-X100";
+}
+
+SimBoard* PbxSimulator::boardAt(int ltu, int slot) {
+    for (SimBoard& b : node_.boards)
+        if (b.ltu == ltu && b.slot == slot) return &b;
+    return nullptr;
+}
+
+const SimBoard* PbxSimulator::boardNumbered(int number) const {
+    for (const SimBoard& b : node_.boards)
+        if (boardNumberOf(b) == number) return &b;
+    return nullptr;
+}
+
+// A board set up by commands takes its number and node from its access container (bytes 2..3 and 4..5).
+int PbxSimulator::boardNumberOf(const SimBoard& b) const {
+    if (b.number > 0) return b.number;
+    const QByteArray c = containers_.value(ContainerKey("CDAC", b.ltu, b.slot, -1));
+    return c.size() >= 4 && quint8(c[2]) != 0xFF ? quint8(c[2]) * 256 + quint8(c[3]) : 0;
+}
+
+int PbxSimulator::nodeIdOf(const SimBoard& b) const {
+    if (b.number > 0) return b.nodeId;
+    const QByteArray c = containers_.value(ContainerKey("CDAC", b.ltu, b.slot, -1));
+    return c.size() >= 6 && quint8(c[4]) != 0xFF ? quint8(c[4]) * 256 + quint8(c[5]) : b.nodeId;
+}
+
+// Boards set up, changed and removed; a change naming a port and a name names a base station.
+PbxSimulator::Reply PbxSimulator::board(const QString& verb, const QString& params, const QString& lang) {
+    Reply r;
+    const QMap<QString, QString> kv = GermanKeyParams(params);
+    const int ltu = kv.value("LTU").toInt(), slot = kv.value("EBT").toInt();
+    SimBoard* existing = boardAt(ltu, slot);
+    r.text = done(lang, "QBRQ");
+    const bool add = verb == "EINR" || verb == "ADD";
+    // A change of a board the simulator has not seen stores nothing: single commands are sent alone.
+    if (!existing && !add) return r;
+    if (verb == "LOES" || verb == "DEL") {
+        const int number = boardNumberOf(*existing);
+        node_.baseStations.removeIf([number](const SimBaseStation& bs) { return bs.board == number; });
+        node_.extensionLinks.removeIf([number](const SimExtensionLink& l) { return l.board == number; });
+        node_.boards.removeIf([ltu, slot](const SimBoard& b) { return b.ltu == ltu && b.slot == slot; });
+        return r;
+    }
+    if (existing && kv.contains("PORT") && kv.contains("NAME")) {
+        const int number = boardNumberOf(*existing), port = kv.value("PORT").toInt();
+        node_.baseStations.removeIf(
+            [&](const SimBaseStation& bs) { return bs.board == number && bs.port == port; });
+        node_.baseStations << SimBaseStation{number, port, kv.value("NAME")};
+        return r;
+    }
+    if (!existing) {
+        SimBoard b;
+        b.number = 0; // from its access container
+        b.ltu = ltu;
+        b.slot = slot;
+        node_.boards << b;
+        existing = &node_.boards.last();
+    }
+    if (kv.contains("LTG")) existing->ltg = kv.value("LTG").toInt();
+    if (kv.contains("RUFNU"))
+        existing->prefix = kv.value("RUFNU").chopped(qMin(2, int(kv.value("RUFNU").size())));
+    if (kv.contains("BRQ")) existing->extPrefix = kv.value("BRQ").isEmpty() ? QString("*") : kv.value("BRQ");
+    if (kv.contains("TYP")) existing->type = BoardTypeOfPart(kv.value("TYP"));
+    if (kv.contains("PORTS")) existing->ports = qMin(216, kv.value("PORTS").toInt());
+    return r;
+}
+
+// Extension links set up and removed by port (a range "24&&47" too); the first port keeps the number given.
+PbxSimulator::Reply PbxSimulator::extensionLink(const QString& verb, const QString& params,
+                                                const QString& lang) {
+    Reply r;
+    const QMap<QString, QString> kv = GermanKeyParams(params);
+    const SimBoard* b = boardAt(kv.value("LTU").toInt(), kv.value("EBT").toInt());
+    r.text = done(lang, "QVV");
+    // Only set-up and removal of the links of a known board change the node.
+    if (!b || (verb != "EINR" && verb != "ADD" && verb != "LOES" && verb != "DEL")) return r;
+    const int number = boardNumberOf(*b);
+    const QStringList ports = ExpandNumbers(kv.value("PORT"));
+    for (const QString& p : ports) {
+        const int port = p.toInt();
+        node_.extensionLinks.removeIf(
+            [&](const SimExtensionLink& l) { return l.board == number && l.port == port; });
+        if (verb == "LOES" || verb == "DEL") continue;
+        SimExtensionLink link{number, port, {}, kv.value("COS1", "1")};
+        if (p == ports.first() && !kv.value("RUFNU").contains('&')) link.number = kv.value("RUFNU");
+        node_.extensionLinks << link;
+    }
     return r;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // A PBX simulator on a loopback port: speaks the terminal dialect of the link server (log-on, echo, answer
 // prompt, parameter questions, paging) in German and English command syntax and keeps state: destination
-// entries whose synchronisation field turns as scripted, card-data containers per board, the cordless
-// subscribers with the fields their set-up and change commands gave, and the table of
-// commands it accepts. Faults can be injected on request. The answer formats come from a data file.
+// entries whose synchronisation field turns as scripted, card-data containers per board, the cordless node
+// (boards, base stations, extension links, subscribers, version, loadware, board states) as a test seeds it
+// or as set-up commands build it, and the table of commands it accepts. From the node it answers the
+// read-back commands, the language, part-number, loadware and board-table queries. Faults can be injected
+// on request. The answer formats come from a data file.
 #include <QByteArray>
 #include <QMap>
 #include <QMutex>
@@ -14,6 +16,17 @@
 
 namespace cordavo::test {
 
+// What goes wrong in the answer to the n-th read-back command ("Exec-Uplo2:") the simulator receives.
+enum class UploadFault {
+    None,
+    CutRecord,     // the answer ends inside a record: no rest, no completion text
+    Malformed,     // a record loses its closing quote and ";"
+    UnknownMarker, // a record with a marker no reader knows
+    ErrorLine,     // an "F23:" error line among the records
+    Refused,       // not carried out (class 1)
+    NotPossible,   // not allowed (class 3)
+};
+
 struct SimulatorFaults {
     bool refuseLogon = false;  // every log-on is refused
     int answerDelayMs = 0;     // pause before each piece of an answer
@@ -22,6 +35,66 @@ struct SimulatorFaults {
     int dropAtCommand = 0;     // the connection drops when the n-th command of a session arrives (0: never)
     int pageLines = 0;         // answers of more lines are paged
     QString lineBreak;         // what breaks the lines of an answer instead of CR LF (empty: CR LF)
+    UploadFault upload = UploadFault::None;
+    int uploadAt = 0; // the read-back command (counted from 1 over the simulator's life) that suffers it
+};
+
+// A cordless board of the simulated node.
+struct SimBoard {
+    int ltg = 1, ltu = 1, slot = 1;
+    int type = 4;            // board type code 0..8 (the PBX counts from 1); 0..3 are 16-port boards
+    int number = 1;          // board number
+    int nodeId = 1;          // node number of the board
+    QString prefix;          // call number prefix: base stations and extension links are prefix + two digits
+    QString extPrefix = "*"; // extension prefix ("*": none)
+    QString deregNumber;
+    int ports = 0;           // port count; 0: 152 below type 4, else 216
+    QString state = "READY"; // as the board table shows it
+    QString mac;             // the boards that report one (types 6 and 8)
+    QString ipAddress;       // on a distributed (RXNA) shelf; empty: a shelf of the main node
+};
+
+inline SimBoard MakeSimBoard(int ltu, int slot, int type, int number, const QString& prefix = {}) {
+    SimBoard b;
+    b.ltu = ltu;
+    b.slot = slot;
+    b.type = type;
+    b.number = number;
+    b.prefix = prefix;
+    return b;
+}
+
+// A base station on a port 0..23 of a board (given by its number).
+struct SimBaseStation {
+    int board = 1;
+    int port = 0;
+    QString name;
+};
+
+// An extension link on a port 24..87 of a board; port 24 carries the hunting code.
+struct SimExtensionLink {
+    int board = 1;
+    int port = 24;
+    QString number; // empty: prefix + port
+    QString cos = "1";
+};
+
+// The node as a read-back shows it. Subscribers are kept apart (AddSubscriber, the set-up commands).
+struct SimNode {
+    int version = 12;   // PBX version code: decides the part number and the record layouts
+    QString partNumber; // empty: the one of the version
+    QString language;   // command language the function query names: empty by the PBX's
+    QStringList loadware{"BRQ0 = 4", "BRQ2 = 6"};
+    QString dectId = "300000000"; // empty: from the global container, else this
+    QString extNumber = "4711", extTimer = "4", storeCall = "0", softKey = "1", encrypt = "1";
+    QList<int> emc{0, 0, 0, 0, 2};
+    QString qdcl = "1";
+    QString registrationNumber; // the registration subscriber (a subscriber without port)
+    int pinKind = 1;
+    QMap<int, int> otherNodeIds; // board number -> node of the boards of other nodes of the network
+    QList<SimBoard> boards;
+    QList<SimBaseStation> baseStations;
+    QList<SimExtensionLink> extensionLinks;
 };
 
 enum class PbxLanguage { Both, German, English };
@@ -69,6 +142,14 @@ public:
     // subscriber or the field is not there.
     QString Subscriber(const QString& number, const QString& key) const;
     bool HasSubscriber(const QString& number) const;
+    // A subscriber with its fields under German keys (RUFNU, LTU, EBT, PORT, NAME, COS1, COS2, MRUFNU, PIN,
+    // TYP=REG for the registration subscriber), as a set-up command would store it.
+    void AddSubscriber(const QMap<QString, QString>& fields);
+    // The node the read-back answers come from; boards and ports given by set-up commands are in it too.
+    void SetNode(const SimNode& node);
+    SimNode Node() const;
+    // The read-back version tags the PBX knows (default: the formats file's list).
+    void SetUploadVersions(const QStringList& tags);
     QStringList SubscriberNumbers() const;
     int Connections() const;
 
@@ -82,6 +163,7 @@ public:
         int commands = 0;
         QString language = "Deutsch";
         QString pendingCommand; // a command waiting for its parameter
+        int uploadIndex = 0;    // which read-back command of the simulator's life the pending one is
     };
     Reply Process(const QString& line, SessionState& session);
     bool CheckLogon(const QString& user, const QString& password);
@@ -94,6 +176,20 @@ private:
     Reply subscriber(const QString& verb, const QString& params, const QString& lang);
     Reply container(const QString& verb, const QString& object, const QString& params, const QString& lang);
     Reply upload(const QString& line, const QString& tag, SessionState& session);
+    Reply board(const QString& verb, const QString& params, const QString& lang);
+    Reply extensionLink(const QString& verb, const QString& params, const QString& lang);
+    QStringList uploadRecords(const QString& kind, const QString& tag) const;
+    QList<QMap<QString, QString>> nodeSubscribers() const;
+    QStringList boardRecords(const QString& tag) const;
+    QStringList portRecords() const;
+    QString queryAnswer(const QString& object, const QString& params, const QString& lang) const;
+    QStringList boardTable(const QString& lang) const;
+    QString nodeLanguage() const;
+    QString partNumber() const;
+    SimBoard* boardAt(int ltu, int slot);
+    const SimBoard* boardNumbered(int number) const;
+    int boardNumberOf(const SimBoard& b) const;
+    int nodeIdOf(const SimBoard& b) const;
     QString regenerate(const QString& type, const QString& lang, int ltu, int slot, int pos,
                        int length) const;
     QString done(const QString& lang, const QString& object) const;
@@ -114,6 +210,9 @@ private:
     QMap<QString, QByteArray> containers_;
     QMap<QString, QMap<QString, QString>> subscribers_; // number -> key -> value
     QMap<QString, int> fillLength_;
+    SimNode node_;
+    QStringList uploadVersions_;
+    int uploadCommands_ = 0;
     QMap<QString, QString> overrides_;
     QStringList acceptedPrefixes_;
     QStringList received_;

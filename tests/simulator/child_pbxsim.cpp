@@ -2,12 +2,14 @@
 // demonstrations by hand:
 //   child_pbxsim [--port N] [--user NAME --password TEXT] [--language de|en] [--refuse-logon] [--delay MS]
 //                [--chunk BYTES] [--control-chars] [--drop-at N] [--page-lines N]
-//                [--sync NUMBER=OUTCOME:AFTER]... [--formats FILE]
+//                [--sync NUMBER=OUTCOME:AFTER]... [--formats FILE] [--upload-fault KIND:N]
+//                [--pbx-version CODE] [--board LTG-LTU-SLOT:TYPE:NUMBER:PREFIX]...
 // It prints "PORT <n>" when it listens and runs until it is ended. Without --user it takes "admin"/"admin".
 #include "simulator/PbxSimulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QMap>
 #include <QTextStream>
 
 using namespace cordavo::test;
@@ -29,8 +31,17 @@ int main(int argc, char** argv) {
     const QCommandLineOption page("page-lines", "Page answers longer than this.", "n", "0");
     const QCommandLineOption sync("sync", "Synchronisation script NUMBER=OUTCOME:AFTER.", "script");
     const QCommandLineOption formats("formats", "Answer formats file.", "file");
-    parser.addOptions(
-        {port, user, password, language, refuse, delay, chunk, control, drop, page, sync, formats});
+    const QCommandLineOption uploadFault(
+        "upload-fault",
+        "Spoil the answer to the N-th read-back command (Exec-Uplo2): cut (ends inside a record), malformed "
+        "(a record without its end), unknown-marker (a record no reader knows), error-line (an F23: line), "
+        "refused (class 1) or not-possible (class 3).",
+        "kind:n");
+    const QCommandLineOption pbxVersion("pbx-version", "PBX version code of the node (7 .. 15).", "code",
+                                        "12");
+    const QCommandLineOption board("board", "A board of the node: LTG-LTU-SLOT:TYPE:NUMBER:PREFIX.", "board");
+    parser.addOptions({port, user, password, language, refuse, delay, chunk, control, drop, page, sync,
+                       formats, uploadFault, pbxVersion, board});
     parser.process(app);
 
     PbxSimulator sim(parser.value(formats));
@@ -42,7 +53,37 @@ int main(int argc, char** argv) {
     faults.controlChars = parser.isSet(control);
     faults.dropAtCommand = parser.value(drop).toInt();
     faults.pageLines = parser.value(page).toInt();
+    if (parser.isSet(uploadFault)) {
+        static const QMap<QString, UploadFault> kinds{{"cut", UploadFault::CutRecord},
+                                                      {"malformed", UploadFault::Malformed},
+                                                      {"unknown-marker", UploadFault::UnknownMarker},
+                                                      {"error-line", UploadFault::ErrorLine},
+                                                      {"refused", UploadFault::Refused},
+                                                      {"not-possible", UploadFault::NotPossible}};
+        const QString value = parser.value(uploadFault);
+        if (!kinds.contains(value.section(':', 0, 0))) {
+            QTextStream(stderr) << "unknown upload fault: " << value << "\n";
+            return 1;
+        }
+        faults.upload = kinds.value(value.section(':', 0, 0));
+        faults.uploadAt = qMax(1, value.section(':', 1).toInt());
+    }
     sim.SetFaults(faults);
+    SimNode node;
+    node.version = parser.value(pbxVersion).toInt();
+    for (const QString& text : parser.values(board)) {
+        const QStringList parts = text.split(':');
+        const QStringList where = parts.value(0).split('-');
+        SimBoard b;
+        b.ltg = where.value(0).toInt();
+        b.ltu = where.value(1).toInt();
+        b.slot = where.value(2).toInt();
+        b.type = parts.value(1, "4").toInt();
+        b.number = parts.value(2, "1").toInt();
+        b.prefix = parts.value(3);
+        node.boards << b;
+    }
+    sim.SetNode(node);
     const QString lang = parser.value(language).toLower();
     sim.SetLanguage(lang == "de"   ? PbxLanguage::German
                     : lang == "en" ? PbxLanguage::English

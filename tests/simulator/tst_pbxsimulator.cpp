@@ -1,5 +1,6 @@
 // The simulator's answers without a connection: what the tests and the later upload tests rely on.
 #include "core/link/AnswerClassifiers.h"
+#include "core/link/BoardStateQuery.h"
 #include "simulator/PbxSimulator.h"
 
 #include <QtTest>
@@ -15,7 +16,45 @@ class TestPbxSimulator : public QObject {
         return sim.Process(line, session).text;
     }
 
+    // Lines of an answer that begin with the marker.
+    static QStringList Records(const QString& answer, const QString& marker) {
+        return answer.split("\r\n").filter(QRegularExpression("^\\" + marker));
+    }
+
+    // "*CN" lines after each "*CI" line.
+    static QList<int> NodeLineCounts(const QString& answer) {
+        QList<int> counts;
+        for (const QString& line : answer.split("\r\n")) {
+            if (line.startsWith("*CI")) counts << 0;
+            if (line.startsWith("*CN")) ++counts.last();
+        }
+        return counts;
+    }
+
+    static SimNode Node(int version = 12) {
+        SimNode node;
+        node.version = version;
+        SimBoard a = MakeSimBoard(2, 25, 4, 5, "712");
+        a.extPrefix = "45";
+        SimBoard b = MakeSimBoard(3, 31, 8, 12, "713");
+        b.mac = "00:1A:E8:01:02:03";
+        b.state = "DEFECT";
+        node.boards = {a, b};
+        node.baseStations = {{5, 3, "Halle"}, {5, 18, "Hof"}};
+        node.extensionLinks = {{5, 24, "8024"}};
+        node.registrationNumber = "7100";
+        return node;
+    }
+
 private slots:
+    void readBackRecords_data();
+    void readBackRecords();
+    void olderPortLayouts();
+    void queryAnswers();
+    void uploadFaults_data();
+    void uploadFaults();
+    void firstBatchFillsTheNode();
+
     void classesOfAnswers_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("cls");
@@ -124,6 +163,172 @@ private slots:
         QCOMPARE(reply.text, QString("V362\r\nAMO-UPLO2 DURCHGEFUEHRT;"));
     }
 };
+
+// The read-back answers from the node: board records in the layout of the tag, every kind of port record,
+// names padded inside their quotes, PINs; the records are the same in both languages.
+void TestPbxSimulator::readBackRecords_data() {
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<int>("nodeLines");
+    QTest::newRow("V600 extended") << "V600" << 110;
+    QTest::newRow("V312 standard") << "V312" << 29;
+    QTest::newRow("V362 one line more") << "V362" << 30;
+}
+
+void TestPbxSimulator::readBackRecords() {
+    QFETCH(QString, tag);
+    QFETCH(int, nodeLines);
+    for (const PbxLanguage language : {PbxLanguage::German, PbxLanguage::English}) {
+        PbxSimulator sim;
+        sim.SetLanguage(language);
+        sim.SetNode(Node());
+        sim.AddSubscriber({{"RUFNU", "4711"},
+                           {"LTU", "2"},
+                           {"EBT", "25"},
+                           {"PORT", "88"},
+                           {"NAME", "MEIER"},
+                           {"PIN", "1234"}});
+        const QString boards = Answer(sim, "Exec-Uplo2:QMXBOARD,,,," + tag + ";");
+        QCOMPARE(int(ClassifyReply(boards)), 0);
+        QCOMPARE(NodeLineCounts(boards), QList<int>({nodeLines, nodeLines}));
+        QCOMPARE(Records(boards, "*CI").first(), QString("*CI1,2,25,5,0,5,300000000,4711,4,0,1,1,0;"));
+        for (const QString& line : Records(boards, "*C"))
+            QVERIFY2(line.endsWith(';'), qPrintable(line));
+        // Board 12's extension prefix "*" and board 5's "45" in the prefix table (line 0 / line 1).
+        QVERIFY(boards.contains("\r\n*CN*,*,*,*,*,45,*,*,*,*,"));
+        QCOMPARE(Records(Answer(sim, "Exec-Uplo2:QMXBOARD,1,3,31," + tag + ";"), "*CI").size(), 1);
+
+        QCOMPARE(Records(Answer(sim, "Exec-Uplo2:EMC,,,,,V600;"), "*EM"),
+                 QStringList(
+                     {"*EM1,0,0,0,0;", "*EM2,0,0,0,0;", "*EM3,0,0,0,0;", "*EM4,0,0,0,0;", "*EM5,0,0,0,2;"}));
+        const QString ports = Answer(sim, "Exec-Uplo2:Port,,V600;");
+        const QStringList li = Records(ports, "*LI");
+        // Base stations 3 and 18 (number 71290 on port field 2), extension link 8024, subscriber,
+        // registration.
+        QCOMPARE(li.size(), 5);
+        QVERIFY(li[0].startsWith("*LI71203,1,2,25,3,"));
+        QVERIFY(li[1].startsWith("*LI71290,1,2,25,2,"));
+        QVERIFY(li[2].startsWith("*LI8024,1,2,25,24,"));
+        QVERIFY(li[3].startsWith("*LI4711,1,2,25,88,"));
+        QVERIFY(li[4].startsWith("*LI7100,,,,,"));
+        QVERIFY(ports.contains("*LN0,4711,0,0;")); // its own master
+        const QStringList names = Records(Answer(sim, "Exec-Uplo2:NAME,,V600;"), "*FD");
+        QVERIFY(names.contains("*FD71203,\"Halle               \",0;"));
+        QVERIFY(names.contains("*FD4711,\"MEIER               \",0;"));
+        QVERIFY(names.filter(language == PbxLanguage::German ? "REGISTRIERTEILNEHMER" : "REGISTRATION NUMBER")
+                    .first()
+                    .startsWith("*FD7100,"));
+        QCOMPARE(Records(Answer(sim, "Exec-Uplo2:PIN,,,,V600;"), "*PE"),
+                 QStringList{"*PE4711,1,\"1234\",0;"});
+    }
+}
+
+// Up to PBX version 8 the kind code ends the *LI line; up to 5 the name opens the first *LN line.
+void TestPbxSimulator::olderPortLayouts() {
+    PbxSimulator sim;
+    sim.SetNode(Node(5));
+    sim.AddSubscriber({{"RUFNU", "4711"}, {"LTU", "2"}, {"EBT", "25"}, {"PORT", "88"}, {"NAME", "MEIER"}});
+    const QString ports = Answer(sim, "Exec-Uplo2:Port,,V312;");
+    const QStringList li = Records(ports, "*LI");
+    QCOMPARE(li.last().split(',').size(), 17);
+    QVERIFY(li.last().endsWith(",29;")); // the registration subscriber's kind code
+    QVERIFY(ports.contains("*LN\"MEIER               \",0,0,1,1,"));
+}
+
+// The function, part-number, loadware and board-table answers in both languages.
+void TestPbxSimulator::queryAnswers() {
+    PbxSimulator sim;
+    sim.SetNode(Node(13));
+    sim.SetLanguage(PbxLanguage::German);
+    QString answer = Answer(sim, "disp-funct;");
+    QVERIFY(answer.contains("(LANG   ) = ENGLISH\r\n(SLANG  ) = GERMAN\r\nAMO-FUNCT DURCHGEFUEHRT;"));
+    QVERIFY(Answer(sim, "abfragen-aps;").contains("SACHNUMMER : P30252-B6196-X100"));
+    QVERIFY(Answer(sim, "disp-aps;").contains("M5: "));
+    answer = Answer(sim, "ABFR-ZAND:LOADWARE;");
+    QVERIFY(answer.contains("\r\n   BRQ0 = 4\r\n   BRQ2 = 6\r\n"));
+    answer = Answer(sim, "ABFR-BCSU:TAB;");
+    QVERIFY(answer.contains("    MAC ADRESSE : 00:1A:E8:01:02:03"));
+    QCOMPARE(int(ClassifyReply(answer)), 0);
+    // Both readers of the table find the same boards in it.
+    const QStringList lines = answer.split("\r\n");
+    QStringList upload, statistics;
+    for (const BoardTableEntry& b : ParseBoardTable(lines, 0).boards)
+        upload << b.Location() + "=" + b.state;
+    for (const BoardState& b : ParseBoardStates(lines))
+        statistics << b.ltg + "-" + b.ltu + "-" + b.slot + "=" + b.state;
+    QCOMPARE(upload, QStringList({"1-2-25=READY", "1-3-31=DEFECT"}));
+    QCOMPARE(statistics, QStringList({"1-2-25=READY"})); // that reader knows no KRMB boards
+
+    sim.SetLanguage(PbxLanguage::English);
+    QVERIFY(Answer(sim, "disp-funct;").contains("(SLANG  ) = ENGLISH\r\nAMO-FUNCT COMPLETED;"));
+    QVERIFY(Answer(sim, "disp-aps;").contains("PART NUMBER: P30252-B6196-X100"));
+    QVERIFY(Answer(sim, "DISP-BCSU:TBL;").contains("    MAC ADDRESS: 00:1A:E8:01:02:03"));
+}
+
+void TestPbxSimulator::uploadFaults_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("cls");
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("cut") << int(UploadFault::CutRecord) << 1 << "";
+    QTest::newRow("malformed") << int(UploadFault::Malformed) << 0 << ",\"\r\n";
+    QTest::newRow("unknown marker") << int(UploadFault::UnknownMarker) << 0 << "\r\n*XQ1,2,3;\r\n";
+    QTest::newRow("error line") << int(UploadFault::ErrorLine) << 0 << "\r\nF23: ";
+    QTest::newRow("refused") << int(UploadFault::Refused) << 1 << "NICHT DURCHGEFUEHRT";
+    QTest::newRow("not possible") << int(UploadFault::NotPossible) << 3 << "NICHT ZULAESSIG";
+}
+
+// The fault strikes the n-th read-back command only.
+void TestPbxSimulator::uploadFaults() {
+    QFETCH(int, fault);
+    QFETCH(int, cls);
+    QFETCH(QString, shows);
+    PbxSimulator sim;
+    sim.SetNode(Node());
+    SimulatorFaults faults;
+    faults.upload = UploadFault(fault);
+    faults.uploadAt = 2;
+    sim.SetFaults(faults);
+    const QString first = Answer(sim, "Exec-Uplo2:QMXBOARD,,,,V600;");
+    QCOMPARE(int(ClassifyReply(first)), 0);
+    const QString second = Answer(sim, "Exec-Uplo2:QMXBOARD,,,,V600;");
+    QCOMPARE(int(ClassifyReply(second)), cls);
+    QVERIFY2(second.contains(shows), qPrintable(second.right(200)));
+    if (UploadFault(fault) == UploadFault::CutRecord) {
+        QVERIFY(!second.endsWith(';'));
+        QVERIFY(second.size() < first.size());
+    }
+    QCOMPARE(Answer(sim, "Exec-Uplo2:QMXBOARD,,,,V600;"), first);
+}
+
+// A first batch builds the node the read-back shows: board, its number and node from its access container,
+// base station, extension links, subscribers and the registration subscriber.
+void TestPbxSimulator::firstBatchFillsTheNode() {
+    PbxSimulator sim;
+    const QStringList batch{
+        "AEND-BRQB:CTYP=GAC,TYP=DATEN,TRANSFER=NEIN,POS=2,FORMAT=HEX,KMDARY=03-00-00-00-00-00-00-00-00-07;",
+        "EINR-QBRQ:LTG=1,LTU=4,EBT=7,BRQ=88,RUFNU=81500,TYP=M7397-X,PORTS=216;",
+        "AEND-BRQB:CTYP=CDAC,TYP=DATEN,TRANSFER=NEIN,LTU=4,EBT=7,POS=2,FORMAT=HEX,KMDARY=00-0C-00-02;",
+        "AEND-QBRQ:LTU=4,EBT=7,PORT=1,NAME=\"Lager\";",
+        "EINR-QVV:LTU=4,EBT=7,PORT=24&&25,RUFNU=8124,COS1=5;",
+        "EINR-QTLN:RUFNU=4801,LTU=4,EBT=7,PORT=88,NAME=\"SCHMIDT\";",
+        "EINR-QTLN:RUFNU=7200,TYP=REG,NAME=\"REGISTRIERTEILNEHMER\";"};
+    for (const QString& line : batch)
+        QVERIFY2(ClassifyReply(Answer(sim, line)) == 0, qPrintable(line));
+    const QString boards = Answer(sim, "Exec-Uplo2:QMXBOARD,,,,V600;");
+    QCOMPARE(Records(boards, "*CI"), QStringList{"*CI1,4,7,8,0,12,3000000007,4711,4,0,1,1,0;"});
+    QVERIFY(boards.contains("*CN*,*,*,*,*,*,*,*,*,*,*,*,2,*,*,*,*,*;")); // board 12 on node 2
+    QVERIFY(boards.contains("*CN*,*,88,*,*,*,*,*,*,*,")); // its extension prefix, line 1 entry 2
+    const QStringList li = Records(Answer(sim, "Exec-Uplo2:Port,,V600;"), "*LI");
+    QCOMPARE(li.size(), 5);
+    QVERIFY(li[0].startsWith("*LI81501,1,4,7,1,"));
+    QVERIFY(li[1].startsWith("*LI8124,1,4,7,24,0,0,0,5,"));
+    QVERIFY(li[2].startsWith("*LI81525,1,4,7,25,"));
+    QVERIFY(li[3].startsWith("*LI4801,1,4,7,88,"));
+    QVERIFY(li[4].startsWith("*LI7200,,,,,"));
+    QVERIFY(Answer(sim, "Exec-Uplo2:NAME,,V600;").contains("*FD81501,\"Lager               \",0;"));
+    // Taken down again, the board leaves nothing behind.
+    Answer(sim, "LOES-QBRQ:LTG=1,LTU=4,EBT=7;");
+    QVERIFY(Records(Answer(sim, "Exec-Uplo2:QMXBOARD,,,,V600;"), "*CI").isEmpty());
+}
 
 QTEST_GUILESS_MAIN(TestPbxSimulator)
 #include "tst_pbxsimulator.moc"

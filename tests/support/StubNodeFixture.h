@@ -1,6 +1,7 @@
 #pragma once
 #include "core/db/NodeSession.h"
 #include "core/generate/TemplateFiles.h"
+#include "support/CurrentNodeScope.h"
 #include "support/TestEnvironment.h"
 
 #include <QString>

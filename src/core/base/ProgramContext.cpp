@@ -37,6 +37,25 @@ ProgramContext& Program() {
     return fallback;
 }
 
+namespace {
+// Never destroyed: a session still open at exit is left to the system, which drops its lock; a static
+// destructor could run after the lock registry's.
+std::shared_ptr<NodeSession>& currentNode() {
+    static auto* held = new std::shared_ptr<NodeSession>();
+    return *held;
+}
+} // namespace
+
+NodeSession* CurrentNode() {
+    return currentNode().get();
+}
+
+void HoldCurrentNode(std::shared_ptr<NodeSession> node) {
+    std::shared_ptr<NodeSession> old = std::exchange(currentNode(), nullptr);
+    old.reset();
+    currentNode() = std::move(node);
+}
+
 ProgramScope::ProgramScope() : previous_(installed()) {
     installed() = &context_;
 }

@@ -118,6 +118,14 @@ private:
 // (a bare test, a benchmark) gets a process-wide default context.
 ProgramContext& Program();
 
+class NodeSession;
+// The session of the node the program has open; nullptr when none. For the edges (menu commands, hooks of the
+// main window, the launch-file run); everything else takes the session it works on.
+NodeSession* CurrentNode();
+// Makes node the open one; the previous one is closed first. Held for the whole process, not per context;
+// the node opening makes it (SetCurrentNode, NodeSession.h).
+void HoldCurrentNode(std::shared_ptr<NodeSession> node);
+
 // Installs a fresh context for its lifetime and restores the previous one after. main() holds one for the
 // whole run; tests hold one per case.
 class ProgramScope {

@@ -9,19 +9,37 @@
 #include "platform/store/StoreError.h"
 
 #include <QDir>
+#include <QMutex>
+#include <QSet>
 
 namespace cordavo {
 
 namespace {
-// Not an owning static: a session still open at exit is left to the system, which drops its lock; a static
-// destructor could run after the lock registry's.
-NodeSession* g_current = nullptr;
+// The sessions of this process, for NodeHeldReadOnly: a writer of any node folder asks whether a session here
+// holds it read-only. Never destroyed, like the sessions still open at exit.
+struct LiveSessions {
+    QMutex mutex;
+    QSet<const NodeSession*> sessions;
+};
+LiveSessions& liveSessions() {
+    static auto* live = new LiveSessions;
+    return *live;
+}
 } // namespace
 
 NodeSession::NodeSession(ProgramContext& program, int number, const QString& name, const QString& folder)
-    : program_(program), number_(number), name_(name), folder_(folder) {}
+    : program_(program), number_(number), name_(name), folder_(folder) {
+    LiveSessions& live = liveSessions();
+    const QMutexLocker hold(&live.mutex);
+    live.sessions.insert(this);
+}
 
 NodeSession::~NodeSession() {
+    {
+        LiveSessions& live = liveSessions();
+        const QMutexLocker hold(&live.mutex);
+        live.sessions.remove(this);
+    }
     driver_.reset();
     ReleaseLock();
 }
@@ -91,32 +109,18 @@ void NodeSession::UpdateNodeGenerated() {
     }
 }
 
-NodeSession* CurrentNode() {
-    return g_current;
-}
-
 bool NodeHeldReadOnly(const QString& nodeFolder) {
-    return g_current && g_current->ReadOnly() &&
-           QDir::cleanPath(g_current->Path()).compare(QDir::cleanPath(nodeFolder), Qt::CaseInsensitive) == 0;
+    LiveSessions& live = liveSessions();
+    const QMutexLocker hold(&live.mutex);
+    for (const NodeSession* session : std::as_const(live.sessions))
+        if (session->ReadOnly() &&
+            QDir::cleanPath(session->Path()).compare(QDir::cleanPath(nodeFolder), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 void SetCurrentNode(std::unique_ptr<NodeSession> session) {
-    NodeSession* old = g_current;
-    g_current = nullptr;
-    delete old;
-    g_current = session.release();
-}
-
-CurrentNodeScope::CurrentNodeScope(std::unique_ptr<NodeSession> session) : session_(session.get()) {
-    SetCurrentNode(std::move(session));
-}
-
-CurrentNodeScope::CurrentNodeScope(ProgramContext& program, int number, const QString& name,
-                                   const QString& folder)
-    : CurrentNodeScope(std::make_unique<NodeSession>(program, number, name, folder)) {}
-
-CurrentNodeScope::~CurrentNodeScope() {
-    if (g_current == session_) SetCurrentNode(nullptr);
+    HoldCurrentNode(std::shared_ptr<NodeSession>(std::move(session)));
 }
 
 } // namespace cordavo

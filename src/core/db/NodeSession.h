@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/ProgramContext.h"
 #include "core/db/GlobalLock.h"
 
 #include <QString>
@@ -86,27 +87,10 @@ private:
     DriverPtr driver_{nullptr, nullptr};
 };
 
-// The session of the node the program has open; nullptr when none. For code that has no session passed to
-// it (menu commands, hooks of the main window); everything else takes the session it works on.
-NodeSession* CurrentNode();
 // Makes session the open node; the previous one is closed first (its driver, then its lock). nullptr: none.
 void SetCurrentNode(std::unique_ptr<NodeSession> session);
-// The node the program has open is nodeFolder and holds it read-only (another copy has its lock): nothing may
-// be written there.
+// A session of this program holds nodeFolder read-only (another copy has its lock): nothing may be written
+// there.
 bool NodeHeldReadOnly(const QString& nodeFolder);
-
-// Makes a session current for a scope and closes it again at the end (tests, one-node tools).
-class CurrentNodeScope {
-public:
-    explicit CurrentNodeScope(std::unique_ptr<NodeSession> session);
-    CurrentNodeScope(ProgramContext& program, int number, const QString& name, const QString& folder);
-    ~CurrentNodeScope();
-    CurrentNodeScope(const CurrentNodeScope&) = delete;
-    CurrentNodeScope& operator=(const CurrentNodeScope&) = delete;
-    NodeSession& Session() const { return *session_; }
-
-private:
-    NodeSession* session_;
-};
 
 } // namespace cordavo

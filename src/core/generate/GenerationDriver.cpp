@@ -17,6 +17,7 @@
 #include "core/generate/TemplateFiles.h"
 #include "core/link/BatchRunReport.h"
 #include "core/link/BatchWorkFiles.h"
+#include "core/upload/BoardNumbers.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/WorkerRun.h"
@@ -613,11 +614,7 @@ bool TGenerationDriver::CheckSubscribers(bool delta) {
             QStringLiteral("Es sind keine Teilnehmer eingerichtet. Soll dennoch generiert werden?"), true,
             MessageKind::Confirmation, true, QStringLiteral("GenerateWithoutSubscribers"));
     }
-    const bool registrationRow =
-        QueryCount(session_.Path(),
-                   "SELECT 1 FROM USER WHERE "
-                   "CAST(Rufnummer AS INTEGER) > 0 AND (Port IS NULL OR Port = 0) LIMIT 1") > 0;
-    if (registrationRow) return true;
+    if (HasUserWithoutPort(session_.Path())) return true;
     // Asked in the user's language; nobody there means no.
     Question question;
     question.kind = MessageKind::Warning;

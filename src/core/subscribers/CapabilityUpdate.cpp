@@ -116,15 +116,15 @@ void CapabilityBatch::AddBoardActivation(const QString& ltu, const QString& slot
                                 ",POS=0,FORMAT=HEX,CMDARY=00-5B;");
 }
 
-CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, TLinkora* link) {
+CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, Feedback& fb, TLinkora* link) {
     CapabilityRunResult r;
     const BatchWorkLock lock;
     if (!lock.IsHeld()) {
-        BatchWorkLock::ReportBusy();
+        fb.Error(BatchWorkLock::BusyText(), false);
         r.text = Translate("Es wurde nichts an die Anlage gesendet.");
         return r;
     }
-    r.written = WriteWorkFile(lines);
+    r.written = WriteWorkFile(lines, fb);
     if (!r.written) {
         r.text = Translate("Es wurde nichts an die Anlage gesendet.");
         return r;
@@ -134,7 +134,7 @@ CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, T
         return r;
     }
     TerminalSession session(link);
-    if (session.Connect()) UploadRun(PrtDualmodeLog, nullptr, false, &r.outcome, link);
+    if (session.Connect()) r.outcome = UploadRun({.Kind = PrtDualmodeLog, .Link = link}, fb);
     r.text = UploadRunOutcomeText(r.outcome);
     return r;
 }

@@ -80,7 +80,8 @@ struct CapabilityRunResult {
     UploadRunOutcome outcome;
     QString text;
 };
-CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, TLinkora* link = nullptr);
+CapabilityRunResult RunCapabilityBatch(const QStringList& lines, bool offline, Feedback& fb,
+                                       TLinkora* link = nullptr);
 
 // The PP data refresh: the handset data of USER read from the PBX (offline: from the last run's answers),
 // then "PP update has finished." with what was read, skipped or sent told through fb (a warning when the

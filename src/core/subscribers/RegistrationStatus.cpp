@@ -1,5 +1,6 @@
 #include "core/subscribers/RegistrationStatus.h"
 
+#include "core/base/Feedback.h"
 #include "core/base/ProtocolFiles.h"
 #include "core/base/Tools.h"
 #include "core/base/Translation.h"
@@ -101,14 +102,19 @@ bool RegistrationStatusUpdate::Run() {
         BatchWorkLock::ReportBusy();
         return false;
     }
-    if (!WriteWorkFile(commands)) return false;
+    Feedback fb;
+    fb.OnNotice = [this](const Notice& n) { memo(n.translate ? Translate(n.text) : n.text); };
+    if (!WriteWorkFile(commands, fb)) return false;
 
     bool answered = offline_;
     TerminalSession session(link_);
     memo(Translate("Start Statusdaten lesen"));
     if (!offline_) {
+        // The outcome's line below names why a run stopped: its notices are not told twice.
+        Feedback runFeedback;
         UploadRunOutcome outcome;
-        if (session.Connect()) UploadRun(PrtRegisterSubscriber, nullptr, false, &outcome, link_);
+        if (session.Connect())
+            outcome = UploadRun({.Kind = PrtRegisterSubscriber, .Link = link_}, runFeedback);
         // Answers of this run, complete or not, are the PBX's word; without a run the protocol file still
         // holds an earlier run's answers, which must not pass for the current state.
         answered = outcome.Ran;

@@ -17,4 +17,12 @@ void LowestBoardNumbers(int& first, int& second, const QString& dbDir) {
     if (!q.Eof()) second = int(q.FieldByName("KRMB").AsInteger());
 }
 
+bool HasUserWithoutPort(const QString& dbDir) {
+    FolderDatabase db(dbDir, FolderDatabase::Mode::ReadOnly);
+    return db
+        .QueryValue("SELECT 1 FROM USER WHERE CAST(Rufnummer AS INTEGER) > 0 AND (Port IS NULL OR Port = 0) "
+                    "LIMIT 1")
+        .isValid();
+}
+
 } // namespace cordavo

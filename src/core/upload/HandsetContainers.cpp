@@ -1,10 +1,12 @@
 #include "core/upload/HandsetContainers.h"
 
+#include "core/base/Feedback.h"
 #include "core/base/ProtocolFiles.h"
 #include "core/base/Translation.h"
 #include "core/db/DbAdmin.h"
 #include "core/link/BatchWorkFiles.h"
 #include "core/link/CardData.h"
+#include "core/link/QueryBatch.h"
 #include "core/link/TerminalSession.h"
 #include "core/upload/ProtocolRecord.h"
 #include "core/upload/WorkFileRun.h"
@@ -200,9 +202,9 @@ HandsetRefreshResult RefreshHandsetData(const QString& nodeFolder, bool offline,
         amoLang = db.QueryValue("SELECT AMO_LANG FROM GLOBAL").toInt();
         const BatchWorkLock lock;
         if (!lock.IsHeld()) {
-            BatchWorkLock::ReportBusy();
             result.Failed = true;
-            result.Text = Translate("Es wurde nichts an die Anlage gesendet.");
+            result.Text = Translate(BatchFilesBusyText()) + "\r\n" +
+                          Translate("Es wurde nichts an die Anlage gesendet.");
             return result;
         }
         TerminalSession session(link);
@@ -215,14 +217,17 @@ HandsetRefreshResult RefreshHandsetData(const QString& nodeFolder, bool offline,
         } steps[] = {{PrtPpac, PpacDisplayCommand(amoLang), "PPAC", ParsePpacLog},
                      {PrtPpsc, PpscDisplayCommand(amoLang), "PPSC", ParsePpscLog}};
         for (const auto& step : steps) {
-            if (!WriteWorkFile({step.command})) {
+            // What goes wrong is said in the result's text: the outcome of a run names why it stopped.
+            Feedback fb;
+            if (!WriteWorkFile({step.command}, fb)) {
                 result.Failed = true;
+                result.Text = fb.Texts().join("\r\n");
                 return result;
             }
             if (!offline) {
                 // An answer that did not come in full is not read: the rows keep what they hold.
                 UploadRunOutcome outcome;
-                if (connected) UploadRun(step.kind, nullptr, false, &outcome, link);
+                if (connected) outcome = UploadRun({.Kind = step.kind, .Link = link}, fb);
                 result.Ran = result.Ran || outcome.Ran;
                 if (!outcome.Completed) {
                     result.Failed = true;

@@ -156,7 +156,12 @@ QString ProtocolStampFromDate(const QString& dateTime) {
     const qsizetype colon = text.indexOf(u':');
     if (colon < 2) return month + day;
     QString hour = text.mid(colon - 2, 2);
-    if (text.contains("PM")) hour = QString::number(hour.trimmed().toInt() + 12);
+    // A 12-hour time: 12 PM is noon and stays 12, 12 AM is midnight.
+    const bool pm = text.contains("PM"), am = text.contains("AM");
+    bool ok = false;
+    const int h = hour.trimmed().toInt(&ok);
+    if (ok && pm && h < 12) hour = QString::number(h + 12);
+    if (ok && am && h == 12) hour = "00";
     const QString minute = text.mid(colon + 1, 2);
     return month + day + hour + minute;
 }
@@ -213,6 +218,50 @@ std::optional<qint64> HexFieldToInt(const QString& record, int position, int len
     const qint64 n = digits.toLongLong(&ok);
     if (!ok) return std::nullopt;
     return qint64(qint32(n & 0xFFFFFFFF));
+}
+
+std::optional<QString> HexFieldDigitList(const QString& record, int position, int length) {
+    const QString field = FieldText(record, position, length);
+    QStringList numbers;
+    for (const QString& b : field.split(u' ', Qt::SkipEmptyParts)) {
+        if (b.compare("FF", Qt::CaseInsensitive) == 0) continue;
+        bool ok = false;
+        const int low = b.right(1).toInt(&ok, 16);
+        if (!ok || !IsHexPair(b)) return std::nullopt;
+        numbers << QString::number(low);
+    }
+    if (numbers.isEmpty()) return std::nullopt;
+    return numbers.join(u' ');
+}
+
+QString IntToBinText(qint64 value, int bitCount) {
+    QString text;
+    for (int bit = qMin(bitCount, 64) - 1; bit >= 0; --bit)
+        text += (value >> bit) & 1 ? u'1' : u'0';
+    return text;
+}
+
+QString HexToText(const QString& hexText) {
+    QString text;
+    for (qsizetype i = 0; i + 1 < hexText.size(); i += 2) {
+        // Upper-case hex digits only; any other character counts 0.
+        int code = 0;
+        for (const QChar c : {hexText[i], hexText[i + 1]}) {
+            const int digit = c >= u'0' && c <= u'9'   ? c.unicode() - u'0'
+                              : c >= u'A' && c <= u'F' ? c.unicode() - u'A' + 10
+                                                       : 0;
+            code = code * 16 + digit;
+        }
+        if (code != 0) text += QChar(code);
+    }
+    return text;
+}
+
+QString TextToHex(const QString& text, int byteCount) {
+    QString hex;
+    for (const QChar c : text)
+        hex += QString::number(c.unicode() & 0xFF, 16).rightJustified(2, u'0').toUpper();
+    return hex.rightJustified(qMax(qsizetype(2) * byteCount, hex.size()), u'0');
 }
 
 } // namespace cordavo

@@ -76,5 +76,15 @@ enum HexIntMode : int { HexDigitPerByte = 0, HexBigEndian = 1 };
 // The field as a number: digit per byte (fillers "F" dropped) or big-endian (at most four bytes). Nothing
 // when the field is missing, holds only fillers, is cut short or is no hex: such a value is never stored.
 std::optional<qint64> HexFieldToInt(const QString& record, int position, int length, int mode);
+// The low digit of every byte of the field as a decimal number, joined by one blank ("01 0A 03" gives
+// "1 10 3"); fillers ("FF") are left out. Nothing when the field is missing, holds only fillers or no hex.
+std::optional<QString> HexFieldDigitList(const QString& record, int position, int length);
+
+// The lowest bitCount bits of value, most significant first ("101" for 5 and 3); empty for bitCount <= 0.
+QString IntToBinText(qint64 value, int bitCount);
+// One character per pair of hex digits (an odd last digit is left out), NUL characters removed.
+QString HexToText(const QString& hexText);
+// Two upper-case hex digits per character, "0" in front up to 2 x byteCount digits; never cut.
+QString TextToHex(const QString& text, int byteCount);
 
 } // namespace cordavo

@@ -1,7 +1,6 @@
 #include "core/upload/WorkFileRun.h"
 
-#include "core/base/MessageBox.h"
-#include "core/base/ProgramContext.h"
+#include "core/base/Feedback.h"
 #include "core/base/ProtocolFiles.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
@@ -10,6 +9,7 @@
 #include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
+#include "core/link/QueryBatch.h"
 
 #include <QTextStream>
 
@@ -18,6 +18,16 @@ namespace cordavo {
 namespace {
 
 constexpr const char* kUploadSyncCode = "130";
+constexpr const char* kPositiveSyncEcho = "synchronize result is positive";
+
+// The regenerate queries of the work file: the lines a polled run waits on.
+int CountRegenerateQueries(QTextStream& in) {
+    int n = 0;
+    while (!in.atEnd())
+        if (IsRegenerateCommand(in.readLine())) ++n;
+    in.seek(0);
+    return n;
+}
 
 } // namespace
 
@@ -25,77 +35,78 @@ QString WorkFileName() {
     return GetWorkDir() + kWorkFile;
 }
 
-bool WriteWorkFile(const QStringList& lines) {
+bool WriteWorkFile(const QStringList& lines, Feedback& fb) {
     QFile f;
-    if (!OpenTextFile(WorkFileName(), FileRewrite, f)) return false;
+    if (!OpenAnswerFile(WorkFileName(), FileRewrite, f, fb)) return false;
     QByteArray text;
     for (const QString& line : lines)
         text += line.toLatin1() + "\r\n";
     const bool ok = f.write(text) == text.size();
     f.close();
-    if (!ok) ShowMsg(Translate("Fehler beim Schreiben der Datei") + " " + WorkFileName(), MessageKind::Error);
+    if (!ok) fb.Error(Translate("Fehler beim Schreiben der Datei") + " " + WorkFileName(), false);
     return ok;
 }
 
-bool UploadRun(int kind, QStringList* replies, bool withPolling, UploadRunOutcome* outcome, TLinkora* link) {
+UploadRunOutcome UploadRun(const UploadRunRequest& request, Feedback& fb) {
     UploadRunOutcome result;
-    if (!link) link = ProgramLink();
-    const bool noPoll = Program().IsSwitchSet(Switch::NoPolling);
-    const int waitMs = noPoll ? 100 : 30000;
-    const int tries = noPoll ? 0 : 10;
+    result.Polled = request.WithPolling;
+    TLinkora* link = request.Link ? request.Link : ProgramLink();
+    const int waitMs = request.NoPolling ? 100 : 30000;
+    const int tries = request.NoPolling ? 0 : 10;
 
     if (!link->Active || link->IsNotAvailable()) {
-        ShowMsg("Komponente Linkora ist nicht verfügbar!", MessageKind::Error);
-        if (outcome) *outcome = result;
-        return false;
+        fb.Error("Komponente Linkora ist nicht verfügbar!");
+        return result;
     }
     const BatchWorkLock lock;
     if (!lock.IsHeld()) {
-        BatchWorkLock::ReportBusy();
-        if (outcome) *outcome = result;
-        return false;
+        fb.Error(BatchFilesBusyText());
+        return result;
     }
     QFile input;
-    if (!OpenTextFile(WorkFileName(), FileRead, input)) {
-        if (outcome) *outcome = result;
-        return false;
-    }
+    if (!OpenAnswerFile(WorkFileName(), FileRead, input, fb)) return result;
     MakePrtklDir();
     QFile protocol;
-    if (!OpenPrivateTextFile(ProtocolFileName(kind), FileRewrite, protocol)) {
-        if (outcome) *outcome = result;
-        return false;
-    }
-    link->LastRun.Total = CountBatchCommandLines(WorkFileName());
+    if (!OpenAnswerFile(ProtocolFileName(request.Kind), FileRewrite, protocol, fb)) return result;
+    link->LastRun = TBatchRunReport{.Total = CountBatchCommandLines(WorkFileName())};
     QTextStream in(&input);
     QTextStream log(&protocol);
     QStringList sent;
+    QStringList syncEchoes;
     quint8 answerClass = kAnswerCompleted;
     int syncState = kSyncNoFinalAnswer;
+    const int queries = request.WithPolling ? CountRegenerateQueries(in) : 0;
     RunOnLinkThread([&] {
-        if (withPolling) {
+        if (request.WithPolling) {
             link->ExecuteBatchWithSync(ProtocolStartWriter, ProtocolEndWriter, waitMs, tries, in, log, &sent,
-                                       replies, false, kUploadSyncCode, syncState);
+                                       &syncEchoes, false, kUploadSyncCode, syncState);
         } else {
             link->ExecuteBatch(ProtocolStartWriter, ProtocolEndWriter, ClassifyReply, answerClass, in, log,
-                               &sent, replies, false, false, kUploadSyncCode, syncState);
+                               &sent, request.Replies, false, false, kUploadSyncCode, syncState);
         }
     });
     log.flush();
     protocol.close();
     input.close();
-    Program().LastBatchResult = answerClass;
 
     result.Ran = true;
-    result.AnswerClass = answerClass;
     result.Report = link->LastRun;
+    result.SyncState = syncState;
+    if (request.WithPolling) {
+        if (request.Replies) *request.Replies << syncEchoes;
+        // Only synchronisations that all ended positive count: a negative one, a time-out, a lost session or
+        // a work file without any query are no completion.
+        const bool allPositive =
+            queries > 0 && syncEchoes.count(kPositiveSyncEcho) == queries && syncEchoes.size() == queries;
+        answerClass = allPositive && syncState == kSyncPositive ? kAnswerCompleted : kAnswerError;
+    }
+    result.AnswerClass = answerClass;
     result.Completed = answerClass == kAnswerCompleted;
     if (answerClass == kAnswerRestart)
-        ShowMsg("Restart der Pexon! Wiederholen Sie bitte das Zurücklesen.", MessageKind::Error);
+        fb.Error("Restart der Pexon! Wiederholen Sie bitte das Zurücklesen.");
     else if (answerClass == kAnswerNotPossible)
-        ShowMsg("Installierte Version vom AMO UPLO2 überprüfen!", MessageKind::Error);
-    if (outcome) *outcome = result;
-    return result.Completed;
+        fb.Error("Installierte Version vom AMO UPLO2 überprüfen!");
+    return result;
 }
 
 QString UploadRunOutcomeText(const UploadRunOutcome& outcome) {
@@ -115,7 +126,8 @@ QString UploadRunOutcomeText(const UploadRunOutcome& outcome) {
     default:
         why = r.ConnectionLost
                   ? Translate("Die Verbindung zur Anlage ist abgebrochen oder die Anlage antwortet nicht.")
-                  : Translate("Der AMO-Stapel wurde nicht bis zum Ende ausgeführt.");
+              : outcome.Polled ? Translate("Die Synchronisation wurde nicht positiv abgeschlossen.")
+                               : Translate("Der AMO-Stapel wurde nicht bis zum Ende ausgeführt.");
         break;
     }
     text = why + "\r\n" + text;

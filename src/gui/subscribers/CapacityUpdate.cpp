@@ -128,7 +128,8 @@ void TFrmCapacityUpdate::Run(const CapabilityBatch& batch, bool cancelled) {
         return;
     }
     Program().DualModeOffline = offline; // a board moved later follows the choice
-    const CapabilityRunResult r = RunCapabilityBatch(batch.Lines(), offline, link_);
+    Feedback fb = UserFeedback();
+    const CapabilityRunResult r = RunCapabilityBatch(batch.Lines(), offline, fb, link_);
     ShowMsg(r.text, r.outcome.Completed || offline ? MessageKind::Information : MessageKind::Error, BtnOk,
             false);
 }

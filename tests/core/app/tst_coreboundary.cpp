@@ -19,28 +19,34 @@ const QRegularExpression kTalk(
 const QRegularExpression kAmbient(R"(\b(Program|CurrentNode)\s*\(\s*\))");
 
 // The most talking calls core may hold; lowered as files are converted, never raised.
-constexpr int kTalkCeiling = 43;
+constexpr int kTalkCeiling = 29;
 
 // file -> why it may still show a message or ask.
 const QHash<QString, QString>& talkAllowed() {
     static const QHash<QString, QString> list = {
-        {"src/core/app/DummyAdmin.cpp", "not converted yet"},
-        {"src/core/app/LaunchRun.cpp", "not converted yet"},
+        {"src/core/app/DummyAdmin.cpp",
+         "its notices carry the dummy dialog's own caption, which a Feedback notice has no place for"},
+        {"src/core/app/LaunchRun.cpp", "the launch-file run is an edge: it makes the unattended run's user "
+                                       "interface and tells how it ended"},
         {"src/core/base/CommandResult.cpp",
          "RunCommand, the windows' wrapper that reports what a command raised"},
         {"src/core/base/MessageBox.cpp", "the message box itself and the windows' feedback made from it"},
         {"src/core/base/MessageBox.h", "declares the message box and the windows' feedback"},
-        {"src/core/base/ProtocolFiles.cpp", "not converted yet"},
-        {"src/core/base/Settings.cpp", "not converted yet"},
-        {"src/core/base/Switches.cpp", "not converted yet"},
-        {"src/core/base/Translation.cpp", "not converted yet"},
-        {"src/core/base/WorkingDir.cpp", "not converted yet"},
-        {"src/core/db/NodeSession.cpp", "not converted yet"},
-        {"src/core/link/BatchWorkFiles.cpp", "not converted yet"},
-        {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
-        {"src/core/link/LiteralCommands.cpp", "not converted yet"},
-        {"src/core/link/TerminalSession.cpp", "not converted yet"},
-        {"src/core/upload/WorkFileRun.cpp", "not converted yet"},
+        {"src/core/base/ProtocolFiles.cpp", "opening a text file tells its failure at once; the batch "
+                                            "windows and the upload's work files rely on it"},
+        {"src/core/base/Settings.cpp",
+         "a settings write that fails is told at once; windows and core alike rely on it"},
+        {"src/core/base/Translation.cpp", "developer mode: a text missing from the language table is told "
+                                          "inside whatever translation meets it"},
+        {"src/core/base/WorkingDir.cpp",
+         "the start-up messages about the working directory, in a plain box before translation exists"},
+        {"src/core/link/BatchWorkFiles.cpp", "ReportBusy: the one box for a working directory another "
+                                             "program is sending from; runs with a feedback use BusyText()"},
+        {"src/core/link/LiteralCommands.cpp",
+         "a value that would change a command is refused as the command text is built: the builders "
+         "return only the text, so the refusal is told where it is found"},
+        {"src/core/link/TerminalSession.cpp",
+         "the link's not-installed warning as a terminal session connects, to whoever started the run"},
     };
     return list;
 }
@@ -48,19 +54,16 @@ const QHash<QString, QString>& talkAllowed() {
 // file -> why it may still reach Program() or CurrentNode().
 const QHash<QString, QString>& ambientAllowed() {
     static const QHash<QString, QString> list = {
-        {"src/core/app/LaunchRun.cpp", "not converted yet"},
-        {"src/core/base/MessageBox.cpp", "not converted yet"},
-        {"src/core/base/ProgramContext.cpp", "the accessor itself"},
-        {"src/core/base/ProgramContext.h", "declares the accessor"},
-        {"src/core/base/Settings.cpp", "not converted yet"},
-        {"src/core/base/Switches.cpp", "not converted yet"},
-        {"src/core/base/Translation.cpp", "not converted yet"},
-        {"src/core/base/WorkingDir.cpp", "not converted yet"},
-        {"src/core/db/NodeSession.cpp", "not converted yet"},
-        {"src/core/db/NodeSession.h", "not converted yet"},
-        {"src/core/link/BoardStateQuery.cpp", "not converted yet"},
-        {"src/core/trace/TracePoints.cpp", "not converted yet"},
-        {"src/core/upload/WorkFileRun.cpp", "not converted yet"},
+        {"src/core/app/LaunchRun.cpp", "the launch-file run is an edge: it opens the node it names"},
+        {"src/core/base/MessageBox.cpp", "the message box follows the program's UI language"},
+        {"src/core/base/ProgramContext.cpp", "the accessors themselves"},
+        {"src/core/base/ProgramContext.h", "declares the accessors"},
+        {"src/core/base/Settings.cpp", "the settings of the one program context, made on first use"},
+        {"src/core/base/Switches.cpp", "parses the start's switches into the program context"},
+        {"src/core/base/Translation.cpp", "translates into the program's UI language"},
+        {"src/core/base/WorkingDir.cpp", "determines the program context's working directory"},
+        {"src/core/trace/TracePoints.cpp",
+         "the trace points of the program folder, read by the logging wherever it runs"},
     };
     return list;
 }

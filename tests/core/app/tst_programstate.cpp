@@ -22,7 +22,8 @@ const QHash<QString, QString>& allowed() {
         {"src/core/base/ProgramContext.cpp:context", "the installed program context (ProgramScope)"},
         {"src/core/base/ProgramContext.cpp:fallback",
          "the context before any scope (bare tests, benchmarks)"},
-        {"src/core/db/NodeSession.cpp:g_current", "the program's current node session"},
+        {"src/core/base/ProgramContext.cpp:held", "the program's current node session"},
+        {"src/core/db/NodeSession.cpp:live", "this process's node sessions, for the read-only check"},
         // Installed interfaces and hooks, set once at start like the user interface.
         {"src/platform/ui/UserInterface.cpp:handOver",
          "hands a worker thread's questions to the installed one"},

@@ -7,6 +7,7 @@
 #include "core/db/NodeSession.h"
 #include "platform/files/IniFile.h"
 #include "platform/os/Registry.h"
+#include "support/CurrentNodeScope.h"
 #include "support/ForbiddenUserInterface.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"

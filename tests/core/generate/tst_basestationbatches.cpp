@@ -9,6 +9,7 @@
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Schema.h"
+#include "support/CurrentNodeScope.h"
 #include "support/GenerationRequests.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"

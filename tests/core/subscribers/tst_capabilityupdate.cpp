@@ -1,5 +1,6 @@
 // The handset capability update: result classes of the capability codes, the overview rows, and the
 // batches that make the cards ask the handsets again, run against the PBX simulator.
+#include "core/base/Feedback.h"
 #include "core/subscribers/CapabilityUpdate.h"
 #include "platform/store/StoreError.h"
 #include "support/ScriptedUserInterface.h"
@@ -120,7 +121,8 @@ void TestCapabilityUpdate::updateOfBadResultsReachesTheCards() {
 
     SimulatedPbx pbx(n.Env().Root());
     pbx.sim.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
-    const CapabilityRunResult r = RunCapabilityBatch(batch.Lines(), false, &pbx.link);
+    Feedback fb;
+    const CapabilityRunResult r = RunCapabilityBatch(batch.Lines(), false, fb, &pbx.link);
     QVERIFY2(r.outcome.Completed, qPrintable(r.text));
     QVERIFY(r.text.contains("6 / 6"));
     QCOMPARE(pbx.sim.ReceivedLines().filter("BRQB"), lines);
@@ -129,7 +131,7 @@ void TestCapabilityUpdate::updateOfBadResultsReachesTheCards() {
 
     // Offline the batch is written and nothing is sent.
     const int received = int(pbx.sim.ReceivedLines().size());
-    const CapabilityRunResult offline = RunCapabilityBatch(batch.Lines(), true, &pbx.link);
+    const CapabilityRunResult offline = RunCapabilityBatch(batch.Lines(), true, fb, &pbx.link);
     QVERIFY(offline.written && !offline.outcome.Ran);
     QCOMPARE(int(pbx.sim.ReceivedLines().size()), received);
 }
@@ -138,11 +140,19 @@ void TestCapabilityUpdate::storedPositionThatIsNoNumberSendsNothing_data() {
     QTest::addColumn<QString>("ltu");
     QTest::addColumn<QString>("slot");
     QTest::addColumn<QString>("port");
-    QTest::newRow("a parameter in the LTU") << "10,EBT=2" << "1" << "88";
+    QTest::newRow("a parameter in the LTU") << "10,EBT=2"
+                                            << "1"
+                                            << "88";
     // An empty parameter would address another card or port.
-    QTest::newRow("blank LTU") << "" << "1" << "88";
-    QTest::newRow("blank slot") << "10" << " " << "88";
-    QTest::newRow("blank port") << "10" << "1" << "";
+    QTest::newRow("blank LTU") << ""
+                               << "1"
+                               << "88";
+    QTest::newRow("blank slot") << "10"
+                                << " "
+                                << "88";
+    QTest::newRow("blank port") << "10"
+                                << "1"
+                                << "";
 }
 
 void TestCapabilityUpdate::storedPositionThatIsNoNumberSendsNothing() {

@@ -269,14 +269,12 @@ void TestBSTraceSend::neverConfirmedIsNoSuccess() {
 void TestBSTraceSend::stopKeepsSendingTheNextBoardsAndSaysSo() {
     TraceWorld w;
     // The user stops once, during the pause after board 1: the pause is cut short, boards 2 and 3 still go.
-    // (A second stop would land in whatever runs when it is handled, the next board's log-on among them.)
-    bool stopAsked = false;
+    bool asked = false;
     const BSTraceSendOutcome stopped =
-        w.Send(TraceWorld::Request(BSTraceSendRequest::Boards::All), [&w, &stopAsked](const QString& line) {
-            if (line == kTraceWaitLine && w.sender.Running() && !stopAsked) {
-                stopAsked = true;
-                QTimer::singleShot(0, [&w] { w.sender.RequestAbort(); });
-            }
+        w.Send(TraceWorld::Request(BSTraceSendRequest::Boards::All), [&w, &asked](const QString& line) {
+            if (line != kTraceWaitLine || !w.sender.Running() || asked) return;
+            asked = true;
+            QTimer::singleShot(0, [&w] { w.sender.RequestAbort(); });
         });
     const qint64 stoppedSlept = w.pbx.clock.Slept();
     QVERIFY(stopped.finished);

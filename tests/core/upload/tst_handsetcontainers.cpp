@@ -157,7 +157,8 @@ void TestHandsetContainers::failedRunReadsNoOldAnswer() {
     QVERIFY(!r.Changed);
     QVERIFY(r.Failed);
     QCOMPARE(n.UserField("4101", "PT_CAP"), QString("0"));
-    QVERIFY(ui.Texts().join("\n").contains("Restart der Pexon"));
+    // Told once, in the text the caller shows.
+    QVERIFY(!ui.Texts().join("\n").contains("Restart der Pexon"));
     QVERIFY(r.Text.contains("Restart der Pexon"));
 }
 

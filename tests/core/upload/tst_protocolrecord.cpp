@@ -33,6 +33,9 @@ private slots:
     void numbersOfFields();
     void wellFormedRecords_data();
     void wellFormedRecords();
+    void digitLists_data();
+    void digitLists();
+    void textConversions();
 };
 
 // Each row: the protocol text, the language, then per record "record|ltu|slot|port".
@@ -115,6 +118,12 @@ void TestProtocolRecord::stampOfTheStartLine_data() {
                               << "11031407";
     QTest::newRow("short day") << "3.1.2026 - 08:30:00"
                                << "01030830";
+    QTest::newRow("noon") << "03/11/2026 - 12:05:00 PM *****"
+                          << "11031205";
+    QTest::newRow("midnight") << "03/11/2026 - 12:05:00 AM *****"
+                              << "11030005";
+    QTest::newRow("morning") << "03/11/2026 - 09:05:00 AM *****"
+                             << "11030905";
 }
 
 void TestProtocolRecord::stampOfTheStartLine() {
@@ -186,6 +195,41 @@ void TestProtocolRecord::wellFormedRecords() {
     QFETCH(QString, record);
     QFETCH(bool, good);
     QCOMPARE(IsWellFormedRecord(record), good);
+}
+
+void TestProtocolRecord::digitLists_data() {
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("list"); // "-": no value
+    QTest::newRow("low digits") << "01 0A 03" << 0 << 3 << "1 10 3";
+    QTest::newRow("fillers left out") << "02 04 FF FF" << 0 << 4 << "2 4";
+    QTest::newRow("from a position") << "00 01 0A 03" << 2 << 2 << "10 3";
+    QTest::newRow("fillers only") << "FF ff" << 0 << 2 << "-";
+    QTest::newRow("beyond the end") << "01" << 2 << 1 << "-";
+    QTest::newRow("no hex") << "01 XY" << 0 << 2 << "-";
+}
+
+void TestProtocolRecord::digitLists() {
+    QFETCH(QString, record);
+    QFETCH(int, position);
+    QFETCH(int, length);
+    QFETCH(QString, list);
+    const std::optional<QString> got = HexFieldDigitList(record, position, length);
+    QCOMPARE(got.value_or("-"), list);
+}
+
+void TestProtocolRecord::textConversions() {
+    QCOMPARE(IntToBinText(5, 3), QString("101"));
+    QCOMPARE(IntToBinText(5, 5), QString("00101"));
+    QCOMPARE(IntToBinText(13, 2), QString("01")); // the lowest bits only
+    QCOMPARE(IntToBinText(5, 0), QString());
+    QCOMPARE(TextToHex("A", 2), QString("0041"));
+    QCOMPARE(TextToHex("HI", 1), QString("4849")); // never cut
+    QCOMPARE(TextToHex("", 1), QString("00"));
+    QCOMPARE(HexToText("480049"), QString("HI"));
+    QCOMPARE(HexToText("48495"), QString("HI")); // an odd last digit is left out
+    QCOMPARE(HexToText("4g49"), QString("@I"));  // a digit that is none counts 0
 }
 
 QTEST_GUILESS_MAIN(TestProtocolRecord)

@@ -1,6 +1,7 @@
 // The link windows against the PBX simulator through our link server: log-on dialog and held session, the
 // batch runner in direct and macro mode with its polling fields, the terminal, the batch editor and the board
 // state query.
+#include "core/base/Feedback.h"
 #include "core/base/MainSession.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/ProtocolFiles.h"
@@ -31,6 +32,7 @@
 #include "platform/store/Schema.h"
 #include "simulator/PbxSimulator.h"
 #include "support/Controls.h"
+#include "support/CurrentNodeScope.h"
 #include "support/GenerationRequests.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestClock.h"
@@ -776,7 +778,8 @@ private slots:
         w.MakeNode();
         w.link->SetConnectionName("PBX");
         w.sim.OverrideAnswer("ABFR-BCSU", "BoardStates");
-        QueryBoardStates(w.node, false, false, w.link);
+        Feedback fb;
+        QueryBoardStates({.nodeFolder = w.node, .link = w.link}, fb);
         QCOMPARE(w.sim.ReceivedLines(), QStringList({"ABFR-BCSU:TAB;"}));
         QCOMPARE(w.States(), QStringList({"READY", "DEFECT", "old", "NPR"}));
         QVERIFY(!w.link->Active); // activated here, not kept
@@ -784,13 +787,13 @@ private slots:
 
         // Offline: the log of the last query is read again, nothing is sent.
         FolderDatabase(w.node).Exec("UPDATE KRMB SET ZUSTAND = NULL WHERE KRMB = 1");
-        QueryBoardStates(w.node, true, false, w.link);
+        QueryBoardStates({.nodeFolder = w.node, .offline = true, .link = w.link}, fb);
         QCOMPARE(w.sim.ReceivedLines().size(), 1);
         QCOMPARE(w.States().first(), QString("READY"));
 
         // A node without a PBX version is never asked.
         FolderDatabase(w.node).Exec("UPDATE GLOBAL SET PEXON_VERS = 0");
-        QueryBoardStates(w.node, false, true, w.link);
+        QueryBoardStates({.nodeFolder = w.node, .keepConnection = true, .link = w.link}, fb);
         QCOMPARE(w.sim.ReceivedLines().size(), 1);
     }
 
