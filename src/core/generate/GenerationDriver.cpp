@@ -15,6 +15,7 @@
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
+#include "core/link/BatchRunReport.h"
 #include "core/link/BatchWorkFiles.h"
 #include "core/upload/BoardNumbers.h"
 #include "platform/files/Paths.h"
@@ -407,6 +408,13 @@ bool TGenerationDriver::Run(bool delta) {
         GenerateBSStandort(GenerateParam, delta);
         if (Sections.GenerateActivation) Sections.GenerateActivation(*this, delta);
         ShowGenerationDone();
+        // A delta without a single command: nothing is sent or written, and the node stays as it was.
+        if (delta && CountBatchCommandLines(TempBatch()) == 0) {
+            undo(tx, pending);
+            Fb().Inform(Translate("Keine Änderungen seit der letzten Generierung: es gibt nichts zu senden."),
+                        false);
+            return false;
+        }
 
         // The batch is complete: it replaces the node-folder batch and is kept under a time-stamped name too.
         // Both are on the disk before the commit, and the replacement is finished or undone as one step even
@@ -777,6 +785,10 @@ QString TGenerationDriver::SendText(const QString& batchFile, bool sent) const {
     const QString runLog = GetWorkDir() + kRunLogFile;
     if (QFileInfo::exists(runLog)) text += "\r\n" + Translate("Protokoll:") + " " + runLog;
     if (SendReport) text += "\r\n\r\n" + BatchRunSummary(*SendReport);
+    // Why it stopped, and what to do about it: the node is generated only by a send that reached its end.
+    if (!sent && SendReport && (SendReport->ConnectionLost || !SendReport->Reason.isEmpty()))
+        text += "\r\n\r\n" + BatchRunEndedEarlyText(*SendReport) + "\r\n" +
+                Translate("Sobald die Anlage wieder erreichbar ist, die Generierung erneut starten.");
     return text;
 }
 

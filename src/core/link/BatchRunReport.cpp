@@ -61,7 +61,8 @@ QString BatchRunEndedEarlyText(const TBatchRunReport& report) {
     const QString why =
         report.ConnectionLost
             ? Translate("Die Verbindung zur Anlage ist abgebrochen oder die Anlage antwortet nicht.")
-            : Translate("Der AMO-Stapel wurde nicht bis zum Ende ausgeführt.");
+        : !report.Reason.isEmpty() ? report.Reason
+                                   : Translate("Der AMO-Stapel wurde nicht bis zum Ende ausgeführt.");
     return why + "\r\n" + Translate("Zeilen, die die Anlage erreicht haben:") +
            QString(" %1 / %2").arg(report.Sent).arg(report.Total);
 }

@@ -17,6 +17,7 @@ struct TBatchRunReport {
     QList<RefusedLine> Refused;
     bool ConnectionLost = false; // the session went away or the PBX stopped answering
     bool Stopped = false;        // ended before its end (stopped, refused, lost)
+    QString Reason;              // why nothing could be sent (no connection, log-on refused); for the user
 
     int RefusedCount() const { return int(Refused.size()); }
     int NotSent() const { return Total > Sent ? Total - Sent : 0; }
@@ -36,7 +37,8 @@ QString AnswerWithoutEcho(const QString& line, const QString& answer);
 QString BatchProgressText(const TBatchRunReport& report);
 // The counts and every refused line with its answer (the first ones when there are many).
 QString BatchRunSummary(const TBatchRunReport& report);
-// A run that ended early: why, and how many lines reached the PBX.
+// A run that ended early: why (the lost connection, the reason nothing could be sent), and how many lines
+// reached the PBX.
 QString BatchRunEndedEarlyText(const TBatchRunReport& report);
 
 } // namespace cordavo

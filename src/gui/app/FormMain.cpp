@@ -297,8 +297,14 @@ void TFormMain::SetSessionOpenedState() {
     state_.pbxSession = true;
     state_.hoverLogon = state_.hoverLogoff = false;
     applyCommands();
-    ui->lblConnection->setText(LinkStateText(*ProgramLink()));
-    ui->lblConnection->show();
+    ShowLinkState();
+}
+
+void TFormMain::ShowLinkState() {
+    const TLinkora* link = ProgramLink();
+    const bool shown = link->Active || link->SessionLost || state_.pbxSession;
+    if (shown) ui->lblConnection->setText(LinkStateText(*link));
+    ui->lblConnection->setVisible(shown);
 }
 
 void TFormMain::VerbindungSchliessenClick() {
@@ -310,8 +316,8 @@ void TFormMain::VerbindungSchliessenClick() {
     state_.pbxSession = false;
     state_.hoverLogon = state_.hoverLogoff = false;
     applyCommands();
-    ui->lblConnection->hide();
     if (link) link->SetActive(false);
+    ShowLinkState();
     activateWindow();
 }
 
@@ -476,7 +482,7 @@ void TFormMain::SetLanguage(int language) {
     state_.language = english ? 1 : 0;
     applyCommands();
     if (!decorationPending_) TranslateControls(this);
-    if (ui->lblConnection->isVisible()) ui->lblConnection->setText(LinkStateText(*ProgramLink()));
+    ShowLinkState();
 }
 
 void TFormMain::ReadIni() {

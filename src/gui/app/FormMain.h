@@ -49,6 +49,9 @@ public:
     void VerbindungSchliessenClick();
     // Button states after the session was opened (the link part belongs to the log-on command).
     void SetSessionOpenedState();
+    // The tool bar's connection text follows the link: shown while the link is active, the user holds a
+    // session or the last one was lost.
+    void ShowLinkState();
 
     // The MDC item of the main menu for the current database's GLOBAL values (boardConfig is not used).
     void UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int boardConfig);
