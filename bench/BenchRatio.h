@@ -1,10 +1,12 @@
 #pragma once
 // What every benchmark program shares: a reporter that keeps the time per iteration of each benchmark and
 // notes any error, and the check of one ratio against its limit, printed for `make bench`.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace cordavo::bench {
 
@@ -68,11 +70,78 @@ private:
     std::map<std::string, double> cpuPerIteration_;
 };
 
-// Runs the registered benchmarks with the reporter; the checks follow, then ExitCode().
+// Runs the registered benchmarks with the reporter; the checks follow, then ExitCode(). The two sides of a
+// check run in turn: every benchmark runs several times (three unless it or the command line says how
+// often), and the runs of all of them are taken in a random order, so that a machine whose speed drifts
+// slows both sides alike. The command line can ask otherwise.
 inline void RunAll(int& argc, char** argv, RatioReporter& reporter) {
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    static char repetitions[] = "--benchmark_repetitions=3";
+    bool ownInterleaving = false, ownRepetitions = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        ownInterleaving = ownInterleaving || arg.rfind("--benchmark_enable_random_interleaving", 0) == 0;
+        ownRepetitions = ownRepetitions || arg.rfind("--benchmark_repetitions", 0) == 0;
+    }
+    if (!ownInterleaving) args.push_back(interleave);
+    if (!ownRepetitions) args.push_back(repetitions);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+}
+
+// --- Two sides timed in turn, pair by pair ---
+
+inline double Median(std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+struct PairTimes {
+    std::vector<double> a, b, ratios;
+    std::vector<double> cpuRatios; // of processor time, where measured: told beside, not checked
+    std::string error;
+};
+
+// Times two pieces of work in turn (A B A B ...), pairs times after one of each not counted. Each returns
+// the seconds its timed part took, or a negative value when it failed (error then says why).
+template <typename A, typename B> PairTimes TimeInTurn(A&& a, B&& b, int pairs) {
+    PairTimes times;
+    if (a(times.error) < 0 || b(times.error) < 0) return times;
+    for (int i = 0; i < pairs; ++i) {
+        const double ta = a(times.error);
+        if (ta < 0) return times;
+        const double tb = b(times.error);
+        if (tb < 0) return times;
+        times.a.push_back(ta);
+        times.b.push_back(tb);
+        times.ratios.push_back(ta / tb);
+    }
+    return times;
+}
+
+// Prints both sides' medians and the median of the pairs' ratios against the limit; false above it or when
+// a run failed.
+inline bool CheckInTurn(const char* what, const PairTimes& times, double limit) {
+    if (!times.error.empty()) {
+        std::printf("%s: ERROR %s\n", what, times.error.c_str());
+        return false;
+    }
+    const double ratio = Median(times.ratios);
+    const auto [least, most] = std::minmax_element(times.ratios.begin(), times.ratios.end());
+    const bool ok = ratio <= limit;
+    std::printf("%s: %.1f ms / %.1f ms, ratio median %.2f (%.2f to %.2f over %zu pairs, limit %.2f) %s\n",
+                what, Median(times.a) * 1e3, Median(times.b) * 1e3, ratio, *least, *most, times.ratios.size(),
+                limit, ok ? "ok" : "ERROR: ABOVE LIMIT");
+    if (!times.cpuRatios.empty())
+        std::printf("  processor time ratio median %.2f\n", Median(times.cpuRatios));
+    std::fflush(stdout);
+    return ok;
 }
 
 } // namespace cordavo::bench

@@ -12,11 +12,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <sqlite3.h>
+#include <string>
+#include <vector>
 
 using namespace cordavo;
 
@@ -24,7 +27,8 @@ namespace {
 
 constexpr int kSubscribers = 10000;
 constexpr int kBoards = 100;
-constexpr double kLimit = 3.0;
+constexpr double kLimit = 2.0;
+constexpr int kPairs = 15;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -67,63 +71,67 @@ Fixture& Data() {
     return f;
 }
 
-} // namespace
-
-static void BM_ConvertNode55(benchmark::State& state) {
+// One conversion of a fresh copy of the older node; its seconds, or negative with error set.
+double ConvertOnce(std::string& error) {
     Fixture& f = Data();
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString folder = f.Fresh(QStringLiteral("User1.DB"));
-        state.ResumeTiming();
-        Feedback fb;
-        RunWatch watch(fb);
-        const DbUpdateResult result = UpdateNodeDatabase(folder, 1, QStringLiteral("Bench"), watch);
-        if (!result.ok) state.SkipWithError(qPrintable(result.message));
+    const QString folder = f.Fresh(QStringLiteral("User1.DB"));
+    QElapsedTimer clock;
+    clock.start();
+    Feedback fb;
+    RunWatch watch(fb);
+    const DbUpdateResult result = UpdateNodeDatabase(folder, 1, QStringLiteral("Bench"), watch);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (!result.ok) {
+        error = "conversion failed: " + result.message.toStdString();
+        return -1.0;
     }
+    return seconds;
 }
-BENCHMARK(BM_ConvertNode55)->Unit(benchmark::kMillisecond);
 
-static void BM_PlainSqliteCopy(benchmark::State& state) {
+// One plain SQLite copy of the same tables, rows and indexes into a new file; its seconds.
+double PlainCopyOnce(std::string& error) {
     Fixture& f = Data();
     const QString source = FolderDatabase::FileIn(f.original);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString target = f.dir.filePath(QStringLiteral("plain.sqlite"));
-        QFile::remove(target);
-        state.ResumeTiming();
-        sqlite3* db = nullptr;
-        sqlite3_open(target.toUtf8().constData(), &db);
-        sqlite3_exec(db, QStringLiteral("ATTACH '%1' AS old").arg(source).toUtf8().constData(), nullptr,
-                     nullptr, nullptr);
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        // The same tables, rows and indexes.
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(
-            db, "SELECT type, name, sql FROM old.sqlite_master WHERE sql IS NOT NULL ORDER BY type DESC", -1,
-            &st, nullptr);
-        std::vector<std::pair<std::string, std::string>> items;
-        while (sqlite3_step(st) == SQLITE_ROW)
-            items.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
-                               reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
-        sqlite3_finalize(st);
-        for (const auto& [name, sql] : items) {
-            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
-            if (sql.rfind("CREATE TABLE", 0) == 0)
-                sqlite3_exec(db,
-                             ("INSERT INTO main.\"" + name + "\" SELECT * FROM old.\"" + name + "\"").c_str(),
-                             nullptr, nullptr, nullptr);
-        }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
+    const QString target = f.dir.filePath(QStringLiteral("plain.sqlite"));
+    QFile::remove(target);
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3* db = nullptr;
+    sqlite3_open(target.toUtf8().constData(), &db);
+    sqlite3_exec(db, QStringLiteral("ATTACH '%1' AS old").arg(source).toUtf8().constData(), nullptr, nullptr,
+                 nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(
+        db, "SELECT type, name, sql FROM old.sqlite_master WHERE sql IS NOT NULL ORDER BY type DESC", -1, &st,
+        nullptr);
+    std::vector<std::pair<std::string, std::string>> items;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        items.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(st, 2)));
+    sqlite3_finalize(st);
+    for (const auto& [name, sql] : items) {
+        sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+        if (sql.rfind("CREATE TABLE", 0) == 0)
+            sqlite3_exec(db, ("INSERT INTO main.\"" + name + "\" SELECT * FROM old.\"" + name + "\"").c_str(),
+                         nullptr, nullptr, nullptr);
     }
+    const int rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) {
+        error = "the plain copy failed";
+        return -1.0;
+    }
+    return double(clock.nsecsElapsed()) / 1e9;
 }
-BENCHMARK(BM_PlainSqliteCopy)->Unit(benchmark::kMillisecond);
+
+} // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    cordavo::bench::RatioReporter reporter;
-    cordavo::bench::RunAll(argc, argv, reporter);
-    reporter.Check("conversion of a version-55 node against a plain SQLite copy", "BM_ConvertNode55",
-                   "BM_PlainSqliteCopy", kLimit);
-    return reporter.failed ? 1 : 0;
+    const cordavo::bench::PairTimes times = cordavo::bench::TimeInTurn(ConvertOnce, PlainCopyOnce, kPairs);
+    return cordavo::bench::CheckInTurn("conversion of a version-55 node against a plain SQLite copy", times,
+                                       kLimit)
+               ? 0
+               : 1;
 }

@@ -1,13 +1,21 @@
 // The unattended first generation of a large synthetic node (100 boards, 2,400 base stations, 10,000 and
-// 50,000 subscribers) through the program's own driver and sections on the shipped templates, into a file.
-// Beside it in the same run, a baseline that only reads the same rows and writes as many bytes, and syncs its
-// file to the disk once, as the generation must sync its batch before the commit. Each batch's content is
-// checked (line count, a few exact lines, no placeholder left). Limits, from repeated runs with margin: the
-// generation of 10,000 subscribers within 4x its baseline (2.4x to 2.6x on a quiet machine, 80 to 85 ms
-// against 32 to 33 ms; 2.5x to 2.7x while the machine ran a third slower, 3.05x in one run of twelve that a
-// busy host slowed; the aim is 3x), 50,000 within 6x the time of 10,000 (3.6x to 4.0x for 3.4 times the
-// lines; quadratic time gave 30x).
+// 50,000 subscribers) on the shipped templates, into a file, measured twice:
+// - inside this process, through the program's own driver and sections, beside a baseline that only reads
+//   the same rows and writes as many bytes, and syncs its file to the disk once. Limits, from repeated runs
+//   with margin: 10,000 subscribers within 4x its baseline (2.4x to 2.6x on a quiet machine), 50,000 within
+//   6x the time of 10,000 (3.6x to 4.0x for 3.4 times the lines; quadratic time gave 30x).
+// - as a user runs it: the whole program started unattended with a launch file ("cordavo7 /SilentMode"),
+//   from its start to its exit, against a plain C program on the SQLite C API that reads the same rows,
+//   writes the batch's bytes into as many files and makes the syncs the generation needs at its end; the
+//   two in turn, the median of the pairs' ratios. Limits: 3x for 10,000 subscribers, 2.5x for 50,000. And a
+//   delta of one changed subscriber after the first generation, against the program's fixed cost (started,
+//   the node opened, nothing to do, ended), within 1.3x for both sizes.
+// Each batch's content is checked (line count, a few exact lines, no placeholder left; the delta holds the
+// changed subscriber and creates none). CORDAVO_BENCH_KEEP=1 keeps the folder of the run for other tools.
 #include "BenchRatio.h"
+#include "WholeProcess.h"
+#include "core/app/LaunchFile.h"
+#include "core/app/LaunchRun.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
@@ -15,6 +23,7 @@
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/files/Paths.h"
+#include "platform/os/Registry.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/Schema.h"
@@ -25,6 +34,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -51,9 +61,25 @@ struct Environment {
     QTemporaryDir dir;
     BenchUi ui;
     Environment() {
+        // Kept for a look with other tools when asked.
+        if (qEnvironmentVariableIsSet("CORDAVO_BENCH_KEEP")) {
+            dir.setAutoRemove(false);
+            std::fprintf(stderr, "benchmark folder: %s\n", qPrintable(dir.path()));
+        }
         qputenv("HOME", dir.filePath("home").toUtf8());
+        qputenv("XDG_CONFIG_HOME", dir.filePath("home/.config").toUtf8());
         Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+        // A working directory of its own, which the program started below finds too.
+        QDir().mkpath(dir.filePath("work/Data"));
+        Registry::WriteString(kSettingsKey, kWorkDirValue, dir.filePath("work"));
         GetWorkingDir();
+        FolderDatabase program(Program().ProgramFolder() + "Data", FolderDatabase::Mode::ReadOnly);
+        FolderDatabase catalogue(Program().WorkDir + "Data", FolderDatabase::Mode::Create);
+        CopyTable(program, "ZDV", catalogue);
+        CopyTable(program, "NET", catalogue);
+        // Batches go into a file.
+        QFile ini(Program().WorkDir + "ZDV.INI");
+        if (ini.open(QIODevice::WriteOnly)) ini.write("[Properties]\r\nOUTPUT=1\r\n");
         ui.target = dir.filePath("batch.amo");
         InstallUserInterface(&ui);
     }
@@ -71,10 +97,16 @@ struct Node {
     QByteArray batch; // of the last generation
     qint64 batchBytes = 0;
 
+    // The node's number and name in the catalogue.
+    int number = 0;
+    QString name;
+
     explicit Node(int subscribers) {
         Environment& env = Env();
+        number = subscribers / 1000;
+        name = QString("Bench%1").arg(number);
         pristine = env.dir.filePath(QString("pristine%1").arg(subscribers));
-        folder = Program().WorkDir + QString("Data/User%1.DB").arg(subscribers);
+        folder = Program().WorkDir + QString("Data/User%1.DB").arg(number);
         CopyFolderDatabase(QStringLiteral(CORDAVO_PROGRAM_DIR "/Data/Empty"), pristine);
         FolderDatabase db(pristine);
         Transaction tx(db);
@@ -106,11 +138,17 @@ struct Node {
                  QString("Teilnehmer %1").arg(i), 10000000 + i});
         }
         tx.Commit();
+        QFile user(pristine + "/user.dat");
+        if (user.open(QIODevice::WriteOnly)) user.write((name + "\n \nBench\n").toUtf8());
+        FolderDatabase catalogue(Program().WorkDir + "Data");
+        catalogue.Exec("INSERT INTO ZDV (DB_NAME, DB_COUNT) VALUES (?, ?)", {name, number});
     }
 
-    void Reset() {
+    void Reset() { ResetFrom(pristine); }
+    void ResetFrom(const QString& source) {
         QDir(folder).removeRecursively();
-        CopyFolderDatabase(pristine, folder);
+        CopyFolderDatabase(source, folder);
+        QFile::copy(source + "/user.dat", folder + "/user.dat");
     }
 };
 
@@ -138,31 +176,35 @@ std::string CheckBatch(const QByteArray& batch, int subscribers) {
     return {};
 }
 
+// One first generation of the node through the driver, timed by state when given; empty when its batch is
+// right, else what went wrong.
+std::string GenerateInProcess(Node& node, int subscribers, benchmark::State* state) {
+    node.Reset();
+    NodeSession session(Program(), 1, "Bench", node.folder);
+    TGenerationDriver driver(session);
+    driver.OutputToPbx = false;
+    driver.Sections = NodeGenerationSections();
+    // Nobody watches: the batch goes into the target, every question takes its default.
+    GenerationRequest request;
+    request.ChooseFile = [](const FileRequest&) { return Env().ui.target; };
+    request.Switches = GenerationSwitchesOf(Program());
+    if (state) state->ResumeTiming();
+    const bool done = driver.StartFirstGeneration(request);
+    if (state) state->PauseTiming();
+    if (!done) return "generation failed: " + request.Fb.Texts().join(" | ").toStdString();
+    QFile f(Env().ui.target);
+    f.open(QIODevice::ReadOnly);
+    node.batch = f.readAll();
+    node.batchBytes = node.batch.size();
+    return CheckBatch(node.batch, subscribers);
+}
+
 void BM_FirstGeneration(benchmark::State& state) {
     const int subscribers = int(state.range(0));
     Node& node = NodeOf(subscribers);
     for (auto _ : state) {
         state.PauseTiming();
-        node.Reset();
-        NodeSession session(Program(), 1, "Bench", node.folder);
-        TGenerationDriver driver(session);
-        driver.OutputToPbx = false;
-        driver.Sections = NodeGenerationSections();
-        // Nobody watches: the batch goes into the target, every question takes its default.
-        GenerationRequest request;
-        request.ChooseFile = [](const FileRequest&) { return Env().ui.target; };
-        request.Switches = GenerationSwitchesOf(Program());
-        state.ResumeTiming();
-        if (!driver.StartFirstGeneration(request)) {
-            state.SkipWithError(qPrintable("generation failed: " + request.Fb.Texts().join(" | ")));
-            break;
-        }
-        state.PauseTiming();
-        QFile f(Env().ui.target);
-        f.open(QIODevice::ReadOnly);
-        node.batch = f.readAll();
-        node.batchBytes = node.batch.size();
-        const std::string wrong = CheckBatch(node.batch, subscribers);
+        const std::string wrong = GenerateInProcess(node, subscribers, &state);
         if (!wrong.empty()) {
             state.SkipWithError(wrong.c_str());
             break;
@@ -178,9 +220,13 @@ BENCHMARK(BM_FirstGeneration)->Arg(50000)->Iterations(1)->Unit(benchmark::kMilli
 // as many bytes as the batch of the same node.
 void BM_ReadRowsWriteBytes(benchmark::State& state) {
     Node& node = NodeOf(int(state.range(0)));
+    // The runs come in any order: the batch's size is learnt from a generation of its own when none ran yet.
     if (node.batchBytes == 0) {
-        state.SkipWithError("run the generation first");
-        return;
+        const std::string wrong = GenerateInProcess(node, int(state.range(0)), nullptr);
+        if (!wrong.empty()) {
+            state.SkipWithError(wrong.c_str());
+            return;
+        }
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -209,6 +255,132 @@ void BM_ReadRowsWriteBytes(benchmark::State& state) {
 // Short: more runs keep its noise out of the ratio.
 BENCHMARK(BM_ReadRowsWriteBytes)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// --- The whole program, started unattended as a sibling build or a script starts it ---
+
+// Syncs to the disk that a first generation into a file needs at its end: the node-folder batch, its
+// time-stamped copy and the chosen file, each before the commit, the commit's journal and database, and the
+// node folder with the batch's new name. (The program makes more: it syncs its journal and batches while they
+// grow, so that the disk takes them during the run.)
+constexpr int kGenerationSyncs = 6;
+// The files the batch is written into: the node-folder batch, its copy and the chosen file.
+constexpr int kBatchFiles = 3;
+
+QString Program7() {
+    return QStringLiteral(CORDAVO_PROGRAM_DIR "/cordavo7");
+}
+
+QStringList ProgramEnvironment() {
+    const QString home = Env().dir.filePath("home");
+    return {"QT_QPA_PLATFORM=offscreen", "HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"};
+}
+
+// A launch file in the working directory: a generation of the node into target, or a command that opens
+// the node and finds nothing to do.
+QString WriteLaunch(const Node& node, const QString& kind, const QString& target) {
+    const QString name = kind + QString::number(node.number) + ".xml";
+    TLaunchXMLFile launch;
+    launch.SetDatabaseName(node.name);
+    if (kind == "Open") {
+        // A dialog this program does not have: the node is opened and the run ends.
+        launch.SetCommandName("OPEN_DIALOG");
+        launch.AddArgument("Name", "NOTHING");
+    } else {
+        launch.SetCommandName("GENERATE");
+        launch.AddArgument("Type", kind);
+        launch.AddArgument("Net", "False");
+        launch.AddArgument("FileName", target);
+    }
+    launch.SaveToFile(Program().WorkDir + name);
+    return name;
+}
+
+bench::Command ProgramRun(const QString& launchFile, const QString& log) {
+    return {{Program7(), "/SilentMode", launchFile, "/NOINFO"}, ProgramEnvironment(), log};
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The first generation of the whole program against the plain C program reading the same rows and writing
+// as many bytes into as many files with as many syncs; true when within the limit.
+bool WholeFirstGeneration(int subscribers, int runs, double limit) {
+    Node& node = NodeOf(subscribers);
+    const QString target = Env().dir.filePath(QString("first%1.amo").arg(subscribers));
+    const QString launch = WriteLaunch(node, "First", target);
+    bench::Side product{"cordavo7", [&node] { node.Reset(); },
+                        ProgramRun(launch, Env().dir.filePath("program.log")), 0,
+                        [&] { return CheckBatch(ReadAll(target), subscribers); }};
+    // The plain side needs the batch's size: one run of the program first.
+    product.prepare();
+    int status = -1;
+    if (bench::RunTimed(product.command, status) < 0 || status != 0) {
+        std::printf("whole first generation, %d subscribers: ERROR the program failed (see %s)\n",
+                    subscribers, qPrintable(product.command.log));
+        return false;
+    }
+    const qint64 bytes = QFileInfo(target).size();
+    QStringList plainArguments{QStringLiteral(PLAIN_GENERATION), FolderDatabase::FileIn(node.folder),
+                               QString::number(bytes), QString::number(kGenerationSyncs)};
+    for (int f = 0; f < kBatchFiles; ++f)
+        plainArguments << Env().dir.filePath(QString("plain%1.amo").arg(f));
+    bench::Side plain{"plain C program",
+                      [&node] { node.Reset(); },
+                      {plainArguments, {}, Env().dir.filePath("plain.log")},
+                      0,
+                      {}};
+    const bench::PairTimes times = bench::RunInTurn(product, plain, runs);
+    const std::string what = "whole first generation, " + std::to_string(subscribers) +
+                             " subscribers, against the plain C program";
+    return bench::CheckInTurn(what.c_str(), times, limit);
+}
+
+// A delta of one changed subscriber after a first generation against the program's fixed cost: started, the
+// node opened, nothing to do, ended.
+bool WholeDelta(int subscribers, int runs, double limit) {
+    Node& node = NodeOf(subscribers);
+    const QString first = Env().dir.filePath(QString("first%1.amo").arg(subscribers));
+    node.Reset();
+    int status = -1;
+    if (bench::RunTimed(ProgramRun(WriteLaunch(node, "First", first), Env().dir.filePath("program.log")),
+                        status) < 0 ||
+        status != 0) {
+        std::printf("whole delta, %d subscribers: ERROR the first generation failed\n", subscribers);
+        return false;
+    }
+    const QString generated = Env().dir.filePath(QString("generated%1").arg(subscribers));
+    QDir(generated).removeRecursively();
+    CopyFolderDatabase(node.folder, generated);
+    QFile::copy(node.folder + "/user.dat", generated + "/user.dat");
+    const QString target = Env().dir.filePath(QString("delta%1.amo").arg(subscribers));
+    const QString changed = QString::number(200000 + subscribers / 2);
+    bench::Side delta{"cordavo7 delta",
+                      [&] {
+                          node.ResetFrom(generated);
+                          FolderDatabase db(node.folder);
+                          db.Exec("UPDATE USER SET Name = 'Geaendert', Status = 2 WHERE Rufnummer = ?",
+                                  {changed});
+                      },
+                      ProgramRun(WriteLaunch(node, "Delta", target), Env().dir.filePath("delta.log")), 0,
+                      [&]() -> std::string {
+                          const QByteArray batch = ReadAll(target);
+                          if (!batch.contains("RUFNU=" + changed.toUtf8()) || !batch.contains("Geaendert"))
+                              return "the changed subscriber is not in the delta batch";
+                          if (batch.contains("EINR-QTLN")) return "the delta batch creates subscribers";
+                          return {};
+                      }};
+    bench::Side fixed{"cordavo7 fixed cost",
+                      [&] { node.ResetFrom(generated); },
+                      ProgramRun(WriteLaunch(node, "Open", QString()), Env().dir.filePath("open.log")),
+                      int(LaunchExit::CommandFailed),
+                      {}};
+    const bench::PairTimes times = bench::RunInTurn(delta, fixed, runs);
+    const std::string what = "whole delta of one changed subscriber, " + std::to_string(subscribers) +
+                             " subscribers, against the program's fixed cost";
+    return bench::CheckInTurn(what.c_str(), times, limit);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -221,5 +393,10 @@ int main(int argc, char** argv) {
                    "BM_FirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 4.0);
     reporter.Check("first generation, 50,000 against 10,000 subscribers", "BM_FirstGeneration/50000",
                    "BM_FirstGeneration/10000", 6.0);
-    return reporter.failed ? 1 : 0;
+    bool ok = !reporter.failed;
+    ok = WholeFirstGeneration(10000, 7, 3.0) && ok;
+    ok = WholeFirstGeneration(50000, 3, 2.5) && ok;
+    ok = WholeDelta(10000, 7, 1.3) && ok;
+    ok = WholeDelta(50000, 5, 1.3) && ok;
+    return ok ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // A batch of 10,000 short commands through the program's batch execution (the link component and our link
 // server, as the batch runner sends a batch) to the PBX simulator (a separate process on a loopback port),
 // beside a plain POSIX socket client doing the same log-on and line-by-line exchange with the same simulator
-// in the same run. Both check every answer and log on before their clock starts (the program's log-on holds
+// in the same run. The program's side writes the answers into a run log file as the batch runner does. Both
+// check every answer and log on before their clock starts (the program's log-on holds
 // fixed pauses): what is compared is the rate of lines. The run goes on the link thread while the main thread
 // waits in its event loop, as the batch runner's does. Each side runs five times and its fastest run counts
 // (one run's ratio swung from 1.1x to 2.2x on a machine loaded by other builds, where most of either side's
@@ -15,12 +16,14 @@
 // simulator.
 #include "BenchRatio.h"
 #include "core/link/AnswerClassifiers.h"
+#include "core/link/BatchWorkFiles.h"
 #include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"
 #include "linkserver/LinkServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -38,6 +41,7 @@ namespace {
 constexpr int kLines = 10000;
 const QString kCommand = "EXEC-BRQB:CTYP=GAC,POS=0,LAENGE=1;";
 quint16 g_port = 0;
+QString g_logFile;
 
 void BM_BatchExecution(benchmark::State& state) {
     QString batch;
@@ -55,8 +59,13 @@ void BM_BatchExecution(benchmark::State& state) {
         }
         state.ResumeTiming();
         QTextStream input(&batch, QIODevice::ReadOnly);
-        QString logText;
-        QTextStream log(&logText);
+        // The answers go into a log file, opened as the batch runner opens its run log.
+        QFile logFile;
+        if (!OpenRunLog(g_logFile, logFile)) {
+            state.SkipWithError("no run log");
+            break;
+        }
+        QTextStream log(&logFile);
         QStringList commands, answers;
         quint8 result = 99;
         int sync = 0;
@@ -155,6 +164,7 @@ int main(int argc, char** argv) {
     g_port = quint16(QString::fromLatin1(sim.readLine()).section(' ', 1).trimmed().toUInt());
 
     const QString hostFile = config.path() + "/LinkHosts.ini";
+    g_logFile = config.path() + "/zdv.log";
     linkserver::SaveLinkHost(hostFile, {"SIM", "127.0.0.1", g_port, "bench", {}}, "bench");
     linkserver::RegisterLinkServer(
         {hostFile,

@@ -14,7 +14,7 @@ if(NOT SOURCE_DIR)
 endif()
 file(REAL_PATH ${SOURCE_DIR} SOURCE_DIR)
 
-set(gui_paths src/gui/ tests/gui/ tests/support/Controls.h tests/support/WindowSteps.h)
+set(gui_paths src/gui/ tests/gui/ tests/support/Controls.h tests/support/RoadNode.h tests/support/WindowSteps.h)
 set(gui_modules QtGui QtWidgets QtPrintSupport QtOpenGL QtOpenGLWidgets)
 set(roots ${SOURCE_DIR}/src ${SOURCE_DIR}/tests)
 
@@ -141,7 +141,8 @@ foreach(layer IN LISTS layers)
   endforeach()
   if(layer STREQUAL "tests")
     list(FILTER files EXCLUDE REGEX "^${SOURCE_DIR}/tests/gui/")
-    list(REMOVE_ITEM files ${SOURCE_DIR}/tests/support/Controls.h ${SOURCE_DIR}/tests/support/WindowSteps.h)
+    list(REMOVE_ITEM files ${SOURCE_DIR}/tests/support/Controls.h ${SOURCE_DIR}/tests/support/RoadNode.h
+         ${SOURCE_DIR}/tests/support/WindowSteps.h)
   endif()
   for_each_include(files check_layer_include)
 endforeach()

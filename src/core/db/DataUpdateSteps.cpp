@@ -64,8 +64,11 @@ void AddOwnNodeNumber(TdtmDBUpdate&, FolderDatabase& db, const QString&) {
 
 void MarkDeletedSubscribers(TdtmDBUpdate&, FolderDatabase& db, const QString&) {
     // Older databases marked a deleted subscriber by a negative call number, current ones by bit 14.
+    // A call number read as a negative number is text that sorts before "." (blanks, then the sign): the
+    // key finds those few rows without reading every subscriber.
     db.Exec(QStringLiteral("UPDATE USER SET Status = COALESCE(Status, 0) | ? "
-                           "WHERE CAST(Rufnummer AS INTEGER) < 0 AND (COALESCE(Status, 0) & ?) = 0"),
+                           "WHERE Rufnummer < '.' AND CAST(Rufnummer AS INTEGER) < 0 AND "
+                           "(COALESCE(Status, 0) & ?) = 0"),
             {kDeletedBit, kDeletedBit});
 }
 

@@ -14,6 +14,7 @@
 #include "core/db/StoreTools.h"
 #include "core/link/CommandValues.h"
 #include "platform/files/Paths.h"
+#include "platform/files/TextFile.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
@@ -501,6 +502,26 @@ QStringList RenameCommandLines(const QString& nodeFolder, const QString& oldName
     return lines;
 }
 
+namespace {
+
+// Line 1 of the node's user.dat := name, the other lines kept; a node without one is left so.
+bool renameInfoFile(const QString& folder, const QString& name) {
+    const QString path = ResolvePath(JoinPath(folder, QStringLiteral("user.dat")));
+    QStringList lines;
+    if (!QFileInfo::exists(path)) return true;
+    if (!ReadTextLines(path, lines)) return false;
+    if (lines.isEmpty()) lines << QString();
+    lines[0] = name;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QByteArray content;
+    for (const QString& line : lines)
+        content += line.toUtf8() + "\r\n";
+    return file.write(content) == content.size() && file.commit();
+}
+
+} // namespace
+
 RenameOutcome RenameNodeDatabase(const AdminContext& ctx, const QString& oldName, const QString& newName) {
     Feedback& fb = ctx.fb;
     RenameOutcome outcome;
@@ -557,6 +578,11 @@ RenameOutcome RenameNodeDatabase(const AdminContext& ctx, const QString& oldName
             throw;
         }
         SaveDBZdvNet();
+        // The node's info file names it too: a backup carries it, and a load takes the name from it.
+        if (!renameInfoFile(folder, newName))
+            fb.Warning(Translate("Die Datei konnte nicht geschrieben werden:") + " " +
+                           JoinPath(folder, QStringLiteral("user.dat")),
+                       false);
         if (!lines.isEmpty() && !appendToJournal(folder, lines))
             fb.Warning(
                 Translate("Die Namensänderung für die Pexon konnte nicht in DELTA.ZDV geschrieben werden.") +

@@ -293,6 +293,9 @@ void convertStagedFolder(TdtmDBUpdate& dtm, const QString& staged, const QString
     runStep(QString::fromUtf8(kStructurePhase), Translate("Öffnen"), [&] {
         db.Open(staged);
         withoutDiskWaits(db);
+        // Its transaction is undone in memory: a crash throws the staged copy away in any case, and the
+        // changed pages are not written twice.
+        db.QueryValue(QStringLiteral("PRAGMA journal_mode=MEMORY"));
     });
     Transaction tx(db);
     QHash<QString, qint64> before;
@@ -435,16 +438,17 @@ FolderDatabase TdtmDBUpdate::Metadata() const {
 void TdtmDBUpdate::CreateStagingArea() {
     QDir(DbUpdateStageDir).removeRecursively();
     QDir(DbUpdateSourceDir).removeRecursively();
+    // The empty catalogues, made from the program's definitions (their rows are not wanted).
+    FolderDatabase program(ProgramDataDir(), FolderDatabase::Mode::ReadOnly);
+    const QList<TableDef> catalogues{program.ReadTableDef(QLatin1String(kCatalogueTable)),
+                                     program.ReadTableDef(QLatin1String(kNetCatalogueTable))};
     for (const QString& dir : {DbUpdateStageDir, DbUpdateSourceDir}) {
         EnsureDirectory(dir);
-        FolderDatabase program(ProgramDataDir(), FolderDatabase::Mode::ReadOnly);
         FolderDatabase staged(dir, FolderDatabase::Mode::Create);
         withoutDiskWaits(staged);
         Transaction tx(staged);
-        for (const char* table : {kCatalogueTable, kNetCatalogueTable}) {
-            CopyTable(program, QLatin1String(table), staged);
-            staged.EmptyTable(QLatin1String(table));
-        }
+        for (const TableDef& table : catalogues)
+            staged.CreateTable(table);
         tx.Commit();
     }
 }

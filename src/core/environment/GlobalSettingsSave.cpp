@@ -215,7 +215,8 @@ void OkBlock(TGenerateParam& gen, const OkChanges& c, bool format3) {
                                 : n == 3 ? "EMC4"
                                          : "EMC5";
             const ValueSource source{"GLOBAL", field, QString()};
-            const QString value = CheckedValue(ValueKind::Digits, Text(global, field), source);
+            // Two bytes each: an empty code would write one byte.
+            const QString value = CheckedPosition(Text(global, field), source);
             WriteCommand(gen, BuildGacWriteCommand(language, "NO", QString::number(12 + 2 * n),
                                                    CheckedCardBytes(value, 2, CardHex, source), -1, CardHex));
         }

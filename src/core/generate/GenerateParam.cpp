@@ -55,6 +55,11 @@ RecordSet* TGenResourcen::SubscriberTable() {
     return TableUser;
 }
 
+RecordSet* TGenResourcen::BaseStationTable() {
+    if (OpenTableBS && TableBS && !TableBS->IsOpen()) OpenTableBS();
+    return TableBS;
+}
+
 TGenerateParam::TGenerateParam() : kept_(std::make_unique<KeptValue[]>(kParamCount)) {
     LoadParamTable();
 }

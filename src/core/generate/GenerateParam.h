@@ -64,6 +64,9 @@ struct TGenResourcen {
     // no template needs the table); whoever reads TableUser's rows asks through SubscriberTable().
     std::function<void()> OpenTableUser;
     RecordSet* SubscriberTable();
+    // The same for TableBS (a delta reads only its changed stations): read through BaseStationTable().
+    std::function<void()> OpenTableBS;
+    RecordSet* BaseStationTable();
     qint32 Port = 0;         // current port of the current board (0..215)
     qint32 NextFreePort = 0; // the port of the placeholders ending in L
     qint32 PortFrom = 0;

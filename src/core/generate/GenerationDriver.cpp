@@ -15,6 +15,7 @@
 #include "core/generate/GenerationSections.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
+#include "core/link/BatchRunReport.h"
 #include "core/link/BatchWorkFiles.h"
 #include "core/upload/BoardNumbers.h"
 #include "platform/files/Paths.h"
@@ -243,7 +244,7 @@ void TGenerationDriver::BindTables() {
 
 void TGenerationDriver::OpenTables(bool withSubscribers) {
     Db.Open(session_.Path());
-    for (RecordSet* t : {&TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode, &TableBS, &TableStat})
+    for (RecordSet* t : {&TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode, &TableStat})
         t->Open();
     if (withSubscribers) {
         TableUser.Open();
@@ -257,6 +258,8 @@ void TGenerationDriver::OpenTables(bool withSubscribers) {
     res.TableStat = &TableStat;
     res.TableBRQNode = &TableBRQNode;
     res.TableBS = &TableBS;
+    // The base stations are read when a template or a section first needs them.
+    res.OpenTableBS = [this] { TableBS.Open(); };
     res.QueryUser = QueryUser.get();
     res.Context = ContextGeneration;
     res.QmxVersion = quint8(TableGlobal.FieldByName("QMX_VERS").AsInteger());
@@ -275,6 +278,7 @@ void TGenerationDriver::CloseTables() {
         nullptr;
     res.QueryUser = nullptr;
     res.OpenTableUser = nullptr;
+    res.OpenTableBS = nullptr;
     QueryUser.reset();
     Db.Close();
 }
@@ -333,7 +337,11 @@ bool TGenerationDriver::Run(bool delta) {
         // them; until then only their folder is asked for.
         OpenTables(false);
         // A generation killed earlier is finished or undone before this one starts.
-        if (!session_.ReadOnly()) RecoverPendingBatches(Db);
+        if (!session_.ReadOnly()) {
+            RecoverPendingBatches(Db);
+            // A node made before these indexes gets them with its first generation here.
+            EnsureGenerationIndexes(Db);
+        }
         TableGlobal.First();
         GenerateParam.Res.CosRemapOverride = qint32(TableGlobal.FieldByName("BRQ_CONFIG").AsInteger());
         ready = CheckBeforeGeneration(delta);
@@ -400,6 +408,13 @@ bool TGenerationDriver::Run(bool delta) {
         GenerateBSStandort(GenerateParam, delta);
         if (Sections.GenerateActivation) Sections.GenerateActivation(*this, delta);
         ShowGenerationDone();
+        // A delta without a single command: nothing is sent or written, and the node stays as it was.
+        if (delta && CountBatchCommandLines(TempBatch()) == 0) {
+            undo(tx, pending);
+            Fb().Inform(Translate("Keine Änderungen seit der letzten Generierung: es gibt nichts zu senden."),
+                        false);
+            return false;
+        }
 
         // The batch is complete: it replaces the node-folder batch and is kept under a time-stamped name too.
         // Both are on the disk before the commit, and the replacement is finished or undone as one step even
@@ -530,57 +545,57 @@ bool TGenerationDriver::AskRegistrationData() {
 // --- Checks ---
 
 bool TGenerationDriver::CheckBeforeGeneration(bool delta) {
-    // Every check runs, so that the user sees every message at once.
-    bool ok = CheckGlobalSettings();
-    ok = CheckBoards(delta) && ok;
-    ok = CheckSubscribers(delta) && ok;
-    QStringList lines;
+    // Every check runs, and what they find is shown together in one list before any question.
+    QStringList findings;
+    bool ok = CheckGlobalSettings(findings);
+    ok = CheckBoards(delta, findings) && ok;
     bool mdcOk = true;
     try {
         TableKRMB.First();
-        mdcOk = MdcNodeCheck(TableKRMB, TableUser2, TableGlobal, lines);
+        mdcOk = MdcNodeCheck(TableKRMB, TableUser2, TableGlobal, findings);
     } catch (const StoreError&) {
         mdcOk = false;
-        lines << Translate("Datenbankfehler");
+        findings << Translate("Datenbankfehler");
     }
-    if (!mdcOk) Fb().Error(lines.join("\r\n"), false);
+    if (!findings.isEmpty()) Fb().List(Translate("Fehler"), findings);
+    ok = CheckSubscribers(delta) && ok;
     return ok && mdcOk;
 }
 
-bool TGenerationDriver::CheckGlobalSettings() {
+bool TGenerationDriver::CheckGlobalSettings(QStringList& findings) {
     TableGlobal.First();
     if (TableGlobal.IsEmpty()) {
-        Fb().Error(QStringLiteral("Global Einstellungen fehlen"));
+        findings << Translate("Global Einstellungen fehlen");
         return false;
     }
     bool ok = true;
     if (TableGlobal.FieldByName("DECT_SYS").AsString().isEmpty()) {
-        Fb().Error(QStringLiteral("EIC-Kennung fehlt"));
+        findings << Translate("EIC-Kennung fehlt");
         ok = false;
     }
     if (TableGlobal.FieldByName("BRQ_REGNR").AsString().isEmpty()) {
-        Fb().Error(QStringLiteral("Registriernummer fehlt"));
+        findings << Translate("Registriernummer fehlt");
         ok = false;
     }
     // The message names the range; a length above 12 is refused as well.
     const qint64 pinLength = TableGlobal.FieldByName("PIN_LAE").AsInteger();
     if (pinLength < 1 || pinLength > 12) {
-        Fb().Error(QStringLiteral("Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge."));
+        findings << Translate("Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.");
         ok = false;
     }
     const bool shelfNodes = Request().Switches.ShelfNodes;
     if ((!shelfNodes && TableGlobal.FieldByName("NODE_NR").AsString().isEmpty()) ||
         (shelfNodes && TableBRQNode.IsEmpty())) {
-        Fb().Error(QStringLiteral("BRQ-Knotennummer fehlt"));
+        findings << Translate("BRQ-Knotennummer fehlt");
         ok = false;
     }
     return ok;
 }
 
-bool TGenerationDriver::CheckBoards(bool delta) {
+bool TGenerationDriver::CheckBoards(bool delta, QStringList& findings) {
     if (TableKRMB.IsEmpty()) {
         if (delta && NodeFileExists("DELTA.ZDV")) return true;
-        Fb().Error(QStringLiteral("Es sind keine Baugruppen eingerichtet."));
+        findings << Translate("Es sind keine Baugruppen eingerichtet.");
         return false;
     }
     bool ok = true;
@@ -588,9 +603,8 @@ bool TGenerationDriver::CheckBoards(bool delta) {
         if (TableKRMB.FieldByName("LTG").AsString().isEmpty() ||
             TableKRMB.FieldByName("LTU").AsString().isEmpty() ||
             TableKRMB.FieldByName("SLOT").AsString().isEmpty()) {
-            Fb().Error(Translate("Die Lage dieser Baugruppe fehlt oder ist unvollständig:") + " " +
-                           TableKRMB.FieldByName("KRMB").AsString(),
-                       false);
+            findings << Translate("Die Lage dieser Baugruppe fehlt oder ist unvollständig:") + " " +
+                            TableKRMB.FieldByName("KRMB").AsString();
             ok = false;
         }
     }
@@ -710,7 +724,7 @@ void TGenerationDriver::GenerateDeletions() {
         GenerateParam.CopyInputToOutput();
         GenerateParam.CloseFile(0);
     }
-    Db.Exec("DELETE FROM USER WHERE Status >= 16384");
+    Db.Exec(QStringLiteral("DELETE FROM USER WHERE ") + kPendingMark + " AND Status >= 16384");
     RefreshSubscriberTables();
 }
 
@@ -771,6 +785,10 @@ QString TGenerationDriver::SendText(const QString& batchFile, bool sent) const {
     const QString runLog = GetWorkDir() + kRunLogFile;
     if (QFileInfo::exists(runLog)) text += "\r\n" + Translate("Protokoll:") + " " + runLog;
     if (SendReport) text += "\r\n\r\n" + BatchRunSummary(*SendReport);
+    // Why it stopped, and what to do about it: the node is generated only by a send that reached its end.
+    if (!sent && SendReport && (SendReport->ConnectionLost || !SendReport->Reason.isEmpty()))
+        text += "\r\n\r\n" + BatchRunEndedEarlyText(*SendReport) + "\r\n" +
+                Translate("Sobald die Anlage wieder erreichbar ist, die Generierung erneut starten.");
     return text;
 }
 

@@ -106,8 +106,9 @@ public:
 
     // --- Steps ---
     bool CheckBeforeGeneration(bool delta);
-    bool CheckGlobalSettings();
-    bool CheckBoards(bool delta);
+    // The checks add what they find to findings (shown together by CheckBeforeGeneration).
+    bool CheckGlobalSettings(QStringList& findings);
+    bool CheckBoards(bool delta, QStringList& findings);
     bool CheckSubscribers(bool delta);
     // The generator's template set := the node's (first row of its GLOBAL table, which must be open).
     void SetNodeTemplateContext();

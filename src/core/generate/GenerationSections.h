@@ -9,6 +9,7 @@ namespace cordavo {
 class NodeSession;
 class TGenerateParam;
 class RecordSet;
+class FolderDatabase;
 
 // What the sections of a single-node generation work on: the driver's generator (output open, template set
 // chosen) and tables bound to the node folder, and the generators of the driver they call. Unset callbacks
@@ -95,6 +96,16 @@ bool PutWabeNetRow(RecordSet& wabeNet, const QString& callNumber, const QString&
 
 // --- Subscriber and activation sections ---
 void GenerateSubscribers(TSectionContext& ctx, bool delta);
+
+// A subscriber still to be generated has a Status other than 1. A statement whose condition holds this term
+// finds such rows through an index of the marked rows alone (EnsureGenerationIndexes), so a delta costs what
+// changed, not what the node holds.
+inline constexpr const char* kPendingMark = "Status IS NOT 1";
+// Creates the indexes of the few rows a generation looks for when the node lacks them: the marked
+// subscribers, and the data subscribers (condition "User_MDC_Config > 0") the check before every generation
+// counts. The database must be writable. They are no part of the table's definition: a table copied or
+// rebuilt by its definition goes without them, and the next generation makes them again.
+void EnsureGenerationIndexes(FolderDatabase& db);
 void GenerateActivation(TSectionContext& ctx, bool delta);
 
 // Tells one warning (through the generator's Feedback) naming what the sections skipped, when anything was;

@@ -205,7 +205,8 @@ bool GenerateBSStandort(TGenerateParam& gen, bool delta) {
         unchanged.Flush();
         stations.Close();
         stations.SetFilter(QString());
-        stations.Open();
+        // Read again when next needed, where the table is read so.
+        if (!gen.Res.OpenTableBS) stations.Open();
     } catch (const CommandValueError&) {
         if (stations.IsEditing()) stations.Cancel();
         throw;

@@ -45,11 +45,14 @@ QString HuntKeyData(const QString& key) {
 
 namespace {
 
+ValueSource EntrySource(const QString& field, const QString& board) {
+    return {QStringLiteral("KRMB"), field, Translate("Baugruppe mit der Nummer") + " " + board};
+}
+
 // The entry's bytes of one value; a value that is no number of its mode or does not fit stops the generation.
 QString EntryBytes(const QString& value, int byteCount, int mode, const QString& field,
                    const QString& board) {
-    return CheckedCardBytes(value, byteCount, mode,
-                            {QStringLiteral("KRMB"), field, Translate("Baugruppe mit der Nummer") + " " + board});
+    return CheckedCardBytes(value, byteCount, mode, EntrySource(field, board));
 }
 
 } // namespace
@@ -65,14 +68,16 @@ void WriteNodeTableEntry(TSectionContext& ctx, int amoLang, int position, const 
     // Every value is checked before the first line of the entry is written.
     QString ltu = QStringLiteral("00"), slotCode = QStringLiteral("00");
     if (entry.withPosition) {
-        CheckedValue(ValueKind::Digits, entry.ltu, {QStringLiteral("KRMB"), QStringLiteral("LTU"), board});
-        CheckedValue(ValueKind::Digits, entry.slot, {QStringLiteral("KRMB"), QStringLiteral("SLOT"), board});
+        CheckedValue(ValueKind::Digits, entry.ltu, EntrySource(QStringLiteral("LTU"), board));
+        CheckedValue(ValueKind::Digits, entry.slot, EntrySource(QStringLiteral("SLOT"), board));
         ltu = EntryBytes(entry.ltu, 1, CardHex, QStringLiteral("LTU"), board);
         slotCode = EntryBytes(entry.slotCode, 1, CardHex, QStringLiteral("SLOT"), board);
     }
+    // The node id fills two bytes of the entry: an empty one would write one byte and shift the rest.
+    CheckedPosition(entry.ownId, EntrySource(QStringLiteral("BRQ_OWN_NODE_ID"), board));
     const QString ownId = EntryBytes(entry.ownId, 2, CardHex, QStringLiteral("BRQ_OWN_NODE_ID"), board);
     if (entry.withKey) {
-        const ValueSource keySource{QStringLiteral("KRMB"), entry.keyField, board};
+        const ValueSource keySource = EntrySource(entry.keyField, board);
         if (entry.key.isEmpty()) RefuseValue(keySource, entry.key, Translate("Wert ist keine Ziffernfolge"));
         CheckedValue(ValueKind::Digits, entry.key, keySource, 12);
     }
@@ -104,6 +109,8 @@ void GenerateNodeTable(TSectionContext& ctx, int mode) {
         nb.ltu = krmb.FieldByName("LTU").AsString().trimmed();
         nb.slot = krmb.FieldByName("SLOT").AsString().trimmed();
         nb.ownId = krmb.FieldByName("BRQ_OWN_NODE_ID").AsString().trimmed();
+        // A board on no shelf node of its own is on the node's, as NODENO and the network's table have it.
+        if (nb.ownId.isEmpty()) nb.ownId = global.FieldByName("NODE_NR").AsString().trimmed();
         nb.key = krmb.FieldByName("SAKENNZ").AsString().trimmed();
         nb.keyField = QStringLiteral("SAKENNZ");
         if (nb.key.isEmpty()) {
@@ -122,10 +129,9 @@ void GenerateNodeTable(TSectionContext& ctx, int mode) {
     const int highest = boards.lastKey();
 
     const QString maxCard = global.FieldByName("BRQ_MAX_CARD_NUM").AsString();
-    QString fault;
-    const QString maxCardBytes = CardBytes(maxCard, 2, CardHex, fault);
-    if (!fault.isEmpty())
-        RefuseValue({QStringLiteral("GLOBAL"), QStringLiteral("BRQ_MAX_CARD_NUM"), {}}, maxCard, fault);
+    const ValueSource maxCardSource{QStringLiteral("GLOBAL"), QStringLiteral("BRQ_MAX_CARD_NUM"), {}};
+    CheckedPosition(maxCard, maxCardSource); // two bytes: never the one byte of an empty value
+    const QString maxCardBytes = CheckedCardBytes(maxCard, 2, CardHex, maxCardSource);
     ctx.Gen.WriteLine(GacWriteLine(amoLang, 22, maxCardBytes));
     for (int b = 0; b <= highest + 1 && b <= kHighestBoard; ++b) {
         const int position = 24 + 18 * b;

@@ -34,7 +34,7 @@ ResultSet& PlaceholderContext::GlobalTable() const {
 }
 
 ResultSet& PlaceholderContext::BaseStationTable() const {
-    return table(Res().TableBS, "base-station");
+    return table(Res().BaseStationTable(), "base-station");
 }
 
 QString FieldValue::operator()(const PlaceholderContext& c) const {
@@ -44,26 +44,32 @@ QString FieldValue::operator()(const PlaceholderContext& c) const {
 }
 
 QString PlaceholderContext::BoardField(FieldKey name) const {
+    lastRead_ = "KRMB";
     return BoardTable().FieldByKey(name).AsString();
 }
 
 QString PlaceholderContext::GlobalField(FieldKey name) const {
+    lastRead_ = "GLOBAL";
     return GlobalTable().FieldByKey(name).AsString();
 }
 
 qint64 PlaceholderContext::GlobalFieldInt(FieldKey name) const {
+    lastRead_ = "GLOBAL";
     return GlobalTable().FieldByKey(name).AsInteger();
 }
 
 QString PlaceholderContext::BaseStationField(FieldKey name) const {
+    lastRead_ = "BS";
     return BaseStationTable().FieldByKey(name).AsString();
 }
 
 QString PlaceholderContext::SubscriberField(FieldKey name) const {
+    lastRead_ = "USER";
     return Subscriber().FieldByKey(name).AsString();
 }
 
 qint64 PlaceholderContext::SubscriberFieldInt(FieldKey name) const {
+    lastRead_ = "USER";
     return Subscriber().FieldByKey(name).AsInteger();
 }
 

@@ -72,17 +72,24 @@ public:
     // Every character's code as two upper-case hex digits joined by "-", then "-" + fill until there are
     // byteCount bytes. The text is cleaned and cut to byteCount characters first (NameText); a character
     // outside the PBX's character set raises PlaceholderValueError.
-    QString CharCodeBytes(const QString& text, int byteCount, const QString& fill) const;
+    // source names where text came from in a refusal (nullptr: the placeholder's own Source()).
+    QString CharCodeBytes(const QString& text, int byteCount, const QString& fill,
+                          const ValueSource* source = nullptr) const;
     // "JA"/"NEIN" when the node's AMO_LANG is 0, "YES"/"NO" when it is 1.
     QString YesNoWord(bool yes) const;
     // The placeholder's value checked by the kind of its row (numbers, call numbers, dial-plan groups, words,
     // names); names are cleaned and cut to their width.
     QString CheckedValue(const QString& value) const;
 
+    // The table the last field was read from ("" before the first): a field name can stand in several tables,
+    // the message names the one the value came from.
+    const char* LastReadTable() const { return lastRead_; }
+
 private:
     TGenerateParam& gen_;
     const TParam& row_;
     int index_;
+    mutable const char* lastRead_ = "";
 };
 
 // A value function of one field of one of the current rows and of nothing else: the text the field holds,

@@ -71,6 +71,12 @@ bool FindSourceTable(const PlaceholderContext& c, const QString& field, ValueSou
     auto has = [&field](ResultSet* set) {
         return set && set->IsOpen() && !set->IsEmpty() && set->FindField(field).IsValid();
     };
+    // The table the value was read from comes first: the node's settings share names with the board's.
+    const QLatin1String last(c.LastReadTable());
+    if (last == QLatin1String("GLOBAL") && has(res.TableGlobal)) {
+        source.table = QStringLiteral("GLOBAL");
+        return true;
+    }
     if (has(res.TableKRMB)) {
         source.table = QStringLiteral("KRMB");
         source.row = c.BoardRowName();
@@ -88,7 +94,7 @@ bool FindSourceTable(const PlaceholderContext& c, const QString& field, ValueSou
         source.table = QStringLiteral("GLOBAL");
         return true;
     }
-    if (has(res.TableBS)) {
+    if (has(res.BaseStationTable())) {
         source.table = QStringLiteral("BS");
         source.row = Translate("Baugruppe mit der Nummer") + QLatin1Char(' ') + c.BaseStationField("KRMB") +
                      QStringLiteral(", Port ") + c.BaseStationField("Port");
@@ -238,10 +244,12 @@ QString FillBytes(int byteCount, const QString& fill) {
     return AppendFillBytes(QString(), byteCount, fill);
 }
 
-QString PlaceholderContext::CharCodeBytes(const QString& text, int byteCount, const QString& fill) const {
+QString PlaceholderContext::CharCodeBytes(const QString& text, int byteCount, const QString& fill,
+                                          const ValueSource* source) const {
     QString fault;
     const QString name = NameText(text, byteCount, fault);
-    if (!fault.isEmpty()) throw PlaceholderValueError(RefusedValueText(Source(), text, fault));
+    if (!fault.isEmpty())
+        throw PlaceholderValueError(RefusedValueText(source ? *source : Source(), text, fault));
     QStringList bytes;
     for (const QChar c : name)
         bytes << QStringLiteral("%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();

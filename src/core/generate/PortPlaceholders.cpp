@@ -1,5 +1,6 @@
 // Placeholders of the current board, its ports and its node.
 #include "core/base/TableTools.h"
+#include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/ParamValues.h"
@@ -292,7 +293,10 @@ QString GetKN_NAME(const PlaceholderContext& c) {
         RecordSet* nodes = c.Res().TableBRQNode;
         name = nodes ? NodeNameFromTable(*nodes, node) : GetNodeName(BoardFolder(c), node);
     }
-    return c.CharCodeBytes(name, 30, QStringLiteral("FF"));
+    // A refused name is named by the node row it came from, not by the placeholder.
+    const ValueSource source{QStringLiteral("BRQNode"), QStringLiteral("NodeName"),
+                             Translate("Knotennummer") + QLatin1Char(' ') + QString::number(node)};
+    return c.CharCodeBytes(name, 30, QStringLiteral("FF"), &source);
 }
 
 QString GetUNITYVER(const PlaceholderContext& c) {

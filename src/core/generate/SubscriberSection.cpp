@@ -21,6 +21,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -30,6 +31,18 @@ namespace cordavo {
 namespace {
 
 const QString kLive = QStringLiteral("(Status < 16384 OR Status IS NULL)");
+
+// Up to this many marked subscribers a delta reads only the boards they are on; with more it reads every
+// subscriber at once, which is then as quick.
+constexpr int kFewChanges = 2000;
+
+QString NumberList(const QList<qint64>& numbers) {
+    QStringList texts;
+    texts.reserve(numbers.size());
+    for (const qint64 n : numbers)
+        texts << QString::number(n);
+    return texts.isEmpty() ? QStringLiteral("NULL") : texts.join(u',');
+}
 
 void ReportDatabaseError(TGenerateParam& gen, const QString& dbDir) {
     gen.Fb().Error(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") + " " +
@@ -138,9 +151,12 @@ bool SameValue(const Field::StoredView& a, const Field::StoredView& b) {
 // (the masters first), rows alike in these in the order they were stored.
 class BoardRows {
 public:
-    bool Read(Query& query) {
+    // Of the given boards only, when boards is given.
+    bool Read(Query& query, const QList<qint64>* boards) {
+        const QString onBoards = boards ? " AND KRMB IN (" + NumberList(*boards) + ")" : QString();
         try {
-            query.OpenTableRows(QStringLiteral("USER"), "Port > 87 AND Port < 216 AND " + kLive, {});
+            query.OpenTableRows(QStringLiteral("USER"), "Port > 87 AND Port < 216 AND " + kLive + onBoards,
+                                {});
             query.SortRows(
                 {{QStringLiteral("KRMB")}, {QStringLiteral("Port")}, {QStringLiteral("Master"), true}});
         } catch (const StoreError&) {
@@ -224,16 +240,20 @@ private:
 };
 
 // The subscribers a section leaves out because their board or port lies outside what it writes.
+// With marked given (a delta's marked rows), only those rows are looked at: the query below keeps no other.
 void NameSkippedSubscribers(TSectionContext& ctx, FolderDatabase& db, bool delta,
-                            const QSet<int>& writtenBoards, const ExtendedBoards& extended) {
+                            const QSet<int>& writtenBoards, const ExtendedBoards& extended,
+                            const QList<qint64>* marked) {
+    if (marked && marked->isEmpty()) return;
     // The rows on a written board within its ports stay in the database: on a large node they are nearly
     // all. They are found from the board index alone, only where board and port are stored as whole numbers
     // and the query below would leave them out whatever their other fields; it decides every other row, and
     // they are named in the order of that index.
     QList<qint64> candidates;
     try {
-        Query index(db, "SELECT KRMB, Port, rowid FROM USER WHERE KRMB IS NOT NULL AND KRMB <> 0 "
-                        "ORDER BY KRMB, Port, Master, rowid");
+        Query index(db, "SELECT KRMB, Port, rowid FROM USER WHERE KRMB IS NOT NULL AND KRMB <> 0" +
+                            (marked ? " AND rowid IN (" + NumberList(*marked) + ")" : QString()) +
+                            " ORDER BY KRMB, Port, Master, rowid");
         index.Walk([&](const Field::StoredView* v) {
             const Field::StoredView &b = v[0], &p = v[1];
             if (!(b.kind == Field::StoredView::Whole && p.kind == Field::StoredView::Whole &&
@@ -319,6 +339,37 @@ void OpenBoards(Query& boards, FolderDatabase& db) {
     boards.Open();
 }
 
+// The subscribers a delta has to write, found through the index of the marked rows (Status other than 1)
+// instead of reading the node: their rows and the boards they are on. Not found (many of them, or an error):
+// the delta reads every subscriber.
+struct MarkedSubscribers {
+    QList<qint64> rows;
+    QList<qint64> boards; // ascending, whole board numbers only: no other value matches a board
+
+    static std::optional<MarkedSubscribers> Find(FolderDatabase& db) {
+        MarkedSubscribers marked;
+        QSet<qint64> boards;
+        bool many = false;
+        try {
+            Query q(db,
+                    QStringLiteral("SELECT rowid, KRMB FROM USER WHERE ") + kPendingMark + " AND " + kLive);
+            q.Walk([&](const Field::StoredView* v) {
+                many = marked.rows.size() >= kFewChanges;
+                if (many) return false;
+                marked.rows << v[0].bits;
+                if (v[1].kind == Field::StoredView::Whole) boards.insert(v[1].bits);
+                return true;
+            });
+        } catch (const StoreError&) {
+            return std::nullopt;
+        }
+        if (many) return std::nullopt;
+        marked.boards = boards.values();
+        std::sort(marked.boards.begin(), marked.boards.end());
+        return marked;
+    }
+};
+
 // The subscribers without a board (the registration subscriber).
 void GenerateBoardlessSubscribers(TSectionContext& ctx, FolderDatabase& db, Query& query, bool delta) {
     TGenerateParam& gen = ctx.Gen;
@@ -351,6 +402,17 @@ void GenerateBoardlessSubscribers(TSectionContext& ctx, FolderDatabase& db, Quer
 
 } // namespace
 
+void EnsureGenerationIndexes(FolderDatabase& db) {
+    const QString user = db.ResolveTable(QStringLiteral("USER"));
+    if (user.isEmpty()) return;
+    const auto ensure = [&](const char* name, const char* fields, const QString& condition) {
+        db.Exec("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(user + "." + name) + " ON " +
+                QuoteIdentifier(user) + " (" + fields + ") WHERE " + condition);
+    };
+    ensure("PENDING", "KRMB", QString::fromLatin1(kPendingMark));
+    ensure("DATASUBSCRIBERS", "Status, Port", QStringLiteral("User_MDC_Config > 0"));
+}
+
 void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     TGenerateParam& gen = ctx.Gen;
     FolderDatabase db(ctx.NodeDir);
@@ -361,9 +423,10 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     if (ctx.SetProgress) ctx.SetProgress(QStringLiteral("Teilnehmer werden generiert"), 0);
 
     Exec(gen, db,
-         // Looked up per board through the subscribers' board index instead of reading every subscriber.
-         "UPDATE KRMB SET Status = 2 WHERE Status = 1 AND EXISTS (SELECT 1 FROM USER WHERE USER.KRMB = "
-         "KRMB.KRMB AND (USER.Status IS NULL OR USER.Status <> 1))");
+         // The boards of the marked subscribers, found through the index of the marked rows.
+         QStringLiteral(
+             "UPDATE KRMB SET Status = 2 WHERE Status = 1 AND KRMB IN (SELECT KRMB FROM USER WHERE ") +
+             kPendingMark + ")");
 
     Query query(db);
     // The generator's subscriber query is this section's while it runs, also when a template raises.
@@ -375,7 +438,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
         QueryScope(const QueryScope&) = delete;
         QueryScope& operator=(const QueryScope&) = delete;
     } queryScope(gen.Res.QueryUser, &query);
-    const bool anySubscriber = db.QueryValue("SELECT count(*) FROM USER").toInt() > 0;
+    const bool anySubscriber = db.QueryValue("SELECT EXISTS (SELECT 1 FROM USER)").toInt() > 0;
     if (anySubscriber) GenerateBoardlessSubscribers(ctx, db, query, delta);
 
     const VersionLimits limits = VersionLimitsFor(qmx);
@@ -393,14 +456,25 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     GeneratedMarks marks(gen, db);
     BoardRows rows;
     Query noRows(db);
-    const bool rowsRead = rows.Read(query);
-    if (!rowsRead) ReportDatabaseError(gen, ctx.NodeDir);
     Query boards(db);
     OpenBoards(boards, db);
-    ExtendedBoards extended;
     const Field boardField = boards.FieldByName("KRMB");
     const Field commAnzField = boards.FieldByName("Comm_Anz");
     const Field boardStatusField = boards.FieldByName("Status");
+    // A delta with few marked subscribers reads the boards they are on and the boards whose port table is
+    // sent again; on every other board it would write nothing.
+    std::optional<MarkedSubscribers> marked = delta ? MarkedSubscribers::Find(db) : std::nullopt;
+    QSet<qint64> readBoards;
+    if (marked) {
+        for (boards.First(); !boards.Eof(); boards.Next())
+            if (boardStatusField.AsInteger() & 64) marked->boards << boardField.AsInteger();
+        std::sort(marked->boards.begin(), marked->boards.end());
+        marked->boards.erase(std::unique(marked->boards.begin(), marked->boards.end()), marked->boards.end());
+        readBoards = QSet<qint64>(marked->boards.cbegin(), marked->boards.cend());
+    }
+    const bool rowsRead = rows.Read(query, marked ? &marked->boards : nullptr);
+    if (!rowsRead) ReportDatabaseError(gen, ctx.NodeDir);
+    ExtendedBoards extended;
     for (boards.First(); !boards.Eof(); boards.Next()) {
         extended.Visit(boardField, commAnzField);
         const int b = int(boardField.AsInteger());
@@ -413,6 +487,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
         // The templates read LTU, slot and the other board fields from the generator's board table.
         if (!ctx.TableKRMB.FindKey({b})) continue;
         written.insert(b);
+        if (marked && !readBoards.contains(b)) continue;
         const int commAnz = int(commAnzField.AsInteger());
         const int upper = commAnz >= 152 ? 216 : 152;
         const QVariant highest = db.QueryValue(
@@ -533,7 +608,7 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     }
     query.Close();
     marks.Flush();
-    NameSkippedSubscribers(ctx, db, delta, written, extended);
+    NameSkippedSubscribers(ctx, db, delta, written, extended, marked ? &marked->rows : nullptr);
 }
 
 } // namespace cordavo

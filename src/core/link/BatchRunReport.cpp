@@ -68,10 +68,11 @@ QString BatchRunEndedEarlyText(const TBatchRunReport& report) {
     const QString why =
         report.ConnectionLost
             ? Translate("Die Verbindung zur Anlage ist abgebrochen oder die Anlage antwortet nicht.")
-        : report.StoppedBy.Line.isEmpty()
-            ? Translate("Der AMO-Stapel wurde nicht bis zum Ende ausgeführt.")
-            : Translate("Der AMO-Stapel wurde angehalten; die Anlage hat diese Zeile nicht ausgeführt:") +
-                  "\r\n" + report.StoppedBy.Line + "\r\n    " + report.StoppedBy.Answer;
+        : !report.StoppedBy.Line.isEmpty()
+            ? Translate("Der AMO-Stapel wurde angehalten; die Anlage hat diese Zeile nicht ausgeführt:") +
+                  "\r\n" + report.StoppedBy.Line + "\r\n    " + report.StoppedBy.Answer
+        : !report.Reason.isEmpty() ? report.Reason
+                                   : Translate("Der AMO-Stapel wurde nicht bis zum Ende ausgeführt.");
     return why + "\r\n" + Translate("Zeilen, die die Anlage erreicht haben:") +
            QString(" %1 / %2").arg(report.Sent).arg(report.Total);
 }

@@ -19,6 +19,7 @@ struct TBatchRunReport {
     bool WrongLanguage = false;  // stopped because the PBX speaks the other command language
     bool ConnectionLost = false; // the session went away or the PBX stopped answering
     bool Stopped = false;        // ended before its end (stopped, refused, lost)
+    QString Reason;              // why nothing could be sent (no connection, log-on refused); for the user
 
     int RefusedCount() const { return int(Refused.size()); }
     int NotSent() const { return Total > Sent ? Total - Sent : 0; }
@@ -39,7 +40,8 @@ QString BatchProgressText(const TBatchRunReport& report);
 // The counts and every refused line with its answer (the first ones when there are many); after a stop for
 // the command language, what to change.
 QString BatchRunSummary(const TBatchRunReport& report);
-// A run that ended early: why, and how many lines reached the PBX.
+// A run that ended early: why (the lost connection, the reason nothing could be sent), and how many lines
+// reached the PBX.
 QString BatchRunEndedEarlyText(const TBatchRunReport& report);
 
 } // namespace cordavo

@@ -67,10 +67,12 @@ QString LinkFailureText(const TLinkora& link) {
     }
 }
 
-QString LinkStateText(TLinkora& link) {
+QString LinkStateText(const TLinkora& link) {
+    // The name the link keeps: asking the server would wait for a run going on.
+    const QString name = link.CurrentHost.isEmpty() ? link.ConnectionName : link.CurrentHost;
+    if (link.SessionLost && !link.IsLoggedOn())
+        return Translate("Verbindung: %1").arg(name) + " (" + Translate("Verbindung abgebrochen") + ")";
     if (!link.Active || (!link.IsConnected() && !link.IsLoggedOn())) return Translate("nicht verbunden");
-    QString name = link.HostName();
-    if (name.isEmpty() || name == kNotSupportedText || name == kNoDispatchText) name = link.ConnectionName;
     const QString state = link.IsLoggedOn() ? Translate("angemeldet") : Translate("verbunden");
     return Translate("Verbindung: %1").arg(name) + " (" + state + ")";
 }

@@ -10,7 +10,7 @@ class TLinkora;
 QString LinkFailureText(const TLinkora& link);
 
 // Which connection the link has and how far it is open, in the UI language ("not connected" when none).
-QString LinkStateText(TLinkora& link);
+QString LinkStateText(const TLinkora& link);
 
 // A line the link server or the terminal wrote itself ("NOT CONNECTED", "LOGON REFUSED", "TIME OUT: ...",
 // "MACRO STARTED", ...) in the user's words in the UI language; any other line (the PBX's) as it is. The

@@ -9,6 +9,7 @@
 namespace cordavo {
 
 namespace {
+constexpr int kConnectionOpenStatus = 4;
 constexpr int kSessionOpenStatus = 8;
 constexpr int kLogonPauseBeforeMs = 2000;
 constexpr int kLogonPauseAfterMs = 1000;
@@ -27,20 +28,34 @@ TLinkora::~TLinkora() {
     }
 }
 
+void TLinkora::setState(quint8 state) {
+    if (State == state) return;
+    State = state;
+    emit StateChanged();
+}
+
+void TLinkora::setLost(bool lost) {
+    if (SessionLost == lost) return;
+    SessionLost = lost;
+    emit StateChanged();
+}
+
 void TLinkora::SetActive(bool value) {
     if (value == Active) return;
     if (value) {
         const int rc = Control->Bind();
         MmlCommand->Bind();
-        State = rc == -1 ? StateNotAvailable : StateDisconnected;
         Active = rc != -1;
+        setState(rc == -1 ? StateNotAvailable : StateDisconnected);
     } else {
         Control->CloseAndUnbind();
         MmlCommand->Unbind();
         Active = false;
         // Closing the link is the user's step back: a later log-on may try the same credentials again.
         refusedKey_.clear();
+        SessionLost = false;
     }
+    emit StateChanged();
 }
 
 void TLinkora::recordFailure(quint8 kind) {
@@ -68,7 +83,17 @@ void TLinkora::ConnectByDialog() {
     if (State < StateDisconnected || State > StateLoggedOn) return;
     if (State == StateConnected || State == StateLoggedOn) Control->Close();
     refusedKey_.clear();
-    State = Control->OpenDialog() > 0 ? StateConnected : StateDisconnected;
+    const bool opened = Control->OpenDialog() > 0;
+    if (opened) {
+        // The server knows which one the user chose: a later reconnect opens it again without asking.
+        const QString chosen = Control->HostName();
+        if (!chosen.isEmpty() && chosen != kNotSupportedText && chosen != kNoDispatchText) {
+            chosenHost_ = chosen;
+            CurrentHost = chosen;
+        }
+        SessionLost = false;
+    }
+    setState(opened ? StateConnected : StateDisconnected);
     if (State == StateConnected) {
         Failure = FailureNone;
     } else if (!Control->LastError().isEmpty()) {
@@ -81,23 +106,42 @@ void TLinkora::ConnectByDialog() {
 void TLinkora::ConnectToHost(const QString& host) {
     if (!Active) SetActive(true);
     if (State < StateDisconnected || State > StateLoggedOn) return;
-    State = Control->Open(host) == -1 ? StateDisconnected : StateConnected;
+    const bool opened = Control->Open(host) != -1;
+    if (opened) {
+        CurrentHost = host;
+        SessionLost = false;
+    }
+    setState(opened ? StateConnected : StateDisconnected);
     if (State == StateConnected)
         Failure = FailureNone;
     else
         recordFailure(FailureConnect);
 }
 
+bool TLinkora::connectionAlive() {
+    // A server that cannot say (-1) is taken at its word, as before.
+    const int status = Control->ConnStatus();
+    return status < 0 || status >= kConnectionOpenStatus;
+}
+
+void TLinkora::reconnect() {
+    // A new try: whatever it gives is the state from now on, not the loss before it.
+    setLost(false);
+    Control->CloseAll();
+    const QString host = !ConnectionName.isEmpty() ? ConnectionName : chosenHost_;
+    if (!host.isEmpty())
+        ConnectToHost(host);
+    else
+        ConnectByDialog();
+}
+
 void TLinkora::Logon() {
-    if (SessionHeld) return;
+    // A held session that went away is opened again, and held on.
+    if (SessionHeld && State == StateLoggedOn) return;
     if (State < StateDisconnected || State >= StateLoggedOn) return;
-    if (State == StateDisconnected) {
-        Control->CloseAll();
-        if (!ConnectionName.isEmpty())
-            ConnectToHost(ConnectionName);
-        else
-            ConnectByDialog();
-    }
+    // A connection the PBX ended meanwhile is opened again rather than logged on to.
+    if (State == StateConnected && !connectionAlive()) setState(StateDisconnected);
+    if (State == StateDisconnected) reconnect();
     if (State != StateConnected) {
         Stop = true;
         return;
@@ -117,23 +161,31 @@ void TLinkora::Logon() {
         CurrentClock().Sleep(kLogonPauseAfterMs);
     }
     // Only a session the server reports open counts as logged on; a refusal ends the current run.
-    if (Control->ConnStatus() >= kSessionOpenStatus) {
-        State = StateLoggedOn;
+    const int status = Control->ConnStatus();
+    if (status >= kSessionOpenStatus) {
         Failure = FailureNone;
         refusedKey_.clear();
+        SessionLost = false;
+        setState(StateLoggedOn);
+    } else if (status >= 0 && status < kConnectionOpenStatus) {
+        // The connection went away during the log-on: no refusal of the user, the next try reconnects.
+        Control->SessionOpen = false;
+        Stop = true;
+        recordFailure(FailureConnect);
+        setState(StateDisconnected);
     } else {
         Control->SessionOpen = false;
-        State = StateConnected;
         Stop = true;
         recordFailure(FailureRefused);
         refusedKey_ = credentialsKey();
+        setState(StateConnected);
     }
 }
 
 void TLinkora::Logoff() {
     if (SessionHeld) return;
     SetResponseText(Control->Logoff());
-    if (State == StateLoggedOn) State = StateConnected;
+    if (State == StateLoggedOn) setState(connectionAlive() ? StateConnected : StateDisconnected);
 }
 
 std::optional<TLinkora::MacroState> TLinkora::MacroProgress() {
@@ -157,11 +209,15 @@ void TLinkora::SendCommand(const QString& command, QString& answer) {
     sessionLostCheck();
 }
 
-// A dropped connection or a session the PBX ended must not look like a live session.
+// A dropped connection or a session the PBX ended must not look like a live session; a connection that went
+// with it is opened anew by the next log-on.
 void TLinkora::sessionLostCheck() {
-    if (Control->ConnStatus() >= kSessionOpenStatus) return;
+    const int status = Control->ConnStatus();
+    if (status >= kSessionOpenStatus) return;
     Control->SessionOpen = false;
-    State = StateConnected;
+    const bool wasLoggedOn = State == StateLoggedOn;
+    if (wasLoggedOn) SessionLost = true;
+    setState(status >= 0 && status < kConnectionOpenStatus ? StateDisconnected : StateConnected);
 }
 
 QString TLinkora::StripControlChars(const QString& text) {
@@ -228,8 +284,9 @@ bool TLinkora::CloseConnection() {
     if (State != StateConnected && State != StateLoggedOn) return true;
     const int rc = Control->Close();
     Control->SessionOpen = false;
-    State = StateDisconnected;
     SessionHeld = false;
+    SessionLost = false;
+    setState(StateDisconnected);
     return rc != -1;
 }
 

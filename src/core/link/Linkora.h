@@ -40,6 +40,11 @@ public:
 
     bool SessionHeld = false;
     QString ConnectionName;
+    // The connection open now, or the one open last; for the windows' state text.
+    QString CurrentHost;
+    // The session or the connection went away without a log-off (the PBX hung up, the line broke); cleared by
+    // the next connection, log-on or close.
+    bool SessionLost = false;
     QString PendingSyncQuery;
     std::unique_ptr<TLinkoraControl> Control;
     std::unique_ptr<TLinkoraMMLCommand> MmlCommand;
@@ -64,7 +69,11 @@ public:
 
     void ConnectByDialog();
     void ConnectToHost(const QString& host);
-    void SetConnectionName(const QString& name) { ConnectionName = name; }
+    // A new name (also the empty one: a new node) forgets the connection chosen in the dialog as well.
+    void SetConnectionName(const QString& name) {
+        ConnectionName = name;
+        chosenHost_.clear();
+    }
     void Logon();
     void Logoff();
     void SendCommand(const QString& command, QString& answer);
@@ -121,7 +130,19 @@ public:
                               QStringList* commandEcho, QStringList* resultEcho, bool acceptZero,
                               const QString& dataSyncCode, int& syncState);
 
+signals:
+    // The state, the activation or the loss of the session changed. May be sent from the link thread.
+    void StateChanged();
+
 private:
+    void setState(quint8 state);
+    void setLost(bool lost);
+    // Opens the connection a log-on needs: the named one, else the one chosen in the dialog before, else the
+    // dialog.
+    void reconnect();
+    // Does the server still hold the connection (ConnStatus 4 or more)?
+    bool connectionAlive();
+    QString chosenHost_; // chosen in the server's dialog: a reconnect opens it again without asking
     void recordFailure(quint8 kind);
     QByteArray credentialsKey() const;
     QByteArray refusedKey_; // the credentials the PBX refused last: not offered again

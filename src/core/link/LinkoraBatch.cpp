@@ -1,8 +1,10 @@
 // Batch runs of the link component: line by line with answer classification, and synchronisation polling.
 #include "core/link/Linkora.h"
 
+#include "core/base/Translation.h"
 #include "core/link/BatchRunReport.h"
 #include "core/link/BatchWorkFiles.h"
+#include "core/link/LinkMessages.h"
 
 #include <QFile>
 
@@ -209,6 +211,8 @@ void TLinkora::ExecuteBatch(const TProtocolWriter& startWriter, const TProtocolW
         // Nothing could be sent: that is no success, and the log says why.
         result = kAnswerError;
         LastRun.Stopped = true;
+        LastRun.Reason = LinkFailureText(*this);
+        if (LastRun.Reason.isEmpty()) LastRun.Reason = Translate("Keine Verbindung zur Anlage");
         if (!Response.isEmpty()) WriteLogLine(log, Response.join("\r\n"));
         if (endWriter) endWriter(log);
         return;

@@ -102,7 +102,7 @@ void AddFreeNumbers(const QString& nodeFolder, QStringList& list, QString& until
     }
 }
 
-CapacityCheck CheckFreeCapacity(const QString& nodeFolder, int board, int count) {
+CapacityCheck CheckFreeCapacity(const QString& nodeFolder, int board, int count, bool portsAbove151) {
     FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
     CapacityCheck check;
     const int existing =
@@ -110,7 +110,13 @@ CapacityCheck CheckFreeCapacity(const QString& nodeFolder, int board, int count)
               QStringLiteral("SELECT COUNT(*) FROM USER WHERE KRMB = ? AND CAST(Rufnummer AS INTEGER) > 0"),
               {board})
             .toInt();
-    const int ports = BoardPorts(db, board) - 88;
+    int ports = BoardPorts(db, board) - 88;
+    // Port 152 of a board of 152 ports or more is its deregistration subscriber's: while that subscriber
+    // is not there yet, no other may take it, so it is no free port.
+    if (portsAbove151 && ports + 88 >= 152 &&
+        db.QueryValue(QStringLiteral("SELECT COUNT(*) FROM USER WHERE KRMB = ? AND Port = 152"), {board})
+                .toInt() == 0)
+        --ports;
     check.free = ports - existing;
     if (count + existing <= ports) return check;
     check.fits = false;

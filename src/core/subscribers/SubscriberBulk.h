@@ -37,13 +37,14 @@ QString NextFreeStartNumber(const QString& nodeFolder, const QString& start);
 void AddFreeNumbers(const QString& nodeFolder, QStringList& list, QString& until, int k, int padWidth);
 
 // CheckFreeCapacity: whether count more subscribers fit the board's ports (Comm_Anz - 88, every row of the
-// board with a number above 0 counted). When they do not, free is what fits and message the information.
+// board with a number above 0 counted; with portsAbove151 port 152 stays the deregistration subscriber's).
+// When they do not, free is what fits and message the information.
 struct CapacityCheck {
     bool fits = true;
     int free = 0;
     QString message;
 };
-CapacityCheck CheckFreeCapacity(const QString& nodeFolder, int board, int count);
+CapacityCheck CheckFreeCapacity(const QString& nodeFolder, int board, int count, bool portsAbove151);
 
 // Range mode: the free numbers from start to end (without leading zeros), at most kMaxBulkCount; message
 // (translated) when the range is refused or holds more free numbers than one run creates.

@@ -34,6 +34,7 @@
 #include "gui/app/ToolIcons.h"
 #include "gui/app/TraceCommands.h"
 #include "gui/base/HelpWindow.h"
+#include "gui/base/ReadOnlyMark.h"
 #include "gui/base/TranslateControls.h"
 #include "platform/files/Paths.h"
 #include "platform/store/StoreError.h"
@@ -71,10 +72,14 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     ui->Bevel1->installEventFilter(this);
 
     for (QToolButton* b : ui->Bevel1->findChildren<QToolButton*>()) {
-        b->setIcon(ToolButtonIcon(b->objectName()));
         b->setIconSize(QSize(20, 20));
         b->setFixedSize(27, 27);
     }
+    // An unattended run may never show the window: what only the eye needs is made when it is shown.
+    decorationPending_ = Program().IsSwitchSet(Switch::SilentMode);
+    if (!decorationPending_)
+        for (QToolButton* b : ui->Bevel1->findChildren<QToolButton*>())
+            b->setIcon(ToolButtonIcon(b->objectName()));
     // Hover pairs: the highlighted button replaces the normal one while the pointer is over it.
     for (QToolButton* b : {ui->BtnLogonOpen, ui->BtnLogonClose, ui->BtnLogoffOpen, ui->BtnLogoffClose})
         b->installEventFilter(this);
@@ -270,7 +275,7 @@ void TFormMain::SetDatabaseState(bool selected) {
     if (selected) {
         const QString name = node ? node->Name() : QString();
         ui->edtDB->setText(name);
-        setWindowTitle(programTitle_ + ": " + name);
+        setWindowTitle(ReadOnlyTitle(programTitle_ + ": " + name, state_.readOnly));
         state_.db = MainDbState::Database;
     }
     applyCommands();
@@ -292,8 +297,14 @@ void TFormMain::SetSessionOpenedState() {
     state_.pbxSession = true;
     state_.hoverLogon = state_.hoverLogoff = false;
     applyCommands();
-    ui->lblConnection->setText(LinkStateText(*ProgramLink()));
-    ui->lblConnection->show();
+    ShowLinkState();
+}
+
+void TFormMain::ShowLinkState() {
+    const TLinkora* link = ProgramLink();
+    const bool shown = link->Active || link->SessionLost || state_.pbxSession;
+    if (shown) ui->lblConnection->setText(LinkStateText(*link));
+    ui->lblConnection->setVisible(shown);
 }
 
 void TFormMain::VerbindungSchliessenClick() {
@@ -305,8 +316,8 @@ void TFormMain::VerbindungSchliessenClick() {
     state_.pbxSession = false;
     state_.hoverLogon = state_.hoverLogoff = false;
     applyCommands();
-    ui->lblConnection->hide();
     if (link) link->SetActive(false);
+    ShowLinkState();
     activateWindow();
 }
 
@@ -470,8 +481,8 @@ void TFormMain::SetLanguage(int language) {
     ui->mnuEnglish->setChecked(english);
     state_.language = english ? 1 : 0;
     applyCommands();
-    TranslateControls(this);
-    if (ui->lblConnection->isVisible()) ui->lblConnection->setText(LinkStateText(*ProgramLink()));
+    if (!decorationPending_) TranslateControls(this);
+    ShowLinkState();
 }
 
 void TFormMain::ReadIni() {
@@ -533,7 +544,20 @@ void TFormMain::FormCreate() {
     ui->mnuExecZdvQmx3V0->setText("Start Cordavo-QMXV3.0");
 }
 
+void TFormMain::decorate() {
+    if (!decorationPending_) return;
+    decorationPending_ = false;
+    for (QToolButton* b : ui->Bevel1->findChildren<QToolButton*>())
+        b->setIcon(ToolButtonIcon(b->objectName()));
+    TranslateControls(this);
+}
+
+void TFormMain::StartUnshown() {
+    FormShow();
+}
+
 void TFormMain::showEvent(QShowEvent* event) {
+    decorate();
     QMainWindow::showEvent(event);
     // Restoring a minimised window is no new show.
     if (!event->spontaneous()) FormShow();

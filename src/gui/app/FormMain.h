@@ -49,6 +49,9 @@ public:
     void VerbindungSchliessenClick();
     // Button states after the session was opened (the link part belongs to the log-on command).
     void SetSessionOpenedState();
+    // The tool bar's connection text follows the link: shown while the link is active, the user holds a
+    // session or the last one was lost.
+    void ShowLinkState();
 
     // The MDC item of the main menu for the current database's GLOBAL values (boardConfig is not used).
     void UpdateMdcMenu(int cordlessVersion, int mdcSwitch, int boardConfig);
@@ -149,6 +152,9 @@ public:
     bool SplashPending = false;
     // Run after the first show has finished (the launch-file run).
     std::function<void()> RunLaunchFileHandler;
+    // An unattended run: the start-up work of the first show without showing the window; it is shown later
+    // only when the launch file places it.
+    void StartUnshown();
 
     QTimer* Timer = nullptr;
 
@@ -192,6 +198,9 @@ private:
     std::unique_ptr<TVer> versionLists_;
     QString programTitle_; // the caption without a database
     bool FirstShowDone = false;
+    // The tool buttons' glyphs and the translated texts wait for the first show in an unattended run.
+    bool decorationPending_ = false;
+    void decorate();
     MainWindowState state_;
     QSet<QString> wired_;
     // The settings as last read; the windows that own some of them keep theirs here until they exist.

@@ -35,11 +35,17 @@ namespace {
 // when the whole batch went out: otherwise the driver tells the user where the batch is.
 bool RunTempBatch(TFormMain* main) {
     TFormAMO* runner = main->Windows().Get<TFormAMO>();
+    // The user watches the lines and their answers go out and can stop them; an unattended run shows nothing.
+    if (!Program().IsSwitchSet(Switch::SilentMode)) {
+        runner->show();
+        runner->raise();
+    }
     if (const QScreen* screen = runner->screen()) {
         const QRect area = screen->geometry();
         runner->move(qMax(1, (area.width() - runner->width()) / 2),
                      qMax(1, (area.height() - runner->height()) / 2));
     }
+    main->SetProgress("Der Stapel wird an die Anlage gesendet", QString(), -1);
     return runner->ExecuteTempBatch() == kAnswerCompleted;
 }
 

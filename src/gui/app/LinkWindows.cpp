@@ -112,6 +112,8 @@ void KeepLinkWindowSettings(MainSettings& settings) {
 
 void WireLinkCommands(TFormMain* main) {
     main->Windows().Get<TFormAMO>();
+    // Whatever changes the link (a run, a lost session, a window), the tool bar tells it at once.
+    QObject::connect(ProgramLink(), &TLinkora::StateChanged, main, [main] { main->ShowLinkState(); });
     const Ui::TFormMain& form = main->Form();
     main->WireCommand(form.VerbindungOeffnen, [main] { OpenPbxSession(main); });
     for (QToolButton* button : {form.BtnLogonOpen, form.BtnLogonClose})

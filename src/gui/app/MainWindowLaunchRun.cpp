@@ -16,7 +16,11 @@ namespace cordavo {
 
 LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
     LaunchRunHooks hooks;
-    hooks.PlaceMainWindow = [form](int top, int left) { form->move(left, top); };
+    hooks.PlaceMainWindow = [form](int top, int left) {
+        // Shown first: the first show places the window as the settings say.
+        if (!form->isVisible()) form->show();
+        form->move(left, top);
+    };
     hooks.HideMainWindow = [form] { form->hide(); };
     hooks.CloseMainWindow = [form] { form->close(); };
     hooks.OpenNodeDatabase = [](const QString& name) {

@@ -85,12 +85,16 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     SetupPrivateDir();
 
     // The main window owns the other start-up forms; they go with it. Its first paint closes the splash.
+    // An unattended run shows neither the splash nor the about box and the introduction: they are not made.
+    const bool unattended = Program().IsSwitchSet(Switch::SilentMode);
     auto formMain = std::make_unique<TFormMain>();
-    if (!Program().IsSwitchSet(Switch::SilentMode)) formMain->Windows().Keep(new TFormInit)->show();
-    formMain->Windows().Keep(new TFormInfo);
-    traceCreated("TFormInfo.FormCreate done");
-    formMain->Windows().Keep(new TFormStart);
-    traceCreated("TFormStart.FormCreate done");
+    if (!unattended) {
+        formMain->Windows().Keep(new TFormInit)->show();
+        formMain->Windows().Keep(new TFormInfo);
+        traceCreated("TFormInfo.FormCreate done");
+        formMain->Windows().Keep(new TFormStart);
+        traceCreated("TFormStart.FormCreate done");
+    }
     // Our link server stands in for the outside one: the link component finds it by name.
     linkserver::RegisterLinkServer();
     TdtmLinkora linkModule(&app);
@@ -102,7 +106,11 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(formMain.get(), &TFormMain::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
     InstallLaunchRun(formMain.get(), &startMessages, &launchOutcome);
-    formMain->show();
+    // Unattended, the main window is shown only when the launch file places it.
+    if (unattended)
+        formMain->StartUnshown();
+    else
+        formMain->show();
     int rc = QApplication::exec();
     // The open node closes with the main window: its driver holds callbacks into the window.
     SetCurrentNode(nullptr);

@@ -5,15 +5,21 @@
 #include "gui/app/FormSelectDir.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
 
 namespace cordavo {
 
@@ -72,6 +78,118 @@ void QtUserInterface::BringAppToFront() {
     }
 }
 
+namespace {
+// The most a long message window takes at first, whatever the screen: it fits the smallest screens in use
+// (1024 x 768) with room for the task bar.
+constexpr QSize kLongMessageMost(980, 680);
+
+// The German UI shows German button captions whatever the desktop's language.
+template <typename Box> void GermanCaptions(const MessageRequest& request, Box& box) {
+    if (request.languageId != 1031) return;
+    static const std::pair<QMessageBox::StandardButton, const char*> kGerman[] = {
+        {QMessageBox::Ok, "OK"},
+        {QMessageBox::Cancel, "Abbrechen"},
+        {QMessageBox::Yes, "&Ja"},
+        {QMessageBox::No, "&Nein"},
+        {QMessageBox::Abort, "&Abbrechen"},
+        {QMessageBox::Retry, "&Wiederholen"},
+        {QMessageBox::Ignore, "&Ignorieren"},
+    };
+    for (const auto& [button, text] : kGerman)
+        if (QAbstractButton* b = box.button(static_cast<typename Box::StandardButton>(int(button))))
+            b->setText(QString::fromUtf8(text));
+}
+
+QMessageBox::StandardButtons StandardButtonsOf(const MessageRequest& request) {
+    QMessageBox::StandardButtons standard;
+    for (const ButtonMap& b : kButtons)
+        if (request.buttons & b.ours) standard |= b.qt;
+    return standard == QMessageBox::NoButton ? QMessageBox::Ok : standard;
+}
+
+int OurButton(const MessageRequest& request, int result) {
+    for (const ButtonMap& b : kButtons)
+        if (result == b.qt) return b.ours;
+    return (request.buttons & BtnCancel) ? BtnCancel : (request.buttons & BtnNo) ? BtnNo : BtnOk;
+}
+} // namespace
+
+LongMessageWindow::LongMessageWindow(const MessageRequest& request, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(request.caption);
+    setSizeGripEnabled(true);
+    // A question (more than one button) keeps its last paragraph below the list, beside its buttons.
+    QString body = request.text;
+    QString question;
+    const bool asks = (StandardButtonsOf(request) & ~QMessageBox::StandardButtons(QMessageBox::Ok)) != 0;
+    static const QRegularExpression paragraph("(\r\n|\n|\r){2,}");
+    if (asks) {
+        QRegularExpressionMatch last;
+        for (auto it = paragraph.globalMatch(body); it.hasNext();)
+            last = it.next();
+        if (last.hasMatch()) {
+            question = body.mid(last.capturedEnd()).trimmed();
+            body.truncate(last.capturedStart());
+        }
+    }
+    auto* icon = new QLabel(this);
+    const int side = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(QMessageBox::standardIcon(iconFor(request.kind))
+                        .scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    icon->setAlignment(Qt::AlignTop);
+    list_ = new QPlainTextEdit(this);
+    list_->setObjectName("MessageList");
+    list_->setReadOnly(true);
+    list_->setPlainText(QString(body).replace("\r\n", "\n").replace('\r', '\n'));
+    auto* top = new QHBoxLayout;
+    top->addWidget(icon);
+    top->addWidget(list_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    if (!question.isEmpty()) {
+        auto* label = new QLabel(question, this);
+        label->setObjectName("MessageQuestion");
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    }
+    buttons_ = new QDialogButtonBox(
+        QDialogButtonBox::StandardButtons::fromInt(StandardButtonsOf(request).toInt()), this);
+    GermanCaptions(request, *buttons_);
+    for (const ButtonMap& b : kButtons)
+        if (request.defaultButton == b.ours)
+            if (QPushButton* button =
+                    buttons_->button(static_cast<QDialogButtonBox::StandardButton>(int(b.qt))))
+                button->setDefault(true);
+    connect(buttons_, &QDialogButtonBox::clicked, this,
+            [this](QAbstractButton* button) { done(int(buttons_->standardButton(button))); });
+    layout->addWidget(buttons_);
+    // As wide as the lines want, as high as they need; never beyond the screen.
+    const QFontMetrics metrics = list_->fontMetrics();
+    int widest = 0;
+    for (const QString& line : list_->toPlainText().split('\n'))
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    const int lines = int(list_->document()->blockCount());
+    wanted_ = QSize(widest + side + 80, (lines + 2) * metrics.lineSpacing() + 140)
+                  .boundedTo(QSize(screen.width() * 9 / 10, screen.height() * 4 / 5))
+                  .boundedTo(kLongMessageMost)
+                  .expandedTo(QSize(420, 260));
+    resize(wanted_);
+}
+
+QSize LongMessageWindow::sizeHint() const {
+    return wanted_;
+}
+
+bool QtUserInterface::TooLongForBox(const QMessageBox& box) {
+    const QRect screen = QGuiApplication::primaryScreen()
+                             ? QGuiApplication::primaryScreen()->availableGeometry()
+                             : QRect(0, 0, 1024, 768);
+    const QSize hint = box.sizeHint();
+    return hint.height() > screen.height() * 4 / 5 || hint.width() > screen.width() * 9 / 10;
+}
+
 int QtUserInterface::ShowMessage(const MessageRequest& request) {
     QMessageBox box(iconFor(request.kind), request.caption, request.text, QMessageBox::NoButton,
                     parentWidget());
@@ -83,33 +201,19 @@ int QtUserInterface::ShowMessage(const MessageRequest& request) {
         const int index = static_cast<int>(buttons.indexOf(box.clickedButton()));
         return index < 0 ? 0 : index + 1;
     }
-    QMessageBox::StandardButtons standard;
-    for (const ButtonMap& b : kButtons)
-        if (request.buttons & b.ours) standard |= b.qt;
-    if (standard == QMessageBox::NoButton) standard = QMessageBox::Ok;
-    box.setStandardButtons(standard);
+    box.setStandardButtons(StandardButtonsOf(request));
     if (request.buttons & BtnAll)
         if (QAbstractButton* all = box.button(QMessageBox::SaveAll)) all->setText(QObject::tr("All"));
     for (const ButtonMap& b : kButtons)
         if (request.defaultButton == b.ours) box.setDefaultButton(b.qt);
-    if (request.languageId == 1031) {
-        // The German UI shows German button captions whatever the desktop's language.
-        static const std::pair<QMessageBox::StandardButton, const char*> kGerman[] = {
-            {QMessageBox::Ok, "OK"},
-            {QMessageBox::Cancel, "Abbrechen"},
-            {QMessageBox::Yes, "&Ja"},
-            {QMessageBox::No, "&Nein"},
-            {QMessageBox::Abort, "&Abbrechen"},
-            {QMessageBox::Retry, "&Wiederholen"},
-            {QMessageBox::Ignore, "&Ignorieren"},
-        };
-        for (const auto& [button, text] : kGerman)
-            if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(text));
+    GermanCaptions(request, box);
+    // A long outcome (the refused lines of a batch) would grow the box beyond the screen and its buttons out
+    // of reach: it goes into a window that scrolls.
+    if (TooLongForBox(box)) {
+        LongMessageWindow window(request, parentWidget());
+        return OurButton(request, window.exec());
     }
-    const int result = box.exec();
-    for (const ButtonMap& b : kButtons)
-        if (result == b.qt) return b.ours;
-    return (request.buttons & BtnCancel) ? BtnCancel : (request.buttons & BtnNo) ? BtnNo : BtnOk;
+    return OurButton(request, box.exec());
 }
 
 QString QtUserInterface::ChooseFile(const FileRequest& request) {

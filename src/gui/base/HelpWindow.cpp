@@ -2,6 +2,8 @@
 
 #include "core/base/Translation.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -18,9 +20,18 @@ THelpWindow::THelpWindow(QWidget* parent) : QDialog(parent), browser_(new QTextB
     resize(760, 560);
 }
 
+QString THelpWindow::PageFor(const QWidget* window) {
+    if (!window) return QString();
+    QString name = QString::fromLatin1(window->window()->metaObject()->className());
+    name = name.mid(name.lastIndexOf(u':') + 1); // without the namespace
+    const QString page = QFileInfo(HelpFile()).absoluteDir().filePath(name + QStringLiteral(".html"));
+    return QFileInfo::exists(page) ? page : QString();
+}
+
 void THelpWindow::ShowContents() {
     setWindowTitle(Translate("Hilfe"));
-    browser_->setSource(QUrl::fromLocalFile(HelpFile()));
+    const QString page = PageFor(parentWidget());
+    browser_->setSource(QUrl::fromLocalFile(page.isEmpty() ? HelpFile() : page));
     show();
     raise();
     activateWindow();

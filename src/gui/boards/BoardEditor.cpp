@@ -10,7 +10,9 @@
 #include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "core/generate/GenerationSections.h"
+#include "gui/base/FieldCaption.h"
 #include "gui/base/HelpWindow.h"
+#include "gui/base/ReadOnlyMark.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/BoardEditorChecks.h"
 #include "gui/boards/FrameTable.h"
@@ -123,7 +125,10 @@ TFormBasestations::TFormBasestations(QWidget* parent)
     connect(ui->BtnUpdate, &QPushButton::clicked, this, [this] { BtnUpdateClick(); });
 }
 
-TFormBasestations::~TFormBasestations() = default;
+TFormBasestations::~TFormBasestations() {
+    // A dialog closed while shown hides as it goes: the field checks must not run on the controls gone.
+    delete checks_;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Opening
@@ -155,6 +160,10 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     ui->BtnFrameType->setVisible(qdclOn);
     ui->LblFrameType->setVisible(qdclOn);
     TranslateControls(this);
+    MarkReadOnly(this, mode_.readOnly);
+    // The two position fields share the caption of the position.
+    ui->EditPos2->setAccessibleName(ui->LabelLage->text() + QStringLiteral(" (LTU)"));
+    ui->EditPos3->setAccessibleName(ui->LabelLage->text() + QStringLiteral(" (SLOT)"));
     BoardGroupCaption = ui->GroupBoxKonfig->title();
     ui->BtnOK->setEnabled(!mode_.readOnly);
     ui->EditDECT->setText(g.dectSys);
@@ -247,6 +256,11 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     ui->EditPhone2->setMaxLength(wide ? 10 : 4);
     ui->EditSAKennZ->setMaxLength(wide ? 12 : 6);
     ui->EditBSData->setMaxLength(wide ? 12 : 6);
+    // Call numbers and blocks take digits as they are typed; under virtual numbering also the characters of
+    // an access code in front.
+    const QString numberChars = wide ? QStringLiteral("[0-9A-Da-d*#]*") : QStringLiteral("[0-9]*");
+    for (QLineEdit* e : {ui->EditDereg, ui->EditPhone1, ui->EditPhone2, ui->EditSAKennZ, ui->EditBSData})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(numberChars), e));
     const QString typeText = ui->CmbBRQType->currentText();
     const bool mac = typeText == QLatin1String("KLX BRQ") || typeText == QLatin1String("KLX BRQ-M");
     ui->EditMACaddr->setEnabled(mac);
@@ -337,6 +351,14 @@ int TFormBasestations::FillBoardGrid(int selectBoard) {
             set(r, ColBSData, b.bsDataNumber);
         }
         if (b.krmb == selectBoard) row = r + 1;
+    }
+    // No cell is cut or wrapped: a column grows to its widest text.
+    grid->setWordWrap(false);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        if (grid->isColumnHidden(c)) continue;
+        const int least = grid->columnWidth(c);
+        grid->resizeColumnToContents(c);
+        if (grid->columnWidth(c) < least) grid->setColumnWidth(c, least);
     }
     SortBoardGrid(ui->CmbSortierung->currentIndex(), row);
     return ui->GridBRQ->currentRow() + 1 > 0 ? ui->GridBRQ->currentRow() + 1 : row;
@@ -469,15 +491,23 @@ void TFormBasestations::SelectionDone() {
     UpdateBoardSetButtons();
 }
 
-bool TFormBasestations::ConfirmLeavingBoard() {
+bool TFormBasestations::ConfirmLeavingBoard(bool offerCancel) {
     if (NothingShown || !BoardShown || !HasUnsavedChanges()) return true;
     MessageRequest request;
     request.kind = MessageKind::Confirmation;
     request.caption = Translate("BRQ Baugruppe");
     request.text = Translate("Die BRQ-Daten wurden geändert. Wollen Sie die Änderung übernehmen?");
-    request.buttons = BtnYes | BtnNo;
-    if (Ui().ShowMessage(request) != BtnYes) return true;
+    request.buttons = BtnYes | BtnNo | (offerCancel ? BtnCancel : 0);
+    request.defaultButton = BtnYes;
+    const int answer = Ui().ShowMessage(request);
+    if (offerCancel && answer != BtnYes && answer != BtnNo) return false; // Cancel (or the box closed): stay
+    if (answer != BtnYes) return true;
     return AcceptBoardChanges();
+}
+
+void TFormBasestations::reject() {
+    if (!ConfirmLeavingBoard(true)) return;
+    QDialog::reject();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -801,6 +831,8 @@ bool TFormBasestations::Reload() {
 }
 
 bool TFormBasestations::AcceptBoardChanges() {
+    // The refusal of the field just left comes first and alone; storing waits for the next click.
+    if (inputErrorPending_) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QList<int> boards = shownBoards_;
     bool result = true;
@@ -838,7 +870,7 @@ void TFormBasestations::btnAcceptClick() {
 }
 
 void TFormBasestations::BtnOKClick() {
-    if (mode_.readOnly) return;
+    if (mode_.readOnly || inputErrorPending_) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool result = true;
     if (CurrentRow > 0 && !snapshot_.boards.isEmpty()) {
@@ -884,7 +916,7 @@ void TFormBasestations::ReportInputError(QLineEdit* field, const QString& messag
     QMetaObject::invokeMethod(
         this,
         [this, target, message] {
-            ShowMsg(message, MessageKind::Error, BtnOk, false);
+            ShowMsg(target ? FieldMessage(target, message) : message, MessageKind::Error, BtnOk, false);
             if (target) {
                 target->setFocus();
                 target->selectAll();

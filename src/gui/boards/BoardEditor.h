@@ -123,6 +123,10 @@ public:
     void ReportInputError(QLineEdit* field, const QString& message);
     const BoardEditorMode& Mode() const { return mode_; }
 
+    // Escape, "Abbrechen" and the window's close: unsaved changes are asked about first, as on switching
+    // boards; Cancel keeps the editor open.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -132,8 +136,9 @@ private:
     void ShowRange();
     QList<int> SelectedBoards() const;
     int BoardOfRow(int row) const; // 0 when the row's board cell is no number
-    // The unsaved-changes question; false when the pending action must stop.
-    bool ConfirmLeavingBoard();
+    // The unsaved-changes question; false when the pending action must stop. offerCancel adds a Cancel that
+    // stops it with the changes kept.
+    bool ConfirmLeavingBoard(bool offerCancel = false);
     // Enables a button that writes: never on a read-only node, never before its command exists.
     void SetWriteButton(QWidget* button, bool on);
     void SetEditEnabled(QLineEdit* edit, bool on);

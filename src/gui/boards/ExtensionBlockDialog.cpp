@@ -1,10 +1,12 @@
 #include "gui/boards/ExtensionBlockDialog.h"
 
 #include "core/base/MessageBox.h"
+#include "gui/base/FieldCaption.h"
 #include "gui/base/TranslateControls.h"
 #include "ui_ExtensionBlockDialog.h"
 
 #include <QEvent>
+#include <QRegularExpressionValidator>
 
 namespace cordavo {
 
@@ -23,6 +25,14 @@ TfrmRufNrBlockVLV::TfrmRufNrBlockVLV(const QString& nodeDir, bool virtualNumberi
     connect(ui->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     for (QLineEdit* e : {ui->EditCOS, ui->EditLCOSS, ui->EditLCOSD, ui->EditWABE, ui->EditVBZ})
         e->installEventFilter(this);
+    // Numbers only, as they are typed; the block and the code may begin with an access code of a virtual
+    // node.
+    const QString numberChars =
+        virtualNumbering ? QStringLiteral("[0-9A-Da-d*#]*") : QStringLiteral("[0-9]*");
+    for (QLineEdit* e : {ui->edtRBVLV, ui->edtSAKZ})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(numberChars), e));
+    for (QLineEdit* e : {ui->EditCOS, ui->EditLCOSS, ui->EditLCOSD, ui->EditWABE, ui->EditVBZ})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
 }
 
 TfrmRufNrBlockVLV::~TfrmRufNrBlockVLV() = default;
@@ -97,12 +107,12 @@ bool TfrmRufNrBlockVLV::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmRufNrBlockVLV::ServiceValueExit(ExtensionBlockField field) {
     const QString fault = ServiceValueFault(field, EditOf(field)->text());
-    if (!fault.isEmpty()) Inform(fault);
+    if (!fault.isEmpty()) Inform(FieldMessage(EditOf(field), fault));
 }
 
 bool TfrmRufNrBlockVLV::Accept(const ExtensionBlockFault& fault) {
     if (fault.Ok()) return true;
-    if (!fault.message.isEmpty()) Inform(fault.message);
+    if (!fault.message.isEmpty()) Inform(FieldMessage(EditOf(fault.field), fault.message));
     if (fault.clearBlock) ui->edtRBVLV->clear();
     if (QLineEdit* edit = EditOf(fault.field)) edit->setFocus();
     return false;

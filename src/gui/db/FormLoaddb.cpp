@@ -142,6 +142,22 @@ void TfrmLoaddb::lstNodeClick() {
     if (ui->lstNode->currentItem()) ShowNodeInfo();
 }
 
+namespace {
+
+// A line of a node's info file in the current language: the notes and labels this program writes there are
+// German; names and dates stay as they are.
+QString InfoLine(const QString& line) {
+    static const char* const kKnown[] = {TrNoop("Datenbank ist eine Kopie der Datenbank"),
+                                         TrNoop("Datenbank wurde neu angelegt"), TrNoop("Datum :")};
+    for (const char* german : kKnown) {
+        const QString text = QString::fromUtf8(german);
+        if (line.startsWith(text)) return Translate(text) + line.mid(text.size());
+    }
+    return line;
+}
+
+} // namespace
+
 void TfrmLoaddb::ShowNodeInfo() {
     ui->mmoNode->clear();
     int selected = 0;
@@ -151,9 +167,9 @@ void TfrmLoaddb::ShowNodeInfo() {
         if (!e) continue;
         ++selected;
         ui->mmoNode->appendPlainText("Name        : " + e->Name);
-        ui->mmoNode->appendPlainText("Create Date : " + e->DateLine);
+        ui->mmoNode->appendPlainText("Create Date : " + InfoLine(e->DateLine));
         ui->mmoNode->appendPlainText("Node Version: " + QString::number(e->DbVersion));
-        ui->mmoNode->appendPlainText(e->Note);
+        ui->mmoNode->appendPlainText(InfoLine(e->Note));
         ui->mmoNode->appendPlainText("Source Dir  : " + e->SourceDir);
         ui->mmoNode->appendPlainText(e->NetInfo);
         ui->mmoNode->appendPlainText(QString(100, QLatin1Char('*')));

@@ -11,6 +11,7 @@
 #include "core/subscribers/SubscriberDisplay.h"
 #include "gui/base/FieldExitChecks.h"
 #include "gui/base/HelpWindow.h"
+#include "gui/base/ReadOnlyMark.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/FormVirtualNodes.h"
 #include "gui/db/CenterForm.h"
@@ -134,6 +135,7 @@ void TFormQMXConfig::FormShow() {
     CenterForm(this);
     keyStdSetUp_ = false;
     readOnly_ = session_.ReadOnly();
+    MarkReadOnly(this, readOnly_);
     ui->ButtonSetKeyStd->setEnabled(false);
 
     SetComboItems(ui->cbxMissedCalls, {});
@@ -409,9 +411,12 @@ void TFormQMXConfig::SetNodeRow(int row, const ShelfNodeRow& values) {
 
 void TFormQMXConfig::LayoutNodeGrid() {
     QTableWidget* grid = ui->GridBRQNode;
-    grid->setColumnWidth(ColNumber, 55);
-    grid->setColumnWidth(ColType, 138);
-    grid->setColumnWidth(ColClock, 90);
+    // The least widths, widened so that no header and no cell is cut.
+    grid->setWordWrap(false);
+    for (const auto& [column, least] : {std::pair{ColNumber, 55}, {ColType, 138}, {ColClock, 90}}) {
+        grid->resizeColumnToContents(column);
+        if (grid->columnWidth(column) < least) grid->setColumnWidth(column, least);
+    }
     grid->setColumnHidden(ColLoaded, true);
     grid->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     grid->setFixedHeight(grid->horizontalHeader()->sizeHint().height() + 3 * 20 + 4);

@@ -6,8 +6,11 @@
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
+#include "gui/base/DialogKeys.h"
+#include "gui/base/FieldCaption.h"
 #include "gui/base/FieldExitChecks.h"
 #include "gui/base/HelpWindow.h"
+#include "gui/base/ReadOnlyMark.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/ExtensionBlockDialog.h"
 #include "gui/boards/FrameTable.h"
@@ -18,6 +21,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 
 namespace cordavo {
 
@@ -83,6 +87,10 @@ TfrmGlobal1::TfrmGlobal1(QWidget* owner, NodeSession& session)
     });
     ui->edtEICdec->installEventFilter(this);
     ui->edtEIChex->installEventFilter(this);
+    // Hex digits only, as they are typed: a letter beyond F never empties the pair.
+    ui->edtEIChex->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,8}")), this));
+    ReturnPressesOnly(this, ui->BtnOK);
     WireChecks();
 }
 
@@ -115,9 +123,13 @@ void TfrmGlobal1::showEvent(QShowEvent* event) {
 void TfrmGlobal1::FormShow() {
     invalidKeyTyped_ = false;
     TranslateControls(this);
+    // The two EIC fields share one caption; a message names the one it is about.
+    ui->edtEICdec->setAccessibleName(ui->lblEIC->text() + QLatin1Char(' ') + ui->lblEICdec->text());
+    ui->edtEIChex->setAccessibleName(ui->lblEIC->text() + QLatin1Char(' ') + ui->lblEIChex->text());
     LoadSettings();
     ui->edtBRQ16Reg->setMaxLength(node_.virtualNumbering ? 12 : 6);
     if (session_.ReadOnly()) ui->BtnOK->setEnabled(false);
+    MarkReadOnly(this, session_.ReadOnly());
     ui->edtExtern->setFocus();
     if (node_.earlyRoamingNotice)
         ShowMsg(Translate("Parameter Early Roaming war aktiviert.") + "\n" +
@@ -273,13 +285,13 @@ GlobalSettingsForm TfrmGlobal1::Collect() const {
 
 void TfrmGlobal1::ShowFault(QWidget* field, const FieldFault& fault) {
     if (fault.Ok()) return;
-    checks_->PostInputError(fault.refocus ? field : nullptr, Translate(fault.message));
+    checks_->PostInputError(fault.refocus ? field : nullptr, FieldMessage(field, Translate(fault.message)));
 }
 
 void TfrmGlobal1::EicLeft(QWidget* field) {
     if (ui->edtEIChex->text().isEmpty()) return;
     if (!EicValid(ui->edtEICdec->text(), ui->edtEIChex->text()))
-        checks_->PostInputError(field, Translate("Der eingegebene Wert ist ungültig"));
+        checks_->PostInputError(field, FieldMessage(field, Translate("Der eingegebene Wert ist ungültig")));
 }
 
 void TfrmGlobal1::RegistrationLeft() {
@@ -329,7 +341,7 @@ bool TfrmGlobal1::edtEICdecKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     if (!modified && key >= Qt::Key_0 && key <= Qt::Key_9) return true;
     invalidKeyTyped_ = true;
     ui->edtEICdec->setText(lastValidEic_);
-    ShowMsg(Translate("Der eingegebene Wert ist ungültig"), MessageKind::Error, BtnOk, false);
+    InvalidValue(ui->edtEICdec);
     return false;
 }
 
@@ -343,7 +355,7 @@ void TfrmGlobal1::edtEICdecChange() {
     if (invalidKeyTyped_) return;
     const EicChange change = EicFromDecimal(text);
     if (change.action == EicChange::Refused) {
-        ShowMsg(Translate("Der eingegebene Wert ist ungültig"), MessageKind::Error, BtnOk, false);
+        InvalidValue(ui->edtEICdec);
         ui->edtEICdec->clear();
     } else if (change.action == EicChange::Show) {
         ui->edtEIChex->setText(change.text);
@@ -360,7 +372,12 @@ void TfrmGlobal1::edtEIChexChange() {
     }
     ui->edtEICdec->clear();
     ui->edtEIChex->clear();
-    ShowMsg(Translate("Der eingegebene Wert ist ungültig"), MessageKind::Error, BtnOk, false);
+    InvalidValue(ui->edtEIChex);
+}
+
+void TfrmGlobal1::InvalidValue(const QWidget* field) {
+    ShowMsg(FieldMessage(field, Translate("Der eingegebene Wert ist ungültig")), MessageKind::Error, BtnOk,
+            false);
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -58,6 +58,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // "Der eingegebene Wert ist ungültig", naming field, in an error box.
+    void InvalidValue(const QWidget* field);
     void WireChecks();
     void ShowCarriers(const GlobalSettingsForm& form);
     void ShowEasyServices();

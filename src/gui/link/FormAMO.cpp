@@ -187,6 +187,8 @@ void TFormAMO::bringMainToFront() {
 void TFormAMO::setRunButtons(Buttons kind, bool running) {
     ui->BtnClose->setEnabled(!running);
     if (kind == Buttons::TempResultRun) return;
+    // A file loaded into the list during a prepared batch's run would mix with its answers.
+    if (kind == Buttons::TempRun) ui->BtnAMOFile->setEnabled(!running);
     ui->BtnStart->setEnabled(!running);
     ui->BtnStop->setEnabled(running && !(kind == Buttons::FileRun && macroMode()));
 }

@@ -62,6 +62,9 @@ void TFormLinkConnection::lstHostsCurrentRowChanged(int row) {
     ui->edtPort->setValue(h.port > 0 ? h.port : 23);
     ui->edtUser->setText(h.user);
     ui->edtPassword->clear();
+    // The password is never shown, but a stored one must not look like none.
+    ui->edtPassword->setPlaceholderText(h.sealedPassword.isEmpty() ? QString()
+                                                                   : Translate("Passwort gespeichert"));
     ui->btnDelete->setEnabled(valid);
     ui->btnConnect->setEnabled(valid);
 }

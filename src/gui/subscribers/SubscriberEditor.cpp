@@ -14,7 +14,9 @@
 #include "core/subscribers/SubscriberMove.h"
 #include "core/subscribers/SubscriberNumberPlan.h"
 #include "core/subscribers/SubscriberPins.h"
+#include "gui/base/FieldCaption.h"
 #include "gui/base/HelpWindow.h"
+#include "gui/base/ReadOnlyMark.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/DummyBlockDialog.h"
 #include "gui/boards/FormAdminDT.h"
@@ -164,6 +166,7 @@ bool TFormUser::OpenNode(NodeSession& session) {
     ui->ChkOffline->setVisible(Program().IsSwitchSet(Switch::Developer));
 
     TranslateControls(this);
+    MarkReadOnly(this, readOnly_);
     GroupCaption = ui->GroupBoxTln->title() + "  "; // the caption ends in two blanks
     Fill(ui->CmbMissedCalls, MissedCallsItems());
     Fill(ui->CmbHandset, HandsetItems());
@@ -607,10 +610,11 @@ void TFormUser::FieldExit(QLineEdit* edit) {
         return;
     }
     if (verdict.disableAccept) ui->BtnUpdate->setEnabled(false);
+    const QString message = FieldMessage(edit, Translate(verdict.message));
     if (verdict.error)
-        ShowMsg(Translate(verdict.message), MessageKind::Error, BtnOk, false);
+        ShowMsg(message, MessageKind::Error, BtnOk, false);
     else
-        Warn(Translate(verdict.message));
+        Warn(message);
     if (verdict.refocus) {
         edit->setFocus();
         edit->selectAll();
@@ -1143,14 +1147,21 @@ bool TFormUser::FocusGoesToCancel() const {
     return focus && focus->objectName().toLower() == QLatin1String("btncancel");
 }
 
-bool TFormUser::ConfirmPendingChanges(const std::function<void()>& beforeAccept) {
+void TFormUser::reject() {
+    if (ui->BtnUpdate->isEnabled() && !readOnly_ && !ConfirmPendingChanges({}, true)) return;
+    QDialog::reject();
+}
+
+bool TFormUser::ConfirmPendingChanges(const std::function<void()>& beforeAccept, bool offerCancel) {
     MessageRequest question;
     question.kind = MessageKind::Confirmation;
     question.caption = windowTitle();
     question.text = Translate(kChangedQuestion);
-    question.buttons = BtnYes | BtnNo;
+    question.buttons = BtnYes | BtnNo | (offerCancel ? BtnCancel : 0);
     question.defaultButton = BtnYes;
-    if (Ui().ShowMessage(question) != BtnYes) return true; // the changes are dropped
+    const int answer = Ui().ShowMessage(question);
+    if (offerCancel && answer != BtnYes && answer != BtnNo) return false; // Cancel (or the box closed): stay
+    if (answer != BtnYes) return true;                                    // the changes are dropped
     if (beforeAccept) beforeAccept();
     return AcceptChanges();
 }

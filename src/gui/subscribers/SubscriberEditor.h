@@ -117,6 +117,10 @@ public:
     int CurrentTemplateId = -1;
     bool BulkCreating = false;
 
+    // Escape, "Schließen" and the window's close: pending changes are asked about first, as on switching;
+    // Cancel keeps the editor open.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -131,8 +135,9 @@ private:
     void SetServiceValues(const SubscriberRecord& row);
     void ShowDiagnosisRole(const SubscriberRecord& row);
     bool FocusGoesToCancel() const;
-    // Asks whether pending changes are to be stored; false when the action must stop.
-    bool ConfirmPendingChanges(const std::function<void()>& beforeAccept = {});
+    // Asks whether pending changes are to be stored; false when the action must stop. offerCancel adds a
+    // Cancel that stops the action with the changes kept.
+    bool ConfirmPendingChanges(const std::function<void()>& beforeAccept = {}, bool offerCancel = false);
     void SelectNumber(const QString& number);
     void Reload();
     // A warning titled with the editor's caption (text translated); the focus then goes to focus.

@@ -315,10 +315,14 @@ void TfrmUserNew::NextFreeStartNumber() {
 bool TfrmUserNew::CheckFreeCapacity() {
     qint64 count = 0;
     IsIntegerText(ui->edtAnzahl->text(), count);
-    const CapacityCheck check = cordavo::CheckFreeCapacity(editor_.Node().folder, Board(), int(count));
+    const CapacityCheck check = cordavo::CheckFreeCapacity(editor_.Node().folder, Board(), int(count),
+                                                           editor_.Context().rules.portsAbove151);
     if (check.fits) return true;
-    ShowMsg(check.message, MessageKind::Information, BtnOk, false);
+    // The count (and with it the numbers up to "bis") first, so that the message and the dialog agree.
     ui->edtAnzahl->setText(QString::number(check.free));
+    ShowMsg(check.message + "\n" + Translate("Anzahl der einzurichtenden Teilnehmer:") + " " +
+                QString::number(qMax(0, check.free)),
+            MessageKind::Information, BtnOk, false);
     return false;
 }
 

@@ -430,8 +430,9 @@ TableDef FolderDatabase::ReadTableDefFromSchema(const QString& name) const {
     for (const auto& k : key)
         def.primaryKey << k.second;
     SqlStatement list(conn_->Db(),
+                      // A partial index is an aid of the program's own, no part of the table's definition.
                       QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) WHERE origin = "
-                                     "'c' ORDER BY name"));
+                                     "'c' AND partial = 0 ORDER BY name"));
     list.Bind(1, name);
     while (list.Step()) {
         IndexDef index;

@@ -3,6 +3,8 @@
 #include "core/base/Switches.h"
 #include "core/db/DbAdmin.h"
 #include "core/db/DbSelect.h"
+#include "core/db/DbUpdate.h"
+#include "core/db/LoadDatabases.h"
 #include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -12,6 +14,7 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/UiSaveState.h"
 #include "support/WindowFeedback.h"
+#include "support/WindowRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +103,7 @@ private Q_SLOTS:
     void renameWritesNameLinesForGeneratedLiveBoards_data();
     void renameWritesNameLinesForGeneratedLiveBoards();
     void renameOfCurrentNetworkMember();
+    void renamedNodeComesBackFromItsBackupUnderItsNewName();
     void renameNeverWritesAnUnsafeNameIntoACommand_data();
     void renameNeverWritesAnUnsafeNameIntoACommand();
     void deleteRefusesNetworkMembersAndAsks();
@@ -279,6 +283,42 @@ void TestDbAdmin::renameOfCurrentNetworkMember() {
     QCOMPARE(OpenNodeName(), QString("Umbenannt"));
     // The current database keeps its lock through the probe.
     QVERIFY(OpenNodeLock() && OpenNodeLock()->Locked());
+}
+
+void TestDbAdmin::renamedNodeComesBackFromItsBackupUnderItsNewName() {
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    Session session;
+    fx.AddNode(1, "Kopie");
+    fx.ExecIn(1, "INSERT INTO KRMB (KRMB, PREFIX, Status) VALUES (1, '71', 1)");
+    TestEnvironment::WriteFile(fx.NodeDir(1) + "/user.dat",
+                               "Kopie\n \nDatenbank wurde neu angelegt\nDatum : 1.2.26\nZeit  : 10:00\n");
+    ui.AnswerButton(BtnNo); // the PBX keeps its name
+    QVERIFY(RenameNodeDatabase(AdminDialog().ctx(), "Kopie", "Umbenannt").renamed);
+    // The info file follows, its other lines kept.
+    QCOMPARE(
+        TestEnvironment::ReadFile(fx.NodeDir(1) + "/user.dat"),
+        QByteArray("Umbenannt\r\n \r\nDatenbank wurde neu angelegt\r\nDatum : 1.2.26\r\nZeit  : 10:00\r\n"));
+    const QString target = fx.Env().Root() + "/sicherung";
+    QDir().mkpath(target);
+    QCOMPARE(BackupDatabases(AdminDialog().ctx(), {"Umbenannt"}, target).copied, QStringList{"Umbenannt"});
+    ui.AnswerButton(BtnYes);
+    QCOMPARE(DeleteNodeDatabase(AdminDialog().ctx(), "Umbenannt"), DeleteOutcome::Deleted);
+    QVERIFY(fx.CatalogueRows().isEmpty());
+
+    TSuchKnotenList found;
+    QStringList names, dirs;
+    WindowRun run;
+    QVERIFY(found.Search(target, false, names, dirs, TSuchKnotenList::Nodes, run.fb));
+    QCOMPARE(found.Count(), 1);
+    QCOMPARE(found.At(0)->Name, QString("Umbenannt"));
+    found.MarkAll();
+    TdtmDBUpdate dtm;
+    QVERIFY(found.LoadMarked(dtm, run.watch));
+    LoadStagedDatabases(dtm, false, run.watch);
+    QCOMPARE(fx.CatalogueRows(), QStringList{"Umbenannt=1"});
+    // The user's No stands: the load writes no name change for the PBX.
+    QVERIFY(journal(fx.NodeDir(1)).isEmpty());
 }
 
 void TestDbAdmin::renameNeverWritesAnUnsafeNameIntoACommand_data() {

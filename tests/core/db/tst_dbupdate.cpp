@@ -131,6 +131,8 @@ private slots:
     void version0NodeConvertsToTheCurrentStructure();
     void version55NodeKeepsItsBaseStationData();
     void secondRunChangesNothing();
+    void deletedMarkFollowsTheNumberAsRead_data();
+    void deletedMarkFollowsTheNumberAsRead();
     void injectedFailureLeavesTheOriginal_data();
     void injectedFailureLeavesTheOriginal();
     void unconvertibleValueConvertsNoTable();
@@ -235,6 +237,35 @@ void TestDbUpdate::secondRunChangesNothing() {
     const QStringList first = dump(fx.NodeDir(1));
     QVERIFY(convert(fx, 1, "Alt").ok);
     QCOMPARE(dump(fx.NodeDir(1)), first);
+}
+
+// A call number that reads as a negative number marks its subscriber deleted (bit 14), found through the
+// key: signs, blanks in front and numbers that are no numbers.
+void TestDbUpdate::deletedMarkFollowsTheNumberAsRead_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QVariant>("status");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("negative") << "-5" << QVariant(1) << (1 | 16384);
+    QTest::newRow("negative, blank status") << "-7" << QVariant() << 16384;
+    QTest::newRow("blank before the sign") << " -8" << QVariant(2) << (2 | 16384);
+    QTest::newRow("already marked") << "-9" << QVariant(16385) << 16385;
+    QTest::newRow("positive") << "100" << QVariant(1) << 1;
+    QTest::newRow("sign without digits") << "-x" << QVariant(1) << 1;
+    QTest::newRow("minus zero") << "-0" << QVariant(1) << 1;
+    QTest::newRow("plus") << "+5" << QVariant(1) << 1;
+}
+
+void TestDbUpdate::deletedMarkFollowsTheNumberAsRead() {
+    QFETCH(QString, number);
+    QFETCH(QVariant, status);
+    QFETCH(int, expected);
+    NodeStoreFixture fx;
+    ScriptedUserInterface ui;
+    addOlderNode(fx, 1, "Alt", NodeStructure(55));
+    fx.ExecIn(1, "INSERT INTO USER (Rufnummer, Status) VALUES (?, ?), ('200', 1)", {number, status});
+    QVERIFY(convert(fx, 1, "Alt").ok);
+    QCOMPARE(fx.ValueIn(1, "SELECT Status FROM USER WHERE Rufnummer = ?", {number}).toInt(), expected);
+    QCOMPARE(fx.ValueIn(1, "SELECT Status FROM USER WHERE Rufnummer = '200'").toInt(), 1);
 }
 
 void TestDbUpdate::injectedFailureLeavesTheOriginal_data() {

@@ -300,8 +300,12 @@ void TestGenerationDriver::checksReportEverything() {
     node.Exec("UPDATE GLOBAL SET DECT_SYS = NULL, PIN_LAE = ?", {pinLength});
     Run run(node.Session());
     QVERIFY(!run.driver.StartFirstGeneration(run.request));
-    QCOMPARE(ui.Texts(), QStringList({"EIC-Kennung fehlt", "Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.",
-                                      "Die Lage dieser Baugruppe fehlt oder ist unvollständig: 2"}));
+    // All of them together, in one error list.
+    QCOMPARE(ui.Messages().size(), 1);
+    QVERIFY(ui.Messages().first().list);
+    QCOMPARE(ui.Texts().first().split('\n'),
+             QStringList({"EIC-Kennung fehlt", "Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.",
+                          "Die Lage dieser Baugruppe fehlt oder ist unvollständig: 2"}));
     QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
     QVERIFY(!QFile::exists(node.NodeFile("first.amo.part")));
     QVERIFY(run.sent.isEmpty());

@@ -42,6 +42,7 @@ private Q_SLOTS:
     void nodeTableBatchPromptOfItsNode();
     void upgradeRequestReachesTheBoardSection_data();
     void upgradeRequestReachesTheBoardSection();
+    void missingSettingsAreListedTogetherBeforeTheQuestion();
 };
 
 // Nobody watches: the run talks to no user interface and says nothing.
@@ -181,6 +182,30 @@ void TestGenerationRun::upgradeRequestReachesTheBoardSection() {
         QVERIFY2(told.first().endsWith("NETZ \"7\": Netzdatenbank nicht gefunden"), qPrintable(told.first()));
     }
     QVERIFY(ui.Calls().isEmpty());
+}
+
+// A node missing its settings: every finding in one error list, in the order of the checks, then the question.
+void TestGenerationRun::missingSettingsAreListedTogetherBeforeTheQuestion() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.Exec("UPDATE GLOBAL SET DECT_SYS = NULL, BRQ_REGNR = NULL, PIN_LAE = NULL, NODE_NR = NULL");
+    node.Exec("DELETE FROM BRQNode");
+    node.Exec("DELETE FROM USER");
+    TGenerationDriver driver(node.Session());
+    driver.Sections = NodeGenerationSections();
+    ui.AnswerButton(BtnYes);
+    GenerationRequest request = AskingRequest(); // as the main window asks
+    QVERIFY(!driver.StartFirstGeneration(request));
+    QCOMPARE(ui.Messages().size(), 2);
+    QVERIFY(ui.Messages()[0].list);
+    QCOMPARE(ui.Messages()[0].text.split('\n'),
+             QStringList({"EIC-Kennung fehlt", "Registriernummer fehlt",
+                          "Nur Werte von 1 bis 12 erlaubt fuer PIN Laenge.", "BRQ-Knotennummer fehlt",
+                          "Es sind keine Baugruppen eingerichtet."}));
+    QCOMPARE(ui.Messages()[1].text,
+             QString("Es sind keine Teilnehmer eingerichtet. Soll dennoch generiert werden?"));
+    QCOMPARE(ui.PendingAnswers(), 0);
+    QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
 }
 
 QTEST_GUILESS_MAIN(TestGenerationRun)

@@ -9,6 +9,7 @@
 #include "core/generate/GenerateParam.h"
 #include "core/generate/GenerationSections.h"
 #include "core/generate/TemplateFiles.h"
+#include "core/link/CommandValues.h"
 #include "core/network/NetBoardNumber.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -89,6 +90,9 @@ private slots:
     void badBoardValuesAreReportedNotWritten();
     void extensionLinkPorts();
     void nodeTable_data();
+    void nodeTableRefusesBadValues_data();
+    void nodeTableRefusesBadValues();
+    void nodeTableEntryOfABoardOnNoShelfNodeIsTheNodes();
     void nodeTable();
     void huntKeyData();
     void folderPathsOnlyFromPositiveWholeNumbers();
@@ -108,6 +112,8 @@ private slots:
     void subscriberSectionOwnBoardAndFreePorts_data();
     void subscriberSectionOwnBoardAndFreePorts();
     void subscriberSectionPortOrderMastersFirst();
+    void subscriberSectionDeltaOfMarkedBoards_data();
+    void subscriberSectionDeltaOfMarkedBoards();
     void activation_data();
     void activation();
 
@@ -357,6 +363,56 @@ void TestGenerationSections::nodeTable() {
     node_->Exec("UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = (SELECT max(KRMB) FROM KRMB)");
     GenerateNodeTable(Start(*node_), mode);
     QCOMPARE(Finish(), lines);
+}
+
+void TestGenerationSections::nodeTableRefusesBadValues_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("message");
+    const QString nodeId = "KRMB, Baugruppe mit der Nummer 3: Der Wert im Feld BRQ_OWN_NODE_ID (\"%1\") %2";
+    // An empty node id is the node's own number; without that either, the board's entry cannot be written.
+    QTest::newRow("empty node id, no node number")
+        << "UPDATE KRMB SET BRQ_OWN_NODE_ID = NULL WHERE KRMB = 3; UPDATE GLOBAL SET NODE_NR = NULL"
+        << nodeId.arg("", "ist keine gültige Zahl.");
+    QTest::newRow("blank node id, no node number")
+        << "UPDATE KRMB SET BRQ_OWN_NODE_ID = ' ' WHERE KRMB = 3; UPDATE GLOBAL SET NODE_NR = ' '"
+        << nodeId.arg("", "ist keine gültige Zahl.");
+    QTest::newRow("letters in the node number")
+        << "UPDATE KRMB SET BRQ_OWN_NODE_ID = NULL WHERE KRMB = 3; UPDATE GLOBAL SET NODE_NR = 'x'"
+        << nodeId.arg("x", "Wert ist keine Ziffernfolge");
+    QTest::newRow("letters in the node id") << "UPDATE KRMB SET BRQ_OWN_NODE_ID = '1a' WHERE KRMB = 3"
+                                            << nodeId.arg("1a", "Wert ist keine Ziffernfolge");
+    QTest::newRow("empty highest board number")
+        << "UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = NULL"
+        << "GLOBAL: Der Wert im Feld BRQ_MAX_CARD_NUM (\"\") ist keine gültige Zahl.";
+}
+
+void TestGenerationSections::nodeTableRefusesBadValues() {
+    QFETCH(QString, sql);
+    QFETCH(QString, message);
+    node_->Exec("UPDATE GLOBAL SET BRQ_CONFIG = 0");
+    node_->AddBoard(1, "7", 0);
+    node_->AddBoard(3, "7", 0);
+    node_->Exec("UPDATE GLOBAL SET BRQ_MAX_CARD_NUM = 3");
+    for (const QString& statement : sql.split("; "))
+        node_->Exec(statement);
+    try {
+        GenerateNodeTable(Start(*node_), 0);
+        QFAIL("no error");
+    } catch (const CommandValueError& e) {
+        QCOMPARE(e.Message(), message);
+    }
+    // Nothing of board 3's entry is written; what stood before it may be.
+    for (const QString& line : Finish())
+        QVERIFY2(!line.contains("POS=78,"), qPrintable(line));
+}
+
+void TestGenerationSections::nodeTableEntryOfABoardOnNoShelfNodeIsTheNodes() {
+    node_->Exec("UPDATE GLOBAL SET BRQ_CONFIG = 0, BRQ_MAX_CARD_NUM = 1, NODE_NR = '7'");
+    node_->AddBoard(1, "7", 0);
+    node_->Exec("UPDATE KRMB SET BRQ_OWN_NODE_ID = NULL");
+    GenerateNodeTable(Start(*node_), 0);
+    // Two bytes, as every entry has them.
+    QVERIFY(Finish().contains(Gac(44, "00-07")));
 }
 
 void TestGenerationSections::huntKeyData() {
@@ -789,6 +845,52 @@ void TestGenerationSections::subscriberSectionPortOrderMastersFirst() {
     QCOMPARE(Finish(), (QStringList{"FREE 88", "W", "M 1002 89", "W", "M 1001 90", "W", "S 1003 1001", "W",
                                     "S 1004 1001", "W", "S 1005 1001", "P 1 1005", "P 2 ", "W", "M 3001 88",
                                     "P 3 3001"}));
+}
+
+// A delta writes the same whether it finds the marked subscribers through their index, reads every row (no
+// index), or has too many marks to look for them one by one: a new master after generated ones fills only
+// the ports between, a board whose port table is to be sent again gets it, a generated board writes
+// nothing, a new slave takes its generated master.
+void TestGenerationSections::subscriberSectionDeltaOfMarkedBoards_data() {
+    QTest::addColumn<bool>("indexed");
+    QTest::addColumn<int>("otherMarks");
+    QTest::newRow("through the index") << true << 0;
+    QTest::newRow("without the index") << false << 0;
+    QTest::newRow("many marks elsewhere") << true << 2001;
+}
+
+void TestGenerationSections::subscriberSectionDeltaOfMarkedBoards() {
+    QFETCH(bool, indexed);
+    QFETCH(int, otherMarks);
+    node_->AddBoard(1, "7", 1);
+    node_->AddSubscriber("7088", 1, 88, 1, 1);
+    node_->AddSubscriber("7089", 1, 89, 1, 1);
+    node_->AddSubscriber("7091", 1, 91, 1, 0);
+    node_->AddBoard(2, "8", 1 | 64);
+    node_->AddSubscriber("8088", 2, 88, 1, 1);
+    node_->AddBoard(3, "9", 1);
+    node_->AddSubscriber("9088", 3, 88, 1, 1);
+    node_->AddSubscriber("9089", 3, 89, 0, 1);
+    node_->AddBoard(4, "6", 1);
+    node_->AddSubscriber("6088", 4, 88, 1, 1);
+    node_->AddSubscriber("6188", 4, 88, 0, 0);
+    // New subscribers of a board the node does not have: named as left out, nothing written for them.
+    if (otherMarks > 0)
+        node_->Exec("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                    "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Status) "
+                    "SELECT CAST(500000 + i AS TEXT), 50, 88 + i % 64, 1, 0 FROM n",
+                    {otherMarks});
+    if (indexed) EnsureGenerationIndexes(*node_->db);
+    TSectionContext& ctx = Start(*node_);
+    GenerateSubscribers(ctx, true);
+    QCOMPARE(Finish(), (QStringList{"T59", "T65", "T52", "T64", "T64", "T65", "T78", "T64"}));
+    QCOMPARE(node_->Value("SELECT count(*) FROM USER WHERE KRMB < 50 AND Status <> 1").toInt(), 0);
+    QCOMPARE(node_
+                 ->Value("SELECT group_concat(KRMB || ':' || Status, ' ') FROM (SELECT KRMB, Status FROM "
+                         "KRMB ORDER BY KRMB)")
+                 .toString(),
+             QString("1:2 2:65 3:1 4:2"));
+    QCOMPARE(ctx.Skipped.size(), otherMarks);
 }
 
 void TestGenerationSections::activation_data() {

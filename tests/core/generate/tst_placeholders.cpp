@@ -614,6 +614,10 @@ void TestPlaceholders::badValuesStopTheExpansion_data() {
     Row("TR_BS_RUFNUM of 21 digits", "TR_BS_RUFNUM", {}, "number=123456789012345678901",
         "123456789012345678901");
     Row("TR_BS_DATA2 no number", "TR_BS_DATA2", {}, "", "");
+    // The table and field the value came from, never another table that happens to be open ("~": absent).
+    Row("DECTID", "DECTID", {"UPDATE GLOBAL SET DECT_SYS = '12x'"}, "", "GLOBAL: |DECT_SYS|12x|~KRMB");
+    Row("KN_NAME out of the character set", "KN_NAME", {QString("UPDATE BRQNode SET NodeName = 'A\u03A9'")},
+        "", "BRQNode, Knotennummer 7: |NodeName|~$KN_NAME$|~KRMB");
 }
 
 void TestPlaceholders::badValuesStopTheExpansion() {
@@ -645,7 +649,10 @@ void TestPlaceholders::badValuesStopTheExpansion() {
         QFAIL("no error");
     } catch (const StoreError& e) {
         for (const QString& fragment : expected.split('|'))
-            QVERIFY2(e.Message().contains(fragment), qPrintable(e.Message()));
+            if (fragment.startsWith('~'))
+                QVERIFY2(!e.Message().contains(fragment.mid(1)), qPrintable(e.Message()));
+            else
+                QVERIFY2(e.Message().contains(fragment), qPrintable(e.Message()));
     }
 }
 

@@ -458,6 +458,12 @@ void TestSubscriberAdd::freeCapacity_data() {
                              << "The number of subscribers to be added exceeds the total amount of allowed "
                                 "subscribers for this module. Value decreased to the maximum free ports.";
     QTest::newRow("full") << 104 << 16 << 1 << false << 0 << "Maximum number of subscribers reached.";
+    // Port 152 waits for the board's deregistration subscriber: 216 ports leave 127 for the others.
+    QTest::newRow("deregistration port kept") << 216 << 20 << 108 << false << 107
+                                              << "The number of subscribers to be added exceeds the total "
+                                                 "amount of allowed subscribers for this module. Value "
+                                                 "decreased to the maximum free ports.";
+    QTest::newRow("deregistration port kept, fits") << 216 << 20 << 107 << true << 107 << "";
 }
 
 void TestSubscriberAdd::freeCapacity() {
@@ -470,7 +476,7 @@ void TestSubscriberAdd::freeCapacity() {
     MakeBoard(41, 4, ports);
     AddRows(6000, 41, Ports(QString("88-%1").arg(88 + rows / 2 - 1)), 1);
     AddRows(6500, 41, Ports(QString("88-%1").arg(88 + (rows - rows / 2) - 1)), 0, 16385);
-    const CapacityCheck check = CheckFreeCapacity(node_->NodeDir(), 41, count);
+    const CapacityCheck check = CheckFreeCapacity(node_->NodeDir(), 41, count, true);
     QCOMPARE(check.fits, fits);
     QCOMPARE(check.free, free);
     QCOMPARE(check.message, message);

@@ -18,6 +18,7 @@
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/BoardEditor.h"
+#include "gui/boards/ExtensionBlockDialog.h"
 #include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
 #include "gui/db/FormLoadNet.h"
@@ -26,6 +27,8 @@
 #include "gui/db/FormNewName.h"
 #include "gui/db/FormSaveNetDBState.h"
 #include "gui/db/FormUpdateStatus.h"
+#include "gui/environment/FormQMXConfig.h"
+#include "gui/environment/GlobalSettingsDialog.h"
 #include "gui/link/FormAMO.h"
 #include "gui/link/FormEdit.h"
 #include "gui/link/FormPsw.h"
@@ -90,6 +93,18 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     NodeSession session(Program(), 1, "Knoten1", folder);
     TFormBasestations editor;
     if (editor.OpenNode(session)) Shoot(&editor, "BoardEditor");
+    // The node's settings dialogs and the extension-link block asked for by the step to multi boards.
+    TfrmGlobal1 global(nullptr, session);
+    Shoot(&global, "GlobalSettings");
+    TFormQMXConfig environment(nullptr, session);
+    Shoot(&environment, "FormQMXConfig");
+    TfrmRufNrBlockVLV block(folder, false);
+    ExtensionBlockEntry entry;
+    entry.board = 3;
+    entry.prefix = "22";
+    entry.qmxVersion = 7;
+    block.SetEntry(entry);
+    Shoot(&block, "ExtensionBlockDialog");
     // The base-station tracer on the same node, its shipped lists seeded into the working directory.
     TFormBSTracer tracer;
     tracer.OpenNode(folder);

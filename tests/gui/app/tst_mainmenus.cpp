@@ -61,7 +61,7 @@ const QList<QPair<QString, QStringList>>& menuTree() {
          {"itmPexonVerbindung=&Pexon Verbindung", "mnuQMXConfig=Cordless &Umgebung ...",
           "mnuGlobal=&Globale Einstellungen ...", "mnuBasestations=&Baugruppen und Basisstationen ...",
           "itmUser=&Teilnehmer ...", "itmBothUser=&Teilnehmer ...",
-          "mnuPlandor=&Plandor Daten importieren ...", "mnISS=ISS", "mnuView=Üb&ersicht",
+          "mnuPlandor=P&landor Daten importieren ...", "mnISS=ISS", "mnuView=Üb&ersicht",
           "mnuStat=&Statistik ..."}},
         {"itmPexonVerbindung", {"VerbindungOeffnen=Öffnen ...", "VerbindungSchliessen=Schließen"}},
         {"itmBothUser", {"itmUserV22=V2&2 Standard", "itmUserV23=V2&3 Standard"}},

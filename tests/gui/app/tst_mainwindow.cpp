@@ -10,6 +10,7 @@
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
+#include "gui/app/MainWindowLaunchRun.h"
 #include "platform/files/IniFile.h"
 #include "platform/os/Registry.h"
 #include "platform/store/StoreError.h"
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void helpShowsThePagesOfTheLanguage();
     void laterShowRereadsSettingsOnly();
     void launchFileRunsOnceAfterTheFirstShow();
+    void unattendedStartShowsTheWindowOnlyWhenPlaced();
     void openingADatabaseReachesTheWindow();
     void commandErrorsAreReportedAndTheWindowCarriesOn();
     void wrongCommandNameFailsAtStartUp();
@@ -565,6 +567,35 @@ void TestMainWindow::launchFileRunsOnceAfterTheFirstShow() {
     QTest::qWait(20);
     QCOMPARE(runs, 1);
     w.close();
+}
+
+// An unattended start does the first show's work without showing the window or painting its glyphs; a
+// launch file that places the window shows it whole, where it says.
+void TestMainWindow::unattendedStartShowsTheWindowOnlyWhenPlaced() {
+    TestEnvironment env;
+    ScriptedUserInterface ui;
+    ui.AnswerButton(BtnOk);
+    ParseSwitches({"/NOWTS", "/NOINFO", "/SilentMode", "Launch.xml"});
+    QVERIFY(Program().IsSwitchSet(Switch::SilentMode));
+    {
+        TFormMain w;
+        int runs = 0;
+        w.RunLaunchFileHandler = [&] { ++runs; };
+        w.StartUnshown();
+        QTRY_COMPARE(runs, 1);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(w.windowTitle(), QString("Cordavo-QMXV7.0"));
+        auto* info = w.findChild<QToolButton*>("BtnInfo");
+        QVERIFY(info && info->icon().isNull());
+
+        MainWindowLaunchHooks(&w).PlaceMainWindow(40, 50);
+        QVERIFY(w.isVisible());
+        QVERIFY(!info->icon().isNull());
+        QCOMPARE(w.pos(), QPoint(50, 40));
+        QCOMPARE(runs, 1);
+        w.close();
+    }
+    ParseSwitches({"/NOWTS", "/NOINFO"});
 }
 
 // Opening a node database (database layer) drives the window through the hooks it installs.

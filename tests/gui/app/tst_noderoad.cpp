@@ -27,6 +27,7 @@
 #include "simulator/PbxSimulator.h"
 #include "support/Controls.h"
 #include "support/NodeStoreFixture.h"
+#include "support/RoadNode.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/SimulatedPbx.h"
 #include "support/TestClock.h"
@@ -113,16 +114,9 @@ private Q_SLOTS:
 
 void TestNodeRoad::newNodeReachesThePbx() {
     TestEnvironment env;
-    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     ScriptedUserInterface ui;
     TestClock clock;
-    ParseSwitches({"/NOINFO"});
-    Program().AddSwitch(Switch::PortsAbove151);
-    Program().RemoveSwitch(Switch::FixedDefaultPins);
-    Program().RemoveSwitch(Switch::ShelfNodes); // one node, no shelf nodes to choose from
-    SetRandomPins(Program(), true, true);
-    // The program was left sending its batches to the PBX.
-    Program().Settings().WriteInteger("Properties", "OUTPUT", 0);
+    PrepareRoadProgram();
     const auto said = [&ui] { return ui.Texts().join(" | "); };
 
     PbxSimulator sim;
@@ -134,83 +128,19 @@ void TestNodeRoad::newNodeReachesThePbx() {
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QVERIFY(w.Action("mnuPexon")->isChecked());
 
-    // The node.
-    QString fault = DriveModal<TFormDB>(w.Action("mnuDB"), [](TFormDB* dialog) {
-        Type(dialog, "EditDB", "Strasse");
-        Click(dialog, "BtnDBNew");
-        Click(dialog, "BtnClose");
-    });
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    QVERIFY2(CurrentNode(), qPrintable(said()));
-    QCOMPARE(CurrentNode()->Name(), QString("Strasse"));
-
-    // Its global settings: the system identity and the registration number.
-    fault = DriveModal<TfrmGlobal1>(w.Action("mnuGlobal"), [](TfrmGlobal1* dialog) {
-        Type(dialog, "edtEIChex", "1000ABCD");
-        Type(dialog, "edtBRQ16Reg", "3098");
-        Click(dialog, "BtnOK");
-    });
+    // The node, its settings, a board (number 1 at LTU 2, slot 31, base stations 4000 to 4023) and twenty
+    // subscribers, typed into their windows.
+    QString fault = BuildRoadNode(w);
     QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
+    QCOMPARE(CurrentNode()->Name(), QString("Strasse"));
     QCOMPARE(NodeValue("SELECT BRQ_REGNR FROM GLOBAL").toString(), QString("3098"));
     QVERIFY2(!NodeValue("SELECT DECT_SYS FROM GLOBAL").toString().isEmpty(), qPrintable(said()));
-
-    // Its cordless environment: the defaults of new subscribers, PIN length, key standard, node number.
-    ui.Clear();
-    fault = DriveModal<TFormQMXConfig>(w.Action("mnuQMXConfig"), [](TFormQMXConfig* dialog) {
-        const struct {
-            const char* edit;
-            const char* text;
-        } fields[] = {{"EditCOS1", "1"},      {"EditCOS2", "2"},      {"EditLCOSS1", "1"},
-                      {"EditLCOSS2", "8"},    {"EditLCOSD1", "9"},    {"EditLCOSD2", "10"},
-                      {"EditWABE", "3"},      {"EditVBZ", "4"},       {"EditKeyStd", "1"},
-                      {"EditPINLength", "4"}, {"EditNodeNumber", "1"}};
-        for (const auto& f : fields)
-            Type(dialog, f.edit, f.text);
-        Click(dialog, "BtnOK");
-    });
-    QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
     QCOMPARE(NodeValue("SELECT COS1 || '/' || LCOSD2 || '/' || WABE || '/' || PIN_LAE || '/' || NODE_NR "
                        "FROM GLOBAL")
                  .toString(),
              QString("1/10/3/4/1"));
-
-    // A board: number 1 at LTU 2, slot 31, base stations 4000 to 4023.
-    ui.Clear();
-    fault = DriveModal<TFormBasestations>(w.Action("mnuBasestations"), [&](TFormBasestations* editor) {
-        const QString made = DriveModal<TFormNewModule>(editor, "BtnNewBRQ", [](TFormNewModule* dialog) {
-            Type(dialog, "EditNewModule", "1");
-            Click(dialog, "BtnOK");
-        });
-        if (!made.isEmpty()) QFAIL(qPrintable(made));
-        Type(editor, "EditPos2", "2");
-        Type(editor, "EditPos3", "31");
-        Type(editor, "EditPhone1", "40");
-        Type(editor, "EditPhone2", "409");
-        Type(editor, "EditDereg", "4099");
-        Click(editor, "btnAccept");
-        Click(editor, "BtnOK");
-    });
-    QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
     QVERIFY2(NodeValue("SELECT count(*) FROM KRMB WHERE KRMB = 1 AND LTU = 2 AND SLOT = 31").toInt() == 1,
              qPrintable(said()));
-
-    // Twenty subscribers in one run.
-    ui.Clear();
-    int made = -1;
-    fault = DriveModal<TFormUser>(w.Action("itmUser"), [&](TFormUser* editor) {
-        QVERIFY(Choose(editor, "CmbBRQ", "1"));
-        const QString run = DriveModal<TfrmUserNew>(editor, "btnEinrichten", [&made](TfrmUserNew* dialog) {
-            QObject::connect(dialog, &QDialog::finished,
-                             [dialog, &made] { made = dialog->LastRun().created; });
-            Type(dialog, "edtFrom", "3001");
-            Type(dialog, "edtAnzahl", "20");
-            Click(dialog, "btnOK");
-        });
-        if (!run.isEmpty()) QFAIL(qPrintable(run));
-        Click(editor, "BtnCancel");
-    });
-    QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
-    QCOMPARE(made, 20);
     QCOMPARE(
         NodeValue("SELECT count(*) FROM USER WHERE KRMB = 1 AND Rufnummer BETWEEN '3001' AND '3020'").toInt(),
         20);

@@ -57,6 +57,8 @@ private slots:
     void sortsByEveryColumn_data();
     void sortsByEveryColumn();
     void unsavedChangesAreAskedAbout();
+    void closingAsksLikeSwitching_data();
+    void closingAsksLikeSwitching();
     void aNodeHeldElsewhereOpensReadOnly();
     void theMainWindowOpensTheEditor();
 
@@ -367,6 +369,39 @@ void TestBoardEditor::unsavedChangesAreAskedAbout() {
     QCOMPARE(Edit("EditPhone1")->text(), QString("20"));
 }
 
+void TestBoardEditor::closingAsksLikeSwitching_data() {
+    QTest::addColumn<bool>("escape"); // else "Abbrechen"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("stillOpen");
+    for (bool escape : {false, true}) {
+        const char* how = escape ? "escape" : "cancel button";
+        QTest::addRow("%s, yes stores", how) << escape << int(BtnYes) << "101" << false;
+        QTest::addRow("%s, no drops", how) << escape << int(BtnNo) << "100" << false;
+        QTest::addRow("%s, cancel stays", how) << escape << int(BtnCancel) << "100" << true;
+    }
+}
+
+void TestBoardEditor::closingAsksLikeSwitching() {
+    QFETCH(bool, escape);
+    QFETCH(int, answer);
+    QFETCH(QString, stored);
+    QFETCH(bool, stillOpen);
+    Open(node_->Session());
+    ClickBoard(7);
+    Type("EditPhone1", "101");
+    ui_->AnswerButton(answer);
+    if (escape)
+        QTest::keyClick(Edit("EditPhone1"), Qt::Key_Escape);
+    else
+        QTest::mouseClick(Child<QPushButton>(editor_.get(), "BtnCancel"), Qt::LeftButton);
+    QCOMPARE(ui_->Texts(), QStringList{"Die BRQ-Daten wurden geändert. Wollen Sie die Änderung übernehmen?"});
+    QCOMPARE(ui_->Messages().first().buttons, int(BtnYes | BtnNo | BtnCancel));
+    QCOMPARE(Value("SELECT PREFIX FROM KRMB WHERE KRMB = 7").toString(), stored);
+    QCOMPARE(editor_->isVisible(), stillOpen);
+    if (stillOpen) QCOMPARE(Edit("EditPhone1")->text(), QString("101"));
+}
+
 void TestBoardEditor::aNodeHeldElsewhereOpensReadOnly() {
     HoldingCopy other; // child_globallock, another running copy
     QCOMPARE(other.Ask("open " + node_->NodeDir()), QString("open 1 0"));
@@ -378,6 +413,7 @@ void TestBoardEditor::aNodeHeldElsewhereOpensReadOnly() {
     for (const char* name : {"BtnOK", "btnAccept", "BtnNewBRQ", "BtnDelBRQ", "BtnUpdateBRQNr", "BtnUpdate",
                              "BtnBSPorts", "BtnTransPower"})
         QVERIFY2(!Child<QPushButton>(editor_.get(), name)->isEnabled(), name);
+    QCOMPARE(editor_->windowTitle(), QString("Baugruppen und Basisstationen [schreibgeschützt]"));
     ClickBoard(5);
     QVERIFY(!Child<QCheckBox>(editor_.get(), "ChkRK7DataPort")->isEnabled());
     Type("EditPortAnz", "152");

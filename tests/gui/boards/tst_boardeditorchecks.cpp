@@ -96,7 +96,7 @@ void TestBoardEditorChecks::anLtuOutOfRangeIsShownOnceAndRefocused() {
     Type("EditPos2", "16");
     Type("EditPos3", "0"); // a second refusal in the same turn is not shown
     QCoreApplication::processEvents();
-    QCOMPARE(ui_->Texts(), QStringList{"LTU gültig im Bereich 1...15"});
+    QCOMPARE(ui_->Texts(), QStringList{"Lage der Baugruppe (LTU): LTU gültig im Bereich 1...15"});
     QCOMPARE(ui_->Messages().value(0).kind, MessageKind::Error);
     QCOMPARE(QApplication::focusWidget(), Edit("EditPos2"));
     QCOMPARE(Edit("EditPos2")->selectedText(), QString("16"));
@@ -143,7 +143,7 @@ void TestBoardEditorChecks::aBlockOfAnotherBoardIsRefusedOnLeaving() {
     Type("EditPhone1", "100"); // board 7's block
     Edit("EditPos3")->setFocus();
     QCoreApplication::processEvents();
-    QCOMPARE(ui_->Texts(), QStringList{"Rufnummernblock ist schon vergeben!"});
+    QCOMPARE(ui_->Texts(), QStringList{"Rufnummerblock für BS: Rufnummernblock ist schon vergeben!"});
     QCOMPARE(QApplication::focusWidget(), Edit("EditPhone1"));
     // Leaving towards the cancel button checks nothing.
     ui_->Clear();

@@ -259,12 +259,13 @@ void TestBoardPorts::blockDialogKeepsRefusedValues() {
     auto* block = Child<QLineEdit>(&dialog, "edtRBVLV");
     QTest::mouseClick(Child<QPushButton>(&dialog, "btnOK"), Qt::LeftButton);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(ui_->Texts(), QStringList{": Die Rufnummer für BRQ VLV fehlt!"});
+    // Each message names its field as the dialog shows it.
+    QCOMPARE(ui_->Texts(), QStringList{"Rufnummerblock für BRQ VLV: Die Rufnummer für BRQ VLV fehlt!"});
     block->setText("15");
     Child<QLineEdit>(&dialog, "EditVBZ")->setText("16");
     QTest::mouseClick(Child<QPushButton>(&dialog, "btnOK"), Qt::LeftButton);
     QVERIFY(dialog.isVisible());
-    QCOMPARE(ui_->Texts().last(), QStringLiteral("Erlaubte Werte: 0 ... 15"));
+    QCOMPARE(ui_->Texts().last(), QStringLiteral("VBZ: Erlaubte Werte: 0 ... 15"));
     Child<QLineEdit>(&dialog, "EditVBZ")->setText("15");
     QTest::mouseClick(Child<QPushButton>(&dialog, "btnOK"), Qt::LeftButton);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));

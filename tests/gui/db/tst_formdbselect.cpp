@@ -183,6 +183,8 @@ void TestFormDBSelect::nodeHeldByAnotherCopyOpensReadOnly() {
     QCOMPARE(p.ui.Texts(), QStringList{"Die Datenbank dieser Anlage ist bereits geöffnet.\n"
                                        "Änderungen können nicht gespeichert werden."});
     QCOMPARE(p.shownName(), QString("Eins"));
+    // The title says it for as long as the node is open.
+    QVERIFY2(p.w.windowTitle().endsWith(": Eins [schreibgeschützt]"), qPrintable(p.w.windowTitle()));
     // Reading commands stay, writing ones are off.
     QVERIFY(p.w.IsCommandEnabled("BtnUser"));
     for (const char* writing :

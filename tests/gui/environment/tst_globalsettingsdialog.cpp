@@ -38,6 +38,10 @@ private slots:
     void okStoresTheShownValues();
     void cancelStoresNothing();
     void aReadOnlyNodeCannotBeSaved();
+    void returnPressesOkOnly_data();
+    void returnPressesOkOnly();
+    void fieldMessagesNameTheirField_data();
+    void fieldMessagesNameTheirField();
     void theFrameTableAndTheBlockDialogOpenFromIt();
 
 private:
@@ -173,7 +177,7 @@ void TestGlobalSettingsDialog::eicKeysAndLeaving() {
     Type(C<QLineEdit>("edtEICdec"), "268435456");
     QCOMPARE(C<QLineEdit>("edtEIChex")->text(), QString("10000000"));
     QTest::keyClick(C<QLineEdit>("edtEICdec"), Qt::Key_A); // refused: the last valid text stays
-    QCOMPARE(ui_->Texts(), QStringList{"Der eingegebene Wert ist ungültig"});
+    QCOMPARE(ui_->Texts(), QStringList{"EIC-Kennung (dez): Der eingegebene Wert ist ungültig"});
     QCOMPARE(C<QLineEdit>("edtEICdec")->text(), QString("268435456"));
     ui_->Clear();
     // The hex field writes the decimal one.
@@ -187,7 +191,7 @@ void TestGlobalSettingsDialog::eicKeysAndLeaving() {
     QCOMPARE(C<QLineEdit>("edtEIChex")->text(), QString("FFFFFFF"));
     C<QLineEdit>("edtExtern")->setFocus();
     QCoreApplication::processEvents();
-    QCOMPARE(ui_->Texts(), QStringList{"Der eingegebene Wert ist ungültig"});
+    QCOMPARE(ui_->Texts(), QStringList{"EIC-Kennung (dez): Der eingegebene Wert ist ungültig"});
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(C<QLineEdit>("edtEICdec")));
     QCOMPARE(C<QLineEdit>("edtEICdec")->selectedText(), QString("268435455"));
     // Leaving towards Cancel checks nothing.
@@ -196,7 +200,16 @@ void TestGlobalSettingsDialog::eicKeysAndLeaving() {
     Type(C<QLineEdit>("edtACLAppl"), "999");
     C<QPushButton>("BtnCancel")->setFocus();
     QCoreApplication::processEvents();
-    QVERIFY(ui_->Messages().isEmpty());
+    QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join(QLatin1Char('|'))));
+    // Letters beyond F are refused in the hex field as they are typed: both fields keep their values.
+    Type(C<QLineEdit>("edtEIChex"), "10000000");
+    ui_->Clear();
+    QTest::keyClick(C<QLineEdit>("edtEIChex"), Qt::Key_End);
+    QTest::keyClick(C<QLineEdit>("edtEIChex"), Qt::Key_Backspace);
+    QTest::keyClicks(C<QLineEdit>("edtEIChex"), "xz");
+    QCOMPARE(C<QLineEdit>("edtEIChex")->text(), QString("1000000"));
+    QCOMPARE(C<QLineEdit>("edtEICdec")->text(), QString("16777216"));
+    QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join('|')));
 }
 
 void TestGlobalSettingsDialog::olderFormatHidesTheNewerSwitches() {
@@ -256,9 +269,60 @@ void TestGlobalSettingsDialog::aReadOnlyNodeCannotBeSaved() {
     Open();
     QVERIFY(!C<QPushButton>("BtnOK")->isEnabled());
     QVERIFY(C<QPushButton>("BtnCancel")->isEnabled());
+    QCOMPARE(dialog_->windowTitle(), QString("Globale Einstellungen [schreibgeschützt]"));
     const QByteArray before = Bytes();
     QVERIFY(!dialog_->SaveSettings());
     QCOMPARE(Bytes(), before);
+}
+
+void TestGlobalSettingsDialog::returnPressesOkOnly_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("registration number") << "edtBRQ16Reg";
+    QTest::newRow("ACL timeout") << "edtACLAppl";
+    QTest::newRow("EMC code") << "edtEMC3";
+}
+
+void TestGlobalSettingsDialog::returnPressesOkOnly() {
+    QFETCH(QString, field);
+    Open();
+    Type(C<QLineEdit>("edtEICdec"), "268435456");
+    Type(C<QLineEdit>("edtBRQ16Reg"), "3098");
+    // Having had the focus makes no side button the default either.
+    C<QPushButton>("btnCreateBatch")->setFocus();
+    QLineEdit* edit = C<QLineEdit>(qPrintable(field));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    // No file dialog was asked for (it would fail the test unanswered); OK stored and closed.
+    QCOMPARE(dialog_->result(), int(QDialog::Accepted));
+    QCOMPARE(Field("BRQ_REGNR"), QString("3098"));
+}
+
+void TestGlobalSettingsDialog::fieldMessagesNameTheirField_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("EMC code") << "edtEMC2"
+                              << "300"
+                              << "Code 1: Nur Werte von 0 bis 255 erlaubt.";
+    QTest::newRow("forwarding") << "edtWait"
+                                << "5"
+                                << "Rufweiterschaltung in Sekunden: Nur Werte von 26 bis 255 erlaubt.";
+    QTest::newRow("registration number")
+        << "edtBRQ16Reg"
+        << "x"
+        << "BRQ Registriernummer (für Erstgen.): Der eingegebene Wert ist ungültig";
+}
+
+void TestGlobalSettingsDialog::fieldMessagesNameTheirField() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    Open();
+    Type(C<QLineEdit>(qPrintable(field)), typed);
+    C<QLineEdit>("edtExtern")->setFocus();
+    QCoreApplication::processEvents();
+    QCOMPARE(ui_->Texts(), QStringList{message});
 }
 
 void TestGlobalSettingsDialog::theFrameTableAndTheBlockDialogOpenFromIt() {

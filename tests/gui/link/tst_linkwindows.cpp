@@ -519,13 +519,15 @@ private slots:
             if (ticks < 20 || progress == idle) return;
             ticksAtAction = ticks;
             progressAtAction = progress;
-            sentAtAction = w.sim.ReceivedLines().size();
             if (action == "stop")
                 Click(amo, "BtnStop");
             else if (action == "close")
                 amo->close();
             else
                 delete amo.data();
+            // Counted once the run is told to end: the lines that went out before (however long this thread
+            // was kept from running) are no measure of the stop.
+            sentAtAction = w.sim.ReceivedLines().size();
         });
         ticker.start();
         amo->BtnStartClick();
@@ -535,7 +537,8 @@ private slots:
         QVERIFY2(ticksAtAction >= 20, "the GUI thread handled no events during the run");
         QVERIFY(progressAtAction.startsWith("Zeile "));
         const qsizetype sent = w.sim.ReceivedLines().size();
-        QVERIFY2(sent < kLines && sent <= sentAtAction + 2,
+        // At most the line in flight when the run was told to end reaches the PBX after it.
+        QVERIFY2(sent < kLines && sent <= sentAtAction + 1,
                  qPrintable(QString("%1 lines sent, %2 at the action").arg(sent).arg(sentAtAction)));
         QVERIFY(ticksAtEnd >= ticksAtAction);
         if (action == "destroy") {

@@ -60,6 +60,8 @@ private slots:
     void dataServicesNotRealisedAreRefused();
     void pendingChangesAreAskedAbout_data();
     void pendingChangesAreAskedAbout();
+    void closingAsksLikeSwitching_data();
+    void closingAsksLikeSwitching();
     void aNodeHeldElsewhereOpensReadOnly();
     void theMainWindowOpensTheEditor();
 
@@ -467,6 +469,46 @@ void TestSubscriberEditor::pendingChangesAreAskedAbout() {
     QCOMPARE(Edit("EditName")->text(), QString("Daten"));
 }
 
+void TestSubscriberEditor::closingAsksLikeSwitching_data() {
+    QTest::addColumn<bool>("escape"); // else "Schließen"
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("stillOpen");
+    for (bool escape : {false, true}) {
+        const char* how = escape ? "escape" : "close button";
+        QTest::addRow("%s, yes stores", how) << escape << int(BtnYes) << "Neuer Name" << false;
+        QTest::addRow("%s, no drops", how) << escape << int(BtnNo) << "Meier*" << false;
+        QTest::addRow("%s, cancel stays", how) << escape << int(BtnCancel) << "Meier*" << true;
+    }
+}
+
+void TestSubscriberEditor::closingAsksLikeSwitching() {
+    QFETCH(bool, escape);
+    QFETCH(int, answer);
+    QFETCH(QString, stored);
+    QFETCH(bool, stillOpen);
+    node_->Exec("UPDATE USER SET Pexon_PIN = '1234' WHERE Rufnummer = '4101'");
+    Open(node_->Session());
+    ChooseSubscriber("4101");
+    Type("EditName", "Neuer Name");
+    ui_->AnswerButton(answer);
+    if (escape)
+        QTest::keyClick(Edit("EditName"), Qt::Key_Escape);
+    else
+        QTest::mouseClick(Button("BtnCancel"), Qt::LeftButton);
+    QCOMPARE(ui_->Texts(), QStringList{"Die Daten wurden geändert. Wollen Sie die Änderung übernehmen?"});
+    QCOMPARE(ui_->Messages().first().buttons, int(BtnYes | BtnNo | BtnCancel));
+    QCOMPARE(node_->UserField("4101", "Name"), stored);
+    QCOMPARE(editor_->isVisible(), stillOpen);
+    if (!stillOpen) return;
+    QCOMPARE(Edit("EditName")->text(), QString("Neuer Name"));
+    // The edit is still pending: the next close asks again.
+    ui_->AnswerButton(BtnNo);
+    editor_->reject();
+    QCOMPARE(ui_->Messages().size(), 2);
+    QVERIFY(!editor_->isVisible());
+}
+
 void TestSubscriberEditor::aNodeHeldElsewhereOpensReadOnly() {
     HoldingCopy other; // child_globallock, another running copy
     QCOMPARE(other.Ask("open " + node_->NodeDir()), QString("open 1 0"));
@@ -478,6 +520,7 @@ void TestSubscriberEditor::aNodeHeldElsewhereOpensReadOnly() {
     for (const char* name : {"BtnUpdate", "btnEinrichten", "btnDelete", "BtnDelUsers", "BtnPtCap",
                              "btnSchablone", "btnCallNumChange", "BtnCordPinChange", "BtnXPinChange"})
         QVERIFY2(!Button(name)->isEnabled(), name);
+    QCOMPARE(editor_->windowTitle(), QString("Teilnehmer [schreibgeschützt]"));
     // Changing what would be written at once elsewhere (the handset's capability) and typing leaves the
     // accept button off; switching needs no question.
     Combo("CmbHandset")->setCurrentIndex(2);

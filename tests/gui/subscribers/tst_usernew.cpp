@@ -41,6 +41,7 @@ private slots:
     void countIsBoundedAndChecked_data();
     void countIsBoundedAndChecked();
     void capacityLowersTheCount();
+    void aCountAboveOneRunAndTheBoardAgreesWithWhatIsCreated();
     void rangeModeStopsAtOneRun();
     void aStartNumberInUseIsReplacedFirst();
     void aBoardThatFillsPartWay();
@@ -234,7 +235,7 @@ void TestUserNew::capacityLowersTheCount() {
     QCOMPARE(ui_->Texts().first(),
              QString("The number of subscribers to be added exceeds the total amount of "
                      "allowed subscribers for this module. Value decreased to the maximum "
-                     "free ports."));
+                     "free ports.\nAnzahl der einzurichtenden Teilnehmer: 4"));
     QCOMPARE(Child<QLineEdit>(dialog.get(), "edtAnzahl")->text(), QString("4"));
     QCOMPARE(dialog->Numbers().size(), 4);
     ui_->Clear();
@@ -243,6 +244,32 @@ void TestUserNew::capacityLowersTheCount() {
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
     QCOMPARE(Rows(41), 16);
     QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join('|')));
+}
+
+void TestUserNew::aCountAboveOneRunAndTheBoardAgreesWithWhatIsCreated() {
+    // 216 ports: masters on 88..215 but the deregistration port 152; twenty of them are taken.
+    node_->Exec("UPDATE KRMB SET Comm_Anz = 216, BRQ_TYPE = 5, DEREG_NR = '3941' WHERE KRMB = 41");
+    for (int i = 0; i < 20; ++i)
+        node_->AddSubscriber(QString::number(5001 + i), 41, 88 + i, 1, 1);
+    const int before = Rows(41);
+    auto dialog = Dialog("41");
+    Type(Child<QLineEdit>(dialog.get(), "edtFrom"), "5001");
+    Leave(Child<QLineEdit>(dialog.get(), "edtFrom"));
+    ui_->Clear();
+    Type(Child<QLineEdit>(dialog.get(), "edtAnzahl"), "500");
+    // One message, saying how many will be created; the count and the numbers say the same.
+    QCOMPARE(ui_->Messages().size(), 1);
+    const QString count = Child<QLineEdit>(dialog.get(), "edtAnzahl")->text();
+    QVERIFY2(ui_->Texts().first().endsWith("Anzahl der einzurichtenden Teilnehmer: " + count),
+             qPrintable(ui_->Texts().first()));
+    QCOMPARE(dialog->Numbers().size(), count.toInt());
+    QCOMPARE(Child<QLineEdit>(dialog.get(), "edtUntil")->text(), dialog->Numbers().last());
+    ui_->Clear();
+    Ok(*dialog);
+    QVERIFY2(ui_->Messages().isEmpty(), qPrintable(ui_->Texts().join('|')));
+    QCOMPARE(dialog->LastRun().created, count.toInt());
+    QCOMPARE(Value("SELECT COUNT(*) FROM USER WHERE KRMB = 41 AND Port <> 152").toInt(), 20 + count.toInt());
+    QVERIFY(Rows(41) >= before + count.toInt());
 }
 
 void TestUserNew::rangeModeStopsAtOneRun() {

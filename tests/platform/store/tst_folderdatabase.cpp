@@ -349,6 +349,9 @@ void TestFolderDatabase::tableManagement() {
     db_.AddIndex("KRMB", {"SORTBRQPORTMASTER", {"LTU"}, true});
     QCOMPARE(db_.ReadTableDef("KRMB").indexes[0].unique, true);
     QCOMPARE(db_.ReadTableDef("USER").indexes[0].fields, (QStringList{"KRMB", "Status"}));
+    // A partial index is an aid of the program's own, no part of the table's definition.
+    db_.Exec("CREATE INDEX \"USER.PENDING\" ON USER (KRMB) WHERE Status IS NOT 1");
+    QCOMPARE(db_.ReadTableDef("USER").indexes.size(), 1);
 
     QVERIFY_THROWS_EXCEPTION(StoreError, db_.CreateTable(def)); // exists
     db_.EmptyTable("USER");

@@ -1,0 +1,90 @@
+#pragma once
+// The node of the README's road, made through the program's windows only: created in the administration,
+// its global settings and cordless environment typed into their dialogs, board 1 at LTU 2, slot 31 with the
+// base stations 4000 to 4023, and the subscribers 3001 to 3020 in one run of the bulk creation.
+#include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
+#include "core/base/Switches.h"
+#include "core/db/NodeSession.h"
+#include "core/subscribers/SubscriberPins.h"
+#include "gui/app/FormMain.h"
+#include "gui/boards/BoardEditor.h"
+#include "gui/boards/NewModuleDialog.h"
+#include "gui/db/FormDB.h"
+#include "gui/environment/FormQMXConfig.h"
+#include "gui/environment/GlobalSettingsDialog.h"
+#include "gui/subscribers/SubscriberEditor.h"
+#include "gui/subscribers/UserNewDialog.h"
+#include "support/WindowSteps.h"
+
+#include <QStringList>
+
+namespace cordavo::test {
+
+// The program as the road starts it: the shipped program folder, one node without shelf nodes, random PINs,
+// and its batches going to the PBX.
+inline void PrepareRoadProgram() {
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    ParseSwitches({"/NOINFO"});
+    Program().AddSwitch(Switch::PortsAbove151);
+    Program().RemoveSwitch(Switch::FixedDefaultPins);
+    Program().RemoveSwitch(Switch::ShelfNodes); // one node, no shelf nodes to choose from
+    SetRandomPins(Program(), true, true);
+    Program().Settings().WriteInteger("Properties", "OUTPUT", 0);
+}
+
+// Makes the node name and leaves it open; what went wrong on the way, empty when nothing did.
+inline QString BuildRoadNode(TFormMain& w, const QString& name = QStringLiteral("Strasse")) {
+    QStringList faults;
+    const auto fault = [&faults](const QString& what) {
+        if (!what.isEmpty()) faults << what;
+    };
+    fault(DriveModal<TFormDB>(w.Action("mnuDB"), [&name](TFormDB* dialog) {
+        Type(dialog, "EditDB", name);
+        Click(dialog, "BtnDBNew");
+        Click(dialog, "BtnClose");
+    }));
+    if (!CurrentNode() || CurrentNode()->Name() != name) return "the node " + name + " is not open";
+    fault(DriveModal<TfrmGlobal1>(w.Action("mnuGlobal"), [](TfrmGlobal1* dialog) {
+        Type(dialog, "edtEIChex", "1000ABCD");
+        Type(dialog, "edtBRQ16Reg", "3098");
+        Click(dialog, "BtnOK");
+    }));
+    fault(DriveModal<TFormQMXConfig>(w.Action("mnuQMXConfig"), [](TFormQMXConfig* dialog) {
+        const struct {
+            const char* edit;
+            const char* text;
+        } fields[] = {{"EditCOS1", "1"},      {"EditCOS2", "2"},      {"EditLCOSS1", "1"},
+                      {"EditLCOSS2", "8"},    {"EditLCOSD1", "9"},    {"EditLCOSD2", "10"},
+                      {"EditWABE", "3"},      {"EditVBZ", "4"},       {"EditKeyStd", "1"},
+                      {"EditPINLength", "4"}, {"EditNodeNumber", "1"}};
+        for (const auto& f : fields)
+            Type(dialog, f.edit, f.text);
+        Click(dialog, "BtnOK");
+    }));
+    fault(DriveModal<TFormBasestations>(w.Action("mnuBasestations"), [&fault](TFormBasestations* editor) {
+        fault(DriveModal<TFormNewModule>(editor, "BtnNewBRQ", [](TFormNewModule* dialog) {
+            Type(dialog, "EditNewModule", "1");
+            Click(dialog, "BtnOK");
+        }));
+        Type(editor, "EditPos2", "2");
+        Type(editor, "EditPos3", "31");
+        Type(editor, "EditPhone1", "40");
+        Type(editor, "EditPhone2", "409");
+        Type(editor, "EditDereg", "4099");
+        Click(editor, "btnAccept");
+        Click(editor, "BtnOK");
+    }));
+    fault(DriveModal<TFormUser>(w.Action("itmUser"), [&fault](TFormUser* editor) {
+        if (!Choose(editor, "CmbBRQ", "1")) fault("board 1 not offered in the subscriber editor");
+        fault(DriveModal<TfrmUserNew>(editor, "btnEinrichten", [](TfrmUserNew* dialog) {
+            Type(dialog, "edtFrom", "3001");
+            Type(dialog, "edtAnzahl", "20");
+            Click(dialog, "btnOK");
+        }));
+        Click(editor, "BtnCancel");
+    }));
+    return faults.join("; ");
+}
+
+} // namespace cordavo::test
