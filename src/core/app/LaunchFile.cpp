@@ -203,8 +203,13 @@ void TLaunchXMLFile::StripQuotes(const QString& text, QString& result) {
 }
 
 void GetSwitchValue(const QStringList& arguments, const QString& switchName, QString& value) {
-    const qsizetype i = arguments.indexOf(switchName);
-    value = i >= 0 ? arguments.value(i + 1) : QString();
+    // Switches are given in any case ("/SILENTMODE" from an older start line).
+    value.clear();
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        if (arguments[i].compare(switchName, Qt::CaseInsensitive) == 0) {
+            value = arguments.value(i + 1);
+            return;
+        }
 }
 
 void GetSwitchValue(const QString& switchName, QString& value) {
