@@ -184,7 +184,8 @@ void TestGenerationRun::upgradeRequestReachesTheBoardSection() {
     QVERIFY(ui.Calls().isEmpty());
 }
 
-// A node missing its settings: every finding in one error list, in the order of the checks, then the question.
+// A node missing its settings: every finding in one error list, in the order of the checks, then the
+// question.
 void TestGenerationRun::missingSettingsAreListedTogetherBeforeTheQuestion() {
     StubNodeFixture node;
     ScriptedUserInterface ui;

@@ -401,13 +401,15 @@ void TestShippedTemplates::sourceRules() {
     // A set that lacks a template of the catalogue is not laid out.
     QStringList written;
     QVERIFY(!LayOutTemplateSet(dir, env.Root() + "/STAPEL", written, error));
-    QVERIFY2(error.startsWith("no source for ") && !error.startsWith("no source for Base "), qPrintable(error));
+    QVERIFY2(error.startsWith("no source for ") && !error.startsWith("no source for Base "),
+             qPrintable(error));
 
     // A variant may inherit from several, the first that has a template giving it; V30 files are written
     // only when a V30 source exists.
     TestEnvironment::WriteFile(dir + "/V30.Deutsch.tpl", "@inherit V70\n@@ Sync\n/* old\n");
     TestEnvironment::WriteFile(dir + "/V30_NUN.Deutsch.tpl", "@inherit V30 V70_NUN\n");
-    TestEnvironment::WriteFile(dir + "/V70_NUN.Deutsch.tpl", "@inherit V70\n@@ Pin\n/* own\n@@ Sa1NUN\n/* nun\n");
+    TestEnvironment::WriteFile(dir + "/V70_NUN.Deutsch.tpl",
+                               "@inherit V70\n@@ Pin\n/* own\n@@ Sa1NUN\n/* nun\n");
     QVERIFY(TemplateLines(dir, "V30_NUN", "Deutsch", "Pin", lines, error));
     QCOMPARE(lines, QStringList({"AB-BRQB:CTYP=GAC;"}));
     QVERIFY(TemplateLines(dir, "V30_NUN", "Deutsch", "Sa1NUN", lines, error));
