@@ -6,6 +6,7 @@
 #include "core/db/RunWatch.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
+#include "support/ForbiddenUserInterface.h"
 #include "support/HoldingCopy.h"
 #include "support/NodeStoreFixture.h"
 #include "support/OlderStructure.h"
@@ -43,6 +44,7 @@ private Q_SLOTS:
     void newNetwork();
     void reconciliation_data();
     void reconciliation();
+    void emptyOrMissingStore();
     void schemaUpgrades();
     void olderNetworkIsConverted();
     void membersComeAndGo();
@@ -135,6 +137,20 @@ void TestNetAdmin::reconciliation() {
     QCOMPARE(crossDial(dir), querAfter);
     QCOMPARE(ui.Messages().size(), messages);
     if (messages) QVERIFY(ui.Texts().first().startsWith("Inkonsistente Netz-Datenbank: Ring\r\n"));
+}
+
+void TestNetAdmin::emptyOrMissingStore() {
+    NodeStoreFixture fx;
+    ForbiddenUserInterface nobody;
+    Feedback fb;
+    ReconcileNetworks(fb);
+    QVERIFY(fb.Notices().isEmpty());
+    QVERIFY(nobody.Calls().isEmpty());
+    QVERIFY(MissingNetStorePath().isEmpty());
+    FolderDatabase(fx.DataDir()).DeleteTable("NET");
+    ReconcileNetworks(fb);
+    QCOMPARE(fb.Notices().size(), 1);
+    QCOMPARE(fb.Notices().first().text, "Datenbankfehler: Datenbank fehlt -> " + fx.DataDir() + "net.db");
 }
 
 void TestNetAdmin::schemaUpgrades() {
