@@ -17,8 +17,12 @@ constexpr CordlessName kCordlessNames[] = {{0, "V2.1"}, {1, "V2.2"}, {2, "V2.3 S
 
 TVer::TVer() : TVer(false, true, false, true) {}
 
+bool OwnGenerationIsNewer(const ProgramContext& program) {
+    return !program.Profile().IsOlderBuild() && program.IsSwitchSet(Switch::NewerGeneration);
+}
+
 TVer::TVer(const ProgramContext& program)
-    : TVer(program.Profile().IsOlderBuild(), program.IsSwitchSet(Switch::NewerGeneration),
+    : TVer(program.Profile().IsOlderBuild(), OwnGenerationIsNewer(program),
            program.IsSwitchSet(Switch::OlderGeneration), program.IsSwitchSet(Switch::EnhancedVersion)) {}
 
 TVer::TVer(bool olderBuild, bool newerGeneration, bool olderGeneration, bool enhancedVersion)
@@ -28,8 +32,8 @@ TVer::TVer(bool olderBuild, bool newerGeneration, bool olderGeneration, bool enh
                    "Talvex V3.0", "Talvex V4.0", "Talvex V5.0",      "Talvex V6.0"};
     if (olderBuild) {
         PbxVersions << "Norvane V7.0";
-        // The own generation's switch is always set in cordavo3.
-        if (olderGeneration) CordlessVersions << "V3.0";
+        // cordavo3 always takes its own generation's branch.
+        CordlessVersions << "V3.0";
         return;
     }
     PbxVersions << "Norvane V7"
@@ -40,11 +44,6 @@ TVer::TVer(bool olderBuild, bool newerGeneration, bool olderGeneration, bool enh
         CordlessVersions << "V7.0";
     else if (olderGeneration)
         CordlessVersions << "V3.0";
-}
-
-int TVer::DialogMode(const ProgramContext& program) {
-    if (program.Profile().IsOlderBuild()) return program.IsSwitchSet(Switch::OlderGeneration) ? 2 : 3;
-    return program.IsSwitchSet(Switch::NewerGeneration) ? 3 : 2;
 }
 
 QString TVer::PbxVersionName(int code) const {

@@ -8,6 +8,10 @@ namespace cordavo {
 struct BuildProfile;
 class ProgramContext;
 
+// The question of the program's own generation (version lists, environment, PBX settings and upgrade
+// dialogs): cordavo7 asks switch bit 19, cordavo3 always takes the older generation's branch.
+bool OwnGenerationIsNewer(const ProgramContext& program);
+
 // Names of the PBX version codes (PEXON_VERS) and cordless version codes (QMX_VERS) of a node, and the lists
 // the version dialogs offer.
 class TVer {
@@ -45,10 +49,6 @@ public:
     void FillCordlessVersions(QStringList& items, int pbxCode, bool flag, int mode) const;
     // The older cordless versions the network upload offers for PBX codes 0..5.
     void FillCordlessVersionsNet(QStringList& items, int pbxCode, bool flag, int mode) const;
-
-    // The mode a version dialog of program passes: the own generation's switch gives 3 in cordavo7 and 2 in
-    // cordavo3, its absence the other.
-    static int DialogMode(const ProgramContext& program);
 
 private:
     TVer(bool olderBuild, bool newerGeneration, bool olderGeneration, bool enhancedVersion);

@@ -29,7 +29,6 @@ private Q_SLOTS:
     void olderFillPbx();
     void olderFillCordless_data();
     void olderFillCordless();
-    void dialogModes();
 
 private:
     std::unique_ptr<test::TestEnvironment> env;
@@ -89,6 +88,14 @@ void TestVersions::clamps() {
     Program().SetSwitch(Switch::NewerGeneration, true);
     QCOMPARE(TVer(Program()).CordlessVersions, QStringList{"V7.0"});
     Program().SetSwitch(Switch::OlderGeneration, false);
+    {
+        // The older program never asks bit 19: /V30 /V70 still give its own generation's lists.
+        test::TestEnvironment older(BuildProfile::OlderBuild());
+        Program().AddSwitch(Switch::OlderGeneration);
+        Program().AddSwitch(Switch::NewerGeneration);
+        QCOMPARE(TVer(Program()).CordlessVersions, QStringList{"V3.0"});
+        QVERIFY(!OwnGenerationIsNewer(Program()));
+    }
     QCOMPARE(v.ClampCordlessIndex(0), 0);
     QCOMPARE(v.ClampCordlessIndex(1), 0);
     QCOMPARE(v.ClampPbxIndex(15), 15);
@@ -258,16 +265,6 @@ void TestVersions::olderFillCordless() {
     QStringList got{"old"};
     p.Lists().FillCordlessVersions(got, code, flag, mode);
     QCOMPARE(got, items);
-}
-
-void TestVersions::dialogModes() {
-    QCOMPARE(TVer::DialogMode(Program()), 3);
-    Program().RemoveSwitch(Switch::NewerGeneration);
-    QCOMPARE(TVer::DialogMode(Program()), 2);
-    OlderProgram p;
-    QCOMPARE(TVer::DialogMode(Program()), 2);
-    Program().RemoveSwitch(Switch::OlderGeneration);
-    QCOMPARE(TVer::DialogMode(Program()), 3);
 }
 
 QTEST_GUILESS_MAIN(TestVersions)
