@@ -208,7 +208,7 @@ void ConfigParse::ReadBoards() {
 
 void ConfigParse::ReadBoardRecord(RecordLines& in, const QString& ci, int record) {
     const QStringList raw = Split(in, kPlain, ci, 13, 12);
-    const QStringList f = ReadFields(BoardRecord, ci, 13);
+    const QStringList f = ReadFields(UplBoard, ci, 13);
     const char* const names[] = {"LTG",      "LTU",    "SLOT",    "BRQ_TYPE",  "",        "KRMB",
                                  "DECT_SYS", "EXT_NR", "EXT_TMR", "STORECALL", "SOFTKEY", "ENCRYPT"};
     for (int i : {0, 1, 2, 3, 5, 7, 8, 9, 10, 11})
@@ -341,7 +341,7 @@ void ConfigParse::ReadEmc() {
     EachRecord(in, "*EM", [&](const QString& first) {
         for (int i = 1; i <= 5; ++i) {
             const QString& line = i == 1 ? first : in.Follow("*EM", Translate("eine \"*EM\"-Zeile"));
-            const QStringList f = Split(in, EmcRecord, line, 5, 5);
+            const QStringList f = Split(in, UplEmc, line, 5, 5);
             CheckKind(in, "EMC", f[4], ValueKind::Digits, 5);
             db_.Exec(QStringLiteral("UPDATE GLOBAL SET EMC%1 = ?").arg(i), {f[4]});
         }
@@ -361,7 +361,7 @@ void ConfigParse::ReadPorts() {
         const int cls = ReadPortRecord(in, li, ln);
         if (cls != 1 && cls != 4) return;
         // The subscriber's row is written whole, once its last line is read.
-        const QStringList f = Split(in, PortRecord, ln, lnCount, lcos.at[3] + 1);
+        const QStringList f = Split(in, UplPort, ln, lnCount, lcos.at[3] + 1);
         QVariantList values;
         for (int i = 0; i < 4; ++i) {
             const QString& v = f[lcos.at[i]];
@@ -375,7 +375,7 @@ void ConfigParse::ReadPorts() {
             name = text.left(30);
         }
         in.Follow("*LN", lnLine);
-        const QStringList last = Split(in, PortRecord, in.Follow("*LN", lnLine), 3, 2);
+        const QStringList last = Split(in, UplPort, in.Follow("*LN", lnLine), 3, 2);
         CheckKind(in, "MSN", last[1], ValueKind::DialNumber, 24);
         WriteSubscriber(values, name, last[1] == call_ ? 1 : 0);
     });
@@ -385,7 +385,7 @@ void ConfigParse::ReadPorts() {
 int ConfigParse::ReadPortRecord(RecordLines& in, const QString& li, const QString& ln) {
     const int pexon = run_.PexonVers;
     const int liCount = pexon <= 8 ? 17 : 16;
-    const QStringList f = Split(in, PortRecord, li, liCount, liCount);
+    const QStringList f = Split(in, UplPort, li, liCount, liCount);
     CheckKind(in, Translate("Rufnummer"), f[0], ValueKind::DialNumber, 24);
     for (int i : {6, 7})
         CheckKind(in, "WABE/VBZ", f[i], ValueKind::Digits, 2);
@@ -429,7 +429,7 @@ int ConfigParse::ReadPortRecord(RecordLines& in, const QString& li, const QStrin
         port_ = call_.right(2).toInt() < 88 ? port : port + 16;
         const QString prefix = call_.chopped(qMin<qsizetype>(2, call_.size())) + "," + location;
         const LcosFields lcos = LcosOf(pexon);
-        const QStringList l = Split(in, PortRecord, ln, pexon <= 8 ? 19 : 28, lcos.vlvD + 1);
+        const QStringList l = Split(in, UplPort, ln, pexon <= 8 ? 19 : 28, lcos.vlvD + 1);
         if (!run_.PrefixMemo.contains(prefix)) {
             run_.PrefixMemo << prefix;
             CheckKind(in, "VLV_LCOSS", l[lcos.vlvS], ValueKind::Digits, 4);
@@ -516,7 +516,7 @@ bool ConfigParse::IsRegistrationSubscriber(const QString& number, const QString&
 void ConfigParse::ReadNames() {
     RecordLines in(PrtNameOut);
     EachRecord(in, "*FD", [&](const QString& line) {
-        const QStringList f = Split(in, NameRecord, line, 2, 2);
+        const QStringList f = Split(in, UplName, line, 2, 2);
         CheckKind(in, Translate("Rufnummer"), f[0], ValueKind::DialNumber, 24);
         const QString name = RightTrimmed(Unquoted(f[1]));
         CheckKind(in, "Name", name, ValueKind::Name);
@@ -528,7 +528,7 @@ void ConfigParse::ReadNames() {
 void ConfigParse::ReadPins() {
     RecordLines in(PrtPinOut);
     EachRecord(in, "*PE", [&](const QString& line) {
-        const QStringList f = Split(in, PinRecord, line, 4, 4);
+        const QStringList f = Split(in, UplPin, line, 4, 4);
         CheckKind(in, Translate("Rufnummer"), f[0], ValueKind::DialNumber, 24);
         CheckKind(in, "PIN_ART", f[1], ValueKind::Digits, 4);
         if ((IsDigits(f[1]) ? f[1].toInt() : -1) != pinArt_) return;
@@ -659,7 +659,7 @@ QStringList ReadFields(int kind, const QString& line, int count, bool* cut) {
             break;
         }
         QString field = rest.left(end).left(kPieceWidth).toString();
-        if (kind == BoardRecord && (field.contains(u'?') || (!field.contains(u'*') && !IsInteger(field))))
+        if (kind == UplBoard && (field.contains(u'?') || (!field.contains(u'*') && !IsInteger(field))))
             field.clear();
         fields << field;
         pos += end + 1;

@@ -12,11 +12,11 @@ struct ReadBackRun;
 
 // The record readers of the read-back answers, by the record marker their lines start with.
 enum UploadRecordKind : int {
-    BoardRecord = 0, // "*CI" with its "*CN" lines, QMXout.log
-    EmcRecord = 2,   // five "*EM" lines, EMCout.log
-    PortRecord = 3,  // "*LI" with its "*LN" lines, PORTout.log
-    NameRecord = 4,  // "*FD", NAMEout.log
-    PinRecord = 5,   // "*PE", PINout.log
+    UplBoard = 0, // "*CI" with its "*CN" lines, QMXout.log
+    UplEmc = 2,   // five "*EM" lines, EMCout.log
+    UplPort = 3,  // "*LI" with its "*LN" lines, PORTout.log
+    UplName = 4,  // "*FD", NAMEout.log
+    UplPin = 5,   // "*PE", PINout.log
 };
 
 // Splits an answer line into at most count fields (see the field rules of the read-back answers): comma

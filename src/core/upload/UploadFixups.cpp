@@ -83,7 +83,7 @@ QString ReadNodeNumberField(ReadBackRun& run, int board, int record, Feedback& f
     if (!covered) {
         fb.Error("BRQ " + QString::number(board) + " NodeNr greater maximum", false);
     } else if (board >= 0) {
-        const QStringList fields = ReadFields(BoardRecord, run.SprefixMemo.value(board / 18), 18);
+        const QStringList fields = ReadFields(UplBoard, run.SprefixMemo.value(board / 18), 18);
         value = fields.value(board % 18);
         if (value.contains(u'?') || (!value.contains(u'*') && !IsInteger(value))) value.clear();
     }

@@ -188,14 +188,14 @@ void TestConfigParser::readFields_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("fields");
-    QTest::newRow("board") << int(BoardRecord) << "*CI1,?3,12A,*,7;" << 5
+    QTest::newRow("board") << int(UplBoard) << "*CI1,?3,12A,*,7;" << 5
                            << QStringList{"1", "", "", "*", "7"};
     QTest::newRow("other kinds keep")
-        << int(PortRecord) << "*LI1,?3,12A,*,7;" << 5 << QStringList{"1", "?3", "12A", "*", "7"};
-    QTest::newRow("fewer than asked") << int(PortRecord) << "*LI1,2;" << 5 << QStringList{"1", "2"};
-    QTest::newRow("name") << int(NameRecord) << "*FD4711,\"MEIER, HANS \",0;" << 2
+        << int(UplPort) << "*LI1,?3,12A,*,7;" << 5 << QStringList{"1", "?3", "12A", "*", "7"};
+    QTest::newRow("fewer than asked") << int(UplPort) << "*LI1,2;" << 5 << QStringList{"1", "2"};
+    QTest::newRow("name") << int(UplName) << "*FD4711,\"MEIER, HANS \",0;" << 2
                           << QStringList{"4711", "\"MEIER, HANS "};
-    QTest::newRow("quoted first") << int(PortRecord) << "*LN\"A,B \",3,4;" << 3
+    QTest::newRow("quoted first") << int(UplPort) << "*LN\"A,B \",3,4;" << 3
                                   << QStringList{"\"A,B \"", "3", "4"};
 }
 
