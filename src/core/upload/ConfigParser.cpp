@@ -43,6 +43,7 @@ public:
     }
     bool Exists() const { return exists_; }
     bool AtEnd() const { return at_ >= lines_.size(); }
+    qsizetype Position() const { return at_; }
     const QString& Next() {
         mark_ = at_ + 1;
         return lines_[at_++];
@@ -124,8 +125,13 @@ private:
     // Each record of the file, found by the marker of its first line.
     template <typename F> void EachRecord(RecordLines& in, const char* marker, F&& read) {
         while (!in.AtEnd()) {
+            if (run_.StopRequested && run_.StopRequested()) {
+                run_.Stopped = true;
+                throw RecordFault{Translate("Upload abgebrochen")};
+            }
             const QString& line = in.Next();
             if (line.startsWith(QLatin1String(marker))) Guarded(in, [&] { read(line); });
+            if (run_.OnProgress) run_.OnProgress(in.Position(), in.All().size());
         }
     }
     void ReadEmc();

@@ -60,6 +60,10 @@ struct ReadBackRun {
 
     QStringList StatusLines;
     std::function<void(const QString&)> OnStatus;
+    // Progress through each record file (the run window's gauge) and the cancel button: asked once a line,
+    // a stop ends the parse with nothing taken.
+    std::function<void(qsizetype line, qsizetype lines)> OnProgress;
+    std::function<bool()> StopRequested;
     void Status(const QString& line);
 
     bool OneBoard() const { return !Ltg.isEmpty() || !Ltu.isEmpty() || !Slot.isEmpty(); }

@@ -174,6 +174,7 @@ private slots:
     void malformedAnswersLeaveTheNode_data();
     void malformedAnswersLeaveTheNode();
     void extendedVersionWithoutExtendedRecordsStops();
+    void stopEndsTheParseWithNothingTaken();
     void maxBoardNumber_data();
     void maxBoardNumber();
     void nodeNumberField();
@@ -188,8 +189,7 @@ void TestConfigParser::readFields_data() {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("fields");
-    QTest::newRow("board") << int(UplBoard) << "*CI1,?3,12A,*,7;" << 5
-                           << QStringList{"1", "", "", "*", "7"};
+    QTest::newRow("board") << int(UplBoard) << "*CI1,?3,12A,*,7;" << 5 << QStringList{"1", "", "", "*", "7"};
     QTest::newRow("other kinds keep")
         << int(UplPort) << "*LI1,?3,12A,*,7;" << 5 << QStringList{"1", "?3", "12A", "*", "7"};
     QTest::newRow("fewer than asked") << int(UplPort) << "*LI1,2;" << 5 << QStringList{"1", "2"};
@@ -422,6 +422,24 @@ void TestConfigParser::extendedVersionWithoutExtendedRecordsStops() {
     QVERIFY(!u.Parse());
     QVERIFY(u.run.Stopped);
     QVERIFY(u.result.Error().startsWith("Der UPLO2-AMO liefert nicht den für Enhanced Network (EN)"));
+}
+
+// The cancel button between two lines: the parse ends, the staged copy keeps nothing of it; the gauge went
+// through the lines read so far.
+void TestConfigParser::stopEndsTheParseWithNothingTaken() {
+    Uploaded u(SeededNode(12));
+    qsizetype lines = 0, total = 0;
+    u.run.OnProgress = [&](qsizetype line, qsizetype of) {
+        lines = line;
+        total = of;
+    };
+    u.run.StopRequested = [&] { return lines > 0; }; // after the first board record
+    QVERIFY(!u.Parse());
+    QVERIFY(u.run.Stopped);
+    QCOMPARE(u.result.Error(), QString("Upload abgebrochen"));
+    QCOMPARE(lines, 111);
+    QCOMPARE(total, FileLines(PrtQmxOut).size());
+    QCOMPARE(u.Staged("SELECT count(*) FROM KRMB").toInt(), 0);
 }
 
 void TestConfigParser::maxBoardNumber_data() {
