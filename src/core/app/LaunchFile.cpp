@@ -203,13 +203,8 @@ void TLaunchXMLFile::StripQuotes(const QString& text, QString& result) {
 }
 
 void GetSwitchValue(const QStringList& arguments, const QString& switchName, QString& value) {
-    // Switches are given in any case ("/SILENTMODE" from an older start line).
-    value.clear();
-    for (qsizetype i = 0; i < arguments.size(); ++i)
-        if (arguments[i].compare(switchName, Qt::CaseInsensitive) == 0) {
-            value = arguments.value(i + 1);
-            return;
-        }
+    const qsizetype i = arguments.indexOf(switchName);
+    value = i >= 0 ? arguments.value(i + 1) : QString();
 }
 
 void GetSwitchValue(const QString& switchName, QString& value) {
