@@ -7,16 +7,21 @@
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
-#include "gui/app/QtUserInterface.h"
 #include "gui/app/QtTranslations.h"
+#include "gui/app/QtUserInterface.h"
 #include "gui/boards/BoardEditor.h"
 #include "gui/boards/NewModuleDialog.h"
 #include "gui/db/FormDB.h"
+#include "gui/db/FormLoadNet.h"
 #include "gui/environment/FormQMXConfig.h"
 #include "gui/environment/GlobalSettingsDialog.h"
 #include "gui/link/FormAMO.h"
 #include "gui/link/FormPsw.h"
 #include "gui/link/LinkConnectionDialog.h"
+#include "gui/network/FormAddNode.h"
+#include "gui/network/FormNet.h"
+#include "gui/network/FormNetNew.h"
+#include "gui/network/FormSelectNet.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/trace/FormBSTracer.h"
@@ -29,10 +34,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QHash>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -104,9 +109,9 @@ void Shoot(QWidget* w, const QString& name) {
     if (!SaveSmall(w->grab().toImage(), file)) Fault("could not save " + file);
 }
 
-// Answers as the user of the road does: yes to the confirmations expected, otherwise by rule. Every message is
-// printed, so a surprise shows in the script's output; the ones named in pictures are shown in the program's
-// own message box and photographed, one name each, in turn.
+// Answers as the user of the road does: yes to the confirmations expected, otherwise by rule. Every message
+// is printed, so a surprise shows in the script's output; the ones named in pictures are shown in the
+// program's own message box and photographed, one name each, in turn.
 class RoadUser : public RuleUserInterface {
 public:
     int yes = 0; // confirmations to answer with yes
@@ -129,6 +134,11 @@ public:
         return answer;
     }
     bool IsInteractive() const override { return true; }
+    QStringList folders; // folder choices, in turn
+    QString ChooseFolder(const QString& caption, const QString& start) override {
+        if (folders.isEmpty()) return RuleUserInterface::ChooseFolder(caption, start);
+        return folders.takeFirst();
+    }
 
 private:
     QtUserInterface screen_;
@@ -278,9 +288,58 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
             Fault("board 1 or port 3 not offered in the tracer");
         Click(tracer, "btnGenerate");
         const QString protocol = Child<QPlainTextEdit>(tracer, "StatusMemo")->toPlainText();
-        if (!protocol.contains("BRQ 1: updating BRQ database")) Fault("the trace container did not reach board 1");
+        if (!protocol.contains("BRQ 1: updating BRQ database"))
+            Fault("the trace container did not reach board 1");
         Shoot(tracer, "18-bs-trace");
         Click(tracer, "BtnCancel");
+    }));
+
+    // A network of the road's node and a second one, backed up, and loaded in a second working directory.
+    Fault(DriveModal<TFormDB>(main.Action("mnuDB"), [](TFormDB* dialog) {
+        Type(dialog, "EditDB", "Hof");
+        Click(dialog, "BtnDBNew");
+        Click(dialog, "BtnClose");
+    }));
+    const QString backups = QDir::homePath() + "/Sicherungen";
+    QDir().mkpath(backups);
+    const auto openRing = [](TFormSelectNet* d) {
+        if (!d->SelectName("Ring")) Fault("network Ring not offered");
+        Click(d, "BtnOK");
+    };
+    Fault(DriveModal<TFormNet>(main.Action("mnuNetConfig"), [&](TFormNet* net) {
+        Fault(DriveModal<TFormNetNew>(net, "BtnNew", [](TFormNetNew* d) {
+            Type(d, "EditName", "Ring");
+            Shoot(d, "19-network-new");
+            Click(d, "BtnOK");
+        }));
+        Fault(DriveModal<TFormAddNode>(net, "BtnAddNode", [](TFormAddNode* d) {
+            d->ListBoxNodes()->selectAll();
+            Shoot(d, "20-network-add");
+            Click(d, "BtnOK");
+        }));
+        Shoot(net, "21-network");
+        user.folders << backups + "/";
+        Fault(DriveModal<TFormSelectNet>(net, "BtnSichern", openRing));
+        Click(net, "BtnExit");
+    }));
+    if (!QDir(backups + "/net1.DB").exists()) Fault("the network was not backed up");
+    const QString second = QDir::homePath() + "/Cordavo2";
+    QDir().mkpath(second);
+    user.folders << second + "/";
+    user.yes = 1;
+    main.Action("mnuWorkingDir")->trigger();
+    Fault(DriveModal<TFormNet>(main.Action("mnuNetConfig"), [&](TFormNet* net) {
+        Fault(DriveModal<TfrmLoadNet>(net, "BtnLaden", [&backups](TfrmLoadNet* d) {
+            d->SelectFolder(backups + "/net1.DB");
+            Child<QListWidget>(d, "lstNet")->setCurrentRow(0);
+            Shoot(d, "22-network-load");
+            Click(d, "btnLoad");
+        }));
+        Fault(DriveModal<TFormSelectNet>(net, "BtnOpen", openRing));
+        if (ItemTexts(net->ListBoxNodes()) != QStringList({"Hof", "Strasse"}))
+            Fault("the loaded network lacks its members");
+        Shoot(net, "23-network-loaded");
+        Click(net, "BtnExit");
     }));
 }
 
@@ -304,8 +363,8 @@ int main(int argc, char** argv) {
     // The batches go to the PBX, not to a file: set in the working directory's settings before the first
     // start, as the output mode has no menu command.
     QDir().mkpath(home.path() + "/Cordavo");
-    if (QFile ini(home.path() + "/Cordavo/ZDV.INI"); !ini.open(QIODevice::WriteOnly) ||
-                                                      ini.write("[Properties]\nOUTPUT=0\n") < 0) {
+    if (QFile ini(home.path() + "/Cordavo/ZDV.INI");
+        !ini.open(QIODevice::WriteOnly) || ini.write("[Properties]\nOUTPUT=0\n") < 0) {
         std::fputs("could not write the settings\n", stderr);
         return 1;
     }
