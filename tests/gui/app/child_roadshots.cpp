@@ -7,8 +7,8 @@
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
-#include "gui/app/QtUserInterface.h"
 #include "gui/app/QtTranslations.h"
+#include "gui/app/QtUserInterface.h"
 #include "gui/boards/BoardEditor.h"
 #include "gui/boards/NewModuleDialog.h"
 #include "gui/db/FormDB.h"
@@ -20,6 +20,8 @@
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/views/FormGruppe.h"
+#include "gui/views/FormPlaus.h"
 #include "linkserver/LinkServer.h"
 #include "platform/ui/RuleUserInterface.h"
 #include "simulator/PbxSimulator.h"
@@ -29,10 +31,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QHash>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -104,9 +106,9 @@ void Shoot(QWidget* w, const QString& name) {
     if (!SaveSmall(w->grab().toImage(), file)) Fault("could not save " + file);
 }
 
-// Answers as the user of the road does: yes to the confirmations expected, otherwise by rule. Every message is
-// printed, so a surprise shows in the script's output; the ones named in pictures are shown in the program's
-// own message box and photographed, one name each, in turn.
+// Answers as the user of the road does: yes to the confirmations expected, otherwise by rule. Every message
+// is printed, so a surprise shows in the script's output; the ones named in pictures are shown in the
+// program's own message box and photographed, one name each, in turn.
 class RoadUser : public RuleUserInterface {
 public:
     int yes = 0; // confirmations to answer with yes
@@ -129,6 +131,11 @@ public:
         return answer;
     }
     bool IsInteractive() const override { return true; }
+    // The files the road's file dialogs are answered with, in turn; then by rule.
+    QStringList files;
+    QString ChooseFile(const FileRequest& request) override {
+        return files.isEmpty() ? RuleUserInterface::ChooseFile(request) : files.takeFirst();
+    }
 
 private:
     QtUserInterface screen_;
@@ -278,9 +285,33 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
             Fault("board 1 or port 3 not offered in the tracer");
         Click(tracer, "btnGenerate");
         const QString protocol = Child<QPlainTextEdit>(tracer, "StatusMemo")->toPlainText();
-        if (!protocol.contains("BRQ 1: updating BRQ database")) Fault("the trace container did not reach board 1");
+        if (!protocol.contains("BRQ 1: updating BRQ database"))
+            Fault("the trace container did not reach board 1");
         Shoot(tracer, "18-bs-trace");
         Click(tracer, "BtnCancel");
+    }));
+
+    // The group check: the PBX's groups regenerated into a regen file, then evaluated into the protocol.
+    const QString checks = QDir::homePath() + "/Cordavo/";
+    user.files = QStringList{checks + "gruppen.reg", checks + "gruppen.reg"};
+    user.pictures = QStringList{"19-groups-regenerated", "21-group-protocol"};
+    Fault(DriveModal<TFormGruppe>(main.Action("mnuGruppe"), [&checks](TFormGruppe* window) {
+        Click(window, "BtnRegGrp");
+        if (window->Runner()) window->Runner()->close();
+        Type(window, "ProtFile", checks + "gruppen.txt");
+        Shoot(window, "20-group-check");
+        Click(window, "BtnAuswert");
+        Click(window, "BtnClose");
+    }));
+    if (!user.pictures.isEmpty() || !user.files.isEmpty()) Fault("the group check did not go through");
+
+    // The name keys of all boards regenerated into a log file and checked.
+    Fault(DriveModal<TFormPlaus>(main.Action("mnuplaus"), [&checks](TFormPlaus* window) {
+        Type(window, "outfname", checks + "namen.reg");
+        Click(window, "startplaus");
+        if (window->Check().admin1bis15.isEmpty()) Fault("the plausibility check found no name key");
+        Shoot(window, "22-plausibility");
+        Click(window, "abbr");
     }));
 }
 
@@ -304,8 +335,8 @@ int main(int argc, char** argv) {
     // The batches go to the PBX, not to a file: set in the working directory's settings before the first
     // start, as the output mode has no menu command.
     QDir().mkpath(home.path() + "/Cordavo");
-    if (QFile ini(home.path() + "/Cordavo/ZDV.INI"); !ini.open(QIODevice::WriteOnly) ||
-                                                      ini.write("[Properties]\nOUTPUT=0\n") < 0) {
+    if (QFile ini(home.path() + "/Cordavo/ZDV.INI");
+        !ini.open(QIODevice::WriteOnly) || ini.write("[Properties]\nOUTPUT=0\n") < 0) {
         std::fputs("could not write the settings\n", stderr);
         return 1;
     }
@@ -325,6 +356,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     linkserver::RegisterLinkServer();
+    // What the checks of the road find in the PBX: groups of the road's subscribers and the name keys of
+    // board 1.
+    sim.AddGroup({"NAVAR", "5", {}, {}, {}, "3001&&3004", 0});
+    sim.AddGroup({"SA", {}, "3010", "FAX", "Fax", "3011&3012", 0});
+    sim.SetNameKey("4000", "1", "2x");
+    sim.SetNameKey("4000", "4", "#");
 
     int rc = 0;
     {
