@@ -98,7 +98,6 @@ struct Row {
 const char* const kUpload = "upload from the PBX";
 const char* const kTracing = "tracing";
 const char* const kOverviews = "statistics and overviews";
-const char* const kChecks = "group check";
 const char* const kUpgrade = "version upgrade";
 const char* const kPlanning = "planning data import";
 const char* const kHolder = "holds a mode, not a command";
@@ -146,7 +145,8 @@ const QList<Row>& rows() {
         {{"DBUpgradeMnu", K::Item, {}},                    selected, always},
         {{"UndoUpgradeV30V201", K::Item, {}},              writable, always},
         {{"mnuUpload", K::Item, kUpload},                  writable, always},
-        {{"mnuGruppe", K::Item, kChecks},                  always, always},
+        {{"mnuGruppe", K::Item, {}},                       always, always},
+        {{"mnuplaus", K::Item, {}},                        selected, always},
         {{"MenuMdcEinschalten", K::Item, {}},              mdcAllowed, mdcShown},
         {{"mnuAnmeld", K::Item, {}},                       selected, always},
         {{"itmBSOverload", K::Item, {}},                   always, always},

@@ -1,5 +1,7 @@
 #include "gui/app/FormMain.h"
 
+#include "gui/app/CheckCommands.h"
+
 #include "core/app/HelpGidCleanup.h"
 #include "core/base/CommandResult.h"
 #include "core/base/MainSession.h"
@@ -19,6 +21,7 @@
 #include "core/link/ProgramLink.h"
 #include "gui/app/BoardEditorCommands.h"
 #include "gui/app/BoardToolCommands.h"
+#include "gui/app/CheckCommands.h"
 #include "gui/app/DbSelectCommands.h"
 #include "gui/app/EnvironmentCommands.h"
 #include "gui/app/FormInfo.h"
@@ -120,6 +123,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireMdcCommands(this);
     WireEnvironmentCommands(this);
     WireTraceCommands(this);
+    WireCheckCommands(this);
     WireNetworkCommands(this);
 
     // What opening a node database does to the main window.

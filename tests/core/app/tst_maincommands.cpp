@@ -36,6 +36,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "OptimizeBRQBCommands1",
                                     "mnuSeperator1",
                                     "itmBSOverload",
+                                    "mnuGruppe",
                                     "mnuNetze",
                                     "mnuNetConfig", // off while the node is read-only
                                     "mnuSettings",
@@ -59,7 +60,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
 const Names kEditors = {"MenuQMX",   "BtnQMXConfig", "BtnBasestations",
                         "BtnGlobal", "BtnUser",      "mnuConfigBSTrace"};
 // On with a database, also a read-only one.
-const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld"};
+const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld", "mnuplaus"};
 // On with a database that this copy may write.
 const Names kWriting = {"mnuGenerateNew", "mnuGenerateDelta", "UndoUpgradeV30V201", "BtnGenerateNew",
                         "BtnGenerateDelta"};
@@ -208,8 +209,7 @@ void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     QTest::addColumn<Names>("allowed");
     const Names overviews = {"mnuViewBRQ", "mnuViewBasestations", "mnuViewUser", "mnuStat", "mnISS"};
     // Every state; the start item of the oldest build never.
-    const Names base =
-        overviews + Names{"itmUserV22", "mnuPlandor", "mnuGruppe", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
+    const Names base = overviews + Names{"itmUserV22", "mnuPlandor", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
     const Names readers = {"BtnShowBRQ",   "BtnShowBasestations", "BtnShowUser",
                            "BtnStatistic", "mnuConfigTrace",      "BtnConfigTrace"};
     const Names writers = {"mnuUpgrade", "mnuUpload", "BtnUpload"};

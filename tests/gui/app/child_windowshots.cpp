@@ -46,6 +46,8 @@
 #include "gui/subscribers/KeyLayoutView.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/views/FormGruppe.h"
+#include "gui/views/FormPlaus.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -54,7 +56,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +121,21 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     TFormBSTracer tracer;
     tracer.OpenNode(folder);
     Shoot(&tracer, "FormBSTracer");
+    // The checks against the PBX on the same node: the group check and the name keys' plausibility check
+    // with the messages of a check.
+    TFormGruppe groups(folder);
+    Shoot(&groups, "FormGruppe");
+    TFormPlaus plausibility(session);
+    const QString log = home + "/namen.reg";
+    QFile reg(log);
+    if (reg.open(QIODevice::WriteOnly))
+        reg.write("EINR-ZIEL:NA,2000,1,\"2x\",BG001,1;\r\nEINR-ZIEL:NA,2000,2,\"1x\",BG001,1;\r\n"
+                  "EINR-ZIEL:NA,2000,4,\"#\",BG001,1;\r\nEINR-ZIEL:NA,2001,5,\"x\",BG003,1;\r\n");
+    reg.close();
+    Shoot(&plausibility, "FormPlaus", [&plausibility, &log] {
+        plausibility.findChild<QLineEdit*>("outfname")->setText(log);
+        plausibility.CheckLogFile();
+    });
 }
 
 // The subscriber editor on a node of two boards with a comfort handset, a data subscriber and the

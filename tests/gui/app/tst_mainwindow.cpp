@@ -121,6 +121,7 @@ void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
                           "UndoUpgradeV30V201",
                           "mnuUpload",
                           "mnuGruppe",
+                          "mnuplaus",
                           "MenuMdcEinschalten",
                           "mnuAnmeld",
                           "itmBSOverload",
