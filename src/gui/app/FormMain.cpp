@@ -28,6 +28,7 @@
 #include "gui/app/GlobalSettingsCommands.h"
 #include "gui/app/LinkWindows.h"
 #include "gui/app/MdcCommands.h"
+#include "gui/app/OverviewCommands.h"
 #include "gui/app/QmxUpgradeCommands.h"
 #include "gui/app/QtTranslations.h"
 #include "gui/app/SubscriberEditorCommands.h"
@@ -119,6 +120,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireMdcCommands(this);
     WireEnvironmentCommands(this);
     WireTraceCommands(this);
+    WireOverviewCommands(this);
 
     // What opening a node database does to the main window.
     NodeDbWindow hooks;

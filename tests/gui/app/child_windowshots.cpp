@@ -10,7 +10,7 @@
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormMain.h"
-#include "gui/app/FormPrintStatus.h"
+#include "gui/base/FormPrintStatus.h"
 #include "gui/app/FormSelectDir.h"
 #include "gui/app/FormStart.h"
 #include "gui/app/FormTest.h"
