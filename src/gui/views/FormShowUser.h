@@ -47,6 +47,8 @@ public:
     // The grid's texts as shown: the caption row, then each row.
     QList<QStringList> GridTexts() const;
     bool Printing() const { return printing_; }
+    // Escape and Cancel close the window, but not while a print is being produced.
+    void reject() override;
 
     // Handlers.
     void FormShow();
@@ -61,7 +63,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void reject() override;
 
 private:
     void print(QPrinter& printer, const SubscriberOverview::PrintRequest& request);

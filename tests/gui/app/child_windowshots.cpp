@@ -10,11 +10,11 @@
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormMain.h"
-#include "gui/base/FormPrintStatus.h"
 #include "gui/app/FormSelectDir.h"
 #include "gui/app/FormStart.h"
 #include "gui/app/FormTest.h"
 #include "gui/app/QtTranslations.h"
+#include "gui/base/FormPrintStatus.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/BoardEditor.h"
@@ -38,6 +38,7 @@
 #include "gui/subscribers/KeyLayoutView.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/views/FormShowUser.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -146,6 +147,29 @@ void ShootSubscriberEditor(const QString& programDir, const QString& home) {
     TfrmShowTapro keys("V7.0", g_language == "en" ? 1 : 0);
     Shoot(&keys, "KeyLayoutView");
 }
+
+// The subscriber overview of both builds on a few subscribers.
+void ShootSubscriberOverview(const QString& programDir, const QString& home) {
+    const QString folder = home + "/Data/User3.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase db(folder);
+    db.Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12, PIN_LAE = 4");
+    const QString insert =
+        "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Name, QMX_PIN, Pexon_PIN, "
+        "PP_ANMELDE_PIN, COS1, COS2, DEREGFLAG, REGCNT, BRQ_CAP, PT_CAP, Eco_PPSC, Status) "
+        "VALUES (?, 1, ?, 1, ?, ?, ?, '7315', 5, 6, 0, 2, '00016', '3', 1, 1)";
+    db.Exec(insert, {"2001", 88, "Empfang Erdgeschoss", 12345678, "981234"});
+    db.Exec(insert, {"2002", 89, "Lager", 2002, "2002"});
+    db.Exec(insert, {"2003", 90, "Werkstatt", 4711, "4711"});
+    NodeSession session(Program(), 3, "Knoten3", folder);
+    for (const bool older : {false, true}) {
+        Program().SetSwitch(Switch::OlderGeneration, older);
+        TFormShowUser view;
+        view.OpenNode(session);
+        Shoot(&view, older ? "FormShowUser.cordavo3" : "FormShowUser");
+    }
+    Program().RemoveSwitch(Switch::OlderGeneration);
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -226,6 +250,7 @@ int main(int argc, char** argv) {
     ShootNew<THelpWindow>("HelpWindow");
     ShootBoardEditor(args[1], home.path());
     ShootSubscriberEditor(args[1], home.path());
+    ShootSubscriberOverview(args[1], home.path());
 
     // Qt's own dialogs follow the language too.
     QMessageBox box(QMessageBox::Question, "Cordavo", "?",
