@@ -24,11 +24,15 @@ char Cp1252Byte(char16_t c) {
 
 } // namespace
 
-QByteArray EncodeCp1252(const QString& text) {
-    QByteArray bytes(text.size(), Qt::Uninitialized);
-    char* out = bytes.data();
+char* EncodeCp1252(QStringView text, char* out) {
     for (const QChar c : text)
         *out++ = Cp1252Byte(c.unicode());
+    return out;
+}
+
+QByteArray EncodeCp1252(const QString& text) {
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    EncodeCp1252(QStringView(text), bytes.data());
     return bytes;
 }
 
@@ -73,14 +77,15 @@ CommandResult WriteFileWhole(const QString& fileName, const QByteArray& bytes) {
 }
 
 CommandResult WriteListFile(const QString& fileName, const QStringList& lines) {
-    QByteArray bytes;
     qsizetype size = 0;
     for (const QString& line : lines)
         size += line.size() + 2;
-    bytes.reserve(size);
+    QByteArray bytes(size, Qt::Uninitialized);
+    char* out = bytes.data();
     for (const QString& line : lines) {
-        bytes += EncodeCp1252(line);
-        bytes += "\r\n";
+        out = EncodeCp1252(QStringView(line), out);
+        *out++ = '\r';
+        *out++ = '\n';
     }
     return WriteFileWhole(fileName, bytes);
 }

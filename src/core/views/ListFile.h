@@ -11,6 +11,8 @@ namespace cordavo {
 
 // The text in Windows code page 1252; a character the code page lacks becomes '?'.
 QByteArray EncodeCp1252(const QString& text);
+// The same into out, one byte per character; returns the end of what was written.
+char* EncodeCp1252(QStringView text, char* out);
 
 // One field of a ";"-separated line: as given, or in double quotes (inner quotes doubled) when it holds ";",
 // a double quote or a line break, so the line keeps its fields.

@@ -135,8 +135,8 @@ QString PadLeft(const QString& text, int width) {
     return text.size() >= width ? text : QString(width - text.size(), u'0') + text;
 }
 
-QString HandsetText(const OverviewSubscriber& r, bool extended) {
-    if (extended && r.Int(F::User_MDC_Config) > 0) return Translate("Daten");
+QString HandsetText(const OverviewSubscriber& r, bool extended, const QString& data) {
+    if (extended && r.Int(F::User_MDC_Config) > 0) return data;
     switch (r.Int(F::Handset)) {
     case 0:
         return QStringLiteral("SMT");
@@ -344,11 +344,19 @@ QString Caption(const char* text, bool translate) {
 
 } // namespace
 
-QString GetDPSCap(const QString& capText) {
+namespace {
+
+bool HasDps(const QString& capText) {
     bool ok = false;
     const qlonglong n = capText.toLongLong(&ok);
     const bool integer = ok && !capText.isEmpty() && !capText.startsWith(u'+') && !capText.contains(u' ');
-    return YesNo(integer && (n & 16) != 0);
+    return integer && (n & 16) != 0;
+}
+
+} // namespace
+
+QString GetDPSCap(const QString& capText) {
+    return YesNo(HasDps(capText));
 }
 
 SubscriberOverview::SubscriberOverview(const QString& folder, const OverviewOptions& options)
@@ -363,6 +371,8 @@ void SubscriberOverview::ReadGlobal() {
     q.Open();
     extended_ = !q.Eof() && q.FieldByName("QMX_VERS").AsInteger() > 1;
     pinLength_ = q.Eof() ? 0 : int(q.FieldByName("PIN_LAE").AsInteger());
+    text_ = {
+        Yes(), No(), Translate("Daten"), Translate("Statisch"), Translate("Dynamisch"), Translate("B-Kanal")};
     makeColumns();
 }
 
@@ -661,9 +671,9 @@ QString SubscriberOverview::dataPortText(const OverviewSubscriber& r) const {
     const QString board = r[F::KRMB];
     if (boardKeys_.contains(board + ";-")) return QStringLiteral("Static Transparent Data");
     if (boardKeys_.contains(board + ";BS_DATA_RUFNR;" + r[F::Rufnummer]))
-        return Translate("B-Kanal") + QStringLiteral(" RK7-Data");
+        return text_.bChannel + QStringLiteral(" RK7-Data");
     if (boardKeys_.contains(board + ";B_KANAL_PORT;" + r[F::Port]))
-        return Translate("B-Kanal") + QStringLiteral(" BRQ-Data");
+        return text_.bChannel + QStringLiteral(" BRQ-Data");
     return QStringLiteral("Static Transparent Data");
 }
 
@@ -695,7 +705,7 @@ QString SubscriberOverview::cell(const OverviewSubscriber& r, Col col, int runni
     case Col::AuthClass:
         return r[F::PP_AuthorityClass];
     case Col::Handset:
-        return HandsetText(r, extended_);
+        return HandsetText(r, extended_, text_.data);
     case Col::Dps:
         return GetDPSCap(r[F::BRQ_CAP]);
     case Col::Cos1:
@@ -724,7 +734,7 @@ QString SubscriberOverview::cell(const OverviewSubscriber& r, Col col, int runni
         return r[F::VBZ];
     case Col::Dereg: {
         const QString& d = r[F::DEREGFLAG];
-        return d == u"0" ? Yes() : d == u"1" ? No() : QStringLiteral("?");
+        return d == u"0" ? text_.yes : d == u"1" ? text_.no : QStringLiteral("?");
     }
     case Col::RegCnt:
         return r[F::REGCNT];
@@ -830,7 +840,7 @@ void SubscriberOverview::Print(PageDrawer& drawer, const PrintRequest& request,
     head();
     int line = 0;
     double y = kFirstRowLine;
-    const QString yes = Yes(), no = No();
+    const QString &yes = text_.yes, &no = text_.no;
     for (const OverviewSubscriber* r : printed) {
         if (++line > kRowsPerPage) {
             drawer.NewPage();
@@ -863,7 +873,7 @@ void SubscriberOverview::Print(PageDrawer& drawer, const PrintRequest& request,
                 text = (*r)[F::PP_ANMELDE_PIN] + (r->Int(F::PP_AC_UAK_SELECT) == 1 ? "-S" : "-D");
                 break;
             case PrintValue::Handset:
-                text = HandsetText(*r, extended_);
+                text = HandsetText(*r, extended_, text_.data);
                 break;
             case PrintValue::Dps:
                 text = GetDPSCap((*r)[F::BRQ_CAP]);
@@ -935,7 +945,7 @@ QStringList SubscriberOverview::ListFileLines() const {
                       PortText(r),
                       PadLeft(r[F::QMX_PIN], 8),
                       r[F::Pexon_PIN],
-                      HandsetText(r, extended_),
+                      HandsetText(r, extended_, text_.data),
                       r[F::COS1],
                       r[F::COS2],
                       r[F::LCOSS1],
@@ -948,7 +958,8 @@ QStringList SubscriberOverview::ListFileLines() const {
                       DeregText(r, yes, no),
                       r[F::REGCNT]};
         if (extended_) {
-            f << ConfigListText(r) << (DualMode(r) ? yes : no) << GetDPSCap(r[F::BRQ_CAP]);
+            f << ConfigListText(r) << (DualMode(r) ? yes : no)
+              << (HasDps(r[F::BRQ_CAP]) ? text_.yes : text_.no);
             if (!options_.olderBuild) f << EcoPrintText(r) << EnhancedText(r, QString());
         }
         lines << ListLine(f);
@@ -960,36 +971,47 @@ QStringList SubscriberOverview::ListFileLines() const {
 
 namespace {
 
-void Put16(QByteArray& out, int value) {
-    out.append(char(value & 0xff));
-    out.append(char((value >> 8) & 0xff));
+char* Put16(char* out, int value) {
+    *out++ = char(value & 0xff);
+    *out++ = char((value >> 8) & 0xff);
+    return out;
 }
 
 } // namespace
 
 QByteArray SpreadsheetBytes(const QList<QStringList>& rows) {
+    constexpr qsizetype kMaxText = 0xffff - 8;
     int columns = 0;
-    for (const QStringList& r : rows)
+    qsizetype size = 12 + 4;
+    for (const QStringList& r : rows) {
         columns = std::max(columns, int(r.size()));
-    QByteArray out;
-    out.reserve(16 + qsizetype(columns) * rows.size() * 24);
-    out.append("\x09\x08\x08\x00\x00\x00\x10\x00\x00\x00\x00\x00", 12);
+        for (const QString& cell : r)
+            size += std::min(cell.size(), kMaxText);
+    }
+    size += qsizetype(12) * columns * rows.size();
+    // Laid out once at its final size: one record per cell, column by column, each from the caption row down.
+    QByteArray bytes(size, Qt::Uninitialized);
+    char* out = bytes.data();
+    static constexpr char kBof[] = {0x09, 0x08, 0x08, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00};
+    out = std::copy(std::begin(kBof), std::end(kBof), out);
     for (int c = 0; c < columns; ++c) {
         for (int r = 0; r < int(rows.size()); ++r) {
-            // XlsWriteCellLabel: one LABEL record.
-            QByteArray text = c < rows[r].size() ? EncodeCp1252(rows[r][c]) : QByteArray();
-            if (text.size() > 0xffff - 8) text.truncate(0xffff - 8);
-            Put16(out, 0x0204);
-            Put16(out, 8 + int(text.size()));
-            Put16(out, r);
-            Put16(out, c);
-            Put16(out, 0);
-            Put16(out, int(text.size()));
-            out += text;
+            // XlsWriteCellLabel: one LABEL record, the text in cp1252.
+            const QString empty;
+            const QString& text = c < rows[r].size() ? rows[r][c] : empty;
+            const int n = int(std::min(text.size(), kMaxText));
+            out = Put16(out, 0x0204);
+            out = Put16(out, 8 + n);
+            out = Put16(out, r);
+            out = Put16(out, c);
+            out = Put16(out, 0);
+            out = Put16(out, n);
+            out = EncodeCp1252(QStringView(text).left(n), out);
         }
     }
-    out.append("\x0A\x00\x00\x00", 4);
-    return out;
+    static constexpr char kEof[] = {0x0A, 0x00, 0x00, 0x00};
+    std::copy(std::begin(kEof), std::end(kEof), out);
+    return bytes;
 }
 
 CommandResult SaveAsExcelFile(const QList<QStringList>& rows, const QString& fileName) {

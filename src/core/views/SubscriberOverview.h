@@ -152,6 +152,10 @@ private:
     std::vector<OverviewSubscriber> rows_;
     std::vector<int> gridRows_;
     std::vector<Col> columns_;
+    // The translated texts the cells use, taken once per reading of GLOBAL.
+    struct Texts {
+        QString yes, no, data, fixed, dynamic, bChannel;
+    } text_;
 };
 
 // SaveAsExcelFile: the grid (rows of cells, row 0 the captions) as a minimal spreadsheet: BOF, one LABEL per

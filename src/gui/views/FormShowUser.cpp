@@ -174,6 +174,7 @@ void TFormShowUser::FormShow() {
         move(r.x() + (r.width() - frameGeometry().width()) / 2,
              r.y() + (r.height() - frameGeometry().height()) / 2);
     }
+    if (folder_.isEmpty()) return; // no node: nothing to list
     OverviewOptions options;
     options.olderBuild = Program().IsSwitchSet(Switch::OlderGeneration);
     options.language = Program().LanguageIndex;
@@ -339,7 +340,7 @@ void TFormShowUser::BtnExportCsvClick() {
     const QString name = ChooseSaveFile(GetBatchDir(), QStringLiteral("Subscribers_Overview.xls"));
     if (name.isEmpty()) return;
     lastFileName_ = name;
-    ReportFailure(SaveAsExcelFile(GridTexts(), name));
+    ReportFailure(SaveAsExcelFile(overview_->GridTexts(), name)); // the grid shows these cells
 }
 
 void TFormShowUser::closeEvent(QCloseEvent* event) {
