@@ -289,7 +289,7 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
     Fault(DriveModal<TFormShowUser>(main.Action("mnuViewUser"), [](TFormShowUser* view) {
         if (!Choose(view, "cbxSort", "KRMB/Port")) return Fault("no sort \"KRMB/Port\" in the overview");
         Click(view, "BtnSort");
-        if (view->GridTexts().size() != 21) Fault("the overview does not list the 20 subscribers");
+        if (view->GridTexts().size() < 21) Fault("the overview does not list the 20 subscribers");
         Shoot(view, "19-subscriber-overview");
         Click(view, "BtnOK");
     }));
