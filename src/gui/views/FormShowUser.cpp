@@ -280,7 +280,9 @@ void TFormShowUser::BtnSortClick() {
 
 void TFormShowUser::BtnPrintClick() {
     if (!overview_) return;
+    const int columns = overview_->ColumnCount();
     overview_->ReadGlobal(); // "extended" as it stands now
+    if (overview_->ColumnCount() != columns) FillGrid();
     const PrintTarget target = AskPrintTarget(Translate("Listendatei ..."));
     if (target == PrintTarget::Cancel) return;
     if (target == PrintTarget::File) {
@@ -290,12 +292,15 @@ void TFormShowUser::BtnPrintClick() {
     SubscriberOverview::PrintRequest request;
     QPrinter printer(QPrinter::HighResolution);
     if (!RunPrintDialog(printer, this, true)) return;
-    // The grid's selection when the dialog was confirmed, as grid rows from 1.
+    // The grid's selection when the dialog was confirmed, as grid rows from 1 (the current row without one).
     int first = ui->Grid->currentIndex().row(), last = first;
     const QModelIndexList rows = ui->Grid->selectionModel()->selectedRows();
-    for (const QModelIndex& i : rows) {
-        first = std::min(first < 0 ? i.row() : first, i.row());
-        last = std::max(last, i.row());
+    if (!rows.isEmpty()) {
+        first = last = rows.first().row();
+        for (const QModelIndex& i : rows) {
+            first = std::min(first, i.row());
+            last = std::max(last, i.row());
+        }
     }
     request.selection = printer.printRange() == QPrinter::Selection;
     request.selFirstRow = first + 1;
