@@ -332,7 +332,7 @@ void TFormShowUser::print(QPrinter& printer, const SubscriberOverview::PrintRequ
 }
 
 void TFormShowUser::writeListFile() {
-    const QString name = ChooseSaveFile(SavedFolder("Usersovw"), lastFileName_);
+    const QString name = ChooseSaveFile(SavedFolder("Usersovw"), QFileInfo(lastFileName_).fileName());
     if (name.isEmpty()) return;
     lastFileName_ = name;
     Program().Settings().WriteString("SavePath", "Usersovw",
