@@ -28,6 +28,7 @@
 #include "gui/app/GlobalSettingsCommands.h"
 #include "gui/app/LinkWindows.h"
 #include "gui/app/MdcCommands.h"
+#include "gui/app/NetworkCommands.h"
 #include "gui/app/OverviewCommands.h"
 #include "gui/app/QmxUpgradeCommands.h"
 #include "gui/app/QtTranslations.h"
@@ -121,6 +122,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireEnvironmentCommands(this);
     WireTraceCommands(this);
     WireOverviewCommands(this);
+    WireNetworkCommands(this);
 
     // What opening a node database does to the main window.
     NodeDbWindow hooks;

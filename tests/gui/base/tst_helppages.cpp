@@ -6,6 +6,7 @@
 #include "gui/boards/FormBSOverload.h"
 #include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
+#include "gui/network/FormNet.h"
 #include "gui/subscribers/AddUserToRegistrationList.h"
 #include "gui/subscribers/CapacityUpdate.h"
 #include "gui/subscribers/KeyLayoutView.h"
@@ -60,6 +61,7 @@ QList<Window> Windows() {
         {"TfrmShowTapro", [] { return std::make_unique<TfrmShowTapro>(QString(), 0); }},
         {"TFormBSTracer", [] { return std::make_unique<TFormBSTracer>(); }},
         {"TFormShowUser", [] { return std::make_unique<TFormShowUser>(); }},
+        {"TFormNet", [] { return std::make_unique<TFormNet>(); }},
     };
 }
 
