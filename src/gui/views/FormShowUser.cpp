@@ -4,7 +4,6 @@
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
-#include "core/base/Switches.h"
 #include "core/base/Tools.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
@@ -136,8 +135,8 @@ TFormShowUser::TFormShowUser(QWidget* parent) : QDialog(parent), ui(std::make_un
         help->setAttribute(Qt::WA_DeleteOnClose);
         help->ShowContents();
     });
-    // The older build's wider grid.
-    resize(Program().IsSwitchSet(Switch::OlderGeneration) ? 842 : 612, 523);
+    // The older build's wider grid: a variant of the program, not of its mode.
+    resize(Program().Profile().IsOlderBuild() ? 842 : 612, 523);
 }
 
 TFormShowUser::~TFormShowUser() = default;
@@ -176,7 +175,7 @@ void TFormShowUser::FormShow() {
     }
     if (folder_.isEmpty()) return; // no node: nothing to list
     OverviewOptions options;
-    options.olderBuild = Program().IsSwitchSet(Switch::OlderGeneration);
+    options.olderBuild = Program().Profile().IsOlderBuild();
     options.language = Program().LanguageIndex;
     options.pexonVersion = pexonVersion_;
     try {

@@ -1,6 +1,8 @@
 // Saves a picture of every window of the program in one UI language, on a fresh home directory, to look at
 // cut-off labels and untranslated texts. Arguments: the output folder, the program folder (with Data/ and
 // help/), "de" or "en". Run by scripts/screenshots under a virtual X server.
+#include "core/base/Feedback.h"
+#include "core/base/ProgramContext.h"
 #include "core/base/Switches.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
@@ -170,13 +172,22 @@ void ShootSubscriberOverview(const QString& programDir, const QString& home) {
     db.Exec(insert, {"2002", 89, "Lager", 2002, "2002"});
     db.Exec(insert, {"2003", 90, "Werkstatt", 4711, "4711"});
     NodeSession session(Program(), 3, "Knoten3", folder);
-    for (const bool older : {false, true}) {
-        Program().SetSwitch(Switch::OlderGeneration, older);
+    {
         TFormShowUser view;
         view.OpenNode(session);
-        Shoot(&view, older ? "FormShowUser.cordavo3" : "FormShowUser");
+        Shoot(&view, "FormShowUser");
     }
-    Program().RemoveSwitch(Switch::OlderGeneration);
+    // The older generation's program, in the same language.
+    const QString programFolder = Program().ProgramFolder();
+    const int language = Program().LanguageIndex;
+    ProgramScope older(BuildProfile::OlderBuild());
+    Program().SetProgramFolder(programFolder);
+    Program().LanguageIndex = language;
+    Feedback fb;
+    if (language == 1) OpenLanguageTable(fb);
+    TFormShowUser view;
+    view.OpenNode(session);
+    Shoot(&view, "FormShowUser.cordavo3");
 }
 } // namespace
 

@@ -314,14 +314,14 @@ void TestFormShowUser::printsTheSelectedSubscribers() {
 }
 
 void TestFormShowUser::olderBuildPrintsLandscape() {
-    Program().AddSwitch(Switch::OlderGeneration);
     node_->AddMany(2);
     node_->Exec("UPDATE GLOBAL SET QMX_VERS = 5");
+    ProgramScope older(BuildProfile::OlderBuild()); // the older generation's program
     Open();
     QCOMPARE(window_->width(), 842);
     QCOMPARE(Child<QTableView>(window_.get(), "Grid")->model()->columnCount(), 31);
     const Pdf pdf = PrintPdf(); // the printer stands in portrait
-    Program().RemoveSwitch(Switch::OlderGeneration);
+    window_.reset();
     QCOMPARE(pdf.pages, 1);
     QVERIFY(pdf.width > pdf.height);
     QVERIFY(pdf.Find("ST-PIN/Reg.Ty."));
