@@ -130,7 +130,7 @@ const QList<Row>& rows() {
         {{"mnuView", K::Menu, {}},                         always, always},
         {{"mnuViewBRQ", K::Item, kOverviews},              always, always},
         {{"mnuViewBasestations", K::Item, kOverviews},     always, always},
-        {{"mnuViewUser", K::Item, kOverviews},             always, always},
+        {{"mnuViewUser", K::Item, {}},                     always, always},
         {{"mnuStat", K::Item, kOverviews},                 always, always},
 
         {{"MenuPexon", K::Menu, {}},                       always, always},
@@ -187,7 +187,7 @@ const QList<Row>& rows() {
         {{"BtnUser", K::Button, {}},                       editors, always},
         {{"BtnShowBRQ", K::Button, kOverviews},            editors, always},
         {{"BtnShowBasestations", K::Button, kOverviews},   editors, always},
-        {{"BtnShowUser", K::Button, kOverviews},           editors, always},
+        {{"BtnShowUser", K::Button, {}},                   editors, always},
         {{"BtnStatistic", K::Button, kOverviews},          editors, always},
         {{"BtnTerminal", K::Button, {}},                   noSession, always},
         {{"BtnExecAMO", K::Button, {}},                    always, always},

@@ -32,6 +32,7 @@
 #include "gui/app/LinkWindows.h"
 #include "gui/app/MdcCommands.h"
 #include "gui/app/NetworkCommands.h"
+#include "gui/app/OverviewCommands.h"
 #include "gui/app/QmxUpgradeCommands.h"
 #include "gui/app/QtTranslations.h"
 #include "gui/app/SubscriberEditorCommands.h"
@@ -124,6 +125,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireEnvironmentCommands(this);
     WireTraceCommands(this);
     WireCheckCommands(this);
+    WireOverviewCommands(this);
     WireNetworkCommands(this);
 
     // What opening a node database does to the main window.

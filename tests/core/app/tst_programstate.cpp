@@ -40,6 +40,7 @@ const QHash<QString, QString>& allowed() {
         {"src/core/db/LoadDatabases.cpp:hook", "the load's progress hook"},
         {"src/core/db/LoadDatabases.cpp:a", "the new-name prompt the windows install"},
         {"src/linkserver/LinkServer.cpp:hook", "the connection dialog the windows install"},
+        {"src/gui/base/PagePrinter.cpp:answer", "the print dialog's answer tests install"},
         // Per-process resources: the kernel holds locks, connections and threads per process.
         {"src/platform/store/TableLock.cpp:locks", "per-process registry of advisory locks"},
         {"src/platform/store/TableLock.cpp:lockMutex", "guards the lock registry"},

@@ -27,6 +27,7 @@
 #include "gui/trace/FormBSTracer.h"
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
+#include "gui/views/FormShowUser.h"
 #include "linkserver/LinkServer.h"
 #include "platform/ui/RuleUserInterface.h"
 #include "simulator/PbxSimulator.h"
@@ -299,6 +300,15 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
             Fault("the trace container did not reach board 1");
         Shoot(tracer, "18-bs-trace");
         Click(tracer, "BtnCancel");
+    }));
+
+    // The subscriber overview, sorted by board and port.
+    Fault(DriveModal<TFormShowUser>(main.Action("mnuViewUser"), [](TFormShowUser* view) {
+        if (!Choose(view, "cbxSort", "KRMB/Port")) return Fault("no sort \"KRMB/Port\" in the overview");
+        Click(view, "BtnSort");
+        if (view->GridTexts().size() < 21) Fault("the overview does not list the 20 subscribers");
+        Shoot(view, "18b-subscriber-overview");
+        Click(view, "BtnOK");
     }));
 
     // Before the network: the group check: the PBX's groups regenerated into a regen file, then evaluated
