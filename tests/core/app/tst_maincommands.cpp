@@ -55,8 +55,8 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "BtnInfo",
                                     "BtnHelp"};
 // On in the form description and with a database (the Cordless menu and its buttons whose windows exist).
-const Names kEditors = {"MenuQMX",   "BtnQMXConfig", "BtnBasestations",
-                        "BtnGlobal", "BtnUser",      "mnuConfigBSTrace"};
+const Names kEditors = {"MenuQMX", "BtnQMXConfig",     "BtnBasestations", "BtnGlobal",
+                        "BtnUser", "mnuConfigBSTrace", "mnuConfigTrace",  "BtnConfigTrace"};
 // On with a database, also a read-only one.
 const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld"};
 // On with a database that this copy may write.
@@ -207,8 +207,7 @@ void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     // Every state; the start item of the oldest build never.
     const Names base =
         overviews + Names{"itmUserV22", "mnuPlandor", "mnuGruppe", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
-    const Names readers = {"BtnShowBRQ",   "BtnShowBasestations", "BtnShowUser",
-                           "BtnStatistic", "mnuConfigTrace",      "BtnConfigTrace"};
+    const Names readers = {"BtnShowBRQ", "BtnShowBasestations", "BtnShowUser", "BtnStatistic"};
     const Names writers = {"mnuUpgrade", "mnuUpload", "BtnUpload"};
     QTest::newRow("form description")
         << withDb(MainDbState::FormDescription) << base + readers + Names{"mnuNetConfig"};

@@ -7,8 +7,8 @@
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
-#include "gui/app/QtUserInterface.h"
 #include "gui/app/QtTranslations.h"
+#include "gui/app/QtUserInterface.h"
 #include "gui/boards/BoardEditor.h"
 #include "gui/boards/NewModuleDialog.h"
 #include "gui/db/FormDB.h"
@@ -20,6 +20,7 @@
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/trace/TraceSettingsDialog.h"
 #include "linkserver/LinkServer.h"
 #include "platform/ui/RuleUserInterface.h"
 #include "simulator/PbxSimulator.h"
@@ -27,12 +28,13 @@
 #include "support/WindowSteps.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QHash>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -104,9 +106,9 @@ void Shoot(QWidget* w, const QString& name) {
     if (!SaveSmall(w->grab().toImage(), file)) Fault("could not save " + file);
 }
 
-// Answers as the user of the road does: yes to the confirmations expected, otherwise by rule. Every message is
-// printed, so a surprise shows in the script's output; the ones named in pictures are shown in the program's
-// own message box and photographed, one name each, in turn.
+// Answers as the user of the road does: yes to the confirmations expected, otherwise by rule. Every message
+// is printed, so a surprise shows in the script's output; the ones named in pictures are shown in the
+// program's own message box and photographed, one name each, in turn.
 class RoadUser : public RuleUserInterface {
 public:
     int yes = 0; // confirmations to answer with yes
@@ -278,9 +280,22 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
             Fault("board 1 or port 3 not offered in the tracer");
         Click(tracer, "btnGenerate");
         const QString protocol = Child<QPlainTextEdit>(tracer, "StatusMemo")->toPlainText();
-        if (!protocol.contains("BRQ 1: updating BRQ database")) Fault("the trace container did not reach board 1");
+        if (!protocol.contains("BRQ 1: updating BRQ database"))
+            Fault("the trace container did not reach board 1");
         Shoot(tracer, "18-bs-trace");
         Click(tracer, "BtnCancel");
+    }));
+
+    // The line-card trace settings of board 1: a trace filter on TP_DLCH_TO_LLME saved.
+    Fault(DriveModal<TfrmTraceSettings>(main.Action("mnuConfigTrace"), [](TfrmTraceSettings* dialog) {
+        if (!Choose(dialog, "CmbBRQNo", "1")) return Fault("board 1 not offered in the trace settings");
+        Child<QCheckBox>(dialog, "ChkActiveTraceFilter")->click();
+        auto* locations = Child<QComboBox>(dialog, "CmbTFLocation");
+        for (int i = 1; i < locations->count(); ++i)
+            if (locations->itemText(i).contains("TP_DLCH_TO_LLME")) locations->setCurrentIndex(i);
+        Click(dialog, "BtnTFSave");
+        Shoot(dialog, "19-line-card-trace");
+        Click(dialog, "BtnClose");
     }));
 }
 
@@ -304,8 +319,8 @@ int main(int argc, char** argv) {
     // The batches go to the PBX, not to a file: set in the working directory's settings before the first
     // start, as the output mode has no menu command.
     QDir().mkpath(home.path() + "/Cordavo");
-    if (QFile ini(home.path() + "/Cordavo/ZDV.INI"); !ini.open(QIODevice::WriteOnly) ||
-                                                      ini.write("[Properties]\nOUTPUT=0\n") < 0) {
+    if (QFile ini(home.path() + "/Cordavo/ZDV.INI");
+        !ini.open(QIODevice::WriteOnly) || ini.write("[Properties]\nOUTPUT=0\n") < 0) {
         std::fputs("could not write the settings\n", stderr);
         return 1;
     }

@@ -6,6 +6,7 @@
 #include "core/base/WorkingDir.h"
 #include "core/db/DbUpdate.h"
 #include "core/db/NodeSession.h"
+#include "core/trace/TracePoints.h"
 #include "gui/app/FormErrorList.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
@@ -38,6 +39,7 @@
 #include "gui/subscribers/KeyLayoutView.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/trace/TraceSettingsDialog.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -109,6 +111,10 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     TFormBSTracer tracer;
     tracer.OpenNode(folder);
     Shoot(&tracer, "FormBSTracer");
+    // The line-card trace settings of the same node.
+    LoadTracePoints(programDir + "TracePoints.txt");
+    TfrmTraceSettings traceSettings;
+    if (traceSettings.OpenNode(folder, "Knoten1", false)) Shoot(&traceSettings, "TraceSettingsDialog");
 }
 
 // The subscriber editor on a node of two boards with a comfort handset, a data subscriber and the
