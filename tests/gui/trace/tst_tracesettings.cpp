@@ -67,6 +67,7 @@ private Q_SLOTS:
     void activationWritesAtOnce();
     void hexTyping();
     void readOnlyNodeWritesNothing();
+    void databaseErrorIsToldAndTheDialogStays();
     void batchesFromTheWindow();
 };
 
@@ -200,6 +201,22 @@ void TestTraceSettings::readOnlyNodeWritesNothing() {
     QVERIFY(s.ui.Texts().last().contains("schreibgeschützt"));
     QVERIFY(!s.Enabled("BtnFirstGen"));
     QCOMPARE(s.Value("SELECT COUNT(*) FROM TR_GLB WHERE TraceControl IS NOT NULL").toInt(), 0);
+}
+
+void TestTraceSettings::databaseErrorIsToldAndTheDialogStays() {
+    World s;
+    s.w->findChild<QCheckBox*>("ChkActiveTraceFilter")->setChecked(true);
+    Type(s.Edit("EditTFEvent"), "01 02");
+    s.node.Exec("ALTER TABLE TR_TF RENAME TO TR_TF_AWAY");
+    Click(s.w.get(), "BtnTFSave");
+    QVERIFY(s.ui.Texts().last().startsWith("Datenbankfehler"));
+    QVERIFY(s.Enabled("BtnTFSave")); // the change is still there to be saved
+    QCOMPARE(s.Edit("EditTFEvent")->text(), QString("01 02"));
+    s.node.Exec("ALTER TABLE TR_TF_AWAY RENAME TO TR_TF");
+    Click(s.w.get(), "BtnTFSave");
+    QVERIFY(!s.Enabled("BtnTFSave"));
+    QCOMPARE(s.Value("SELECT Event FROM TR_TF WHERE BRQ = 3 AND Filter_Index = 0").toString(),
+             QString("01 02"));
 }
 
 void TestTraceSettings::batchesFromTheWindow() {
