@@ -194,13 +194,7 @@ void TestTraceBatches::networkBatchesAndWrites() {
     StubNode second(2, "Knoten2", false);
     Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     second.AddBoard(5, "50");
-    const QString net = Program().WorkDir + "Data/Net4.DB";
-    {
-        FolderDatabase db(net, FolderDatabase::Mode::Create);
-        db.Exec(
-            "CREATE TABLE NETNODE (NodeName VARCHAR(30) PRIMARY KEY, NodeCount INTEGER, NodeStatus INTEGER)");
-        db.Exec("INSERT INTO NETNODE VALUES ('Knoten1', 1, 1), ('Knoten2', 2, 1)");
-    }
+    MakeStubNetwork(4, {{"Knoten1", 1}, {"Knoten2", 2}});
     for (StubNode* n : {static_cast<StubNode*>(&w.node), &second})
         n->Exec("UPDATE GLOBAL SET NETZ = '4'");
 

@@ -68,6 +68,7 @@ private Q_SLOTS:
     void hexTyping();
     void readOnlyNodeWritesNothing();
     void databaseErrorIsToldAndTheDialogStays();
+    void networkSaveWritesEveryMember();
     void batchesFromTheWindow();
 };
 
@@ -217,6 +218,35 @@ void TestTraceSettings::databaseErrorIsToldAndTheDialogStays() {
     QVERIFY(!s.Enabled("BtnTFSave"));
     QCOMPARE(s.Value("SELECT Event FROM TR_TF WHERE BRQ = 3 AND Filter_Index = 0").toString(),
              QString("01 02"));
+}
+
+void TestTraceSettings::networkSaveWritesEveryMember() {
+    StubNodeFixture node;
+    StubNode second(2, "Knoten2", false);
+    MakeStubNetwork(4, {{"Knoten1", 1}, {"Knoten2", 2}});
+    for (StubNode* n : {static_cast<StubNode*>(&node), &second})
+        n->Exec("UPDATE GLOBAL SET NETZ = '4'");
+    ScriptedUserInterface ui;
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    TfrmTraceSettings w;
+    w.OpenNode(node.NodeDir(), "Knoten1", false);
+    auto* boards = Child<QComboBox>(&w, "CmbBRQNo");
+    boards->setCurrentIndex(boards->findText("Whole QMX Network..."));
+    Child<QComboBox>(&w, "CmbTraceLevel")->setCurrentIndex(6);
+    Click(&w, "BtnGlobalSave");
+    QCOMPARE(node.Value("SELECT TraceLevel FROM TR_GLB WHERE BRQ = -2").toString(), QString("6"));
+    QCOMPARE(second.Value("SELECT TraceLevel FROM TR_GLB WHERE BRQ = -2").toString(), QString("6"));
+    QCOMPARE(boards->currentText(), QString("Whole QMX Network..."));
+    QVERIFY(!Child<QPushButton>(&w, "BtnUpload")->isEnabled());
+
+    // A member another copy holds is named; the open node is written and stays shown.
+    second.Session().SetReadOnly(true);
+    Child<QComboBox>(&w, "CmbTraceLevel")->setCurrentIndex(3);
+    Click(&w, "BtnGlobalSave");
+    QVERIFY(ui.Texts().join(" ").contains("Ausgelassen: Knoten2"));
+    QCOMPARE(node.Value("SELECT TraceLevel FROM TR_GLB WHERE BRQ = -2").toString(), QString("3"));
+    QCOMPARE(second.Value("SELECT TraceLevel FROM TR_GLB WHERE BRQ = -2").toString(), QString("6"));
+    QCOMPARE(Child<QComboBox>(&w, "CmbTraceLevel")->currentText(), QString("3"));
 }
 
 void TestTraceSettings::batchesFromTheWindow() {
