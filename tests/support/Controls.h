@@ -1,5 +1,6 @@
 #pragma once
 #include <QApplication>
+#include <QListWidget>
 #include <QTimer>
 #include <QWidget>
 #include <QtGlobal>
@@ -14,6 +15,14 @@ template <typename T> T* Child(QWidget* form, const char* name) {
     T* child = form->findChild<T*>(name);
     if (!child) qFatal("control %s missing", name);
     return child;
+}
+
+// The texts of a list's items, in list order.
+inline QStringList ItemTexts(QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
 }
 
 // Runs f on the modal dialog of type T as soon as it is up (the caller then opens it).

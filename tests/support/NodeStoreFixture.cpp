@@ -47,6 +47,21 @@ void NodeStoreFixture::AddNode(int n, const QString& name, const QVariantMap& gl
     AddCatalogueRow(n, name);
 }
 
+QString NodeStoreFixture::AddNetwork(int n, const QString& name, const QStringList& members) {
+    const QString dir = DataDir() + QString("Net%1.DB").arg(n);
+    CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", dir);
+    TestEnvironment::WriteFile(dir + "/net.dat", (name + "\n").toUtf8());
+    FolderDatabase(DataDir()).Exec("INSERT INTO NET (NET_NAME, NET_COUNT) VALUES (?, ?)", {name, n});
+    FolderDatabase net(dir);
+    for (const QString& m : members) {
+        const QString status = m.section(':', 1);
+        net.Exec("INSERT INTO NETNODE (NodeName, NodeCount, NodeStatus) VALUES (?, ?, ?)",
+                 {m.section('=', 0, 0), m.section('=', 1).section(':', 0, 0).toInt(),
+                  status.isEmpty() ? 1 : status.toInt()});
+    }
+    return dir;
+}
+
 QStringList NodeStoreFixture::CatalogueRows() const {
     FolderDatabase catalogue(DataDir(), FolderDatabase::Mode::ReadOnly);
     RecordSet zdv(catalogue, "ZDV");

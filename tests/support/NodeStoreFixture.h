@@ -24,6 +24,9 @@ public:
     void AddCatalogueRow(int n, const QString& name);
     void AddNodeFolder(int n, const QString& name, const QVariantMap& global = {{"QMX_VERS", 7}},
                        const QString& folderName = QString());
+    // Network n named name: its folder from the templates, net.dat and its catalogue row; members as
+    // "name=number:status" (status 1 when left out). Returns the folder.
+    QString AddNetwork(int n, const QString& name, const QStringList& members = {});
     // Catalogue rows as "name=n", in key order.
     QStringList CatalogueRows() const;
     // Runs a statement in node n.

@@ -96,7 +96,6 @@ struct Row {
 };
 
 const char* const kUpload = "upload from the PBX";
-const char* const kNetworks = "networks";
 const char* const kOverviews = "statistics and overviews";
 const char* const kChecks = "group check";
 const char* const kUpgrade = "version upgrade";
@@ -152,7 +151,7 @@ const QList<Row>& rows() {
         {{"itmBSOverload", K::Item, {}},                   always, always},
 
         {{"mnuNetze", K::Menu, {}},                        always, always},
-        {{"mnuNetConfig", K::Item, kNetworks},             netConfig, always},
+        {{"mnuNetConfig", K::Item, {}},                    netConfig, always},
 
         {{"mnuSettings", K::Menu, {}},                     always, always},
         {{"mnuSprache", K::Menu, {}},                      always, always},

@@ -4,12 +4,14 @@
 #include "core/base/MainSession.h"
 #include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
+#include "core/db/NodeSession.h"
 #include "core/db/NodeStore.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
+#include "platform/store/TableLock.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +27,27 @@ bool isNumber(const QString& text) {
 }
 
 } // namespace
+
+bool WriteMemberNode(const QString& nodeFolder, const QString& label, Feedback& fb,
+                     const std::function<void(FolderDatabase&)>& write) {
+    const QString folder = ResolvePath(WithoutTrailingSlash(nodeFolder));
+    if (NodeHeldReadOnly(folder)) {
+        fb.Error(Translate("Die Datenbank ist schreibgeschützt.") + "\n" + label, false);
+        return false;
+    }
+    TableLock lock;
+    if (!lock.TryAcquire(folder, QStringLiteral("GLOBAL"))) {
+        fb.Error(Translate("Diese Datenbank ist zurzeit in einer anderen Applikation geöffnet") + ":\n" +
+                     label,
+                 false);
+        return false;
+    }
+    FolderDatabase db(folder);
+    Transaction t(db);
+    write(db);
+    t.Commit();
+    return true;
+}
 
 bool IsNodeNotDeleted(RecordSet& netNode) {
     try {
@@ -81,14 +104,25 @@ bool DeleteNetNode(RecordSet& netNode, const QString& nodeName, Feedback& fb) {
                          .arg(dbCount)
                          .arg(nodeCount),
                      false);
-        if (consistent) ResetWabeNetStatus(netNode.DatabaseName(), nodeCount, fb);
         const QString folder = NodeFolderPath(dbCount);
-        if (!StoreFolderExists(folder)) {
+        const bool present = StoreFolderExists(folder);
+        // A node this copy may not write stays in the network as it is.
+        bool cleared = false;
+        if (present) {
+            try {
+                cleared = WriteMemberNode(folder, nodeName, fb, [](FolderDatabase& node) {
+                    node.Exec(QStringLiteral("UPDATE GLOBAL SET NETZ = NULL"));
+                });
+            } catch (const StoreError&) {
+                cleared = true; // as before: a GLOBAL that cannot be written does not keep the node in
+            }
+            if (!cleared) return true;
+        }
+        if (consistent) ResetWabeNetStatus(netNode.DatabaseName(), nodeCount, fb);
+        if (!present) {
             fb.Error(folder + " existiert nicht!", false);
             return true;
         }
-        // As every statement of the removal: one that fails leaves that part as it was.
-        ExecSql(folder, QStringLiteral("UPDATE GLOBAL SET NETZ = NULL"));
         if (consistent) {
             // A node the PBX knows stays listed as removed until the network generation removes it there.
             if (GetNodeStatus(netNode) != kNodeStatusGenerated || !SetNodeStatus(netNode, kNodeStatusRemoved))
@@ -111,11 +145,18 @@ void ResetWabeNetStatus(const QString& netFolder, int removedNumber, Feedback& f
             const QString folder = NodeFolderPath(number);
             if (!StoreFolderExists(folder)) continue;
             // A member that cannot be written is left as it is.
-            if (number != removedNumber)
-                ExecSql(folder, QStringLiteral("UPDATE WABENet SET Status = 0 WHERE DBNum = ?"),
-                        {QString::number(removedNumber)});
-            else
-                ExecSql(folder, QStringLiteral("UPDATE WABENet SET Status = 0"));
+            try {
+                WriteMemberNode(
+                    folder, members.FieldByName("NodeName").AsString(), fb, [&](FolderDatabase& db) {
+                        if (number != removedNumber)
+                            db.Exec(QStringLiteral("UPDATE WABENet SET Status = 0 WHERE DBNum = ?"),
+                                    {QString::number(removedNumber)});
+                        else
+                            db.Exec(QStringLiteral("UPDATE WABENet SET Status = 0"));
+                    });
+            } catch (const StoreError&) {
+                // left as it is
+            }
         }
     } catch (const StoreError&) {
         fb.Error(Translate("Datenbankfehler! Auf die Datenbank konnte nicht zugegriffen werden:") + " " +

@@ -1,9 +1,11 @@
 #pragma once
 #include <QString>
+#include <functional>
 
 namespace cordavo {
 
 class Feedback;
+class FolderDatabase;
 class RecordSet;
 
 // A node's membership of a network, read and changed from both sides: GLOBAL.NETZ of the node names the
@@ -13,6 +15,12 @@ class RecordSet;
 
 inline constexpr int kNodeStatusGenerated = 1;
 inline constexpr int kNodeStatusRemoved = 2;
+
+// Writes into another node's tables (its GLOBAL, KRMB, WABENet) under that node's lock, in one transaction.
+// A node another copy holds, or one this copy holds read-only, is told to fb (label names it) and left as
+// it is: false. The node this copy has open counts as held. StoreError of write reaches the caller.
+bool WriteMemberNode(const QString& nodeFolder, const QString& label, Feedback& fb,
+                     const std::function<void(FolderDatabase&)>& write);
 
 // NodeStatus of the current row is not 2; true when it cannot be read.
 bool IsNodeNotDeleted(RecordSet& netNode);
@@ -24,7 +32,8 @@ bool SetNodeStatus(RecordSet& netNode, int status);
 // Takes the node out of the network: its NETZ is cleared, the other members' dial-plan work rows of it are
 // to be generated again, and its member row goes at once (never generated) or is marked removed (generated:
 // the next network generation removes it in the PBX). Inconsistencies with the catalogue are reported and
-// what is consistent is done. False only after "Error in DelNetNode". The network window's removal of a
+// what is consistent is done; a node whose lock is not to be had stays as it is (told). False only after
+// "Error in DelNetNode". The network window's removal of a
 // member calls it.
 bool DeleteNetNode(RecordSet& netNode, const QString& nodeName, Feedback& fb);
 // WABENet rows of the removed node in the other members, and all rows of the removed node itself, get

@@ -1,5 +1,9 @@
 #include "core/network/NetTables.h"
 
+#include "core/base/MainSession.h"
+#include "platform/files/Paths.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 #include "platform/store/TableLock.h"
@@ -29,7 +33,7 @@ QString TdtmNet::TableNameOf(int kind) {
     return kind >= 0 && kind < kKindCount ? QString::fromLatin1(kTableNames[kind]) : QString();
 }
 
-TdtmNet::TdtmNet() {
+TdtmNet::TdtmNet() : tmpTable_(std::make_unique<RecordSet>()), wabeNet_(std::make_unique<RecordSet>()) {
     for (int kind = 0; kind < kKindCount; ++kind)
         if (HasTable(kind)) slots_[kind] = std::make_unique<Slot>();
 }
@@ -37,6 +41,8 @@ TdtmNet::TdtmNet() {
 TdtmNet::~TdtmNet() {
     for (int kind = 0; kind < kKindCount; ++kind)
         if (slots_[kind]) CloseTable(kind);
+    if (tmpQuery_) tmpQuery_->Close();
+    wabeNet_->Close();
 }
 
 TdtmNet::Slot* TdtmNet::SlotOf(int kind) const {
@@ -153,6 +159,97 @@ bool TdtmNet::GotoKey(int kind) {
 RecordSet* TdtmNet::Table(int kind) const {
     Slot* s = SlotOf(kind);
     return s ? &s->table : nullptr;
+}
+
+bool TdtmNet::OpenTmpTable(const QString& dbDir, const QString& tableName) {
+    tmpTable_->Close();
+    try {
+        tmpTable_->Bind(dbDir, tableName);
+        tmpTable_->Open();
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+RecordSet& TdtmNet::TmpTable() const {
+    return *tmpTable_;
+}
+
+bool TdtmNet::runTmpQuery(const QString& dbDir, const QString& sql, const QVariantList& params, bool open) {
+    if (tmpQuery_) tmpQuery_->Close();
+    tmpQuery_.reset();
+    try {
+        FolderDatabase db(dbDir);
+        tmpQuery_ = std::make_unique<Query>(db, sql);
+        tmpQuery_->SetParams(params);
+        if (open)
+            tmpQuery_->Open();
+        else
+            tmpQuery_->ExecSql();
+        return true;
+    } catch (const StoreError&) {
+        return false;
+    }
+}
+
+bool TdtmNet::OpenTmpQuery(const QString& dbDir, const QString& sql, const QVariantList& params) {
+    return runTmpQuery(dbDir, sql, params, true);
+}
+
+bool TdtmNet::ExecTmpQuery(const QString& dbDir, const QString& sql, const QVariantList& params) {
+    return runTmpQuery(dbDir, sql, params, false);
+}
+
+Query& TdtmNet::TmpQuery() const {
+    if (!tmpQuery_) throw StoreError(QStringLiteral("scratch query not opened"));
+    return *tmpQuery_;
+}
+
+bool TdtmNet::OpenWabeNetTable(const QString& nodeDir) {
+    wabeNet_->Close();
+    try {
+        const QString table = QStringLiteral("WABENet");
+        {
+            FolderDatabase node(nodeDir);
+            if (!node.TableExists(table)) {
+                FolderDatabase empty(WithoutTrailingSlash(ProgramDataDir() + QStringLiteral("Empty")),
+                                     FolderDatabase::Mode::ReadOnly);
+                CopyTable(empty, table, node);
+            }
+        }
+        wabeNet_->Bind(nodeDir, table);
+        wabeNet_->Open();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool TdtmNet::StoreWabeNet(const QString& callNum, const QString& dbNum, const QString& status) {
+    try {
+        if (wabeNet_->FindKey({callNum})) {
+            wabeNet_->Edit();
+        } else {
+            wabeNet_->Append();
+            wabeNet_->FieldByName("CallNum").SetAsString(callNum);
+        }
+        wabeNet_->FieldByName("DBNum").SetAsString(dbNum);
+        wabeNet_->FieldByName("Status").SetAsString(status);
+        wabeNet_->Post();
+        return true;
+    } catch (const std::exception&) {
+        try {
+            wabeNet_->Cancel();
+        } catch (const std::exception&) {
+            // the edit is abandoned either way
+        }
+        return false;
+    }
+}
+
+RecordSet& TdtmNet::WabeNetTable() const {
+    return *wabeNet_;
 }
 
 } // namespace cordavo

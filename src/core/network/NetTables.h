@@ -7,6 +7,7 @@
 
 namespace cordavo {
 
+class Query;
 class RecordSet;
 class TableLock;
 
@@ -69,12 +70,33 @@ public:
     // The kind's table for code that works on record sets (a generator's resources); nullptr without one.
     RecordSet* Table(int kind) const;
 
+    // The scratch table: closed, bound to the folder's table and opened; false on a database error.
+    bool OpenTmpTable(const QString& dbDir, const QString& tableName);
+    RecordSet& TmpTable() const;
+    // The scratch query on the folder: opened (rows) or executed. The statement without params is for
+    // constant text only; every value goes into params, bound to its '?'. False on a database error.
+    bool OpenTmpQuery(const QString& dbDir, const QString& sql, const QVariantList& params = {});
+    bool ExecTmpQuery(const QString& dbDir, const QString& sql, const QVariantList& params = {});
+    // The rows of the last OpenTmpQuery; raises StoreError before the first.
+    Query& TmpQuery() const;
+
+    // The node's dial-plan work table WABENet, made from the empty template when the folder lacks it, and
+    // opened. False on any error.
+    bool OpenWabeNetTable(const QString& nodeDir);
+    // Sets DBNum and Status of the row of callNum, or appends it; false on any error.
+    bool StoreWabeNet(const QString& callNum, const QString& dbNum, const QString& status);
+    RecordSet& WabeNetTable() const;
+
 private:
     struct Slot;
     Slot* SlotOf(int kind) const;
     // Appends (empty table) or edits the current row, runs write and posts; cancels on an error.
     void WriteField(int kind, const std::function<void(RecordSet&)>& write);
+    bool runTmpQuery(const QString& dbDir, const QString& sql, const QVariantList& params, bool open);
     std::array<std::unique_ptr<Slot>, kKindCount> slots_;
+    std::unique_ptr<RecordSet> tmpTable_;
+    std::unique_ptr<Query> tmpQuery_;
+    std::unique_ptr<RecordSet> wabeNet_;
 };
 
 } // namespace cordavo

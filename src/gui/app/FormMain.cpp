@@ -29,6 +29,7 @@
 #include "gui/app/GlobalSettingsCommands.h"
 #include "gui/app/LinkWindows.h"
 #include "gui/app/MdcCommands.h"
+#include "gui/app/NetworkCommands.h"
 #include "gui/app/QmxUpgradeCommands.h"
 #include "gui/app/QtTranslations.h"
 #include "gui/app/SubscriberEditorCommands.h"
@@ -120,6 +121,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireMdcCommands(this);
     WireEnvironmentCommands(this);
     WireTraceCommands(this);
+    WireNetworkCommands(this);
 
     // What opening a node database does to the main window.
     NodeDbWindow hooks;

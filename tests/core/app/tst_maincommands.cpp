@@ -37,6 +37,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "mnuSeperator1",
                                     "itmBSOverload",
                                     "mnuNetze",
+                                    "mnuNetConfig", // off while the node is read-only
                                     "mnuSettings",
                                     "mnuSprache",
                                     "mnuEnglish",
@@ -71,6 +72,8 @@ Names without(Names names, const Names& gone) {
         names.removeAll(n);
     return names;
 }
+// What stays on while the node is read-only.
+const Names kReadOnly = without(kAlways, {"mnuNetConfig"});
 
 MainWindowState withDb(MainDbState db, bool readOnly = false) {
     MainWindowState s;
@@ -114,9 +117,9 @@ void TestMainCommands::enabledAndShown_data() {
                                  << kHidden + Names{"mnuSeperator1"};
     QTest::newRow("database") << withDb(MainDbState::Database) << kAlways + kSelected + kWriting << kHidden;
     QTest::newRow("read-only database")
-        << withDb(MainDbState::Database, true) << kAlways + kSelected << kHidden;
+        << withDb(MainDbState::Database, true) << kReadOnly + kSelected << kHidden;
     QTest::newRow("read-only, then none")
-        << withDb(MainDbState::NoDatabase, true) << kAlways << kHidden + Names{"mnuSeperator1"};
+        << withDb(MainDbState::NoDatabase, true) << kReadOnly << kHidden + Names{"mnuSeperator1"};
 
     MainWindowState session = withDb(MainDbState::Database);
     session.pbxSession = true;
@@ -178,7 +181,7 @@ void TestMainCommands::enabledAndShown_data() {
     mdc.mdcOn = false;
     mdc.readOnly = true;
     QTest::newRow("MDC on a read-only database")
-        << mdc << kAlways + kSelected << without(kHidden, {"MenuMdcEinschalten"});
+        << mdc << kReadOnly + kSelected << without(kHidden, {"MenuMdcEinschalten"});
     mdc.readOnly = false;
     mdc.db = MainDbState::NoDatabase;
     QTest::newRow("MDC without a database")
@@ -209,14 +212,11 @@ void TestMainCommands::rulesOfCommandsNotBuilt_data() {
         overviews + Names{"itmUserV22", "mnuPlandor", "mnuGruppe", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
     const Names readers = {"BtnShowBRQ", "BtnShowBasestations", "BtnShowUser", "BtnStatistic"};
     const Names writers = {"mnuUpgrade", "mnuUpload", "BtnUpload"};
-    QTest::newRow("form description")
-        << withDb(MainDbState::FormDescription) << base + readers + Names{"mnuNetConfig"};
-    QTest::newRow("start") << withDb(MainDbState::Start) << base + Names{"mnuNetConfig"};
-    QTest::newRow("database") << withDb(MainDbState::Database)
-                              << base + readers + writers + Names{"mnuNetConfig"};
+    QTest::newRow("form description") << withDb(MainDbState::FormDescription) << base + readers;
+    QTest::newRow("start") << withDb(MainDbState::Start) << base;
+    QTest::newRow("database") << withDb(MainDbState::Database) << base + readers + writers;
     QTest::newRow("read-only database") << withDb(MainDbState::Database, true) << base + readers;
-    QTest::newRow("no database after a writable one")
-        << withDb(MainDbState::NoDatabase) << base + Names{"mnuNetConfig"};
+    QTest::newRow("no database after a writable one") << withDb(MainDbState::NoDatabase) << base;
     QTest::newRow("no database after a read-only one") << withDb(MainDbState::NoDatabase, true) << base;
 }
 

@@ -1,6 +1,8 @@
 // The table accessor by kind: binding, reads and writes by field name, key lookups, the GLOBAL lock, and the
 // kinds without a table.
 #include "core/network/NetTables.h"
+#include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 #include "platform/store/TableLock.h"
@@ -22,6 +24,8 @@ private slots:
     void theGlobalLockIsHeldUntilClosed();
     void aReadOnlyTableRefusesWrites();
     void walkingTheBoards();
+    void theDialPlanWorkTableIsMadeOnce();
+    void scratchQueryBindsItsValues();
 };
 
 void TestNetTables::kindsWithoutTableDoNothing_data() {
@@ -134,6 +138,40 @@ void TestNetTables::walkingTheBoards() {
         seen << net.GetFieldAsString(TdtmNet::Krmb, "KRMB");
     QCOMPARE(seen, QStringList({"1", "3"}));
     QCOMPARE(net.Table(TdtmNet::Krmb)->TableName().toUpper(), QString("KRMB"));
+}
+
+void TestNetTables::theDialPlanWorkTableIsMadeOnce() {
+    StubNodeFixture node;
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/")); // its Data/Empty
+    FolderDatabase(node.NodeDir()).DeleteTable("WABENet");
+    TdtmNet net;
+    QVERIFY(net.OpenWabeNetTable(node.NodeDir()));
+    QVERIFY(net.StoreWabeNet("4711", "3", "1"));
+    QVERIFY(net.StoreWabeNet("4711", "5", "0")); // the same call number: updated, not added
+    QVERIFY(net.StoreWabeNet("4712", "3", "1"));
+    QVERIFY(net.OpenWabeNetTable(node.NodeDir()));
+    FolderDatabase db(node.NodeDir(), FolderDatabase::Mode::ReadOnly);
+    QCOMPARE(db.QueryValue("SELECT group_concat(CallNum || '=' || DBNum || '/' || Status) FROM "
+                           "(SELECT * FROM WABENet ORDER BY CallNum)")
+                 .toString(),
+             QString("4711=5/0,4712=3/1"));
+    QVERIFY(!net.OpenWabeNetTable(node.NodeDir() + "/fehlt"));
+}
+
+void TestNetTables::scratchQueryBindsItsValues() {
+    StubNodeFixture node;
+    FolderDatabase(node.NodeDir())
+        .Exec("INSERT INTO KRMB (KRMB, PREFIX) VALUES (1, 'x''; DROP TABLE KRMB; --')");
+    TdtmNet net;
+    QVERIFY(net.OpenTmpQuery(node.NodeDir(), "SELECT KRMB FROM KRMB WHERE PREFIX = ?",
+                             {"x'; DROP TABLE KRMB; --"}));
+    QCOMPARE(net.TmpQuery().RecordCount(), 1);
+    QCOMPARE(net.TmpQuery().FieldByName("KRMB").AsInteger(), 1);
+    QVERIFY(net.ExecTmpQuery(node.NodeDir(), "UPDATE KRMB SET Status = ? WHERE KRMB = ?", {32, 1}));
+    QVERIFY(net.OpenTmpTable(node.NodeDir(), "KRMB"));
+    QCOMPARE(net.TmpTable().FieldByName("Status").AsInteger(), 32);
+    QVERIFY(!net.OpenTmpQuery(node.NodeDir(), "SELECT Unbekannt FROM KRMB"));
+    QVERIFY(!net.OpenTmpTable(node.NodeDir(), "Unbekannt"));
 }
 
 QTEST_GUILESS_MAIN(TestNetTables)

@@ -12,11 +12,16 @@
 #include "gui/boards/BoardEditor.h"
 #include "gui/boards/NewModuleDialog.h"
 #include "gui/db/FormDB.h"
+#include "gui/db/FormLoadNet.h"
 #include "gui/environment/FormQMXConfig.h"
 #include "gui/environment/GlobalSettingsDialog.h"
 #include "gui/link/FormAMO.h"
 #include "gui/link/FormPsw.h"
 #include "gui/link/LinkConnectionDialog.h"
+#include "gui/network/FormAddNode.h"
+#include "gui/network/FormNet.h"
+#include "gui/network/FormNetNew.h"
+#include "gui/network/FormSelectNet.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/trace/FormBSTracer.h"
@@ -131,6 +136,11 @@ public:
         return answer;
     }
     bool IsInteractive() const override { return true; }
+    QStringList folders; // folder choices, in turn
+    QString ChooseFolder(const QString& caption, const QString& start) override {
+        if (folders.isEmpty()) return RuleUserInterface::ChooseFolder(caption, start);
+        return folders.takeFirst();
+    }
 
 private:
     QtUserInterface screen_;
@@ -294,8 +304,56 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         for (int i = 1; i < locations->count(); ++i)
             if (locations->itemText(i).contains("TP_DLCH_TO_LLME")) locations->setCurrentIndex(i);
         Click(dialog, "BtnTFSave");
-        Shoot(dialog, "19-line-card-trace");
+        Shoot(dialog, "18-line-card-trace");
         Click(dialog, "BtnClose");
+    }));
+
+    // A network of the road's node and a second one, backed up, and loaded in a second working directory.
+    Fault(DriveModal<TFormDB>(main.Action("mnuDB"), [](TFormDB* dialog) {
+        Type(dialog, "EditDB", "Hof");
+        Click(dialog, "BtnDBNew");
+        Click(dialog, "BtnClose");
+    }));
+    const QString backups = QDir::homePath() + "/Sicherungen";
+    QDir().mkpath(backups);
+    const auto openRing = [](TFormSelectNet* d) {
+        if (!d->SelectName("Ring")) Fault("network Ring not offered");
+        Click(d, "BtnOK");
+    };
+    Fault(DriveModal<TFormNet>(main.Action("mnuNetConfig"), [&](TFormNet* net) {
+        Fault(DriveModal<TFormNetNew>(net, "BtnNew", [](TFormNetNew* d) {
+            Type(d, "EditName", "Ring");
+            Shoot(d, "19-network-new");
+            Click(d, "BtnOK");
+        }));
+        Fault(DriveModal<TFormAddNode>(net, "BtnAddNode", [](TFormAddNode* d) {
+            d->ListBoxNodes()->selectAll();
+            Shoot(d, "20-network-add");
+            Click(d, "BtnOK");
+        }));
+        Shoot(net, "21-network");
+        user.folders << backups + "/";
+        Fault(DriveModal<TFormSelectNet>(net, "BtnSichern", openRing));
+        Click(net, "BtnExit");
+    }));
+    if (!QDir(backups + "/net1.DB").exists()) Fault("the network was not backed up");
+    const QString second = QDir::homePath() + "/Cordavo2";
+    QDir().mkpath(second);
+    user.folders << second + "/";
+    user.yes = 1;
+    main.Action("mnuWorkingDir")->trigger();
+    Fault(DriveModal<TFormNet>(main.Action("mnuNetConfig"), [&](TFormNet* net) {
+        Fault(DriveModal<TfrmLoadNet>(net, "BtnLaden", [&backups](TfrmLoadNet* d) {
+            d->SelectFolder(backups + "/net1.DB");
+            Child<QListWidget>(d, "lstNet")->setCurrentRow(0);
+            Shoot(d, "22-network-load");
+            Click(d, "btnLoad");
+        }));
+        Fault(DriveModal<TFormSelectNet>(net, "BtnOpen", openRing));
+        if (ItemTexts(net->ListBoxNodes()) != QStringList({"Hof", "Strasse"}))
+            Fault("the loaded network lacks its members");
+        Shoot(net, "23-network-loaded");
+        Click(net, "BtnExit");
     }));
 }
 

@@ -16,6 +16,7 @@
 #include "gui/app/FormStart.h"
 #include "gui/app/FormTest.h"
 #include "gui/app/QtTranslations.h"
+#include "gui/base/FrmCheckResult.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/BoardEditor.h"
@@ -36,6 +37,13 @@
 #include "gui/link/FormTerminal.h"
 #include "gui/link/LinkConnectionDialog.h"
 #include "gui/link/OptimizeBrqb.h"
+#include "gui/network/FormAddNode.h"
+#include "gui/network/FormDeleteNet.h"
+#include "gui/network/FormNet.h"
+#include "gui/network/FormNetAdminPorts.h"
+#include "gui/network/FormNetNew.h"
+#include "gui/network/FormSelectNet.h"
+#include "gui/network/FrmNetGenResult.h"
 #include "gui/subscribers/KeyLayoutView.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/trace/FormBSTracer.h"
@@ -217,6 +225,22 @@ int main(int argc, char** argv) {
         state.ShowCancel(true);
         Shoot(&state, "FormSaveNetDBState");
     }
+    {
+        // The network window and its dialogs.
+        TFormNet net(&main);
+        Shoot(&net, "FormNet");
+        TFormSelectNet select(&net);
+        Shoot(&select, "FormSelectNet");
+        TFormNetNew made(&net);
+        Shoot(&made, "FormNetNew");
+        TFormDeleteNet deleted(&net);
+        Shoot(&deleted, "FormDeleteNet");
+        TFormAddNode added(&net);
+        Shoot(&added, "FormAddNode");
+    }
+    ShootNew<TFormNetAdminPorts>("FormNetAdminPorts");
+    ShootNew<TfrmNetGenResult>("FrmNetGenResult");
+    ShootNew<TfrmCheckResult>("FrmCheckResult");
     ShootNew<TOptimizeBrqb>("OptimizeBrqb");
     ShootNew<TfrmTest>("FormTest");
     TFormPsw psw(&main);

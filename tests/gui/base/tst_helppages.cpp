@@ -12,6 +12,7 @@
 #include "gui/subscribers/RegistrationListWindow.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
+#include "gui/network/FormNet.h"
 #include "gui/trace/FormBSTracer.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
@@ -58,6 +59,7 @@ QList<Window> Windows() {
         {"TFrmCapacityUpdate", [] { return std::make_unique<TFrmCapacityUpdate>(nullptr, QString(), true); }},
         {"TfrmShowTapro", [] { return std::make_unique<TfrmShowTapro>(QString(), 0); }},
         {"TFormBSTracer", [] { return std::make_unique<TFormBSTracer>(); }},
+        {"TFormNet", [] { return std::make_unique<TFormNet>(); }},
     };
 }
 

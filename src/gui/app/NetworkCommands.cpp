@@ -1,0 +1,13 @@
+#include "gui/app/NetworkCommands.h"
+
+#include "gui/app/FormMain.h"
+#include "gui/network/FormNet.h"
+#include "ui_FormMain.h"
+
+namespace cordavo {
+
+void WireNetworkCommands(TFormMain* main) {
+    main->WireCommand(main->Form().mnuNetConfig, [main] { ShowNetWindow(main); });
+}
+
+} // namespace cordavo
