@@ -96,7 +96,6 @@ struct Row {
 };
 
 const char* const kUpload = "upload from the PBX";
-const char* const kTracing = "tracing";
 const char* const kOverviews = "statistics and overviews";
 const char* const kUpgrade = "version upgrade";
 const char* const kPlanning = "planning data import";
@@ -161,7 +160,7 @@ const QList<Row>& rows() {
         {{"Dru1", K::Item, {}},                            always, always},
         {{"mnuWorkingDir", K::Item, {}},                   always, always},
         {{"mnuConfigBSTrace", K::Item, {}},                editors, always},
-        {{"mnuConfigTrace", K::Item, kTracing},            editors, always},
+        {{"mnuConfigTrace", K::Item, {}},                  editors, always},
         // Hidden; their short cuts still work.
         {{"mnuOptoffline", K::Item, {}},                   always, never},
         {{"mnuTest", K::Item, {}},                         always, never},
@@ -193,7 +192,7 @@ const QList<Row>& rows() {
         {{"BtnExecAMO", K::Button, {}},                    always, always},
         {{"BtnUpload", K::Button, kUpload},                writable, always},
         {{"BtnEditAMO", K::Button, {}},                    always, always},
-        {{"BtnConfigTrace", K::Button, kTracing},          editors, always},
+        {{"BtnConfigTrace", K::Button, {}},                editors, always},
         {{"BtnGenerateNew", K::Button, {}},                writable, always},
         {{"BtnGenerateDelta", K::Button, {}},              writable, always},
         {{"BtnLogonOpen", K::Button, {}},                  logonNormalOn, logonNormalShown},

@@ -19,6 +19,7 @@
 #include "core/link/LinkMessages.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
+#include "core/trace/TracePoints.h"
 #include "gui/app/BoardEditorCommands.h"
 #include "gui/app/BoardToolCommands.h"
 #include "gui/app/CheckCommands.h"
@@ -623,6 +624,10 @@ void TFormMain::FormShow() {
     // WM_RUN_LAUNCH_FILE: runs once the show has finished.
     QMetaObject::invokeMethod(this, &TFormMain::WmRunLaunchFile, Qt::QueuedConnection);
     StartHelpGidCleanup();
+    // The trace settings offer the line card's trace points of the program folder.
+    QString traceError;
+    if (!LoadTracePoints(Program().ProgramFolder() + "TracePoints.txt", &traceError) || !traceError.isEmpty())
+        ShowMsg(traceError, MessageKind::Error, BtnOk, false);
 }
 
 void TFormMain::WmRunLaunchFile() {

@@ -59,7 +59,8 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "BtnHelp"};
 // On in the form description and with a database (the Cordless menu and its buttons whose windows exist).
 const Names kEditors = {"MenuQMX", "BtnQMXConfig",     "BtnBasestations", "BtnGlobal",
-                        "BtnUser", "mnuConfigBSTrace", "BtnShowUser"};
+                        "BtnUser", "mnuConfigBSTrace", "BtnShowUser",     "mnuConfigTrace",
+                        "BtnConfigTrace"};
 // On with a database, also a read-only one.
 const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld", "mnuplaus"};
 // On with a database that this copy may write.
@@ -211,8 +212,7 @@ void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     const Names overviews = {"mnuViewBRQ", "mnuViewBasestations", "mnuStat", "mnISS"};
     // Every state; the start item of the oldest build never.
     const Names base = overviews + Names{"itmUserV22", "mnuPlandor", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
-    const Names readers = {"BtnShowBRQ", "BtnShowBasestations", "BtnStatistic", "mnuConfigTrace",
-                           "BtnConfigTrace"};
+    const Names readers = {"BtnShowBRQ", "BtnShowBasestations", "BtnStatistic"};
     const Names writers = {"mnuUpgrade", "mnuUpload", "BtnUpload"};
     QTest::newRow("form description") << withDb(MainDbState::FormDescription) << base + readers;
     QTest::newRow("start") << withDb(MainDbState::Start) << base;

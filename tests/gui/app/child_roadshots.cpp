@@ -28,6 +28,7 @@
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
 #include "gui/views/FormShowUser.h"
+#include "gui/trace/TraceSettingsDialog.h"
 #include "linkserver/LinkServer.h"
 #include "platform/ui/RuleUserInterface.h"
 #include "simulator/PbxSimulator.h"
@@ -35,6 +36,7 @@
 #include "support/WindowSteps.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -300,6 +302,18 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
             Fault("the trace container did not reach board 1");
         Shoot(tracer, "18-bs-trace");
         Click(tracer, "BtnCancel");
+    }));
+
+    // The line-card trace settings of board 1: a trace filter on TP_DLCH_TO_LLME saved.
+    Fault(DriveModal<TfrmTraceSettings>(main.Action("mnuConfigTrace"), [](TfrmTraceSettings* dialog) {
+        if (!Choose(dialog, "CmbBRQNo", "1")) return Fault("board 1 not offered in the trace settings");
+        Child<QCheckBox>(dialog, "ChkActiveTraceFilter")->click();
+        auto* locations = Child<QComboBox>(dialog, "CmbTFLocation");
+        for (int i = 1; i < locations->count(); ++i)
+            if (locations->itemText(i).contains("TP_DLCH_TO_LLME")) locations->setCurrentIndex(i);
+        Click(dialog, "BtnTFSave");
+        Shoot(dialog, "18-line-card-trace");
+        Click(dialog, "BtnClose");
     }));
 
     // The subscriber overview, sorted by board and port.

@@ -8,6 +8,7 @@
 #include "core/base/WorkingDir.h"
 #include "core/db/DbUpdate.h"
 #include "core/db/NodeSession.h"
+#include "core/trace/TracePoints.h"
 #include "gui/app/FormErrorList.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
@@ -51,6 +52,7 @@
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
 #include "gui/views/FormShowUser.h"
+#include "gui/trace/TraceSettingsDialog.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -139,6 +141,10 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
         plausibility.findChild<QLineEdit*>("outfname")->setText(log);
         plausibility.CheckLogFile();
     });
+    // The line-card trace settings of the same node.
+    LoadTracePoints(programDir + "TracePoints.txt");
+    TfrmTraceSettings traceSettings;
+    if (traceSettings.OpenNode(folder, "Knoten1", false)) Shoot(&traceSettings, "TraceSettingsDialog");
 }
 
 // The subscriber editor on a node of two boards with a comfort handset, a data subscriber and the
