@@ -37,7 +37,7 @@ set(bench_forbidden ${gui_paths})
 # either side is the top that ties the areas together. An area missing here is held to the cycle rule only.
 set(area_order
   platform/files platform/os platform/ui platform/automation platform/ipc platform/store
-  core/base core/trace core/network core/link core/db core/upload core/boards core/generate core/subscribers
+  core/base core/trace core/network core/link core/db core/upload core/boards core/generate core/subscribers core/netplan
   core/boardchanges core/environment core/tracesend core/app
   linkserver
   gui/base gui/link gui/trace gui/db gui/boards gui/subscribers gui/environment gui/generate gui/network gui/app)
