@@ -96,7 +96,11 @@ void BM_NetDialPlanAndChecks(benchmark::State& state) {
         gen.CloseFile(1);
         Feedback fb;
         const NetCheckOutcome checks = CheckNet({f.netDir, 1, false, {}}, fb);
-        if (r != NetDialPlanResult::Written || !checks.ok) state.SkipWithError("the network does not pass");
+        if (r != NetDialPlanResult::Written || !checks.ok) {
+            std::fprintf(stderr, "%s\n%s\n", qPrintable(checks.lines.join('\n')),
+                         qPrintable((fb.Texts() + gen.Fb().Texts()).join('\n')));
+            state.SkipWithError("the network does not pass");
+        }
         benchmark::DoNotOptimize(checks);
     }
 }

@@ -8,6 +8,7 @@
 #include "core/network/NetBoardNumber.h"
 #include "core/network/NetMembers.h"
 #include "core/subscribers/MdcSwitch.h"
+#include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
@@ -329,7 +330,8 @@ NetCheckOutcome CheckNet(const NetCheckRequest& request, Feedback& fb) {
         FolderDatabase net(request.netDir, FolderDatabase::Mode::ReadOnly);
         RecordSet nodes(net, QStringLiteral("NETNODE"));
         ok = MdcNetCheck(
-            GetWorkingDir() + "Data/", [&out](const QString& line) { out.lines << line; }, nodes);
+            WithTrailingSlash(GetWorkingDir()) + "Data/", [&out](const QString& line) { out.lines << line; },
+            nodes);
     } catch (const StoreError& error) {
         fb.Error(error.Message(), false);
         ok = false;
