@@ -57,6 +57,7 @@ private:
 
 namespace detail {
 struct StubEnvironment {
+    explicit StubEnvironment(const BuildProfile& profile) : env_(profile) {}
     TestEnvironment env_;
 };
 } // namespace detail
@@ -66,7 +67,11 @@ class StubNodeFixture : private detail::StubEnvironment, public StubNode {
 public:
     // emptyTables: the folder of the shipped empty tables (the build's program folder by default).
     explicit StubNodeFixture(const QString& emptyTables = CORDAVO_STUB_EMPTY_TABLES)
-        : StubNode(1, QStringLiteral("Knoten1"), true, emptyTables) {}
+        : StubNodeFixture(BuildProfile::NewerBuild(), emptyTables) {}
+    // The same in the given program.
+    explicit StubNodeFixture(const BuildProfile& profile,
+                             const QString& emptyTables = CORDAVO_STUB_EMPTY_TABLES)
+        : detail::StubEnvironment(profile), StubNode(1, QStringLiteral("Knoten1"), true, emptyTables) {}
 
     TestEnvironment& Env() { return env_; }
 };

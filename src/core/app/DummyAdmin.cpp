@@ -3,7 +3,7 @@
 #include "core/base/Translation.h"
 #include "core/boardchanges/BoardCommandWriter.h"
 #include "core/boards/DummyList.h"
-#include "core/boards/DummyPool.h"
+#include "core/db/DummyTable.h"
 #include "core/db/DbAdmin.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"

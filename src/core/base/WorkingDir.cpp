@@ -34,6 +34,10 @@ QString GetProgramDir() {
     return Program().ProgramFolder();
 }
 
+const BuildProfile& GetProgramProfile() {
+    return Program().Profile();
+}
+
 QString GetWorkingDir() {
     ProgramContext& program = Program();
     if (program.ProfileDir.isEmpty()) program.ProfileDir = ExpandEnvVars("%USERPROFILE%/");
@@ -42,6 +46,8 @@ QString GetWorkingDir() {
     if (program.WorkDirCache.isEmpty() || (wts && program.WorkDirCache == GetProgramDir())) {
         const QString def = wts ? QStringLiteral("%USERPROFILE%/Cordavo/") : GetProgramDir();
         QString folder;
+        // The older program opens the key creating it: a missing key is one without a usable value.
+        if (!program.Profile().FirstInstallPrefix) Registry::CreateKey(kSettingsKey);
         if (Registry::KeyExists(kSettingsKey)) {
             const QString old = Registry::ReadString(kSettingsKey, kWorkDirValue);
             const QString expanded = ExpandEnvVars(old);

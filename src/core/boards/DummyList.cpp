@@ -1,6 +1,6 @@
 #include "core/boards/DummyList.h"
 
-#include "core/boards/DummyPool.h"
+#include "core/db/DummyTable.h"
 
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"

@@ -4,7 +4,7 @@
 
 namespace cordavo {
 
-// The node's pool of dummy subscribers (DummyPool.h) as its administration lists it, and which numbers are
+// The node's pool of dummy subscribers (core/db/DummyTable.h) as its administration lists it, and which numbers are
 // taken by a subscriber or a dummy.
 
 struct DummyRow {

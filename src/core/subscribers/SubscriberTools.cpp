@@ -1,7 +1,7 @@
 #include "core/subscribers/SubscriberTools.h"
 
 #include "core/base/Translation.h"
-#include "core/boards/DummyPool.h"
+#include "core/db/DummyTable.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbAdmin.h"
 #include "core/generate/GenerateParam.h"

@@ -12,6 +12,9 @@ namespace cordavo {
 class Feedback;
 class TLinkora;
 
+inline constexpr int kUploadStatistics = 0x2; // UPLOAD_TYPE: the statistics are read
+inline constexpr int kUploadOneBoard = 0x8;   // UPLOAD_TYPE: one board only
+
 // One read-back of a node's configuration from the PBX: what the caller hands in, the node's values the
 // queries update, and what the steps leave for the parser. Status lines (the run window's memo) are kept in
 // order and handed to OnStatus as they come; messages for the user go through the Feedback of each step.
@@ -22,6 +25,7 @@ struct ReadBackRun {
     bool Offline = false;     // nothing is sent: the answers an earlier run kept are read
     bool UploadV362 = false;  // switch /UPV362: the board line names "V362"
     QString Ltg, Ltu, Slot;   // the one board of a one-board read-back; all empty for the whole node
+    bool ShelfNodes = true;   // the program's switch for shelf nodes (set by default)
 
     // --- the node's values: read from GLOBAL when the run starts, updated by the queries
     int QmxVers = 0;
@@ -36,11 +40,35 @@ struct ReadBackRun {
     QStringList MacAddressList; // "LTG-LTU-SLOT=MAC" of the boards of main shelves
     bool Stopped = false;       // the link lost its connection or was stopped: the run ends
 
+    // --- the work lists of the parse and its fix-ups (the run window's hidden controls); NodeLineCounts
+    // is the grid of node-number line counts, BoardLocations the list of board positions
+    QString StagedFolder;          // the copy of the node every step writes (UploadStaging); never the node
+    int UploadType = 0;            // UPLOAD_TYPE bits: kUploadStatistics, kUploadOneBoard
+    int BoardNumber = 0;           // the one board's number (KRMB) of a one-board run
+    int MaxBoardNumber = 511;      // highest board number the node's version allows
+    QStringList SakennzMemo;       // hunting codes: "code,LTG,LTU,SLOT" of every link record on port 24
+    QStringList SprefixMemo;       // node-number lines of the board record being read
+    QStringList ZwischenMemo;      // fields of the line split last
+    QStringList PrefixMemo;        // "prefix,LTG,LTU,SLOT" of the base stations, each once
+    QStringList HowMuchVlv;        // "LTG,LTU,SLOT" per extension-link record; after counting "L:n"
+    QString RegistrationNumber;    // of the registration line or the registration subscriber
+    int PinLength = 0;             // of the last PIN read
+    bool QmxVersionRaised = false; // the parse raised QMX_VERS for a large board number
+    int MultiNodeState = 0;        // 0..3: how the shelf nodes of a multi-node PBX were told apart
+    bool MultiShelfNodes = false;  // several shelf nodes: the node's JT6100 mode
+    QStringList NodeFilesToRemove; // files of the node folder the run lets go once its tables are the node's
+
     QStringList StatusLines;
     std::function<void(const QString&)> OnStatus;
+    // Progress through each record file (the run window's gauge) and the cancel button: asked once a line,
+    // a stop ends the parse with nothing taken.
+    std::function<void(qsizetype line, qsizetype lines)> OnProgress;
+    std::function<bool()> StopRequested;
     void Status(const QString& line);
 
     bool OneBoard() const { return !Ltg.isEmpty() || !Ltu.isEmpty() || !Slot.isEmpty(); }
+    bool OneBoardUpload() const { return (UploadType & kUploadOneBoard) != 0; }
+    bool StatisticsUpload() const { return (UploadType & kUploadStatistics) != 0; }
     TLinkora* link() const;
 };
 

@@ -1,6 +1,6 @@
 // The dummy pool's table: its definition, made only when missing, and which numbers count as taken.
 #include "core/boards/DummyList.h"
-#include "core/boards/DummyPool.h"
+#include "core/db/DummyTable.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Schema.h"
 #include "support/ScriptedUserInterface.h"

@@ -2,7 +2,7 @@
 // registration and deregistration subscribers that come with the first ones, the numbers of a bulk run and
 // the run itself, also when it stops part-way.
 #include "core/base/ProgramContext.h"
-#include "core/boards/DummyPool.h"
+#include "core/db/DummyTable.h"
 #include "core/subscribers/PortAllocation.h"
 #include "core/subscribers/SubscriberAdd.h"
 #include "core/subscribers/SubscriberBulk.h"

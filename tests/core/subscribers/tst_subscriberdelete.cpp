@@ -2,7 +2,7 @@
 // a master, a master with its slave, a whole board and the whole node, each with its journal lines, the
 // board's data-port roles, and a read-only node.
 #include "core/base/ProgramContext.h"
-#include "core/boards/DummyPool.h"
+#include "core/db/DummyTable.h"
 #include "core/db/DbAdmin.h"
 #include "core/subscribers/SubscriberDelete.h"
 #include "core/subscribers/SubscriberPins.h"

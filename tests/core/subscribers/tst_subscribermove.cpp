@@ -3,7 +3,7 @@
 // CORDAVO_WRITE_GOLDEN=1 to write the expected journals again after a wanted change.
 #include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
-#include "core/boards/DummyPool.h"
+#include "core/db/DummyTable.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/subscribers/SubscriberMove.h"
 #include "core/subscribers/SubscriberPins.h"

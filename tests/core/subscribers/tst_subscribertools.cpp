@@ -3,7 +3,7 @@
 #include "core/base/Feedback.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
-#include "core/boards/DummyPool.h"
+#include "core/db/DummyTable.h"
 #include "core/db/DbAdmin.h"
 #include "core/generate/GenerateParam.h"
 #include "core/subscribers/ReservedSubscribers.h"

@@ -3,7 +3,7 @@
 // fills part-way, the random-PIN warning, the service values shown against those the run stores, and the
 // delete buttons with their journal lines.
 #include "core/base/ProgramContext.h"
-#include "core/boards/DummyPool.h"
+#include "core/db/DummyTable.h"
 #include "core/db/NodeSession.h"
 #include "core/subscribers/SubscriberPins.h"
 #include "core/subscribers/SubscriberTemplates.h"

@@ -1,4 +1,4 @@
-#include "core/boards/DummyPool.h"
+#include "core/db/DummyTable.h"
 
 #include "platform/store/FolderDatabase.h"
 
