@@ -39,7 +39,7 @@ set(bench_forbidden ${gui_paths})
 set(area_order
   platform/files platform/os platform/ui platform/automation platform/ipc platform/store
   core/base core/trace core/network core/link core/db core/upload core/boards core/generate core/subscribers
-  core/boardchanges core/environment core/tracesend core/views core/app
+  core/netplan core/boardchanges core/environment core/tracesend core/views core/app
   linkserver
   gui/base gui/link gui/trace gui/db gui/boards gui/subscribers gui/environment gui/generate gui/network gui/views gui/app)
 

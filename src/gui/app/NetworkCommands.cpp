@@ -2,12 +2,13 @@
 
 #include "gui/app/FormMain.h"
 #include "gui/network/FormNet.h"
+#include "gui/network/FormQuer.h"
 #include "ui_FormMain.h"
 
 namespace cordavo {
 
 void WireNetworkCommands(TFormMain* main) {
-    main->WireCommand(main->Form().mnuNetConfig, [main] { ShowNetWindow(main); });
+    main->WireCommand(main->Form().mnuNetConfig, [main] { ShowNetWindow(main, NetNumberingActions()); });
 }
 
 } // namespace cordavo

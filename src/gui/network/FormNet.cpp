@@ -314,6 +314,10 @@ void TFormNet::MarkNetworkForRegeneration() {
     ShowNodes();
 }
 
+QCheckBox* TFormNet::CbxCheckNet() const {
+    return ui->CbxCheckNet;
+}
+
 void TFormNet::ShowErrorList() {
     Ui().ShowList(Translate("Fehlerliste"), ErrorLines);
 }

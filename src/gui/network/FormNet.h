@@ -9,6 +9,7 @@ namespace Ui {
 class TFormNet;
 }
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -74,6 +75,8 @@ public:
     TFormDeleteNet* FormDeleteNet() const;
     TFormAddNode* FormAddNode() const;
     TFormNetAdminPorts* FormNetAdminPorts() const;
+    // "Prüfen bei Generierung".
+    QCheckBox* CbxCheckNet() const;
 
     // What the window does when shown; the silent launcher runs it without showing the window.
     void FormShow();
