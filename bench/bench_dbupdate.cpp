@@ -79,7 +79,8 @@ double ConvertOnce(std::string& error) {
     clock.start();
     Feedback fb;
     RunWatch watch(fb);
-    const DbUpdateResult result = UpdateNodeDatabase(folder, 1, QStringLiteral("Bench"), watch);
+    const DbUpdateResult result =
+        UpdateNodeDatabase(Program().Profile(), folder, 1, QStringLiteral("Bench"), watch);
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     if (!result.ok) {
         error = "conversion failed: " + result.message.toStdString();

@@ -46,7 +46,7 @@ set(area_order
 # comes before what is kept in it, the message box translates, and the settings report through it (the context
 # keeps them without knowing them: Settings.cpp makes them). A part missing here is held to the cycle rule only.
 set(base_order
-  Feedback LanguageState TracePointTable ProgramContext WorkingDir Switches Translation MessageBox CommandResult
+  BuildProfile Feedback LanguageState TracePointTable ProgramContext WorkingDir Switches Translation MessageBox CommandResult
   Settings Tools TableTools LongWork ProtocolFiles MainSession)
 
 # A bare Qt header name (<QWidget>, <qdialog.h>) belongs to a forbidden module when that module's folder has it.

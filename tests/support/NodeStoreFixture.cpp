@@ -10,7 +10,7 @@
 
 namespace cordavo::test {
 
-NodeStoreFixture::NodeStoreFixture() {
+NodeStoreFixture::NodeStoreFixture(const BuildProfile& profile) : env_(profile) {
     Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
     work_ = env_.Root() + "/work/";
     QDir().mkpath(work_ + "Data");

@@ -7,10 +7,10 @@
 namespace cordavo::test {
 
 // A working directory with the catalogues of a fresh installation and the program folder of the build (its
-// Data/Empty/ templates). Node databases are made from the templates by AddNode.
+// Data/Empty/ templates), for the given program. Node databases are made from the templates by AddNode.
 class NodeStoreFixture {
 public:
-    NodeStoreFixture();
+    explicit NodeStoreFixture(const BuildProfile& profile = BuildProfile::NewerBuild());
     ~NodeStoreFixture();
 
     TestEnvironment& Env() { return env_; }

@@ -8,7 +8,7 @@
 
 namespace cordavo::test {
 
-TestEnvironment::TestEnvironment() {
+TestEnvironment::TestEnvironment(const BuildProfile& profile) : program_(profile) {
     oldHome_ = qgetenv("HOME");
     oldXdg_ = qgetenv("XDG_CONFIG_HOME");
     oldRuntime_ = qgetenv("XDG_RUNTIME_DIR");

@@ -8,10 +8,11 @@ namespace cordavo::test {
 
 // A throw-away world for one test: HOME and the configuration folder point into a temporary folder (so the
 // registry starts empty), the program folder is a fresh copy-free folder of its own, and a fresh program
-// context (start switches, no folders known yet, German) is installed until the environment goes.
+// context (start switches, no folders known yet, German) of the given program is installed until the
+// environment goes.
 class TestEnvironment {
 public:
-    TestEnvironment();
+    explicit TestEnvironment(const BuildProfile& profile = BuildProfile::NewerBuild());
     ~TestEnvironment();
 
     QString Home() const { return home_; }

@@ -233,7 +233,8 @@ void runSingleGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, 
     file.GetDatabaseName(databaseName);
     file.GetArgument("Upgrade", upgrade);
     file.GetArgument("Type", type);
-    file.GetArgument("v3ToV7", v3ToV7);
+    // Only the newer program writes the loadware change after an upgrade's first generation.
+    if (Program().Profile().ReadsV3ToV7) file.GetArgument("v3ToV7", v3ToV7);
     if (upgrade == "True") Program().AddSwitch(Switch::SingleUpgradeRun);
     if (!makeCurrent(databaseName, hooks, result)) return;
     // A failed count leaves the flag false; it only guides questions of the generation.

@@ -8,8 +8,8 @@ namespace cordavo {
 inline constexpr const char* kOlderBuildProgram = "cordavo3";
 inline constexpr const char* kNewerBuildProgram = "cordavo7";
 
-// The parameters the other build is started with: the running copy's parameters as one upper-cased text
-// (the context's command-line text), then " /NOINFO", with an English interface " /NOINFO /ENG".
+// The parameters the other build is started with: the running copy's parameters joined by blanks (each
+// switch stays an argument of its own), then " /NOINFO", with an English interface " /NOINFO /ENG".
 QString SiblingParameterText(const QString& commandLineText, int languageIndex);
 
 // The result codes of a program start that failed (0 to 32), as the shell reports them.

@@ -32,8 +32,8 @@ VersionLimits VersionLimitsFor(int qmxVers) {
     return {1, 127, false};
 }
 
-void BoardTypeName(int boardType, int qmxVersion, QString& name) {
-    if (qmxVersion < 1) return;
+void BoardTypeName(int boardType, int qmxVersion, QString& name, const BuildProfile& build) {
+    if (qmxVersion < 1 || boardType > build.HighestBoardType) return;
     if (qmxVersion == 1) {
         if (boardType == 2)
             name = "X200";

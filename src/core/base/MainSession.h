@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/BuildProfile.h"
 #include "core/base/CommandResult.h"
 
 #include <QString>
@@ -13,8 +14,9 @@ struct VersionLimits {
 };
 VersionLimits VersionLimitsFor(int qmxVers);
 
-// Name of a board type for a cordless version; name stays unchanged when there is none.
-void BoardTypeName(int boardType, int qmxVersion, QString& name);
+// Name of a board type for a cordless version; name stays unchanged when there is none, also for a type
+// the program does not know (the older one stops at 6).
+void BoardTypeName(int boardType, int qmxVersion, QString& name, const BuildProfile& build);
 
 // The catalogue database (ZDV and NET) of a Data folder, and the backup folder beside them.
 inline constexpr const char* kCatalogueFile = "tables.sqlite";

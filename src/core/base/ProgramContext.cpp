@@ -16,8 +16,9 @@ ProgramContext*& installed() {
 }
 } // namespace
 
-ProgramContext::ProgramContext()
-    : language_(std::make_unique<LanguageState>()), tracePoints_(std::make_unique<TracePointTable>()) {}
+ProgramContext::ProgramContext(const BuildProfile& profile)
+    : profile_(profile), language_(std::make_unique<LanguageState>()),
+      tracePoints_(std::make_unique<TracePointTable>()) {}
 
 ProgramContext::~ProgramContext() = default;
 
@@ -56,7 +57,7 @@ void HoldCurrentNode(std::shared_ptr<NodeSession> node) {
     currentNode() = std::move(node);
 }
 
-ProgramScope::ProgramScope() : previous_(installed()) {
+ProgramScope::ProgramScope(const BuildProfile& profile) : context_(profile), previous_(installed()) {
     installed() = &context_;
 }
 

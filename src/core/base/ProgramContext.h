@@ -1,6 +1,9 @@
 #pragma once
+#include "core/base/BuildProfile.h"
+
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -27,8 +30,8 @@ enum class Switch : quint8 {
     Trace = 13,                // "/TRACE": start-up trace log
     ThailandBand = 14,         // absence of "/NOTHAI": the frequency band "Thailand" is offered
     PortsAbove151 = 15,        // absence of "/PORTS_152": boards may use ports above 151
-    OlderGeneration = 18,      // "/V30" or the older build
-    NewerGeneration = 19,      // always set
+    OlderGeneration = 18,      // "/V30" or the older build: older-generation mode
+    NewerGeneration = 19,      // the newer build, or "/V70" after "/V30"
     SingleUpgradeRun = 20,     // run time: a launch file's single-node upgrade generation
     NetUpgradeRun = 21,        // run time: a launch file's network upgrade generation
     SilentMode = 22,           // "/SILENTMODE": unattended run of a launch file
@@ -49,13 +52,17 @@ struct TracePointTable;
 // takes turns (ProgramSettings); LanguageState guards the help file.
 class ProgramContext {
 public:
-    ProgramContext();
+    // profile: the program's build profile, fixed for the context's life.
+    explicit ProgramContext(const BuildProfile& profile = BuildProfile::NewerBuild());
     ~ProgramContext();
     ProgramContext(const ProgramContext&) = delete;
     ProgramContext& operator=(const ProgramContext&) = delete;
 
+    // --- The build profile of the program: which of the two programs runs.
+    const BuildProfile& Profile() const { return profile_; }
+
     // --- Switches: built once by ParseSwitches; only the run-time ones change later.
-    bool IsSwitchSet(Switch s) const { return (switches_ >> quint8(s)) & 1u; }
+    bool IsSwitchSet(Switch s) const { return quint8(s) < 32 && ((switches_ >> quint8(s)) & 1u); }
     void AddSwitch(Switch s) { switches_ |= 1u << quint8(s); }
     void RemoveSwitch(Switch s) { switches_ &= ~(1u << quint8(s)); }
     void SetSwitch(Switch s, bool on) { on ? AddSwitch(s) : RemoveSwitch(s); }
@@ -66,6 +73,8 @@ public:
 
     // All parameters (without the program name) joined without separator, upper-cased.
     QString CommandLineText;
+    // The parameters one by one, as given.
+    QStringList Arguments;
 
     // --- Folders, with a trailing '/' where they are set from GetWorkingDir.
     // The program folder: the folder of the executable (or, without an application object, the current
@@ -106,6 +115,7 @@ public:
     bool BatchesRunAsLinkMacro = false;
 
 private:
+    const BuildProfile& profile_;
     quint32 switches_ = kStartSwitches;
     QString programFolder_; // empty: the executable's
     std::unique_ptr<LanguageState> language_;
@@ -127,10 +137,10 @@ NodeSession* CurrentNode();
 void HoldCurrentNode(std::shared_ptr<NodeSession> node);
 
 // Installs a fresh context for its lifetime and restores the previous one after. main() holds one for the
-// whole run; tests hold one per case.
+// whole run with its program's profile; tests hold one per case.
 class ProgramScope {
 public:
-    ProgramScope();
+    explicit ProgramScope(const BuildProfile& profile = BuildProfile::NewerBuild());
     ~ProgramScope();
     ProgramScope(const ProgramScope&) = delete;
     ProgramScope& operator=(const ProgramScope&) = delete;

@@ -38,6 +38,10 @@ QString ProtocolFileName(int kind) {
     return ResolvePath(GetProtocolDir() + "/" + QString::fromLatin1(ProtocolFileNames[kind]));
 }
 
+QString ProtocolFileName(int kind, const BuildProfile& build) {
+    return kind < build.ProtocolKinds ? ProtocolFileName(kind) : QString();
+}
+
 qint64 ProtocolFileSize(int kind) {
     const QString name = ProtocolFileName(kind);
     if (name.isEmpty()) return -1;

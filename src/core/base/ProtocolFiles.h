@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/BuildProfile.h"
+
 #include <QFile>
 #include <QString>
 
@@ -50,6 +52,8 @@ QString GetProtocolDir();
 void MakePrtklDir();
 // Protocol folder + "/" + the kind's file name; empty for a kind outside 0..34.
 QString ProtocolFileName(int kind);
+// The same for the kinds the program knows: the older one has no 33 and 34 (empty).
+QString ProtocolFileName(int kind, const BuildProfile& build);
 // Size in bytes of the kind's file; -1 when it cannot be read.
 qint64 ProtocolFileSize(int kind);
 

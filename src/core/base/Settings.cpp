@@ -154,7 +154,9 @@ MainSettings ProgramSettings::ReadMain() const {
     s.OutputToPbx = readInt(ini, "Properties", "OUTPUT") == 0;
     s.SendDirect = readInt(ini, "Properties", "AMOSTAPEL") == 1;
     s.Language = readInt(ini, "Properties", "LANGUAGE") == 1 ? 1 : 0;
-    s.PrinterPortrait = readInt(ini, "Properties", "PrinterOrientation") == 1;
+    // The older program has no such key: its reports set their own orientation.
+    if (Program().Profile().StoresPrinterOrientation)
+        s.PrinterPortrait = readInt(ini, "Properties", "PrinterOrientation") == 1;
     s.MainWidth = readInt(ini, "Desktop", "MW_W");
     s.MainHeight = readInt(ini, "Desktop", "MW_H");
     s.MainLeft = readInt(ini, "Desktop", "MW_L");

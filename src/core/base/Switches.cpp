@@ -13,9 +13,15 @@ QString GetUpperCommandLine(const QStringList& arguments) {
     return arguments.join(QString()).toUpper();
 }
 
+bool IsSwitchArgument(const QStringList& arguments, const char* sw) {
+    for (const QString& a : arguments)
+        if (a.trimmed().compare(QLatin1String(sw), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 namespace {
 bool has(const char* sw) {
-    return Program().CommandLineText.contains(QLatin1String(sw));
+    return IsSwitchArgument(Program().Arguments, sw);
 }
 
 QString firstLine(const QString& path) {
@@ -28,8 +34,9 @@ QString firstLine(const QString& path) {
 }
 } // namespace
 
-void ParseSwitches(const QStringList& arguments, bool olderBuild) {
+void ParseSwitches(const QStringList& arguments) {
     ProgramContext& program = Program();
+    program.Arguments = arguments;
     program.CommandLineText = GetUpperCommandLine(arguments);
     program.SetSwitchWord(ProgramContext::kStartSwitches);
     const auto add = [&program](Switch s) { program.AddSwitch(s); };
@@ -37,17 +44,24 @@ void ParseSwitches(const QStringList& arguments, bool olderBuild) {
     const QString langFile = ResolvePath(Program().ProgramFolder() + "ZdvLang.txt");
     if (QFile::exists(langFile) && firstLine(langFile).toLower().contains("engl")) add(Switch::English);
 
-    add(Switch::NewerGeneration);
+    // The program's own generation, whatever else the command line says.
+    add(Switch(program.Profile().OwnGenerationSwitch));
     if (has("/DEV")) add(Switch::Developer);
     if (has("/SILENTMODE")) add(Switch::SilentMode);
     if (!has("/NOWTS")) add(Switch::TerminalServer);
     if (has("/TLN")) add(Switch::BothSubscriberEditors);
     if (has("/QUER")) add(Switch::CrossDialDefault);
-    if (olderBuild || has("/V30")) {
-        program.RemoveSwitch(Switch::EnhancedVersion);
+    // Bits 16 and 17 are never set; clearing them keeps the word as it always was.
+    if (has("/V30")) {
+        if (program.IsSwitchSet(Switch::EnhancedVersion)) program.RemoveSwitch(Switch::EnhancedVersion);
         add(Switch::OlderGeneration);
     }
-    if (has("/V70")) program.RemoveSwitch(Switch::EnhancedVersion);
+    if (has("/V70")) {
+        if (program.IsSwitchSet(Switch::EnhancedVersion))
+            program.RemoveSwitch(Switch::EnhancedVersion);
+        else
+            add(Switch::NewerGeneration);
+    }
     if (has("/NOPOLL")) add(Switch::NoPolling);
     if (has("/UPV312")) add(Switch::UploadV312);
     if (has("/UPV362")) add(Switch::UploadV362);

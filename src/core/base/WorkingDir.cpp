@@ -42,6 +42,8 @@ QString GetWorkingDir() {
     if (program.WorkDirCache.isEmpty() || (wts && program.WorkDirCache == GetProgramDir())) {
         const QString def = wts ? QStringLiteral("%USERPROFILE%/Cordavo/") : GetProgramDir();
         QString folder;
+        // The older program opens the key creating it: a missing key is one without a usable value.
+        if (!program.Profile().FirstInstallPrefix) Registry::CreateKey(kSettingsKey);
         if (Registry::KeyExists(kSettingsKey)) {
             const QString old = Registry::ReadString(kSettingsKey, kWorkDirValue);
             const QString expanded = ExpandEnvVars(old);

@@ -221,17 +221,18 @@ bool copyNodeFiles(const QString& source, const QString& dest, SaveStateDisplay&
 
 // A copy or a backup is made only of a node of the current structure: an older one is converted first, as its
 // opening does. False (told) when it cannot be read or converted.
-bool nodeStructureIsCurrent(int number, const QString& name, Feedback& fb, RunWatch* shown) {
+bool nodeStructureIsCurrent(const BuildProfile& build, int number, const QString& name, Feedback& fb,
+                            RunWatch* shown) {
     const QString nodeFolder = NodeFolderPath(number);
     try {
-        if (globalInt(nodeFolder, "dbVers") >= kDbStructureVersion) return true;
+        if (globalInt(nodeFolder, "dbVers") >= build.DbStructureVersion) return true;
     } catch (const StoreError&) {
         fb.Error(Translate("Fehler beim Öffnen der Datenbank") + ":\n" + name, false);
         return false;
     }
     RunWatch told(fb);
     told.TellBoxes();
-    const DbUpdateResult result = UpdateNodeDatabase(nodeFolder, number, name, shown ? *shown : told);
+    const DbUpdateResult result = UpdateNodeDatabase(build, nodeFolder, number, name, shown ? *shown : told);
     if (result) return true;
     fb.Inform(result.locked
                   ? result.message
@@ -307,7 +308,8 @@ bool CopyNodeDatabase(const AdminContext& ctx, const QString& source, const QStr
         FolderDatabase catalogue(WorkDataDir(), FolderDatabase::Mode::ReadOnly);
         const CatalogueRow row = findRow(catalogue, source);
         if (!row.found || refuseTakenName(name, ctx.fb)) return false;
-        if (!nodeStructureIsCurrent(row.number, source, ctx.fb, ctx.watch)) return false;
+        if (!nodeStructureIsCurrent(ctx.program.Profile(), row.number, source, ctx.fb, ctx.watch))
+            return false;
     } catch (const StoreError& e) {
         ctx.fb.Error(e.Message(), false);
         return false;
@@ -677,7 +679,7 @@ BackupResult BackupDatabases(const AdminContext& ctx, const QStringList& names, 
             result.failed = true;
             break;
         }
-        if (!nodeStructureIsCurrent(number, name, fb, ctx.watch)) {
+        if (!nodeStructureIsCurrent(ctx.program.Profile(), number, name, fb, ctx.watch)) {
             result.failed = true;
             break;
         }

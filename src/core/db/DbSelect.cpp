@@ -292,14 +292,14 @@ void Housekeeping::PrepareDatabases(int opening) {
         } catch (const StoreError&) {
             continue; // another node is looked at again when it is opened, and then says why it fails
         }
-        if (version < kDbStructureVersion) {
+        if (version < program.Profile().DbStructureVersion) {
             // Converted on a staged copy that replaces the folder only when it converted whole; a node that
             // fails (or that another copy holds) stays as it was and is tried again at the next opening.
             // Until the opening takes what the windows hand in: they show the conversion as it runs.
             RunWatch told(fb);
             told.TellBoxes();
             const DbUpdateResult result =
-                UpdateNodeDatabase(folder, row.number, row.name, watch ? *watch : told);
+                UpdateNodeDatabase(program.Profile(), folder, row.number, row.name, watch ? *watch : told);
             if (!result) {
                 TellNodeFault(folder,
                               result.locked ? result.message
@@ -323,7 +323,7 @@ void Housekeeping::CapBoardPortCounts() {
         try {
             FolderDatabase db(folder);
             const GlobalValues global = readGlobal(db);
-            if (global.dbVers < kDbStructureVersion || global.qmxVers <= 4) continue;
+            if (global.dbVers < program.Profile().DbStructureVersion || global.qmxVers <= 4) continue;
             db.Exec(QStringLiteral("UPDATE KRMB SET Comm_Anz = ? WHERE Comm_Anz > ?"),
                     {kMaxCommAnz, kMaxCommAnz});
         } catch (const StoreError&) {
@@ -408,7 +408,7 @@ bool OpenNodeDatabase(ProgramContext& program, const OpenNodeRequest& request, F
         bool unreadable = presence == TablePresence::Unreadable;
         if (usable) {
             try {
-                usable = readGlobal(folder).dbVers >= kDbStructureVersion;
+                usable = readGlobal(folder).dbVers >= program.Profile().DbStructureVersion;
             } catch (const StoreError&) {
                 usable = false;
                 unreadable = true;

@@ -28,8 +28,6 @@ struct NodeDbWindow {
 void InstallNodeDbWindow(const NodeDbWindow& window);
 const NodeDbWindow& InstalledNodeDbWindow();
 
-// The structure version this program works with; older nodes are converted when a database is opened.
-inline constexpr int kDbStructureVersion = DbStructureVersion;
 // Comm_Anz above this is capped for cordless versions above 4.
 inline constexpr int kMaxCommAnz = 216;
 

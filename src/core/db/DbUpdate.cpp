@@ -248,8 +248,8 @@ const char* const kSwapPhase = "Die konvertierte Datenbank konnte nicht übernom
 const char* const kStagePhase = "Fehler bei Update/Konvertierung";
 
 // Sets dbVers of the staged node's GLOBAL to the current version; raises when it has no row.
-void finishNodeUpdate(FolderDatabase& db) {
-    if (db.Exec(QStringLiteral("UPDATE GLOBAL SET dbVers = ?"), {DbStructureVersion}) < 1)
+void finishNodeUpdate(FolderDatabase& db, int version) {
+    if (db.Exec(QStringLiteral("UPDATE GLOBAL SET dbVers = ?"), {version}) < 1)
         throw StoreError(QStringLiteral("GLOBAL has no row"));
 }
 
@@ -304,10 +304,10 @@ void convertStagedFolder(TdtmDBUpdate& dtm, const QString& staged, const QString
     if (!network) convertStagedData(dtm, db, node);
     runStep(QString::fromUtf8(kDataPhase), Translate("Strukturversion"), [&] {
         if (network) {
-            if (db.Exec(QStringLiteral("UPDATE NETGLOB SET dbVers = ?"), {DbStructureVersion}) < 1)
+            if (db.Exec(QStringLiteral("UPDATE NETGLOB SET dbVers = ?"), {dtm.DbStructureVersion}) < 1)
                 throw StoreError(QStringLiteral("NETGLOB has no row"));
         } else {
-            finishNodeUpdate(db);
+            finishNodeUpdate(db, dtm.DbStructureVersion);
         }
         // The structure was verified before the data steps, which change rows only.
         verifyRowsKept(db, before);
@@ -404,7 +404,7 @@ void vlvHint(const QString& nodeFolder, RunWatch& watch) {
 
 // --- TdtmDBUpdate ---
 
-TdtmDBUpdate::TdtmDBUpdate() {
+TdtmDBUpdate::TdtmDBUpdate(const BuildProfile& build) : DbStructureVersion(build.DbStructureVersion) {
     ProgramDir = GetProgramDir();
     DbUpdateDir = GetWorkDir() + QStringLiteral("DBUpd/");
     if (!QDir().mkpath(DbUpdateDir)) throw StoreError(QStringLiteral("Could not create ") + DbUpdateDir);
@@ -603,13 +603,13 @@ void ConvertTable(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node, co
 
 namespace {
 
-DbUpdateResult updateNodeDatabase(const QString& nodeFolder, int number, const QString& name,
-                                  RunWatch& watch) {
+DbUpdateResult updateNodeDatabase(const BuildProfile& build, const QString& nodeFolder, int number,
+                                  const QString& name, RunWatch& watch) {
     watch.BeginProgress(Translate("Aktualisiere User Knoten -") + QLatin1Char(' ') + name,
                         Translate("Bereite den User Knoten vor"), 3);
     DbUpdateResult result;
     try {
-        TdtmDBUpdate dtm;
+        TdtmDBUpdate dtm(build);
         result = convertNodeInPlace(dtm, nodeFolder, number, name, watch);
     } catch (const std::exception& e) {
         result = failed(
@@ -621,8 +621,8 @@ DbUpdateResult updateNodeDatabase(const QString& nodeFolder, int number, const Q
     return result;
 }
 
-DbUpdateResult loadNetNodes(const QString& netFolder, int number, const QString& netName,
-                            const RunWatch& watch) {
+DbUpdateResult loadNetNodes(const BuildProfile& build, const QString& netFolder, int number,
+                            const QString& netName, const RunWatch& watch) {
     watch.BeginProgress(Translate("Aktualisiere Netz Knoten -") + QLatin1Char(' ') + netName,
                         Translate("Bereite den User Knoten vor"), 3);
     QStringList failures;
@@ -633,7 +633,7 @@ DbUpdateResult loadNetNodes(const QString& netFolder, int number, const QString&
         failures << r.message;
     };
     try {
-        TdtmDBUpdate dtm;
+        TdtmDBUpdate dtm(build);
         struct Member {
             QString name;
             int number;
@@ -650,7 +650,7 @@ DbUpdateResult loadNetNodes(const QString& netFolder, int number, const QString&
             const QString folder = NodeFolderPath(m.number);
             if (!StoreFolderExists(folder)) continue;
             try {
-                if (StructureVersionOf(folder) >= DbStructureVersion) continue;
+                if (StructureVersionOf(folder) >= dtm.DbStructureVersion) continue;
             } catch (const StoreError& e) {
                 note(failed(nodeLabel(m.number), m.name,
                             {QString::fromUtf8(kStagePhase), Translate("Öffnen"), e.Message()}));
@@ -684,16 +684,17 @@ DbUpdateResult loadNetNodes(const QString& netFolder, int number, const QString&
 
 } // namespace
 
-DbUpdateResult UpdateNodeDatabase(const QString& nodeFolder, int number, const QString& name,
-                                  RunWatch& watch) {
+DbUpdateResult UpdateNodeDatabase(const BuildProfile& build, const QString& nodeFolder, int number,
+                                  const QString& name, RunWatch& watch) {
     DbUpdateResult result;
-    RunBesideWindows([&] { result = updateNodeDatabase(nodeFolder, number, name, watch); });
+    RunBesideWindows([&] { result = updateNodeDatabase(build, nodeFolder, number, name, watch); });
     return result;
 }
 
-DbUpdateResult LoadNetNodes(const QString& netFolder, int number, const QString& netName, RunWatch& watch) {
+DbUpdateResult LoadNetNodes(const BuildProfile& build, const QString& netFolder, int number,
+                            const QString& netName, RunWatch& watch) {
     DbUpdateResult result;
-    RunBesideWindows([&] { result = loadNetNodes(netFolder, number, netName, watch); });
+    RunBesideWindows([&] { result = loadNetNodes(build, netFolder, number, netName, watch); });
     return result;
 }
 
@@ -702,6 +703,13 @@ DbUpdateResult ConvertStagedDatabase(TdtmDBUpdate& dtm, const QString& label, co
     const int number = DigitsOf(label).toInt();
     const QString staged = network ? stagedNetFolder(dtm, number) : stagedNodeFolder(dtm, number);
     try {
+        int version = 0;
+        runStep(QString::fromUtf8(kStagePhase), Translate("Öffnen"), [&] {
+            version =
+                StructureVersionOf(staged, network ? QStringLiteral("NETGLOB") : QStringLiteral("GLOBAL"));
+        });
+        // Only registered: a database of this program's structure or a newer one keeps what it holds.
+        if (version >= dtm.DbStructureVersion) return {};
         convertStagedFolder(dtm, staged, label, network);
         dtm.LogAddedFields(label);
     } catch (const StepError& e) {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/BuildProfile.h"
 #include "core/db/RunWatch.h"
 #include "platform/store/FieldDef.h"
 #include "platform/store/FolderDatabase.h"
@@ -19,9 +20,6 @@ namespace cordavo {
 // the data migration steps run and dbVers is stamped. Only a staged copy that converted and verified whole
 // takes the place of the original (old folder renamed to a backup, staged one moved in, backup removed last);
 // on any failure the original folder stays as it was and the result names node and step.
-
-// The structure version this program works with.
-inline constexpr int DbStructureVersion = 56;
 
 struct DbUpdateResult {
     bool ok = true;
@@ -49,11 +47,14 @@ struct ConversionTable {
 // used from another thread than the one that made it, one thread at a time.
 class TdtmDBUpdate {
 public:
-    TdtmDBUpdate();
+    // build: the program converting, whose structure version the conversion reaches.
+    explicit TdtmDBUpdate(const BuildProfile& build);
     ~TdtmDBUpdate();
     TdtmDBUpdate(const TdtmDBUpdate&) = delete;
     TdtmDBUpdate& operator=(const TdtmDBUpdate&) = delete;
 
+    // The structure version stamped by this conversion; a database of it or above is current.
+    const int DbStructureVersion;
     // With trailing '/'.
     QString ProgramDir, DbUpdateDir, DbDataDir, DbUpdateStageDir, DbUpdateSourceDir;
 
@@ -94,12 +95,13 @@ private:
 // Converts node database n (its folder in the store) to the current structure in place, all or nothing.
 // A node that another running copy holds is not converted (result locked). The progress and the hint about
 // unset VLV data after a conversion go to watch; a failure is only returned (the caller tells it).
-DbUpdateResult UpdateNodeDatabase(const QString& nodeFolder, int number, const QString& name,
-                                  RunWatch& watch);
+DbUpdateResult UpdateNodeDatabase(const BuildProfile& build, const QString& nodeFolder, int number,
+                                  const QString& name, RunWatch& watch);
 // Converts the member nodes of a network (each on its own, all or nothing) and the network folder itself
 // (stamped with its dbVers when it converted). The result is ok only when every part converted; its message
 // lists each failure.
-DbUpdateResult LoadNetNodes(const QString& netFolder, int number, const QString& netName, RunWatch& watch);
+DbUpdateResult LoadNetNodes(const BuildProfile& build, const QString& netFolder, int number,
+                            const QString& netName, RunWatch& watch);
 // The structure version of a node (GLOBAL) or network (NETGLOB) folder: dbVers of the first row, 0 when
 // the field or the row is missing. Raises StoreError when the table cannot be read.
 int StructureVersionOf(const QString& folder, const QString& globalTable = QStringLiteral("GLOBAL"));
@@ -107,6 +109,7 @@ int StructureVersionOf(const QString& folder, const QString& globalTable = QStri
 // --- Steps (also for the load drivers, on the staging area of dtm) ---------------------------------------
 // The whole conversion (structure, field types, data steps, dbVers) of one staged node ("USER12") or network
 // ("NET3") in one transaction; on failure the staged copy is as it was before and the result names the step.
+// A staged database of dtm's structure version or above is current: it is left as it is.
 DbUpdateResult ConvertStagedDatabase(TdtmDBUpdate& dtm, const QString& label, const QString& name,
                                      bool network);
 // A copy of a store folder: the database as one consistent snapshot, the other files as they are (lock and

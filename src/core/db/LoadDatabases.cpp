@@ -379,7 +379,7 @@ bool TSuchKnotenList::loadMarked(TdtmDBUpdate& dtm, RunWatch& watch) {
     FolderDatabase stage(dtm.DbUpdateStageDir);
     for (const auto& e : entries_) {
         if (!e || !e->Marked || e->Defective) continue;
-        const bool current = e->DbVersion >= DbStructureVersion;
+        const bool current = e->DbVersion >= dtm.DbStructureVersion;
         FolderDatabase& catalogue = current ? live : stage;
         const QString name =
             MakeUniqueName(e->Name, catalogue, QStringLiteral("ZDV"), QStringLiteral("DB_NAME"));

@@ -27,8 +27,6 @@
 
 namespace cordavo {
 
-static_assert(kNetDbVersion == DbStructureVersion);
-
 namespace {
 
 const QString kNet = QStringLiteral("NET");
@@ -140,7 +138,7 @@ void UpgradeNetNodeTable(const QString& netDir) {
     addFieldFilled(netDir, QStringLiteral("NETNODE"), QStringLiteral("NodeStatus"), kNodeStatusGenerated);
 }
 
-void UpgradeNetDatabases(RunWatch& watch) {
+void UpgradeNetDatabases(const BuildProfile& build, RunWatch& watch) {
     QList<QPair<QString, QString>> rows; // name, number
     {
         FolderDatabase catalogue(dataDir(), FolderDatabase::Mode::ReadOnly);
@@ -165,8 +163,8 @@ void UpgradeNetDatabases(RunWatch& watch) {
         } catch (const StoreError&) {
             version = 0;
         }
-        if (version >= kNetDbVersion) continue;
-        const DbUpdateResult converted = LoadNetNodes(dir, number.toInt(), name, watch);
+        if (version >= build.DbStructureVersion) continue;
+        const DbUpdateResult converted = LoadNetNodes(build, dir, number.toInt(), name, watch);
         if (!converted) {
             watch.fb.Error(converted.message, false);
             continue;
@@ -174,9 +172,10 @@ void UpgradeNetDatabases(RunWatch& watch) {
         try {
             FolderDatabase net(dir);
             if (net.QueryValue(QStringLiteral("SELECT count(*) FROM NETGLOB")).toInt() == 0)
-                net.Exec(QStringLiteral("INSERT INTO NETGLOB (dbVers) VALUES (?)"), {kNetDbVersion});
+                net.Exec(QStringLiteral("INSERT INTO NETGLOB (dbVers) VALUES (?)"),
+                         {build.DbStructureVersion});
             else
-                net.Exec(QStringLiteral("UPDATE NETGLOB SET dbVers = ?"), {kNetDbVersion});
+                net.Exec(QStringLiteral("UPDATE NETGLOB SET dbVers = ?"), {build.DbStructureVersion});
         } catch (const StoreError& e) {
             watch.fb.Error(e.Message(), false);
         }

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/BuildProfile.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -14,8 +16,6 @@ class RunWatch;
 // (NETGLOB), cross-dial matrix (QUER) and board table (NODETAB), and the side of each member node
 // (GLOBAL.NETZ holds n). Every write into a member node goes through WriteMemberNode (its lock).
 
-// Structure version of a network folder the program writes.
-inline constexpr int kNetDbVersion = 56;
 inline constexpr int kMaxNetNameLength = 30;
 
 // Numbering of a network (NETGLOB.NUMERIERUNG) and of a pair (QUER.NUMBERING).
@@ -37,9 +37,9 @@ QString CatalogueNetFolder(const QString& name);
 void UpgradeQuerTable(const QString& netDir);
 // NETNODE gains NodeStatus, every member 1 (generated).
 void UpgradeNetNodeTable(const QString& netDir);
-// Every catalogued network of a structure older than kNetDbVersion is converted with its members and
-// stamped; a catalogued network whose folder is gone is reported (its row stays). Failures go to watch.
-void UpgradeNetDatabases(RunWatch& watch);
+// Every catalogued network of a structure older than the program's (build) is converted with its members
+// and stamped; a catalogued network whose folder is gone is reported (its row stays). Failures go to watch.
+void UpgradeNetDatabases(const BuildProfile& build, RunWatch& watch);
 
 // --- Reconciliation with the node catalogue (each time the network window is shown) ---------------------
 // Networks whose folder is gone leave the catalogue; members the node catalogue knows by name follow its

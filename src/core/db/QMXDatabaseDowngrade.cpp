@@ -30,11 +30,20 @@ void UndoDatabaseUpgrade(const QmxUpgradeRequest& request, Feedback& fb) {
             .join("\n");
     const int way = fb.Ask(QmxChoiceQuestion(method, BtnYes | BtnNo | BtnCancel, kDowngradeWayChoice));
     if (way != BtnYes && way != BtnNo) return;
-    const int target =
+    // The program's targets on Yes, No and OK, in their order.
+    const BuildProfile& build = *request.build;
+    const int order[] = {BtnYes, BtnNo, BtnOk};
+    int buttons = BtnCancel;
+    for (int i = 0; i < build.DowngradeTargetCount && i < 3; ++i)
+        buttons |= order[i];
+    const int answer =
         fb.Ask(QmxChoiceQuestion(Translate("Zu welcher QMX DB version wollen Sie degradieren?") + "\n",
-                                 BtnYes | BtnNo | BtnOk | BtnCancel, kDowngradeTargetChoice));
-    const int major = target == BtnYes ? 4 : target == BtnNo ? 3 : target == BtnOk ? 2 : 0;
-    if (major == 0) return;
+                                 buttons, kDowngradeTargetChoice));
+    const DowngradeTarget* target = nullptr;
+    for (int i = 0; i < build.DowngradeTargetCount && i < 3; ++i)
+        if (answer == order[i]) target = &build.DowngradeTargets[i];
+    if (!target) return;
+    const int major = target->major;
     if (!UpgradeBoardsSafe(boards, fb)) return;
     const QString version = QString("%1.00").arg(major);
     auto writeVersion = [&] {
@@ -47,7 +56,7 @@ void UndoDatabaseUpgrade(const QmxUpgradeRequest& request, Feedback& fb) {
     };
 
     if (way == BtnNo) {
-        const QString name = QString("QMX_DB_V50_TO_V%1.AMO").arg(major * 10);
+        const QString name = QString::fromLatin1(target->batchFile);
         if (WriteCommandBatch(DowngradeCommandList(major, language, boards, true), "QMX Database Downgrade",
                               name, request, fb))
             writeVersion();

@@ -39,13 +39,15 @@ QString VersionWrite(int language, const QString& bytes, const QString& transfer
     return BuildGacWriteCommand(language, transfer, "0", bytes, -1, CardHex);
 }
 
-QStringList Framed(int language, const QList<UpgradeBoard>& boards, const QStringList& middle) {
+QStringList Framed(int language, const QList<UpgradeBoard>& boards, const QStringList& middle,
+                   bool switchOn = true) {
     QStringList out;
     for (const UpgradeBoard& b : boards)
         out << Deactivation(language, b);
     out << middle;
-    for (const UpgradeBoard& b : boards)
-        out << Activation(language, b);
+    if (switchOn)
+        for (const UpgradeBoard& b : boards)
+            out << Activation(language, b);
     return out;
 }
 
@@ -135,7 +137,8 @@ QList<UpgradeBoard> ReadUpgradeBoards(const QString& dbPath) {
     return boards;
 }
 
-QStringList UpgradeCommandList(int nodeMajor, int language, const QList<UpgradeBoard>& boards) {
+QStringList UpgradeCommandList(int nodeMajor, int language, const QList<UpgradeBoard>& boards,
+                               bool switchOn) {
     QStringList middle{VersionWrite(language, "05-00"), FillLength(language, "PPSC", 88)};
     if (nodeMajor == 3 || nodeMajor == 4) middle << FillLength(language, "CDAC", 985);
     if (nodeMajor == 2) {
@@ -143,7 +146,7 @@ QStringList UpgradeCommandList(int nodeMajor, int language, const QList<UpgradeB
                << FillLength(language, "CDDC", 1148) << FillLength(language, "CDAC", 985)
                << FillLength(language, "BSDC", 46);
     }
-    return Framed(language, boards, middle);
+    return Framed(language, boards, middle, switchOn);
 }
 
 QStringList DowngradeCommandList(int targetMajor, int language, const QList<UpgradeBoard>& boards,
@@ -179,11 +182,11 @@ SendOutcome SendCommands(TerminalSession& session, const QStringList& commands) 
 }
 
 void ReportSendOutcome(const SendOutcome& outcome, const QString& versionKept, const QString& versionWritten,
-                       Feedback& fb) {
+                       Feedback& fb, const QString& note) {
     if (outcome.Complete()) {
         fb.Inform(Translate("Alle Befehle wurden von der Anlage angenommen.") + "\n" +
                       QString("%1 / %2").arg(outcome.accepted).arg(outcome.total) +
-                      "\nVERQMXDB = " + versionWritten,
+                      "\nVERQMXDB = " + versionWritten + (note.isEmpty() ? QString() : "\n" + note),
                   false);
         return;
     }
@@ -252,13 +255,17 @@ Question QmxChoiceQuestion(const QString& text, int buttons, const char* key) {
     return q;
 }
 
-QStringList QmxChoiceCaptions(const QString& key, int language) {
+QStringList QmxChoiceCaptions(const QString& key, int language, const BuildProfile& build) {
     if (key == QLatin1String(kUpgradeWayChoice))
         return {"1", "2", language == 1 ? QStringLiteral("Cancel") : QStringLiteral("Abbrechen")};
     if (key == QLatin1String(kDowngradeWayChoice)) return {"1", "2", Translate("Abbrechen")};
     if (key == QLatin1String(kDowngradeTargetChoice))
-        return {"QMX DB V4", "QMX DB V3", "QMX DB V2", Translate("Abbrechen")};
+        return build.DowngradeButtons() << Translate("Abbrechen");
     return {};
+}
+
+QString BoardsLeftOffNote() {
+    return Translate("Die Baugruppen bleiben ausgeschaltet, bis sie von Hand eingeschaltet werden.");
 }
 
 // A board value goes into a positional command: anything but digits would change the command.
@@ -321,7 +328,7 @@ void QMXDatabaseUpgrade::sendAndRecord(TerminalSession& session, const QStringLi
                                        const QString& version) {
     const SendOutcome outcome = SendCommands(session, commands);
     if (outcome.Complete()) WriteTargetVersion(version);
-    ReportSendOutcome(outcome, nodeVersion_, version, fb_);
+    ReportSendOutcome(outcome, nodeVersion_, version, fb_, boardRestart_ ? QString() : BoardsLeftOffNote());
 }
 
 void QMXDatabaseUpgrade::SendVersionMinor() {
@@ -366,7 +373,7 @@ void QMXDatabaseUpgrade::RunUpgrade() {
 void QMXDatabaseUpgrade::ChangeFillLengths(TerminalSession& session) {
     const QList<UpgradeBoard> boards = ReadUpgradeBoards(request_.dbPath);
     if (!UpgradeBoardsSafe(boards, fb_)) return;
-    sendAndRecord(session, UpgradeCommandList(nodeMajor_, language_, boards), programVersion_);
+    sendAndRecord(session, UpgradeCommandList(nodeMajor_, language_, boards, boardRestart_), programVersion_);
 }
 
 void QMXDatabaseUpgrade::WriteUpgradeBatch() {
@@ -375,10 +382,11 @@ void QMXDatabaseUpgrade::WriteUpgradeBatch() {
     const QString name = nodeMajor_ == 3   ? "QMX_DB_V30_TO_V50.AMO"
                          : nodeMajor_ == 4 ? "QMX_DB_V40_TO_V50.AMO"
                                            : "QMX_DB_VXX_TO_V50.AMO";
-    if (!WriteCommandBatch(UpgradeCommandList(nodeMajor_, language_, boards), "QMX Database Upgrade", name,
-                           request_, fb_))
+    if (!WriteCommandBatch(UpgradeCommandList(nodeMajor_, language_, boards, boardRestart_),
+                           "QMX Database Upgrade", name, request_, fb_))
         return;
     WriteTargetVersion(programVersion_);
+    if (!boardRestart_) fb_.Inform(BoardsLeftOffNote(), false);
 }
 
 QStringList QMXDatabaseUpgrade::BuildOldLayoutCommands(TerminalSession& session, QStringList& refused) {
@@ -513,6 +521,11 @@ bool CheckDatabaseVersion(const QmxUpgradeRequest& request, Feedback& fb) {
                     Translate("Soll die DB-Hochrüstung auf V5.0 gestartet werden?")}
                     .join("\n");
             if (fb.AskYes(text, true, MessageKind::Information, false, QStringLiteral("QmxUpgradeStart"))) {
+                // The older program asks first whether the boards go back on at the end; nobody there: yes.
+                if (request.build->AsksBoardRestartAfterAdaption)
+                    upgrade->SetBoardRestart(fb.AskYes(QString::fromLatin1(kBoardRestartQuestion), true,
+                                                       MessageKind::Information, false,
+                                                       QStringLiteral("QmxBoardRestart")));
                 const QStringList lines =
                     request.language == 1
                         ? QStringList{"Type of DB update", "   1) Immediately with Cordavo",

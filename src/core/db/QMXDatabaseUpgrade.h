@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/BuildProfile.h"
 #include "core/base/CommandResult.h"
 #include "core/base/Feedback.h"
 #include "platform/ui/UserInterface.h"
@@ -29,8 +30,9 @@ QList<UpgradeBoard> ReadUpgradeBoards(const QString& dbPath);
 bool UpgradeBoardsSafe(const QList<UpgradeBoard>& boards, Feedback& fb);
 
 // The commands that bring a node's containers from major 2, 3 or 4 to 5.00, in the node's language (0 German,
-// 1 English): boards off, version "05-00", fill lengths, boards on.
-QStringList UpgradeCommandList(int nodeMajor, int language, const QList<UpgradeBoard>& boards);
+// 1 English): boards off, version "05-00", fill lengths, boards on (unless switchOn is false).
+QStringList UpgradeCommandList(int nodeMajor, int language, const QList<UpgradeBoard>& boards,
+                               bool switchOn = true);
 // The commands that take them back from 5.00 to major 4, 3 or 2. For 2 the PPSC fill length stands first in a
 // batch file and last when sent directly.
 QStringList DowngradeCommandList(int targetMajor, int language, const QList<UpgradeBoard>& boards,
@@ -47,9 +49,10 @@ struct SendOutcome {
 };
 // Sends every command and judges every reply; a failed command does not stop the rest.
 SendOutcome SendCommands(TerminalSession& session, const QStringList& commands);
-// Tells fb what was sent and what the version in the database is now.
+// Tells fb what was sent and what the version in the database is now; note closes the text of a complete
+// run.
 void ReportSendOutcome(const SendOutcome& outcome, const QString& versionKept, const QString& versionWritten,
-                       Feedback& fb);
+                       Feedback& fb, const QString& note = QString());
 
 // The file a batch of commands goes to, chosen by the user; empty when cancelled.
 using BatchFileChooser = std::function<QString(const FileRequest& request)>;
@@ -64,6 +67,9 @@ struct QmxUpgradeRequest {
     bool developer = false;   // "/DEV": a major upgrade put off leaves the database usable
     QString batchFolder;      // where the choice of a batch file starts
     BatchFileChooser chooseBatchFile; // unset: no file is chosen, no batch is written
+    // The program running it: the older one asks before it switches the boards on again and offers its own
+    // downgrade targets.
+    const BuildProfile* build = &BuildProfile::NewerBuild();
 };
 
 // Writes the commands one a line into a batch file the user chooses through the request (caption, proposed
@@ -77,16 +83,21 @@ bool WriteCommandBatch(const QStringList& commands, const QString& caption, cons
 Result<bool> IsQmxDatabaseUpgraded(const QString& dbPath);
 
 // The choices of the upgrade and its undo (Question::key): the way (Yes: at once, No: a batch) and the
-// target of an undo (Yes: V4, No: V3, OK: V2); Cancel ends the run, and is what nobody answers.
+// target of an undo (Yes, No, OK: the program's targets in their order, V4, V3, V2 in the newer program);
+// Cancel ends the run, and is what nobody answers.
 inline constexpr const char* kUpgradeWayChoice = "QmxUpgradeWay";
 inline constexpr const char* kDowngradeWayChoice = "QmxDowngradeWay";
 inline constexpr const char* kDowngradeTargetChoice = "QmxDowngradeTarget";
+// Asked by the older program before an upgrade: Yes switches the boards on again at its end.
+inline constexpr const char* kBoardRestartQuestion = "Restart of all linecards after adaption?";
 // A choice as fb asks it: a confirmation with the given buttons, its text as it stands, Cancel when nobody
 // answers.
 Question QmxChoiceQuestion(const QString& text, int buttons, const char* key);
 // The captions of a choice's buttons in their order (Yes, No, OK, Cancel), in the UI language; empty for a
 // question that is not one of these choices. A window asks a choice in a box with these captions.
-QStringList QmxChoiceCaptions(const QString& key, int language);
+QStringList QmxChoiceCaptions(const QString& key, int language, const BuildProfile& build);
+// The text that closes an upgrade which left the boards switched off.
+QString BoardsLeftOffNote();
 
 // Brings a node's card-data format in the PBX to 5.00, directly or through a batch file; VERQMXDB of GLOBAL
 // is changed only when every command was accepted or the batch file was written whole. What was sent and
@@ -116,6 +127,8 @@ public:
     void ConvertOldLayout(TerminalSession& session);
     // The upgrade commands into a batch file; version written when the file was written whole.
     void WriteUpgradeBatch();
+    // False: the upgrade leaves every board switched off (no switch-on commands at its end).
+    void SetBoardRestart(bool restart) { boardRestart_ = restart; }
 
     // The commands of ConvertOldLayout and what it refused: the reads are sent while the list is built.
     // Regenerated replies that are not the expected card-data write go to refused; a GAC number that is no
@@ -131,13 +144,15 @@ private:
     QString programVersion_ = QString::fromLatin1(kProgramQmxVersion);
     QString nodeVersion_;
     int nodeMajor_ = 0, nodeMinor_ = 0, programMajor_ = 5, programMinor_ = 0;
+    bool boardRestart_ = true;
 };
 
 // Compares the node's VERQMXDB with 5.00 and offers what fits, asking fb; true when the database must not be
 // used.
 bool CheckDatabaseVersion(const QmxUpgradeRequest& request, Feedback& fb);
 
-// Takes the node's containers back from 5.00 to 4.00, 3.00 or 2.00 after asking fb how and to which.
+// Takes the node's containers back from 5.00 to one of the program's targets (4.00, 3.00 or 2.00) after
+// asking fb how and to which.
 void UndoDatabaseUpgrade(const QmxUpgradeRequest& request, Feedback& fb);
 
 } // namespace cordavo

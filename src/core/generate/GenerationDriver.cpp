@@ -621,14 +621,18 @@ bool TGenerationDriver::CheckSubscribers(bool delta) {
             MessageKind::Confirmation, true, QStringLiteral("GenerateWithoutSubscribers"));
     }
     if (HasUserWithoutPort(session_.Path())) return true;
-    // Asked in the user's language; nobody there means no.
+    // Nobody there means no.
     Question question;
     question.kind = MessageKind::Warning;
     question.defaultAnswer = BtnNo;
     question.focusButton = BtnNo;
-    question.translate = false;
     question.key = QStringLiteral("InconsistentRegistrationSubscriber");
-    if (Request().Language == 0) {
+    question.translate = false;
+    if (!Request().Switches.Build->BilingualRegistrationWarning) {
+        // The older program asks through its translated message box.
+        question.translate = true;
+        question.text = QStringLiteral("Registrier teilnehmer fehlt. Wollen Sie irgendwie weitermachen?");
+    } else if (Request().Language == 0) {
         question.text =
             QStringLiteral("Inkonsistenz in der Konfiguration für den Registrierungsteilnehmer!\r\n"
                            "Überprüfen Sie, ob im System mehrere SCSU-Einträge mit dem PERSI-Namen "

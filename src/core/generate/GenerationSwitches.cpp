@@ -11,6 +11,7 @@ GenerationSwitches GenerationSwitchesOf(const ProgramContext& program) {
     s.SingleUpgradeRun = program.IsSwitchSet(Switch::SingleUpgradeRun);
     s.NetUpgradeRun = program.IsSwitchSet(Switch::NetUpgradeRun);
     s.LinkMacroPrompt = program.BatchesRunAsLinkMacro;
+    s.Build = &program.Profile();
     return s;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/BuildProfile.h"
 
 namespace cordavo {
 
@@ -13,6 +14,8 @@ struct GenerationSwitches {
     bool NetUpgradeRun = false;    // a launch file's network upgrade generation
     // Batches run as link macros: they start with the link's macro prompt.
     bool LinkMacroPrompt = false;
+    // The program the generation runs in.
+    const BuildProfile* Build = &BuildProfile::NewerBuild();
 
     bool UpgradeRun() const { return SingleUpgradeRun || NetUpgradeRun; }
 };

@@ -17,8 +17,12 @@ constexpr CordlessName kCordlessNames[] = {{0, "V2.1"}, {1, "V2.2"}, {2, "V2.3 S
 
 TVer::TVer() : TVer(true, false, true) {}
 
+bool OwnGenerationIsNewer(const ProgramContext& program) {
+    return !program.Profile().IsOlderBuild() && program.IsSwitchSet(Switch::NewerGeneration);
+}
+
 TVer::TVer(const ProgramContext& program)
-    : TVer(program.IsSwitchSet(Switch::NewerGeneration), program.IsSwitchSet(Switch::OlderGeneration),
+    : TVer(OwnGenerationIsNewer(program), program.IsSwitchSet(Switch::OlderGeneration),
            program.IsSwitchSet(Switch::EnhancedVersion)) {}
 
 TVer::TVer(bool newerGeneration, bool olderGeneration, bool enhancedVersion)

@@ -7,6 +7,10 @@ namespace cordavo {
 
 class ProgramContext;
 
+// The question of the program's own generation (version lists, environment, PBX settings and upgrade
+// dialogs): cordavo7 asks switch bit 19, cordavo3 always takes the older generation's branch.
+bool OwnGenerationIsNewer(const ProgramContext& program);
+
 // Names of the PBX version codes (PEXON_VERS) and cordless version codes (QMX_VERS) of a node, and the lists
 // the version dialogs offer.
 class TVer {

@@ -27,12 +27,13 @@ void TFormInfo::FormShow() {
     AddModuleVersion("cordavo3");
     AddModuleVersion("cordavo7");
     ui->LblVersion->setText("Version " CORDAVO_VERSION);
+    const BuildProfile& build = Program().Profile();
     if (Program().IsSwitchSet(Switch::OlderGeneration)) {
         ui->LblVariante1->setText("Pexon / Talvex");
-        ui->LblVariante2->setText("QMX V3.0  Enhanced Network");
-        ui->LblVariante3->setText("QMX V7.0  Enhanced Network");
+        ui->LblVariante2->setText(QStringLiteral("QMX V3.0%1Enhanced Network").arg(build.AboutBlank));
+        ui->LblVariante3->setText(QStringLiteral("QMX V7.0%1Enhanced Network").arg(build.AboutBlank));
     } else {
-        ui->LblVariante1->setText("Norvane");
+        ui->LblVariante1->setText(build.AboutNewerFamily);
         ui->LblVariante2->setText("QMX V3.0 / QMX V7.0");
         ui->LblVariante3->clear();
     }

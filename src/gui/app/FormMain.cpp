@@ -604,12 +604,10 @@ void TFormMain::FormShow() {
     }
 
     ui->mnuExecZdvQmx7V0->setText("Start Cordavo-QMXV7.0");
-    if (Program().IsSwitchSet(Switch::OlderGeneration)) {
-        programTitle_ = "Cordavo-QMXV3.0";
+    // Older-generation mode is the switch's: the newer program started with /V30 has it too.
+    programTitle_ = BuildProfile::TitleFor(Program().IsSwitchSet(Switch::OlderGeneration));
+    if (Program().IsSwitchSet(Switch::OlderGeneration))
         ui->mnuExecZdvQmx3V0->setText("Start Cordavo-QMXV3.0");
-    } else {
-        programTitle_ = "Cordavo-QMXV7.0";
-    }
     setWindowTitle(programTitle_);
     ChangeSendAMO(false);
     trace("TFormMain.ChangeSendAMO done");

@@ -63,7 +63,7 @@ void TFormMain::HandleBroadcast(int command) {
 }
 
 bool TFormMain::StartSiblingProgram(const QString& exeName) {
-    const QString parameters = SiblingParameterText(Program().CommandLineText, Program().LanguageIndex);
+    const QString parameters = SiblingParameterText(Program().Arguments.join(' '), Program().LanguageIndex);
     const QString program = GetProgramDir() + exeName;
     // Saved before the other build starts, so it reads what this copy has just written.
     StateSaved = true;

@@ -70,11 +70,15 @@ void TFormMain::mnuAnmeldClick() {
 
 void TFormMain::PrinterSetup() {
     QPrinter printer;
-    printer.setPageOrientation(Program().Settings().ReadInteger("Properties", "PrinterOrientation") == 1
-                                   ? QPageLayout::Portrait
-                                   : QPageLayout::Landscape);
+    // The older program keeps no orientation: the dialog only, ZDV.INI stays as it is.
+    const bool stored = Program().Profile().StoresPrinterOrientation;
+    if (stored)
+        printer.setPageOrientation(Program().Settings().ReadInteger("Properties", "PrinterOrientation") == 1
+                                       ? QPageLayout::Portrait
+                                       : QPageLayout::Landscape);
     QPageSetupDialog dialog(&printer, this);
     dialog.exec();
+    if (!stored) return;
     // Stored whether confirmed or not: the printer's orientation as it now is.
     Program().Settings().WriteInteger("Properties", "PrinterOrientation",
                                       printer.pageLayout().orientation() == QPageLayout::Portrait ? 1 : 0);

@@ -40,23 +40,23 @@ void traceQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
 }
 } // namespace
 
-int ProgramMain(int argc, char** argv, BuildGeneration build) {
+int ProgramMain(int argc, char** argv, const BuildProfile& profile) {
     QStringList plainArguments;
     for (int i = 1; i < argc; ++i)
         plainArguments << QString::fromLocal8Bit(argv[i]);
     // Answered before any window or display is needed.
     if (IsHelpRequest(plainArguments)) {
-        const QString program = build == BuildGeneration::V30 ? "cordavo3" : "cordavo7";
-        std::fputs(CommandLineHelp(program).toLocal8Bit().constData(), stdout);
+        std::fputs(CommandLineHelp(QString::fromLatin1(profile.ProgramName)).toLocal8Bit().constData(),
+                   stdout);
         return 0;
     }
     // What the program makes in the working directory (nodes, batches, logs, settings) is the user's alone.
     ::umask(0077);
     // An unattended run's standard error carries its one verdict line: what Qt says goes to the trace.
-    const bool silent = plainArguments.join(' ').toUpper().contains(QLatin1String("/SILENTMODE"));
+    const bool silent = IsSwitchArgument(plainArguments, "/SILENTMODE");
     if (silent) qInstallMessageHandler(traceQtMessage);
     // Switches, folders and language of this run; the scope ends after every window is gone.
-    ProgramScope program;
+    ProgramScope program(profile);
     QApplication app(argc, argv);
     QApplication::setOrganizationName("Velmora");
     QApplication::setApplicationName("Cordavo");
@@ -81,7 +81,7 @@ int ProgramMain(int argc, char** argv, BuildGeneration build) {
         InstallSaveStateWindow();
     }
 
-    ParseSwitches(QApplication::arguments().mid(1), build == BuildGeneration::V30);
+    ParseSwitches(QApplication::arguments().mid(1));
     SetupPrivateDir();
 
     // The main window owns the other start-up forms; they go with it. Its first paint closes the splash.

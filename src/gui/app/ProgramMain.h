@@ -1,10 +1,9 @@
 #pragma once
+#include "core/base/BuildProfile.h"
 
 namespace cordavo {
 
-enum class BuildGeneration { V70, V30 };
-
-// The program block of both GUI builds.
-int ProgramMain(int argc, char** argv, BuildGeneration build);
+// The program block of both GUI programs; profile is the program's own, installed before anything else.
+int ProgramMain(int argc, char** argv, const BuildProfile& profile);
 
 } // namespace cordavo

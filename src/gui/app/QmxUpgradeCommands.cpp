@@ -2,8 +2,8 @@
 
 #include "core/base/MainSession.h"
 #include "core/base/MessageBox.h"
-#include "core/base/WorkingDir.h"
 #include "core/base/Settings.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
@@ -49,7 +49,7 @@ MessageButton ChoiceDialog(const QString& message, MessageKind kind, int buttons
 Feedback QmxUpgradeFeedback() {
     Feedback fb = UserFeedback();
     fb.OnQuestion = [ask = fb.OnQuestion](const Question& q) -> int {
-        const QStringList captions = QmxChoiceCaptions(q.key, Program().LanguageIndex);
+        const QStringList captions = QmxChoiceCaptions(q.key, Program().LanguageIndex, Program().Profile());
         if (captions.isEmpty()) return ask(q);
         return ChoiceDialog(q.text, q.kind, q.buttons, captions);
     };
@@ -64,6 +64,7 @@ QmxUpgradeRequest QmxUpgradeRequestFor(const NodeSession& node) {
     request.developer = Program().IsSwitchSet(Switch::Developer);
     request.batchFolder = GetBatchDir();
     request.chooseBatchFile = [](const FileRequest& file) { return Ui().ChooseFile(file); };
+    request.build = &Program().Profile();
     return request;
 }
 

@@ -160,7 +160,7 @@ void LoadChosenNetworks(TdtmDBUpdate& dtm, TfrmLoadNet& dialog) {
 
 void LoadNetDatabases(QWidget* parent) {
     try {
-        TdtmDBUpdate dtm;
+        TdtmDBUpdate dtm(Program().Profile());
         TfrmLoadNet dialog(parent);
         if (dialog.exec() != QDialog::Accepted) return;
         LoadChosenNetworks(dtm, dialog);

@@ -289,7 +289,7 @@ void TfrmLoaddb::LoadSelectedNodes() {
 
 void LoadNodeDatabases(QWidget* parent, int page) {
     try {
-        TdtmDBUpdate dtm;
+        TdtmDBUpdate dtm(Program().Profile());
         TfrmLoaddb dialog(dtm, parent);
         if (page >= 0 && page < 2)
             dialog.findChild<QTabWidget*>(QStringLiteral("pgeLoad"))->setCurrentIndex(page);

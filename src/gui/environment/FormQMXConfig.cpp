@@ -36,7 +36,7 @@ constexpr const char* kGeneratedPexon =
            "QMX-Version. Diese kann man nur durch \"Upgrade\" ändern.");
 
 int PexonListMode() {
-    return Program().IsSwitchSet(Switch::NewerGeneration) ? 3 : 2;
+    return OwnGenerationIsNewer(Program()) ? 3 : 2;
 }
 
 QStringList CordlessItems(int pbxCode) {
@@ -173,7 +173,7 @@ void TFormQMXConfig::FormShow() {
     storedPexon_ = v.pexonCode;
 
     int code = v.pexonCode;
-    if (code == 0) code = Program().IsSwitchSet(Switch::NewerGeneration) ? 12 : 7;
+    if (code == 0) code = OwnGenerationIsNewer(Program()) ? 12 : 7;
     LoadCordlessVersionList(code);
     SelectPexon(TVer().ClampPbxIndex(code));
     FillPinTypes(SelectedPexonCode() >= 0 ? SelectedPexonCode() : code);

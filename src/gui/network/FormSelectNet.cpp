@@ -75,7 +75,7 @@ bool TFormSelectNet::BtnOKClick() {
     RunWatch watch(fb);
     watch.ShowThrough(Ui);
     try {
-        UpgradeNetDatabases(watch);
+        UpgradeNetDatabases(Program().Profile(), watch);
         net_->CurrentNetName = name;
         const QString dir = SelectNetwork(name);
         if (dir.isEmpty()) {

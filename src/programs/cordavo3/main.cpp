@@ -1,3 +1,5 @@
 #include "gui/app/ProgramMain.h"
 
-int main(int argc, char** argv) { return cordavo::ProgramMain(argc, argv, cordavo::BuildGeneration::V30); }
+int main(int argc, char** argv) {
+    return cordavo::ProgramMain(argc, argv, cordavo::BuildProfile::OlderBuild());
+}

@@ -338,27 +338,32 @@ void TestLaunchFile::refusedOrMissingFileStillCloses() {
 }
 
 void TestLaunchFile::generateSingleNode_data() {
+    QTest::addColumn<bool>("older"); // run by cordavo3
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("generate");
     QTest::addColumn<bool>("upgradeBit");
-    QTest::newRow("first") << QStringList{"Type=First", "Net=False"} << "generate First" << false;
-    QTest::newRow("delta") << QStringList{"Type=Delta"} << "generate Delta" << false;
+    QTest::newRow("first") << false << QStringList{"Type=First", "Net=False"} << "generate First" << false;
+    QTest::newRow("delta") << false << QStringList{"Type=Delta"} << "generate Delta" << false;
     QTest::newRow("net in small letters is single")
-        << QStringList{"Type=Delta", "Net=true"} << "generate Delta" << false;
+        << false << QStringList{"Type=Delta", "Net=true"} << "generate Delta" << false;
     QTest::newRow("upgrade is first")
-        << QStringList{"Type=Delta", "Upgrade=True"} << "generate First" << true;
-    QTest::newRow("upgrade from v3") << QStringList{"Upgrade=True", "v3ToV7=True"} << "generate First v3ToV7"
-                                     << true;
+        << false << QStringList{"Type=Delta", "Upgrade=True"} << "generate First" << true;
+    QTest::newRow("upgrade from v3") << false << QStringList{"Upgrade=True", "v3ToV7=True"}
+                                     << "generate First v3ToV7" << true;
     QTest::newRow("v3ToV7 only counts with upgrade")
-        << QStringList{"Type=First", "v3ToV7=True"} << "generate First" << false;
-    QTest::newRow("unknown type is refused") << QStringList{"Type=first"} << "" << false;
+        << false << QStringList{"Type=First", "v3ToV7=True"} << "generate First" << false;
+    QTest::newRow("unknown type is refused") << false << QStringList{"Type=first"} << "" << false;
+    // The older program has no loadware change after an upgrade: it does not read v3ToV7.
+    QTest::newRow("cordavo3: upgrade from v3 is a first generation")
+        << true << QStringList{"Upgrade=True", "v3ToV7=True"} << "generate First" << true;
 }
 
 void TestLaunchFile::generateSingleNode() {
+    QFETCH(bool, older);
     QFETCH(QStringList, arguments);
     QFETCH(QString, generate);
     QFETCH(bool, upgradeBit);
-    TestEnvironment env;
+    TestEnvironment env(older ? BuildProfile::OlderBuild() : BuildProfile::NewerBuild());
     writeLaunchFile("GENERATE", arguments);
     Recorder r;
     const LaunchRunResult result = RunLaunchFile(silentArgs(), r.Hooks());

@@ -90,28 +90,44 @@ void TestMainSession::boardTypeName_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("qmx");
     QTest::addColumn<QString>("name");
-    QTest::newRow("no version") << 2 << 0 << "unchanged";
-    QTest::newRow("v1 type 2") << 2 << 1 << "X200";
-    QTest::newRow("v1 type 3") << 3 << 1 << "X300";
-    QTest::newRow("v1 type 4") << 4 << 1 << "unchanged";
-    QTest::newRow("v2 type 2") << 2 << 2 << "BRQ16-X200";
-    QTest::newRow("v2 type 3") << 3 << 2 << "BRQ16-X300";
-    QTest::newRow("v2 type 4") << 4 << 2 << "BRQ24";
-    QTest::newRow("v5 type 5") << 5 << 5 << "VBRQ";
-    QTest::newRow("v5 type 6") << 6 << 5 << "TVQBRQ";
-    QTest::newRow("v5 type 7") << 7 << 5 << "KRMB";
-    QTest::newRow("v5 type 8") << 8 << 5 << "KLXKRMB";
-    QTest::newRow("v5 type 9") << 9 << 5 << "unchanged";
-    QTest::newRow("v5 type 1") << 1 << 5 << "unchanged";
+    QTest::addColumn<QString>("older"); // the older program's answer
+    QTest::newRow("no version") << 2 << 0 << "unchanged"
+                                << "unchanged";
+    QTest::newRow("v1 type 2") << 2 << 1 << "X200"
+                               << "X200";
+    QTest::newRow("v1 type 3") << 3 << 1 << "X300"
+                               << "X300";
+    QTest::newRow("v1 type 4") << 4 << 1 << "unchanged"
+                               << "unchanged";
+    QTest::newRow("v2 type 2") << 2 << 2 << "BRQ16-X200"
+                               << "BRQ16-X200";
+    QTest::newRow("v2 type 3") << 3 << 2 << "BRQ16-X300"
+                               << "BRQ16-X300";
+    QTest::newRow("v2 type 4") << 4 << 2 << "BRQ24"
+                               << "BRQ24";
+    QTest::newRow("v5 type 5") << 5 << 5 << "VBRQ"
+                               << "VBRQ";
+    QTest::newRow("v5 type 6") << 6 << 5 << "TVQBRQ"
+                               << "TVQBRQ";
+    QTest::newRow("v5 type 7") << 7 << 5 << "KRMB"
+                               << "unchanged";
+    QTest::newRow("v5 type 8") << 8 << 5 << "KLXKRMB"
+                               << "unchanged";
+    QTest::newRow("v5 type 9") << 9 << 5 << "unchanged"
+                               << "unchanged";
+    QTest::newRow("v5 type 1") << 1 << 5 << "unchanged"
+                               << "unchanged";
 }
 
 void TestMainSession::boardTypeName() {
     QFETCH(int, type);
     QFETCH(int, qmx);
-    QFETCH(QString, name);
     QString result = "unchanged";
-    BoardTypeName(type, qmx, result);
-    QCOMPARE(result, name);
+    BoardTypeName(type, qmx, result, BuildProfile::NewerBuild());
+    QTEST(result, "name");
+    result = "unchanged";
+    BoardTypeName(type, qmx, result, BuildProfile::OlderBuild());
+    QTEST(result, "older");
 }
 
 void TestMainSession::catalogueBackupAndRestore() {

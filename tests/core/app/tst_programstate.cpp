@@ -68,7 +68,7 @@ const QHash<QString, QString>& allowed() {
 const QStringList kGone = {
     "ProgramRequests",
     "programFolderOverride",
-    "ProgramTitle",
+    "QString ProgramTitle",     // the caption as a global; the build profile holds it as a constant
     "Switch::VirtualNumbering", // the node session's flag
     // The template set is held by each generator.
     "SetTemplateContext",

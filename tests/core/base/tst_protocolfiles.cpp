@@ -16,6 +16,7 @@ private Q_SLOTS:
     void cleanup();
     void names_data();
     void names();
+    void kindsOfEachProgram();
     void folderIsCreated();
     void openModes();
     void missingFileInReadMode();
@@ -57,6 +58,17 @@ void TestProtocolFiles::names() {
     QFETCH(QString, name);
     QCOMPARE(GetProtocolDir(), env->Root() + "/work/PRTKL");
     QCOMPARE(ProtocolFileName(kind), name.isEmpty() ? QString() : env->Root() + "/work/PRTKL/" + name);
+}
+
+// The older program has the kinds up to 32; 33 and 34 are the newer one's alone.
+void TestProtocolFiles::kindsOfEachProgram() {
+    const QString prtkl = env->Root() + "/work/PRTKL/";
+    QCOMPARE(ProtocolFileName(32, BuildProfile::OlderBuild()), prtkl + "ZANDE.log");
+    QCOMPARE(ProtocolFileName(33, BuildProfile::OlderBuild()), QString());
+    QCOMPARE(ProtocolFileName(34, BuildProfile::OlderBuild()), QString());
+    QCOMPARE(ProtocolFileName(33, BuildProfile::NewerBuild()), prtkl + "dispFUNCT.log");
+    QCOMPARE(ProtocolFileName(34, BuildProfile::NewerBuild()), prtkl + "dispAPS.log");
+    QCOMPARE(ProtocolFileName(-1, BuildProfile::OlderBuild()), QString());
 }
 
 void TestProtocolFiles::folderIsCreated() {

@@ -30,7 +30,10 @@ int main(int argc, char** argv) {
         });
         Feedback told;
         RunWatch watch(told);
-        return UpdateNodeDatabase(args[2] + "Data/User1.DB", 1, QStringLiteral("Eins"), watch) ? 0 : 1;
+        return UpdateNodeDatabase(Program().Profile(), args[2] + "Data/User1.DB", 1, QStringLiteral("Eins"),
+                                  watch)
+                   ? 0
+                   : 1;
     }
     Feedback fb;
     const AdminContext admin{Program(), fb};

@@ -173,8 +173,8 @@ void TestDbAdmin::copyIsCurrentAndOlderStructureIsConvertedFirst() {
     // An older source is brought to the current structure before it is copied.
     QVERIFY(CopyNodeDatabase(AdminDialog().ctx(), "Alt", "Neu"));
     QCOMPARE(OpenNodeName(), QString("Neu"));
-    QCOMPARE(fx.ValueIn(2, "SELECT dbVers FROM GLOBAL").toInt(), kDbStructureVersion);
-    QCOMPARE(fx.ValueIn(4, "SELECT dbVers FROM GLOBAL").toInt(), kDbStructureVersion);
+    QCOMPARE(fx.ValueIn(2, "SELECT dbVers FROM GLOBAL").toInt(), Program().Profile().DbStructureVersion);
+    QCOMPARE(fx.ValueIn(4, "SELECT dbVers FROM GLOBAL").toInt(), Program().Profile().DbStructureVersion);
 }
 
 enum class CopyCase { Copied, NameTaken, SourceFileUnreadable };
@@ -313,7 +313,7 @@ void TestDbAdmin::renamedNodeComesBackFromItsBackupUnderItsNewName() {
     QCOMPARE(found.Count(), 1);
     QCOMPARE(found.At(0)->Name, QString("Umbenannt"));
     found.MarkAll();
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     QVERIFY(found.LoadMarked(dtm, run.watch));
     LoadStagedDatabases(dtm, false, run.watch);
     QCOMPARE(fx.CatalogueRows(), QStringList{"Umbenannt=1"});

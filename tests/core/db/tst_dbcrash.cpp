@@ -138,12 +138,12 @@ void TestDbCrash::swapKilledAtStep() {
     fx.ExecIn(1, "INSERT INTO KRMB (KRMB) VALUES (7)");
     QCOMPARE(runChild(fx, {"convert", step}), -1);
     QVERIFY(QFileInfo::exists(fx.NodeDir(1)));
-    QCOMPARE(StructureVersionOf(fx.NodeDir(1)) == DbStructureVersion, converted);
+    QCOMPARE(StructureVersionOf(fx.NodeDir(1)) == Program().Profile().DbStructureVersion, converted);
 
     ScriptedUserInterface ui;
     QVERIFY(OpenNodeDatabase("Eins"));
     QCOMPARE(OpenNodePath(), fx.NodeDir(1));
-    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
+    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), Program().Profile().DbStructureVersion);
     QCOMPARE(fx.ValueIn(1, "SELECT group_concat(KRMB) FROM KRMB").toString(), QString("7"));
     QCOMPARE(strayFolders(fx), QStringList());
     QCOMPARE(ui.Texts(), QStringList());

@@ -87,7 +87,7 @@ bool leftoversIn(const NodeStoreFixture& fx) {
 DbUpdateResult convert(const NodeStoreFixture& fx, int n, const QString& name) {
     Feedback fb;
     RunWatch watch(fb);
-    return UpdateNodeDatabase(fx.NodeDir(n), n, name, watch);
+    return UpdateNodeDatabase(Program().Profile(), fx.NodeDir(n), n, name, watch);
 }
 
 // Fails the named step of one node.
@@ -160,7 +160,7 @@ void TestDbUpdate::version0NodeConvertsToTheCurrentStructure() {
     const DbUpdateResult result = convert(fx, 1, "Alt");
     QVERIFY2(result.ok, qPrintable(result.message));
 
-    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
+    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), Program().Profile().DbStructureVersion);
     // Added fields get their defaults, or stay blank.
     QCOMPARE(fx.ValueIn(1, "SELECT FP_FREQ FROM GLOBAL").toInt(), 1023);
     QCOMPARE(fx.ValueIn(1, "SELECT STORECALL FROM GLOBAL").toInt(), 0);
@@ -222,7 +222,7 @@ void TestDbUpdate::version55NodeKeepsItsBaseStationData() {
     QCOMPARE(fx.ValueIn(1, "SELECT count(*) FROM KRMB WHERE ISS_Triggers IS NULL").toInt(), 1);
     FolderDatabase node(fx.NodeDir(1), FolderDatabase::Mode::ReadOnly);
     QVERIFY(node.ReadTableDef("USER").Field("Enhanced_PPSC"));
-    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
+    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), Program().Profile().DbStructureVersion);
     QCOMPARE(tablesNotAsCreated(fx.NodeDir(1)), QStringList());
 }
 
@@ -301,7 +301,7 @@ void TestDbUpdate::injectedFailureLeavesTheOriginal() {
     QVERIFY(OpenNodeDatabase("Zwei"));
     QCOMPARE(FolderSnapshot(fx.NodeDir(1)), before);
     QCOMPARE(StructureVersionOf(fx.NodeDir(1)), 0);
-    QCOMPARE(StructureVersionOf(fx.NodeDir(2)), DbStructureVersion);
+    QCOMPARE(StructureVersionOf(fx.NodeDir(2)), Program().Profile().DbStructureVersion);
     QCOMPARE(ui.Messages().size(), 1);
     QVERIFY2(ui.Texts().value(0).startsWith("Fehler bei Update/Konvertierung:\nEins\n" + named),
              qPrintable(ui.Texts().value(0)));
@@ -366,11 +366,11 @@ void TestDbUpdate::networkAndItsMembersConvert() {
     TestEnvironment::WriteFile(net + "/net.dat", "Netz\n");
     Feedback fb;
     RunWatch watch(fb);
-    const DbUpdateResult result = LoadNetNodes(net, 1, "Netz", watch);
+    const DbUpdateResult result = LoadNetNodes(Program().Profile(), net, 1, "Netz", watch);
     QVERIFY2(result.ok, qPrintable(result.message));
-    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
-    QCOMPARE(StructureVersionOf(fx.NodeDir(2)), DbStructureVersion);
-    QCOMPARE(StructureVersionOf(net, "NETGLOB"), DbStructureVersion);
+    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), Program().Profile().DbStructureVersion);
+    QCOMPARE(StructureVersionOf(fx.NodeDir(2)), Program().Profile().DbStructureVersion);
+    QCOMPARE(StructureVersionOf(net, "NETGLOB"), Program().Profile().DbStructureVersion);
     FolderDatabase db(net, FolderDatabase::Mode::ReadOnly);
     QVERIFY(db.ReadTableDef("NETNODE").Field("NodeStatus"));
     QCOMPARE(db.QueryValue("SELECT NUMBER FROM QUER WHERE VNAC IS NULL").toString(), QString("77"));
@@ -390,7 +390,7 @@ void TestDbUpdate::openingAnOlderNodeConvertsAndOpensIt() {
     QVERIFY(ui.Messages().isEmpty());
     QCOMPARE(OpenNodePath(), fx.NodeDir(1));
     QVERIFY(!OpenNodeReadOnly());
-    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), DbStructureVersion);
+    QCOMPARE(StructureVersionOf(fx.NodeDir(1)), Program().Profile().DbStructureVersion);
     QCOMPARE(fx.ValueIn(1, "SELECT Comm_Anz FROM KRMB").toInt(), 216);
     FolderDatabase node(fx.NodeDir(1), FolderDatabase::Mode::ReadOnly);
     QCOMPARE(node.ReadTableDef("USER").indexes.value(0).name, QString("SORTBRQPORTMASTER"));
@@ -421,7 +421,7 @@ void TestDbUpdate::conversionReportsThroughItsWatch() {
     watch.OnProgress = [&progress](int value, const QString&) { progress << QString::number(value); };
     watch.OnEndProgress = [&progress] { progress << "end"; };
 
-    const DbUpdateResult result = UpdateNodeDatabase(fx.NodeDir(1), 1, "Alt", watch);
+    const DbUpdateResult result = UpdateNodeDatabase(Program().Profile(), fx.NodeDir(1), 1, "Alt", watch);
     QVERIFY2(forbidden.Calls().isEmpty(), qPrintable(forbidden.Calls().join("\n")));
     QVERIFY(fb.Notices().isEmpty());
     QCOMPARE(result.ok, failAt.isEmpty());

@@ -149,7 +149,7 @@ void TestDiskInterface::networkWithMissingMemberIsDefective() {
     QVERIFY(list.At(0).Info.last().contains("USER5"));
 
     // Loading it reports and leaves the store alone.
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     WindowRun run;
     const LoadResult result = LoadNetwork(dtm, list.At(0), run.watch);
     QVERIFY(!result.ok);
@@ -165,7 +165,7 @@ void TestDiskInterface::soundNetworkLoadsWithItsMembers() {
     WriteRingNetwork(folder);
     TNetNodeList list(folder, ScanNetworkFolder(folder));
     QVERIFY(!list.At(0).Defective);
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     WindowRun run;
     const LoadResult result = LoadNetwork(dtm, list.At(0), run.watch);
     QVERIFY2(result.ok, qPrintable(result.failures.join("\n")));
@@ -210,7 +210,7 @@ void TestDiskInterface::nodeBackupSpreadOverMediaLoadsBack() {
     for (int k = 2; k <= media; ++k)
         ui.readOrder << k;
     found.MarkAll();
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     QVERIFY(found.LoadMarked(dtm, run.watch));
     LoadStagedDatabases(dtm, false, run.watch);
     QCOMPARE(fx.CatalogueRows(), QStringList({"Eins=1", "Eins_0=2"}));

@@ -78,7 +78,7 @@ QStringList rowsIn(const QString& folder, const QString& sql) {
 // Search, load and register single nodes of a backup folder as the load dialog's first page does, watched
 // by run (a window's by default).
 LoadResult loadBackup(const QString& folder, RunWatch& run) {
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     TSuchKnotenList found;
     QStringList names, dirs;
     found.Search(folder, false, names, dirs, TSuchKnotenList::Nodes, run.fb);
@@ -144,7 +144,7 @@ QString completeStore(const QString& root) {
 }
 
 LoadResult mergeStore(const QString& source) {
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     WindowRun run;
     const LoadResult merged = MergeCompleteDb(dtm, source, run.watch);
     if (!merged) return merged;
@@ -207,7 +207,7 @@ void TestLoadDatabases::clashingNodeLoadsRenamedAndOlderOneConverts() {
     QVERIFY(text(fx.NodeDir(2) + "/user.dat").startsWith("Hansa_0\r\n \r\nNotiz"));
     // A loaded node belongs to no network of this store.
     QCOMPARE(fx.ValueIn(2, "SELECT NETZ FROM GLOBAL").toString(), QString());
-    QCOMPARE(fx.ValueIn(4, "SELECT dbVers FROM GLOBAL").toInt(), DbStructureVersion);
+    QCOMPARE(fx.ValueIn(4, "SELECT dbVers FROM GLOBAL").toInt(), Program().Profile().DbStructureVersion);
     QVERIFY(!QFileInfo::exists(fx.NodeDir(1) + "/DELTA.ZDV"));
     QVERIFY(!QFileInfo::exists(fx.WorkDirectory() + "DBUpd/Tmp"));
 }
@@ -300,7 +300,7 @@ void TestLoadDatabases::mergeRenumbersNetworks() {
     QCOMPARE(text(n2 + "/net.dat").section("\r\n", 0, 0), QString("N1_0"));
     // Members point at their new network; the older node was converted on the way in.
     QCOMPARE(fx.ValueIn(2, "SELECT NETZ FROM GLOBAL").toString(), QString("2"));
-    QCOMPARE(fx.ValueIn(3, "SELECT dbVers FROM GLOBAL").toInt(), DbStructureVersion);
+    QCOMPARE(fx.ValueIn(3, "SELECT dbVers FROM GLOBAL").toInt(), Program().Profile().DbStructureVersion);
     QVERIFY(text(fx.NodeDir(2) + "/DELTA.ZDV").contains("NEUNAME=\"Alpha_0\""));
     QVERIFY(QDir(fx.DataDir()).entryList({".load-*"}, QDir::Dirs | QDir::Hidden).isEmpty());
 }
@@ -338,7 +338,7 @@ void TestLoadDatabases::unmappedCrossDialNumberStopsTheMerge() {
         net.Exec("INSERT INTO QUER (\"FROM\", \"TO\", NUMBER) VALUES (2, 9, '7')");
     }
     const auto before = FolderSnapshot(fx.DataDir());
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     Feedback fb;
     RunWatch watch(fb);
     const LoadResult result = MergeCompleteDb(dtm, source, watch);
@@ -372,7 +372,7 @@ void TestLoadDatabases::windowsThreadKeepsRunningDuringALoad() {
     QVERIFY2(result.ok, qPrintable(result.failures.join("\n")));
     QVERIFY(converting && converting != QThread::currentThread());
     QCOMPARE(fx.CatalogueRows(), QStringList{"Alt=1"});
-    QCOMPARE(fx.ValueIn(1, "SELECT dbVers FROM GLOBAL").toInt(), DbStructureVersion);
+    QCOMPARE(fx.ValueIn(1, "SELECT dbVers FROM GLOBAL").toInt(), Program().Profile().DbStructureVersion);
     QVERIFY(ui.Messages().isEmpty());
     QVERIFY(!QFileInfo::exists(fx.WorkDirectory() + "DBUpd/Tmp"));
 }

@@ -88,7 +88,9 @@ void TestNetAdmin::newNetwork() {
     FolderDatabase net(made.folder, FolderDatabase::Mode::ReadOnly);
     for (const char* table : {"NETNODE", "NETGLOB", "QUER", "NODETAB"})
         QVERIFY2(net.TableExists(table), table);
-    QCOMPARE(net.QueryValue("SELECT dbVers FROM NETGLOB").toInt(), kNetDbVersion);
+    // The shipped empty tables carry the newer program's structure.
+    QCOMPARE(net.QueryValue("SELECT dbVers FROM NETGLOB").toInt(),
+             BuildProfile::NewerBuild().DbStructureVersion);
     QVERIFY(!QDir(fx.DataDir()).entryList().join(" ").contains(".part"));
 }
 
@@ -194,8 +196,8 @@ void TestNetAdmin::olderNetworkIsConverted() {
     FolderDatabase(fx.DataDir()).Exec("INSERT INTO NET (NET_NAME, NET_COUNT) VALUES ('Alt', 1), ('Weg', 4)");
     Feedback fb;
     RunWatch watch(fb);
-    UpgradeNetDatabases(watch);
-    QCOMPARE(StructureVersionOf(dir, "NETGLOB"), kNetDbVersion);
+    UpgradeNetDatabases(Program().Profile(), watch);
+    QCOMPARE(StructureVersionOf(dir, "NETGLOB"), Program().Profile().DbStructureVersion);
     QCOMPARE(fb.Notices().size(), 1); // the network without folder
     QVERIFY(fb.Notices().first().text.endsWith(
         "Net4.db/: Diese Netzdatenbank existiert nicht. Der Eintrag wird gelöscht."));

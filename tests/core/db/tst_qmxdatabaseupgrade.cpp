@@ -10,8 +10,10 @@
 #include "support/StubNodeFixture.h"
 #include "support/TestClock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <algorithm>
 
 using namespace cordavo;
 using namespace cordavo::linkserver;
@@ -25,10 +27,10 @@ const char* kUpgradeBatch = "QMX_DB_V40_TO_V50.AMO";
 
 // The feedback of the windows: the user's, with the method and target choices in a box whose buttons carry
 // their own captions (answered by the caption's number).
-Feedback windowFeedback() {
+Feedback windowFeedback(const BuildProfile& build = BuildProfile::NewerBuild()) {
     Feedback fb = UserFeedback();
-    fb.OnQuestion = [ask = fb.OnQuestion](const Question& q) -> int {
-        const QStringList captions = QmxChoiceCaptions(q.key, 0);
+    fb.OnQuestion = [ask = fb.OnQuestion, &build](const Question& q) -> int {
+        const QStringList captions = QmxChoiceCaptions(q.key, 0, build);
         if (captions.isEmpty()) return ask(q);
         MessageRequest box;
         box.kind = q.kind;
@@ -391,6 +393,106 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(file), saveChosen);
         if (saveChosen)
             QCOMPARE(StubNodeFixture::Lines(file), DowngradeCommandList(major, 0, kTwoBoards, true));
+    }
+
+    // The older program offers its two targets, proposes its own file names and writes the same commands;
+    // a cancelled save dialog writes nothing and keeps the version.
+    void olderProgramUndo_data() {
+        QTest::addColumn<int>("target"); // custom button: 1 V3, 2 V2, 3 cancel
+        QTest::addColumn<bool>("saveChosen");
+        QTest::addColumn<QString>("proposed");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("batch to V3") << 1 << true << "QMX_DB_V40_TO_V30.AMO"
+                                     << "3.00";
+        QTest::newRow("batch to V2") << 2 << true << "QMX_DB_V40_TO_V20.AMO"
+                                     << "2.00";
+        QTest::newRow("batch to V2, save cancelled") << 2 << false << "QMX_DB_V40_TO_V20.AMO"
+                                                     << "5.00";
+        QTest::newRow("cancel on the target") << 3 << false << QString() << "5.00";
+    }
+    void olderProgramUndo() {
+        QFETCH(int, target);
+        QFETCH(bool, saveChosen);
+        QFETCH(QString, version);
+        const BuildProfile& older = BuildProfile::OlderBuild();
+        QCOMPARE(QmxChoiceCaptions(kDowngradeTargetChoice, 0, older),
+                 (QStringList{"QMX DB V3", "QMX DB V2", "Abbrechen"}));
+        World w("5.00", 0);
+        QmxUpgradeRequest request = w.Request();
+        request.build = &older;
+        QString proposed, caption, written;
+        request.chooseBatchFile = [&](const FileRequest& file) {
+            proposed = file.fileName;
+            caption = file.caption;
+            written = saveChosen ? w.node.Env().Root() + "/" + file.fileName : QString();
+            return written;
+        };
+        w.ui.AnswerButton(2); // "2": a batch
+        w.ui.AnswerButton(target);
+        Feedback fb = windowFeedback(older);
+        UndoDatabaseUpgrade(request, fb);
+        QTEST(proposed, "proposed");
+        if (!proposed.isEmpty()) QCOMPARE(caption, QString("QMX Database Downgrade"));
+        QCOMPARE(w.Version(), version);
+        QCOMPARE(w.ui.PendingAnswers(), 0);
+        QVERIFY(w.Sent().isEmpty());
+        // The target question offered two targets and Cancel.
+        QCOMPARE(fb.Answers().size(), 2);
+        QCOMPARE(fb.Answers()[1].question.buttons, int(BtnYes | BtnNo | BtnCancel));
+        if (!saveChosen) {
+            QCOMPARE(QDir(w.node.Env().Root()).entryList({"*.AMO"}), QStringList());
+            return;
+        }
+        const QStringList lines = StubNodeFixture::Lines(written);
+        if (target == 1) {
+            QCOMPARE(lines, DowngradeCommandList(3, 0, kTwoBoards, true));
+            return;
+        }
+        QCOMPARE(lines,
+                 (QStringList{"AUSS-BSSU:OV,1,2,31;", "AUSS-BSSU:OV,1,3,7;",
+                              "AEND-BRQB:CTYP=GAC,TYP=DATEN,TRANSFER=NEIN,POS=0,FORMAT=HEX,KMDARY=02-00;",
+                              "AEND-BRQB:CTYP=PPSC,TYP=FUELLNG,FUELLNG=57;",
+                              "AEND-BRQB:CTYP=PPAC,TYP=FUELLNG,FUELLNG=30;",
+                              "AEND-BRQB:CTYP=CDSC,TYP=FUELLNG,FUELLNG=125;",
+                              "AEND-BRQB:CTYP=CDDC,TYP=FUELLNG,FUELLNG=1139;",
+                              "AEND-BRQB:CTYP=CDAC,TYP=FUELLNG,FUELLNG=959;",
+                              "AEND-BRQB:CTYP=BSDC,TYP=FUELLNG,FUELLNG=26;", "EINS-BSSU:UL,1,2,31;",
+                              "EINS-BSSU:UL,1,3,7;"}));
+    }
+
+    // The older program asks whether the boards go back on after the upgrade; No leaves them off, in the
+    // batch and when sent at once, and the closing message says so.
+    void olderProgramAsksForTheRestart_data() {
+        QTest::addColumn<int>("way"); // custom button: 1 at once, 2 batch
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("batch, restart") << 2 << true;
+        QTest::newRow("batch, boards stay off") << 2 << false;
+        QTest::newRow("at once, boards stay off") << 1 << false;
+    }
+    void olderProgramAsksForTheRestart() {
+        QFETCH(int, way);
+        QFETCH(bool, restart);
+        World w("4.00", 0);
+        QmxUpgradeRequest request = w.Request();
+        request.build = &BuildProfile::OlderBuild();
+        w.ui.AnswerButton(BtnYes);                   // start the upgrade
+        w.ui.AnswerButton(restart ? BtnYes : BtnNo); // switch the boards on again at the end?
+        w.ui.AnswerButton(way);
+        if (way == 2) w.ui.AnswerText(w.BatchFile());
+        Feedback fb = windowFeedback(BuildProfile::OlderBuild());
+        QVERIFY(!CheckDatabaseVersion(request, fb));
+        QCOMPARE(w.ui.PendingAnswers(), 0);
+        QCOMPARE(w.Version(), QString("5.00"));
+        const auto asked = std::find_if(w.ui.Messages().begin(), w.ui.Messages().end(), [](const auto& m) {
+            return m.text == QLatin1String(kBoardRestartQuestion);
+        });
+        QVERIFY(asked != w.ui.Messages().end());
+        QCOMPARE(asked->kind, MessageKind::Information);
+        const QStringList commands = way == 2 ? StubNodeFixture::Lines(w.BatchFile()) : w.Sent();
+        QCOMPARE(commands, UpgradeCommandList(4, 0, kTwoBoards, restart));
+        QCOMPARE(commands.filter("EINS-BSSU").size(), restart ? 2 : 0);
+        QCOMPARE(commands.filter("AUSS-BSSU").size(), 2);
+        QCOMPARE(w.ui.Texts().join("\n").contains(BoardsLeftOffNote()), !restart);
     }
 
     // The link server is not there: nothing is sent and the version stays.

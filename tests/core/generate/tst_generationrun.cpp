@@ -43,6 +43,8 @@ private Q_SLOTS:
     void upgradeRequestReachesTheBoardSection_data();
     void upgradeRequestReachesTheBoardSection();
     void missingSettingsAreListedTogetherBeforeTheQuestion();
+    void missingRegistrationSubscriberIsAskedByProgram_data();
+    void missingRegistrationSubscriberIsAskedByProgram();
 };
 
 // Nobody watches: the run talks to no user interface and says nothing.
@@ -184,7 +186,8 @@ void TestGenerationRun::upgradeRequestReachesTheBoardSection() {
     QVERIFY(ui.Calls().isEmpty());
 }
 
-// A node missing its settings: every finding in one error list, in the order of the checks, then the question.
+// A node missing its settings: every finding in one error list, in the order of the checks, then the
+// question.
 void TestGenerationRun::missingSettingsAreListedTogetherBeforeTheQuestion() {
     StubNodeFixture node;
     ScriptedUserInterface ui;
@@ -205,6 +208,42 @@ void TestGenerationRun::missingSettingsAreListedTogetherBeforeTheQuestion() {
     QCOMPARE(ui.Messages()[1].text,
              QString("Es sind keine Teilnehmer eingerichtet. Soll dennoch generiert werden?"));
     QCOMPARE(ui.PendingAnswers(), 0);
+    QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
+}
+
+void TestGenerationRun::missingRegistrationSubscriberIsAskedByProgram_data() {
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("translated");
+    QTest::newRow("cordavo7: in the user's language")
+        << false << "Inkonsistenz in der Konfiguration für den Registrierungsteilnehmer!" << false;
+    QTest::newRow("cordavo3: the translated message box")
+        << true << "Registrier teilnehmer fehlt. Wollen Sie irgendwie weitermachen?" << true;
+}
+
+// Subscribers but no registration subscriber: each program asks its own warning, and No stops the generation.
+void TestGenerationRun::missingRegistrationSubscriberIsAskedByProgram() {
+    QFETCH(bool, older);
+    QFETCH(QString, question);
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.AddBoard(1, "30", {1});
+    node.AddSubscriber("3001", 1, 88);
+    node.Exec("DELETE FROM USER WHERE Port IS NULL");
+    TGenerationDriver driver(node.Session());
+    driver.Sections = NodeGenerationSections();
+    driver.ExecuteTempBatch = [](const QString&) { return true; };
+    ui.AnswerButton(BtnNo);
+    GenerationRequest request = AskingRequest();
+    request.Switches.Build = older ? &BuildProfile::OlderBuild() : &BuildProfile::NewerBuild();
+    QVERIFY(!driver.StartFirstGeneration(request));
+    QCOMPARE(ui.PendingAnswers(), 0);
+    QVERIFY(!ui.Messages().isEmpty());
+    const ScriptedUserInterface::Record& asked = ui.Messages().last();
+    QVERIFY2(asked.text.startsWith(question), qPrintable(asked.text));
+    QCOMPARE(asked.kind, MessageKind::Warning);
+    QCOMPARE(asked.buttons, int(BtnYes | BtnNo));
+    QTEST(request.Fb.Answers().last().question.translate, "translated");
     QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
 }
 

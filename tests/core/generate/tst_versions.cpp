@@ -82,6 +82,14 @@ void TestVersions::clamps() {
     Program().SetSwitch(Switch::NewerGeneration, true);
     QCOMPARE(TVer(Program()).CordlessVersions, QStringList{"V7.0"});
     Program().SetSwitch(Switch::OlderGeneration, false);
+    {
+        // The older program never asks bit 19: /V30 /V70 still give its own generation's lists.
+        test::TestEnvironment older(BuildProfile::OlderBuild());
+        Program().AddSwitch(Switch::OlderGeneration);
+        Program().AddSwitch(Switch::NewerGeneration);
+        QCOMPARE(TVer(Program()).CordlessVersions, QStringList{"V3.0"});
+        QVERIFY(!OwnGenerationIsNewer(Program()));
+    }
     QCOMPARE(v.ClampCordlessIndex(0), 0);
     QCOMPARE(v.ClampCordlessIndex(1), 0);
     QCOMPARE(v.ClampPbxIndex(15), 15);

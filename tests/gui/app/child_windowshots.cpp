@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     ShootNew<TFormDB>("FormDB");
     ShootNew<TfrmSelectDir>("FormSelectDir");
     {
-        TdtmDBUpdate dtm;
+        TdtmDBUpdate dtm(Program().Profile());
         TfrmLoaddb load(dtm);
         Shoot(&load, "FormLoaddb");
     }

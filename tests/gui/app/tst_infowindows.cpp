@@ -34,20 +34,26 @@ private Q_SLOTS:
 
 void TestInfoWindows::aboutBox_data() {
     QTest::addColumn<bool>("older");
+    QTest::addColumn<QStringList>("switches");
     QTest::addColumn<QStringList>("variants");
-    QTest::newRow("cordavo7") << false << QStringList{"Norvane", "QMX V3.0 / QMX V7.0", ""};
-    QTest::newRow("cordavo3") << true
-                              << QStringList{"Pexon / Talvex", "QMX V3.0  Enhanced Network",
-                                             "QMX V7.0  Enhanced Network"};
+    QTest::newRow("cordavo7") << false << QStringList{"/NOWTS"}
+                              << QStringList{"Norvane", "QMX V3.0 / QMX V7.0", ""};
+    QTest::newRow("cordavo7 /V30: two blanks")
+        << false << QStringList{"/NOWTS", "/V30"}
+        << QStringList{"Pexon / Talvex", "QMX V3.0  Enhanced Network", "QMX V7.0  Enhanced Network"};
+    QTest::newRow("cordavo3: one blank")
+        << true << QStringList{"/NOWTS"}
+        << QStringList{"Pexon / Talvex", "QMX V3.0 Enhanced Network", "QMX V7.0 Enhanced Network"};
 }
 
 void TestInfoWindows::aboutBox() {
     QFETCH(bool, older);
+    QFETCH(QStringList, switches);
     QFETCH(QStringList, variants);
-    TestEnvironment env;
+    TestEnvironment env(older ? BuildProfile::OlderBuild() : BuildProfile::NewerBuild());
     ScriptedUserInterface ui;
     ui.AnswerButton(BtnOk);
-    ParseSwitches({"/NOWTS"}, older);
+    ParseSwitches(switches);
     TestEnvironment::WriteFile(env.ProgramDir() + "cordavo7",
                                QByteArray("..CordavoFileVersion=1.0.39.0\0..", 33));
     TFormInfo info;

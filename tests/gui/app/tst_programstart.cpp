@@ -29,18 +29,22 @@ private Q_SLOTS:
 
 void TestProgramStart::titleByBuild_data() {
     QTest::addColumn<bool>("older");
+    QTest::addColumn<QStringList>("switches");
     QTest::addColumn<QString>("title");
-    QTest::newRow("cordavo7") << false << "Cordavo-QMXV7.0";
-    QTest::newRow("cordavo3") << true << "Cordavo-QMXV3.0";
+    QTest::newRow("cordavo7") << false << QStringList{"/NOWTS"} << "Cordavo-QMXV7.0";
+    QTest::newRow("cordavo7 /V30") << false << QStringList{"/NOWTS", "/V30"} << "Cordavo-QMXV3.0";
+    QTest::newRow("cordavo3") << true << QStringList{"/NOWTS"} << "Cordavo-QMXV3.0";
+    QTest::newRow("cordavo3 /V70 stays older") << true << QStringList{"/NOWTS", "/V70"} << "Cordavo-QMXV3.0";
 }
 
 void TestProgramStart::titleByBuild() {
     QFETCH(bool, older);
+    QFETCH(QStringList, switches);
     QFETCH(QString, title);
-    TestEnvironment env;
+    TestEnvironment env(older ? BuildProfile::OlderBuild() : BuildProfile::NewerBuild());
     ScriptedUserInterface ui;
     ui.AnswerButton(BtnOk);
-    ParseSwitches({"/NOWTS"}, older);
+    ParseSwitches(switches);
     TFormMain w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

@@ -170,8 +170,9 @@ void TestRunningCopiesGui::siblingStartsWithTheParameters_data() {
     QTest::addColumn<QStringList>("switches");
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("arguments");
-    QTest::newRow("German") << QStringList{"/trace", "/NoWts", "/V30"} << 0 << "/TRACE/NOWTS/V30\n/NOINFO";
-    QTest::newRow("English") << QStringList{"/NoWts"} << 1 << "/NOWTS\n/NOINFO\n/ENG";
+    QTest::newRow("German") << QStringList{"/trace", "/NoWts", "/V30"} << 0
+                            << "/trace\n/NoWts\n/V30\n/NOINFO";
+    QTest::newRow("English") << QStringList{"/NoWts"} << 1 << "/NoWts\n/NOINFO\n/ENG";
 }
 
 // The other build is started by path with this copy's parameters; this copy saves and closes.

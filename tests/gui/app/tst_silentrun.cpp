@@ -10,6 +10,7 @@
 #include "platform/store/TableLock.h"
 #include "support/HoldingCopy.h"
 #include "support/NodeStoreFixture.h"
+#include "support/ProgramRun.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -32,38 +33,9 @@ private Q_SLOTS:
 
 namespace {
 
-struct Ended {
-    bool byItself = false; // false: it hung (or did not start) and was killed
-    int status = -1;
-    QString errorOutput;
-};
-
-// Runs cordavo7 with the given parameters and home folder; a run that does not end is killed after a generous
-// guard, which fails the test instead of blocking it.
+// Runs cordavo7 with the given parameters and home folder.
 Ended RunProgram(const QString& home, const QStringList& arguments, bool asStartedByHand = false) {
-    QProcess p;
-    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-    if (asStartedByHand) {
-        // As a script on a fresh machine starts it: Qt's own notices are not hushed.
-        pe.remove("QT_LOGGING_RULES");
-        pe.remove("XDG_RUNTIME_DIR");
-    }
-    pe.insert("QT_QPA_PLATFORM", "offscreen");
-    pe.insert("HOME", home);
-    pe.insert("XDG_CONFIG_HOME", home + "/.config");
-    p.setProcessEnvironment(pe);
-    p.start(QStringLiteral(CORDAVO_PROGRAM_DIR "/cordavo7"), arguments);
-    Ended ended;
-    if (!p.waitForStarted(10000)) return ended;
-    ended.byItself = p.waitForFinished(60000);
-    if (!ended.byItself) {
-        p.kill();
-        p.waitForFinished(5000);
-        return ended;
-    }
-    ended.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    ended.errorOutput = QString::fromLocal8Bit(p.readAllStandardError());
-    return ended;
+    return RunBuiltProgram("cordavo7", home, arguments, asStartedByHand);
 }
 
 bool RunProgram(NodeStoreFixture& fx, const QStringList& arguments) {

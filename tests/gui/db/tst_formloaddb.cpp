@@ -51,7 +51,7 @@ void TestFormLoaddb::singleNodesFromABackupFolder() {
     const QString backup = fx.Env().Root() + "/bk";
     node(backup + "/User7.DB", "Hansa");
     node(backup + "/User8.DB", "Kiel");
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     TfrmLoaddb dialog(dtm);
     dialog.FolderPath = backup;
     dialog.show();
@@ -90,7 +90,7 @@ void TestFormLoaddb::completeStorePageListsNetworksFirst() {
     node(store + "/User1.DB", "Alpha");
     CopyFolderDatabase(Program().ProgramFolder() + "Data/Empty", store + "/Net1.DB");
     TestEnvironment::WriteFile(store + "/Net1.DB/net.dat", "Ring\n \nDatum : x\nZeit  : y\n");
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     TfrmLoaddb dialog(dtm);
     dialog.FolderPath = store;
     dialog.show();
@@ -128,7 +128,7 @@ void TestFormLoaddb::programStoreCataloguesComeBackFromTheirBackup() {
     node(data + "/User1.DB", "Alpha");
     CopyFolderDatabase(shipped + "Data/Empty", data + "/Net1.DB");
     TestEnvironment::WriteFile(data + "/Net1.DB/net.dat", "Ring\n \nDatum : x\nZeit  : y\n");
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     Program().SetProgramFolder(program);
     TfrmLoaddb dialog(dtm);
     dialog.FolderPath = data;

@@ -82,7 +82,7 @@ void TestFormLoadNet::soundAndDefectiveNetworks() {
     WriteInfoFile(folder + "Net3.DB", "net.dat", "Kaputt");
     FolderDatabase(folder + "Net3.DB").Exec("INSERT INTO NETNODE (NodeName, NodeCount) VALUES ('Weg', 9)");
 
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     TfrmLoadNet dialog;
     QVERIFY(shownOn(dialog, folder));
     auto* list = dialog.findChild<QListWidget*>("lstNet");
@@ -125,7 +125,7 @@ void TestFormLoadNet::networkSpreadOverMedia() {
     for (int k = 2; k <= media; ++k)
         ui.readOrder << k;
 
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     TfrmLoadNet dialog;
     QVERIFY(shownOn(dialog, ui.Mount()));
     auto* list = dialog.findChild<QListWidget*>("lstNet");
@@ -154,7 +154,7 @@ void TestFormLoadNet::memberNameBreakingTheRulesIsAskedFor() {
     WriteInfoFile(folder + "User4.DB", "user.dat", "Os\"t");
     ui.AnswerText("Ost", given);
 
-    TdtmDBUpdate dtm;
+    TdtmDBUpdate dtm(Program().Profile());
     TfrmLoadNet dialog;
     QVERIFY(shownOn(dialog, folder));
     dialog.findChild<QListWidget*>("lstNet")->item(0)->setSelected(true);
