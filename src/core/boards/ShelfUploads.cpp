@@ -1,4 +1,4 @@
-#include "core/upload/ShelfUploads.h"
+#include "core/boards/ShelfUploads.h"
 
 #include "core/base/Feedback.h"
 #include "core/base/ProtocolFiles.h"
@@ -42,10 +42,24 @@ int NumberOrZero(const QString& text) {
     return ok ? n : 0;
 }
 
+// The request with its command language filled in from the folder when not given; raises StoreError.
+ShelfUploadRequest Resolved(ShelfUploadRequest request) {
+    if (request.AmoLang < 0)
+        request.AmoLang = FolderDatabase(request.Folder).QueryValue("SELECT AMO_LANG FROM GLOBAL").toInt();
+    return request;
+}
+
 // Sends the one command and reads its answer; offline the kept answer. Nothing when the display did not come
 // back whole (told through fb or in error).
-std::optional<QStringList> Exchange(const ShelfUploadRequest& request, const QString& command, int kind,
-                                    Feedback& fb, QString& error) {
+std::optional<QStringList> Exchange(ShelfUploadRequest& request, const std::function<QString(int)>& commandOf,
+                                    int kind, Feedback& fb, QString& error) {
+    try {
+        request = Resolved(request);
+    } catch (const StoreError& e) {
+        error = Translate("Datenbankfehler") + ": " + e.Message();
+        return std::nullopt;
+    }
+    const QString command = commandOf(request.AmoLang);
     const QString file = ProtocolFileName(kind);
     if (!request.Offline) {
         if (!RemoveStaleAnswer(file, fb) || !WriteWorkFile({command}, fb)) {
@@ -182,9 +196,11 @@ std::optional<bool> VirtualNumberingFromLines(const QStringList& lines, int amoL
     return std::nullopt;
 }
 
-CommandResult UploadFrameTable(const ShelfUploadRequest& request, Feedback& fb) {
+CommandResult UploadFrameTable(const ShelfUploadRequest& given, Feedback& fb) {
+    ShelfUploadRequest request = given;
     QString error;
-    const auto lines = Exchange(request, "REG-UCSU;", PrtUcsu, fb, error);
+    const auto lines = Exchange(
+        request, [](int) { return QString("REG-UCSU;"); }, PrtUcsu, fb, error);
     if (!lines) return CommandResult::Failure(error);
     try {
         QStringList skipped;
@@ -200,9 +216,11 @@ CommandResult UploadFrameTable(const ShelfUploadRequest& request, Feedback& fb) 
     return {};
 }
 
-CommandResult UploadVirtualNodes(const ShelfUploadRequest& request, Feedback& fb) {
+CommandResult UploadVirtualNodes(const ShelfUploadRequest& given, Feedback& fb) {
+    ShelfUploadRequest request = given;
     QString error;
-    const auto lines = Exchange(request, "REG-KNDEF;", PrtKndef, fb, error);
+    const auto lines = Exchange(
+        request, [](int) { return QString("REG-KNDEF;"); }, PrtKndef, fb, error);
     if (!lines) return CommandResult::Failure(error);
     try {
         if (const auto nodes = ParseVirtualNodeLines(*lines, request.AmoLang)) {
@@ -215,10 +233,12 @@ CommandResult UploadVirtualNodes(const ShelfUploadRequest& request, Feedback& fb
     return {};
 }
 
-Result<std::optional<bool>> UploadVirtualNumbering(const ShelfUploadRequest& request, Feedback& fb) {
+Result<std::optional<bool>> UploadVirtualNumbering(const ShelfUploadRequest& given, Feedback& fb) {
+    ShelfUploadRequest request = given;
     QString error;
-    const auto lines = Exchange(request, request.AmoLang != 0 ? "DISP-ZANDE:ALLDATA;" : "AB-ZANDE:DATENALL;",
-                                PrtZande, fb, error);
+    const auto lines = Exchange(
+        request, [](int lang) { return QString(lang != 0 ? "DISP-ZANDE:ALLDATA;" : "AB-ZANDE:DATENALL;"); },
+        PrtZande, fb, error);
     if (!lines) return Result<std::optional<bool>>::Failure(error);
     const std::optional<bool> on = VirtualNumberingFromLines(*lines, request.AmoLang);
     if (!on) return on;

@@ -1,5 +1,5 @@
 // Shelves, virtual nodes and the numbering mode read from the PBX's answers.
-#include "core/upload/ShelfUploads.h"
+#include "core/boards/ShelfUploads.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/BoardNodeFixture.h"
 

@@ -51,8 +51,8 @@ std::optional<bool> VirtualNumberingFromLines(const QStringList& lines, int amoL
 // through the work file (offline: reads the answer an earlier run kept), and only a display that completed
 // is taken; the tables of folder are then refilled together, or left as they were on any failure.
 struct ShelfUploadRequest {
-    QString Folder; // the database written: a run's staged copy, or the node for a dialog
-    int AmoLang = 0;
+    QString Folder;   // the database written: a run's staged copy, or the node for a dialog
+    int AmoLang = -1; // -1: the command language of the folder's GLOBAL
     bool Offline = false;
     TLinkora* Link = nullptr; // the program's link when none is given
 };
