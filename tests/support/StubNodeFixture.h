@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <utility>
 
 namespace cordavo::test {
 
@@ -55,8 +56,13 @@ private:
     NodeSession* session_ = nullptr;
 };
 
+// Network Data/Net<net>.DB of the working directory with these members (name, catalogue number) in order, all
+// generated; each member's GLOBAL.NETZ is the caller's to set.
+void MakeStubNetwork(int net, const QList<std::pair<QString, int>>& members);
+
 namespace detail {
 struct StubEnvironment {
+    explicit StubEnvironment(const BuildProfile& profile) : env_(profile) {}
     TestEnvironment env_;
 };
 } // namespace detail
@@ -66,7 +72,11 @@ class StubNodeFixture : private detail::StubEnvironment, public StubNode {
 public:
     // emptyTables: the folder of the shipped empty tables (the build's program folder by default).
     explicit StubNodeFixture(const QString& emptyTables = CORDAVO_STUB_EMPTY_TABLES)
-        : StubNode(1, QStringLiteral("Knoten1"), true, emptyTables) {}
+        : StubNodeFixture(BuildProfile::NewerBuild(), emptyTables) {}
+    // The same in the given program.
+    explicit StubNodeFixture(const BuildProfile& profile,
+                             const QString& emptyTables = CORDAVO_STUB_EMPTY_TABLES)
+        : detail::StubEnvironment(profile), StubNode(1, QStringLiteral("Knoten1"), true, emptyTables) {}
 
     TestEnvironment& Env() { return env_; }
 };

@@ -2,6 +2,7 @@
 
 #include "core/base/MessageBox.h" // IoErrorText
 #include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/CommandValues.h"
@@ -60,7 +61,8 @@ RecordSet* TGenResourcen::BaseStationTable() {
     return TableBS;
 }
 
-TGenerateParam::TGenerateParam() : kept_(std::make_unique<KeptValue[]>(kParamCount)) {
+TGenerateParam::TGenerateParam()
+    : kept_(std::make_unique<KeptValue[]>(kParamCount)), profile_(&GetProgramProfile()) {
     LoadParamTable();
 }
 
@@ -73,8 +75,19 @@ TGenerateParam::~TGenerateParam() {
 void TGenerateParam::LoadParamTable() {
     Params = ParamTableRows();
     ParamNames.clear();
-    for (const TParam& p : Params)
-        ParamNames << p.Name;
+    for (int i = 0; i < kParamCount; ++i)
+        if (InParamTable(*profile_, i)) ParamNames << Params[size_t(i)].Name;
+}
+
+void TGenerateParam::SetProfile(const BuildProfile& profile) {
+    profile_ = &profile;
+    LoadParamTable();
+    templates_.clear(); // compiled against the other table
+}
+
+int TGenerateParam::ParamRow(const QString& name) const {
+    const int row = ParamIndex(name);
+    return InParamTable(*profile_, row) ? row : -1;
 }
 
 bool TGenerateParam::putPending() {
@@ -402,15 +415,16 @@ void TGenerateParam::finishMirrors(bool outputFlushed) {
 namespace {
 
 // The last guard before a line goes into a batch: a command (a line with its parameters after ":") ends
-// with its ";" (blanks may follow); a comment passes. A line cut short (a value missing at its end) never
-// reaches the PBX.
+// with its ";" (blanks may follow); a comment ("/*" or "//", which the runner does not send) passes. A line
+// cut short (a value missing at its end) never reaches the PBX.
 QString batchLineFault(const QString& line) {
     const QString fault = CommandLineFault(line);
     if (!fault.isEmpty()) return fault;
     qsizetype end = line.size();
     while (end > 0 && line[end - 1].isSpace())
         --end;
-    if (end == 0 || line[end - 1] == u';' || !line.contains(u':') || line.startsWith(QLatin1String("/*")))
+    if (end == 0 || line[end - 1] == u';' || !line.contains(u':') || line.startsWith(QLatin1String("/*")) ||
+        line.startsWith(QLatin1String("//")))
         return {};
     return Translate("endet nicht wie ein Befehl mit \";\"");
 }
@@ -419,8 +433,8 @@ QString batchLineFault(const QString& line) {
 
 QString TGenerateParam::writingPlace() const {
     if (writingTemplate_.isEmpty()) return QFileInfo(OutputName).fileName();
-    return Translate("Vorlage") + " " + QFileInfo(writingTemplate_).fileName() + ", " + Translate("Zeile") + " " +
-           QString::number(writingTemplateLine_);
+    return Translate("Vorlage") + " " + QFileInfo(writingTemplate_).fileName() + ", " + Translate("Zeile") +
+           " " + QString::number(writingTemplateLine_);
 }
 
 void TGenerateParam::writeCheckedLine(const QString& line) {
