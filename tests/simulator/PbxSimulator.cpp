@@ -399,6 +399,11 @@ void PbxSimulator::SetContainerBytes(const QString& type, int ltu, int slot, int
     c.replace(position, bytes.size(), bytes);
 }
 
+void PbxSimulator::SetSystemType(const QString& type, int value) {
+    systemType_ = type;
+    systemValue_ = value;
+}
+
 int PbxSimulator::FillLength(const QString& type) const {
     QMutexLocker lock(&mutex_);
     return fillLength_.value(type.toUpper(), 0);
@@ -549,6 +554,9 @@ PbxSimulator::Reply PbxSimulator::answerCommand(const QString& line, SessionStat
         body = destination(verb, params, lang);
     } else if (object == "BRQB") {
         body = container(verb, object, params, lang);
+    } else if (object == "DBC" && verb == "REG") {
+        body.text =
+            QString("EXEC-DBC:\"%1\",%2;").arg(systemType_).arg(systemValue_) + "\r\n" + done(lang, object);
     } else if (object == "QTLN") {
         body = subscriber(verb, params, lang);
     } else if (object == "QBRQ") {
@@ -782,6 +790,8 @@ PbxSimulator::Reply PbxSimulator::container(const QString& verb, const QString& 
         keys << ContainerKey(type, ltu, slot, port);
     const int from = qMax(0, number("POS"));
     const int length = number("LAENGE") > 0 ? number("LAENGE") : fill - from;
+    // The dynamic base-station data tell their fill length first: the reader takes the counters by it.
+    if (type == "BSDC") lines << Format("FillLengthAnswer", lang).arg(fill);
     for (const QString& k : keys) {
         const QStringList f = k.split('|');
         QByteArray c = containers_.value(k);

@@ -154,6 +154,8 @@ public:
     void SetContainerBytes(const QString& type, int ltu, int slot, int position, const QByteArray& bytes,
                            int port = -1);
     int FillLength(const QString& type) const;
+    // The system type and value of the "EXEC-DBC:" line "REG-DBC;" answers with.
+    void SetSystemType(const QString& type, int value);
     // A field of a cordless subscriber under its German key (RUFNU, NAME, EBT, MRUFNU, …); empty when the
     // subscriber or the field is not there.
     QString Subscriber(const QString& number, const QString& key) const;
@@ -234,6 +236,8 @@ private:
     QMap<QString, QByteArray> containers_;
     QMap<QString, QMap<QString, QString>> subscribers_; // number -> key -> value
     QMap<QString, int> fillLength_;
+    QString systemType_ = "7948";
+    int systemValue_ = 92;
     SimNode node_;
     QStringList uploadVersions_;
     QList<SimGroup> groups_;

@@ -1,5 +1,7 @@
 #include "core/upload/HandsetContainers.h"
 
+#include "core/upload/ContainerRecords.h"
+
 #include "core/base/Feedback.h"
 #include "core/base/ProtocolFiles.h"
 #include "core/base/Translation.h"
@@ -24,7 +26,6 @@ constexpr const char* kPpscWithoutEnhanced = "Could not find a valid value at po
                                              "PPSC.\r\nPlease upgrade to the latest version of "
                                              "QMX database.";
 
-using Fields = QList<QPair<QString, QVariant>>;
 // Fields of one record for its USER row; counts what the caller reports.
 using RecordFields = std::function<Fields(const QString& record, ContainerParseReport& report)>;
 
@@ -40,64 +41,33 @@ void Number(Fields& f, const QString& record, int position, int length, const ch
         f << qMakePair(QString(field), QVariant(*n));
 }
 
-QString Location(const ProtocolRecordReader& reader) {
-    return QString("%1-%2-%3").arg(reader.RecordLtu).arg(reader.RecordSlot).arg(reader.RecordPort);
-}
-
 ContainerParseReport ParseHandsetLog(FolderDatabase& db, int amoLang, const QString& fileName,
-                                     const RecordFields& fieldsOf) {
+                                     const char* container, const RecordFields& fieldsOf) {
     ContainerParseReport report;
-    ProtocolRecordReader reader;
-    reader.SetLanguage(amoLang);
-    if (!reader.Open(fileName)) return report;
-    try {
-        Transaction tx(db);
-        for (QString record = reader.ReadProtocolRecord(); !record.isEmpty();
-             record = reader.ReadProtocolRecord()) {
-            ++report.Records;
-            const QString where = Location(reader);
-            if (!reader.RecordIsWellFormed()) {
-                report.Skipped << where + ": " + Translate("fehlerhafter Datensatz, nicht übernommen");
-                continue;
-            }
-            if (!reader.HasLocation() || reader.RecordPort < 0) {
-                report.Skipped << where + ": " +
-                                      Translate("Datensatz ohne gültige Position, nicht übernommen");
-                continue;
-            }
-            const QVariant board = db.QueryValue("SELECT KRMB FROM KRMB WHERE LTU = ? AND SLOT = ?",
-                                                 {reader.RecordLtu, reader.RecordSlot});
-            if (board.isNull()) {
-                report.Skipped << where + ": " +
-                                      Translate("keine Baugruppe an dieser Position, nicht übernommen");
-                continue;
-            }
-            const QVariant number = db.QueryValue(
-                QString("SELECT Rufnummer FROM USER WHERE KRMB = ? AND Port = ? AND %1").arg(kLiveRow),
-                {board, reader.RecordPort});
-            if (number.isNull()) {
-                report.MissingRows << where;
-                continue;
-            }
-            const Fields fields = fieldsOf(record, report);
-            if (fields.isEmpty()) continue;
-            QStringList sets;
-            QVariantList values;
-            for (const auto& [name, value] : fields) {
-                sets << name + " = ?";
-                values << value;
-            }
-            values << number;
-            db.Exec("UPDATE USER SET " + sets.join(", ") + " WHERE Rufnummer = ?", values);
-            ++report.Stored;
+    Frame frame;
+    frame.Container = container;
+    frame.WithPort = true;
+    frame.Store = [&](const Located& at) {
+        const QVariant number = db.QueryValue(
+            QString("SELECT Rufnummer FROM USER WHERE KRMB = ? AND Port = ? AND %1").arg(kLiveRow),
+            {at.Board, at.Reader.RecordPort});
+        if (number.isNull()) {
+            report.MissingRows << QString("%1-%2-%3")
+                                      .arg(at.Reader.RecordLtu)
+                                      .arg(at.Reader.RecordSlot)
+                                      .arg(at.Reader.RecordPort);
+            return false;
         }
-        tx.Commit();
-    } catch (const StoreError& e) {
-        report.Failure = Translate("Datenbankfehler") + ": " + e.Message();
-        report.Stored = 0;
-    }
-    reader.Close();
-    return report;
+        const Fields fields = fieldsOf(at.Record, report);
+        if (fields.isEmpty()) return false;
+        Update(db, "USER", fields, "Rufnummer = ?", {number});
+        return true;
+    };
+    ProtocolRecordReader reader;
+    ContainerParseReport walked = ParseBoardLog(db, amoLang, fileName, frame, reader);
+    walked.MissingRows = walked.Failure.isEmpty() ? report.MissingRows : QStringList();
+    walked.WithoutEnhancedData = walked.Failure.isEmpty() ? report.WithoutEnhancedData : 0;
+    return walked;
 }
 
 } // namespace
@@ -111,6 +81,7 @@ QString ContainerParseReport::Text(const QString& container) const {
     for (const QString& where : MissingRows)
         lines << "Subscriber missing on port " + where;
     if (WithoutEnhancedData > 0) lines << kPpscWithoutEnhanced;
+    lines << Notices;
     return lines.join("\r\n");
 }
 
@@ -122,7 +93,7 @@ QString HandsetTypeFromCode(const QString& code) {
 }
 
 ContainerParseReport ParsePpacLog(FolderDatabase& db, int amoLang, const QString& fileName) {
-    return ParseHandsetLog(db, amoLang, fileName, [](const QString& r, ContainerParseReport&) {
+    return ParseHandsetLog(db, amoLang, fileName, "PPAC", [](const QString& r, ContainerParseReport&) {
         Fields f;
         if (!IsHexFieldUnset(r, 0))
             if (const auto pin = HexFieldToInt(r, 0, 8, HexDigitPerByte))
@@ -139,7 +110,7 @@ ContainerParseReport ParsePpacLog(FolderDatabase& db, int amoLang, const QString
 }
 
 ContainerParseReport ParsePpscLog(FolderDatabase& db, int amoLang, const QString& fileName) {
-    return ParseHandsetLog(db, amoLang, fileName, [](const QString& r, ContainerParseReport& report) {
+    return ParseHandsetLog(db, amoLang, fileName, "PPSC", [](const QString& r, ContainerParseReport& report) {
         Fields f;
         if (!IsHexFieldUnset(r, 0)) {
             if (const auto code = HexFieldToInt(r, 0, 1, HexBigEndian)) {

@@ -15,6 +15,7 @@ struct ContainerParseReport {
     QStringList MissingRows;     // "LTU-slot-port" of records whose board and port hold no subscriber
     int WithoutEnhancedData = 0; // PPSC records that end before byte 75
     QString Failure;             // a database error: nothing of the file was stored
+    QStringList Notices;         // advice of the card parsers, shown after the file
 
     // The lines to show the user: counts, skipped records, advice.
     QString Text(const QString& container) const;

@@ -3,6 +3,7 @@
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
+#include "core/boards/ShelfUploads.h"
 #include "core/boards/VirtualNodeGrid.h"
 #include "core/db/NodeSession.h"
 #include "gui/base/TranslateControls.h"
@@ -63,8 +64,8 @@ TFormVirtualNodes::TFormVirtualNodes(QWidget* owner, NodeSession& session)
     connect(ui->BtnSave, &QPushButton::clicked, this, [this] { BtnSaveClick(); });
     connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { ui->GrdVirtualNodes->setFocus(); });
-    // Reading the virtual nodes back from the PBX comes with the upload.
-    ui->BtnUpload->setEnabled(false);
+    connect(ui->BtnUpload, &QPushButton::clicked, this, [this] { BtnUploadClick(); });
+    ui->BtnUpload->setEnabled(!readOnly_);
     ui->BtnAddNode->setEnabled(!readOnly_);
     ui->BtnDelNode->setEnabled(!readOnly_);
 }
@@ -285,6 +286,26 @@ void TFormVNRAssign::BtnSaveClick() {
 void ShowVNRAssign(QWidget* owner, NodeSession& session) {
     TFormVNRAssign dialog(owner, session);
     dialog.exec();
+}
+
+// Reads the virtual nodes back from the PBX into the node; a read that does not come through leaves the table
+// and the grid as they were.
+void TFormVirtualNodes::BtnUploadClick() {
+    if (readOnly_) return;
+    ShelfUploadRequest request;
+    request.Folder = nodeDir_;
+    request.Offline = ui->ChkOffline->isVisible() && ui->ChkOffline->isChecked();
+    Feedback fb = UserFeedback();
+    const CommandResult result = UploadVirtualNodes(request, fb);
+    if (!result) {
+        ShowMsg(result.Error(), MessageKind::Error, BtnOk, false);
+        return;
+    }
+    try {
+        FillGrid();
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+    }
 }
 
 } // namespace cordavo

@@ -28,6 +28,7 @@ public:
     void GrdVirtualNodesDblClick(int row, int column);
     void GrdVirtualNodesKeyDown(int key);
     void BtnSaveClick();
+    void BtnUploadClick();
 
 protected:
     void showEvent(QShowEvent* event) override;

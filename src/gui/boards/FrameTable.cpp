@@ -4,6 +4,7 @@
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/boards/FrameTable.h"
+#include "core/boards/ShelfUploads.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/NodeTableBatch.h"
@@ -81,8 +82,8 @@ TFrmFrameTable::TFrmFrameTable(QWidget* owner, NodeSession& session)
     connect(ui->BtnFirst, &QPushButton::clicked, this, [this] { BtnFirstClick(); });
     connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { BtnHelpClick(); });
-    // Reading the frame table back from the PBX comes with the upload.
-    ui->BtnUpload->setEnabled(false);
+    connect(ui->BtnUpload, &QPushButton::clicked, this, [this] { BtnUploadClick(); });
+    ui->BtnUpload->setEnabled(!readOnly_);
     ui->BtnInsertFrame->setEnabled(!readOnly_);
     ui->BtnDeleteFrame->setEnabled(!readOnly_);
 }
@@ -240,6 +241,26 @@ void TFrmFrameTable::done(int result) {
 void ShowFrameTable(QWidget* owner, NodeSession& session) {
     TFrmFrameTable dialog(owner, session);
     dialog.exec();
+}
+
+// Reads the frame table back from the PBX into the node; a read that does not come through leaves the table
+// and the grid as they were.
+void TFrmFrameTable::BtnUploadClick() {
+    if (readOnly_) return;
+    ShelfUploadRequest request;
+    request.Folder = nodeDir_;
+    request.Offline = ui->ChkOffline->isVisible() && ui->ChkOffline->isChecked();
+    Feedback fb = UserFeedback();
+    const CommandResult result = UploadFrameTable(request, fb);
+    if (!result) {
+        ShowMsg(result.Error(), MessageKind::Error, BtnOk, false);
+        return;
+    }
+    try {
+        LoadTableFromDb();
+    } catch (const StoreError& e) {
+        ShowMsg(e.Message(), MessageKind::Error, BtnOk, false);
+    }
 }
 
 } // namespace cordavo

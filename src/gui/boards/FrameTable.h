@@ -45,6 +45,7 @@ public:
     void GridFramesDblClick(int row, int column);
     void BtnAcceptClick();
     void BtnFirstClick();
+    void BtnUploadClick();
     void BtnHelpClick();
     // At close: flags the boards when a frame change was accepted and the node table not generated since.
     void GenerateDeltaForMultiBRQTable();

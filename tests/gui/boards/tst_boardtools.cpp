@@ -107,10 +107,10 @@ void TestBoardTools::frameTableGridKeys() {
     auto* grid = Child<QTableWidget>(&dialog, "GridFrames");
     auto* accept = Child<QPushButton>(&dialog, "BtnAccept");
     QCOMPARE(Headers(grid), (QStringList{"LTU", "Sachnummer", "Frametyp", "XGTXID", "XGTXSHLF"}));
-    // An empty table: one empty row; "Upload" waits for the upload.
+    // An empty table: one empty row.
     QCOMPARE(Rows(grid), QStringList{"||||"});
     QVERIFY(!accept->isEnabled());
-    QVERIFY(!Child<QPushButton>(&dialog, "BtnUpload")->isEnabled());
+    QVERIFY(Child<QPushButton>(&dialog, "BtnUpload")->isEnabled()); // reads from the PBX
     // Delete in a grid of one data row only empties it.
     Edit(grid, 0, 0, "4");
     grid->setCurrentCell(0, 0);
@@ -238,7 +238,7 @@ void TestBoardTools::virtualNodesEditSaveAndReload() {
     QCOMPARE(Headers(grid), (QStringList{"VNID", "VNAC", "WABE", "Def."}));
     QCOMPARE(save->text(), QString("Übernehmen"));
     QVERIFY(!save->isEnabled());
-    QVERIFY(!Child<QPushButton>(&dialog, "BtnUpload")->isEnabled());
+    QVERIFY(Child<QPushButton>(&dialog, "BtnUpload")->isEnabled()); // reads from the PBX
     QCOMPARE(Rows(grid), QStringList{"|||"});
     Edit(grid, 0, 0, "2");
     Edit(grid, 0, 1, "72");
