@@ -57,6 +57,7 @@ private:
 
 namespace detail {
 struct StubEnvironment {
+    explicit StubEnvironment(const BuildProfile& profile) : env_(profile) {}
     TestEnvironment env_;
 };
 } // namespace detail
@@ -65,8 +66,9 @@ struct StubEnvironment {
 class StubNodeFixture : private detail::StubEnvironment, public StubNode {
 public:
     // emptyTables: the folder of the shipped empty tables (the build's program folder by default).
-    explicit StubNodeFixture(const QString& emptyTables = CORDAVO_STUB_EMPTY_TABLES)
-        : StubNode(1, QStringLiteral("Knoten1"), true, emptyTables) {}
+    explicit StubNodeFixture(const QString& emptyTables = CORDAVO_STUB_EMPTY_TABLES,
+                             const BuildProfile& profile = BuildProfile::NewerBuild())
+        : StubEnvironment(profile), StubNode(1, QStringLiteral("Knoten1"), true, emptyTables) {}
 
     TestEnvironment& Env() { return env_; }
 };
