@@ -10,12 +10,15 @@
 //   two in turn, the median of the pairs' ratios. Limits: 3x for 10,000 subscribers, 2.5x for 50,000. And a
 //   delta of one changed subscriber after the first generation, against the program's fixed cost (started,
 //   the node opened, nothing to do, ended), within 1.3x for both sizes.
+// The older program (cordavo3) generates a node of its own generation (QMX V3.0) of 10,000 subscribers the
+// same way inside this process, on its own catalogue and placeholder rules, within the limit of cordavo7.
 // Each batch's content is checked (line count, a few exact lines, no placeholder left; the delta holds the
 // changed subscriber and creates none). CORDAVO_BENCH_KEEP=1 keeps the folder of the run for other tools.
 #include "BenchRatio.h"
 #include "WholeProcess.h"
 #include "core/app/LaunchFile.h"
 #include "core/app/LaunchRun.h"
+#include "core/base/BuildProfile.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
@@ -101,18 +104,20 @@ struct Node {
     int number = 0;
     QString name;
 
-    explicit Node(int subscribers) {
+    // cordless: the node's QMX_VERS, 7 for cordavo7, 5 for cordavo3.
+    explicit Node(int subscribers, int cordless = 7) {
         Environment& env = Env();
-        number = subscribers / 1000;
+        number = subscribers / 1000 + (cordless == 7 ? 0 : 100);
         name = QString("Bench%1").arg(number);
-        pristine = env.dir.filePath(QString("pristine%1").arg(subscribers));
+        pristine = env.dir.filePath(QString("pristine%1").arg(number));
         folder = Program().WorkDir + QString("Data/User%1.DB").arg(number);
         CopyFolderDatabase(QStringLiteral(CORDAVO_PROGRAM_DIR "/Data/Empty"), pristine);
         FolderDatabase db(pristine);
         Transaction tx(db);
-        db.Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12, AMO_LANG = 0, VERQMXDB = '5.00', "
+        db.Exec("UPDATE GLOBAL SET QMX_VERS = ?, PEXON_VERS = 12, AMO_LANG = 0, VERQMXDB = '5.00', "
                 "DECT_SYS = '1234', BRQ_REGNR = '7999', PIN_LAE = 4, NODE_NR = '1', BRQ_CONFIG = 1, "
-                "MDC_Global_Switch = 0");
+                "MDC_Global_Switch = 0",
+                {cordless});
         db.Exec("INSERT INTO BRQNode (NodeNr, NodeName) VALUES (1, 'Shelf')");
         db.Exec("INSERT INTO USER (Rufnummer, Status) VALUES ('7999', 1)");
         QString sd;
@@ -152,15 +157,26 @@ struct Node {
     }
 };
 
-Node& NodeOf(int subscribers) {
-    static std::map<int, std::unique_ptr<Node>> nodes;
-    auto& node = nodes[subscribers];
-    if (!node) node = std::make_unique<Node>(subscribers);
+Node& NodeOf(int subscribers, int cordless = 7) {
+    static std::map<std::pair<int, int>, std::unique_ptr<Node>> nodes;
+    auto& node = nodes[{subscribers, cordless}];
+    if (!node) node = std::make_unique<Node>(subscribers, cordless);
     return *node;
 }
 
-// Empty when the batch is what the node must give, else what is wrong.
-std::string CheckBatch(const QByteArray& batch, int subscribers) {
+// The command lines of a shipped template.
+int TemplateCommandLines(const QString& relative) {
+    QFile f(QStringLiteral(CORDAVO_PROGRAM_DIR "/STAPEL/") + relative);
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    int lines = 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        lines += !line.trimmed().isEmpty() && !line.startsWith("/*") ? 1 : 0;
+    return lines;
+}
+
+// Empty when the batch is what the node must give, else what is wrong. cordavo3 writes no loadware change of
+// the board types it does not know.
+std::string CheckBatch(const QByteArray& batch, int subscribers, bool older = false) {
     const auto has = [&batch](const QByteArray& text) { return batch.contains("\r\n" + text); };
     if (batch.contains('$')) return "a placeholder is left in the batch";
     if (!has("EINR-QBRQ:LTG=1,LTU=11,EBT=1,BRQ=700,RUFNU=20000,TYP=M7385-X,PORTS=216;\r\n"))
@@ -170,7 +186,9 @@ std::string CheckBatch(const QByteArray& batch, int subscribers) {
     const QByteArray last = QByteArray::number(200000 + subscribers - 1);
     if (!has("EINR-QTLN:RUFNU=" + last + ",")) return "the last subscriber's command is missing";
     const qsizetype lines = batch.count('\n');
-    const qsizetype expected = kFixedLines + qsizetype(kMasterLines) * qMin(subscribers, kBoards * 64) +
+    const int fixed =
+        older ? kFixedLines - TemplateCommandLines("UV70/V70/Deutsch/BRQULWChange.zdv") : kFixedLines;
+    const qsizetype expected = fixed + qsizetype(kMasterLines) * qMin(subscribers, kBoards * 64) +
                                qsizetype(kSlaveLines) * qMax(0, subscribers - kBoards * 64);
     if (lines != expected) return QString("%1 lines, %2 expected").arg(lines).arg(expected).toStdString();
     return {};
@@ -178,7 +196,16 @@ std::string CheckBatch(const QByteArray& batch, int subscribers) {
 
 // One first generation of the node through the driver, timed by state when given; empty when its batch is
 // right, else what went wrong.
-std::string GenerateInProcess(Node& node, int subscribers, benchmark::State* state) {
+std::string GenerateInProcess(Node& node, int subscribers, benchmark::State* state, bool older = false) {
+    // cordavo3 runs in a context of its own program, on the same folders.
+    std::unique_ptr<ProgramScope> olderProgram;
+    if (older) {
+        const QString programFolder = Program().ProgramFolder();
+        olderProgram = std::make_unique<ProgramScope>(BuildProfile::OlderBuild());
+        Program().SetSwitchWord(0);
+        Program().SetProgramFolder(programFolder);
+        GetWorkingDir();
+    }
     node.Reset();
     NodeSession session(Program(), 1, "Bench", node.folder);
     TGenerationDriver driver(session);
@@ -196,7 +223,7 @@ std::string GenerateInProcess(Node& node, int subscribers, benchmark::State* sta
     f.open(QIODevice::ReadOnly);
     node.batch = f.readAll();
     node.batchBytes = node.batch.size();
-    return CheckBatch(node.batch, subscribers);
+    return CheckBatch(node.batch, subscribers, older);
 }
 
 void BM_FirstGeneration(benchmark::State& state) {
@@ -215,6 +242,23 @@ void BM_FirstGeneration(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstGeneration)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FirstGeneration)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same first generation by cordavo3 of a node of its own generation.
+void BM_OlderFirstGeneration(benchmark::State& state) {
+    const int subscribers = int(state.range(0));
+    Node& node = NodeOf(subscribers, 5);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::string wrong = GenerateInProcess(node, subscribers, &state, true);
+        if (!wrong.empty()) {
+            state.SkipWithError(wrong.c_str());
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(node.batch.count('\n'));
+}
+BENCHMARK(BM_OlderFirstGeneration)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reads every field of the rows the generation reads (global, boards, base stations, subscribers) and writes
 // as many bytes as the batch of the same node.
@@ -391,6 +435,8 @@ int main(int argc, char** argv) {
     cordavo::bench::RunAll(argc, argv, reporter);
     reporter.Check("first generation, 10,000 subscribers, against reading and writing as much",
                    "BM_FirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 4.0);
+    reporter.Check("cordavo3 first generation, 10,000 subscribers, against reading and writing as much",
+                   "BM_OlderFirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 4.0);
     reporter.Check("first generation, 50,000 against 10,000 subscribers", "BM_FirstGeneration/50000",
                    "BM_FirstGeneration/10000", 6.0);
     bool ok = !reporter.failed;

@@ -66,9 +66,12 @@ struct StubEnvironment {
 class StubNodeFixture : private detail::StubEnvironment, public StubNode {
 public:
     // emptyTables: the folder of the shipped empty tables (the build's program folder by default).
-    explicit StubNodeFixture(const QString& emptyTables = CORDAVO_STUB_EMPTY_TABLES,
-                             const BuildProfile& profile = BuildProfile::NewerBuild())
-        : StubEnvironment(profile), StubNode(1, QStringLiteral("Knoten1"), true, emptyTables) {}
+    explicit StubNodeFixture(const QString& emptyTables = CORDAVO_STUB_EMPTY_TABLES)
+        : StubNodeFixture(BuildProfile::NewerBuild(), emptyTables) {}
+    // The same in the given program.
+    explicit StubNodeFixture(const BuildProfile& profile,
+                             const QString& emptyTables = CORDAVO_STUB_EMPTY_TABLES)
+        : detail::StubEnvironment(profile), StubNode(1, QStringLiteral("Knoten1"), true, emptyTables) {}
 
     TestEnvironment& Env() { return env_; }
 };

@@ -34,6 +34,10 @@ QString GetProgramDir() {
     return Program().ProgramFolder();
 }
 
+const BuildProfile& GetProgramProfile() {
+    return Program().Profile();
+}
+
 QString GetWorkingDir() {
     ProgramContext& program = Program();
     if (program.ProfileDir.isEmpty()) program.ProfileDir = ExpandEnvVars("%USERPROFILE%/");

@@ -19,6 +19,8 @@ QString GetWorkDir();
 void SetupPrivateDir();
 // The folder of the program file with a trailing '/'.
 QString GetProgramDir();
+// The build profile of the running program: with the program folder, what its shipped files are.
+const BuildProfile& GetProgramProfile();
 // Stores the UI language (0 German, 1 English) in ZDV.INI of the working directory.
 void SetIniLanguage(int language);
 // Makes file the trace log, emptied and owner-only, with firstLine; false on an I/O error.

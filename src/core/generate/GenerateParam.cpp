@@ -2,6 +2,7 @@
 
 #include "core/base/MessageBox.h" // IoErrorText
 #include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/CommandValues.h"
@@ -60,7 +61,8 @@ RecordSet* TGenResourcen::BaseStationTable() {
     return TableBS;
 }
 
-TGenerateParam::TGenerateParam() : kept_(std::make_unique<KeptValue[]>(kParamCount)) {
+TGenerateParam::TGenerateParam()
+    : kept_(std::make_unique<KeptValue[]>(kParamCount)), profile_(&GetProgramProfile()) {
     LoadParamTable();
 }
 
@@ -73,8 +75,19 @@ TGenerateParam::~TGenerateParam() {
 void TGenerateParam::LoadParamTable() {
     Params = ParamTableRows();
     ParamNames.clear();
-    for (const TParam& p : Params)
-        ParamNames << p.Name;
+    for (int i = 0; i < kParamCount; ++i)
+        if (InParamTable(*profile_, i)) ParamNames << Params[size_t(i)].Name;
+}
+
+void TGenerateParam::SetProfile(const BuildProfile& profile) {
+    profile_ = &profile;
+    LoadParamTable();
+    templates_.clear(); // compiled against the other table
+}
+
+int TGenerateParam::ParamRow(const QString& name) const {
+    const int row = ParamIndex(name);
+    return InParamTable(*profile_, row) ? row : -1;
 }
 
 bool TGenerateParam::putPending() {
@@ -419,8 +432,8 @@ QString batchLineFault(const QString& line) {
 
 QString TGenerateParam::writingPlace() const {
     if (writingTemplate_.isEmpty()) return QFileInfo(OutputName).fileName();
-    return Translate("Vorlage") + " " + QFileInfo(writingTemplate_).fileName() + ", " + Translate("Zeile") + " " +
-           QString::number(writingTemplateLine_);
+    return Translate("Vorlage") + " " + QFileInfo(writingTemplate_).fileName() + ", " + Translate("Zeile") +
+           " " + QString::number(writingTemplateLine_);
 }
 
 void TGenerateParam::writeCheckedLine(const QString& line) {

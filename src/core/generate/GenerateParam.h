@@ -125,7 +125,7 @@ public:
     TGenerateParam& operator=(const TGenerateParam&) = delete;
 
     TParams Params;         // this object's copy of the placeholder table
-    QStringList ParamNames; // the 255 names in table order
+    QStringList ParamNames; // the names of the program's table in table order (255, in cordavo3 251)
     // Asks for the placeholders the table does not know, through the prompt the caller set (none: empty).
     TFormEnterVar EnterVarForm;
     QString InputName;
@@ -141,6 +141,12 @@ public:
     QHash<QString, std::pair<int, int>> LowestBoards;
 
     void LoadParamTable();
+    // The program whose placeholder table and value rules this generator follows: the running one unless
+    // set otherwise (which loads the table again).
+    const BuildProfile& Profile() const { return *profile_; }
+    void SetProfile(const BuildProfile& profile);
+    // The row of a placeholder name in this generator's table; -1 for a name it lacks.
+    int ParamRow(const QString& name) const;
 
     // Where the generator tells what went wrong with its files: the Feedback of whoever runs it. Unset, it is
     // kept in the generator's own, which nobody is shown.
@@ -253,7 +259,7 @@ private:
         bool comment = false; // starts with "/*": no output at all
         QList<LinePiece> pieces;
     };
-    static CompiledLine CompileLine(const QString& line);
+    CompiledLine CompileLine(const QString& line) const;
     // EvaluateParam's value: the one kept for the placeholder (valid until it is evaluated again) or
     // scratch, which it fills.
     const QString& evaluate(int index, QString& scratch);
@@ -303,6 +309,7 @@ private:
 
     Feedback* fb_ = nullptr;
     Feedback ownFb_;
+    const BuildProfile* profile_;
 
     // Tables made by OpenResources.
     FolderDatabase resourceDb_;

@@ -1,4 +1,5 @@
 #include "core/generate/Generators.h"
+#include "core/base/BuildProfile.h"
 
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
@@ -229,9 +230,11 @@ void GenerateMacroPrompt(TGenerateParam& gen) {
 
 void GenerateLoadwareChange(TGenerateParam& gen, bool delta) {
     const QString folder = gen.Res.TableKRMB->DatabaseName();
-    const int newTypes = QueryCount(folder, "SELECT KRMB FROM KRMB WHERE BRQ_TYPE = 7 OR BRQ_TYPE = 8");
     const int newBoards = QueryCount(folder, "SELECT KRMB FROM KRMB WHERE Status = 0");
     if (!delta || newBoards > 0) gen.ProcessTemplate(TplBRQ24LWChange);
+    // cordavo3 has no board types 7 and 8, and no template for them.
+    if (!InTemplateCatalogue(gen.Profile(), TplBRQULWChange)) return;
+    const int newTypes = QueryCount(folder, "SELECT KRMB FROM KRMB WHERE BRQ_TYPE = 7 OR BRQ_TYPE = 8");
     if (!delta || newTypes > 0) gen.ProcessTemplate(TplBRQULWChange);
 }
 
@@ -242,6 +245,8 @@ void GenerateBoardDeleteExtension(TGenerateParam& gen, bool withWabe, bool varia
     gen.Res.PortFrom = 0;
     gen.Res.PortTo = 23;
     const QString prefix = board.FieldByName("PREFIX").AsString();
+    // cordavo3 has the first form only.
+    if (!InTemplateCatalogue(gen.Profile(), TplKrmblExtend2)) variant2 = false;
     if (!prefix.isEmpty())
         gen.ProcessTemplate(variant2 ? TplKrmblExtend2 : TplKrmblExtend);
     else

@@ -1,4 +1,5 @@
 // Placeholders of the node-wide cordless settings (GLOBAL).
+#include "core/base/BuildProfile.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/ParamValues.h"
@@ -74,8 +75,10 @@ ValueFunction EmcValue(const char* field) {
 // --- Defaults for subscribers ---
 
 QString GetWABEGLOB(const PlaceholderContext& c) {
-    const bool boardWabe =
-        c.GlobalFieldInt("QMX_VERS") > 4 && c.GlobalFieldInt("PEXON_VERS") > 8 && c.VirtualNumbering();
+    // cordavo3 knows the board's numbering plan of its own generation only.
+    const qint64 cordless = c.GlobalFieldInt("QMX_VERS");
+    const bool ownGeneration = c.Gen().Profile().IsOlderBuild() ? cordless == 5 : cordless > 4;
+    const bool boardWabe = ownGeneration && c.GlobalFieldInt("PEXON_VERS") > 8 && c.VirtualNumbering();
     return boardWabe ? c.BoardField("WABE_VV") : c.GlobalField("VLV_WABE");
 }
 

@@ -1,11 +1,13 @@
 #include "core/generate/ParamTable.h"
 
+#include "core/base/BuildProfile.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/ParamValues.h"
 #include "core/generate/PortKeyTables.h"
 
 #include <QHash>
+#include <algorithm>
 
 namespace cordavo {
 
@@ -285,6 +287,15 @@ const TParams& ParamTableRows() {
         Row("VNR_DPLN", "VNR_DPLN", 0, &GetVNR_DPLN),
     };
     return table;
+}
+
+bool InParamTable(const BuildProfile& profile, int row) {
+    if (row < 0 || row >= kParamCount) return false;
+    if (!profile.IsOlderBuild()) return true;
+    static const std::array<int, 4> newerOnly = {
+        ParamIndex(QStringLiteral("Eco_Mode")), ParamIndex(QStringLiteral("Easy_Services")),
+        ParamIndex(QStringLiteral("Enhanced_Sec")), ParamIndex(QStringLiteral("VNR_DPLN"))};
+    return std::find(newerOnly.begin(), newerOnly.end(), row) == newerOnly.end();
 }
 
 int ParamIndex(const QString& name) {

@@ -6,6 +6,7 @@
 
 namespace cordavo {
 
+struct BuildProfile;
 class PlaceholderContext;
 
 // A value function: the text of one placeholder, computed from the generation it is given (ParamRules.h).
@@ -30,5 +31,8 @@ using TParams = std::array<TParam, kParamCount>;
 const TParams& ParamTableRows();
 // Row index of a name, without regard to case; -1 for a name not in the table.
 int ParamIndex(const QString& name);
+// Does the program's table hold row i? cordavo3's lacks Eco_Mode, Easy_Services, Enhanced_Sec and VNR_DPLN
+// (251 rows); the rows keep their index.
+bool InParamTable(const BuildProfile& profile, int row);
 
 } // namespace cordavo

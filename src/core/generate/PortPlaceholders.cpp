@@ -1,4 +1,5 @@
 // Placeholders of the current board, its ports and its node.
+#include "core/base/BuildProfile.h"
 #include "core/base/TableTools.h"
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
@@ -214,7 +215,11 @@ QString GetPortAnz(const PlaceholderContext& c) {
 }
 
 QString GetBRQ_VERS(const PlaceholderContext& c) {
-    switch (c.BoardNumber("BRQ_TYPE")) {
+    const qint64 type = c.BoardNumber("BRQ_TYPE");
+    // cordavo3 knows the board types 0..6; an imported board of another type counts as the default.
+    if (c.Gen().Profile().IsOlderBuild() && type >= c.Gen().Profile().BoardTypeCodes)
+        return QStringLiteral("M7310-X300");
+    switch (type) {
     case 0:
         return QStringLiteral("M7310-X");
     case 1:
@@ -238,7 +243,9 @@ QString GetBRQ_VERS(const PlaceholderContext& c) {
 
 QString GetPEXON_TYPE(const PlaceholderContext& c) {
     const qint64 type = c.BoardNumber("BRQ_TYPE");
-    return type == 5 ? QString() : type == 7 || type == 8 ? QStringLiteral("4") : QStringLiteral("7");
+    if (type == 5) return QString();
+    if (c.Gen().Profile().IsOlderBuild()) return QStringLiteral("5");
+    return type == 7 || type == 8 ? QStringLiteral("4") : QStringLiteral("7");
 }
 
 QString GetBRQ24_COUNT(const PlaceholderContext& c) {
@@ -313,7 +320,9 @@ QString GetUNITYVER(const PlaceholderContext& c) {
         q.Open();
         if (!q.IsEmpty()) {
             const qint64 clock = q.FieldByName("ClockOutput").AsInteger();
-            n += clock == 2 ? 32 : clock == 1 ? 16 : 0;
+            // cordavo3's boards know one clock output only.
+            const bool secondOutput = !c.Gen().Profile().IsOlderBuild() && clock == 2;
+            n += secondOutput ? 32 : clock == 1 ? 16 : 0;
         }
     }
     return c.Hex(ZeroFill(QString::number(n), 2), 2);

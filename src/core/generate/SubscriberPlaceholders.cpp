@@ -1,4 +1,5 @@
 // Placeholders of the subscriber being generated: call numbers, PINs, handset and registration data.
+#include "core/base/BuildProfile.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/ParamRules.h"
 #include "core/generate/ParamValues.h"
@@ -183,13 +184,23 @@ QString GetECHO_PAR(const PlaceholderContext& c) {
     return c.Hex(v.isEmpty() ? QStringLiteral("0") : v, 1);
 }
 
+namespace {
+
+// cordavo3's upgrade generation (a launch file's single-node upgrade) writes the defaults whatever the
+// subscribers hold.
+bool CapacityDefaultsOnly(const PlaceholderContext& c) {
+    return c.Gen().Profile().IsOlderBuild() && c.Res().Switches.SingleUpgradeRun;
+}
+
+} // namespace
+
 QString GetPT_CAP(const PlaceholderContext& c) {
-    const QString cap = c.SubscriberField("PT_CAP");
+    const QString cap = CapacityDefaultsOnly(c) ? QString() : c.SubscriberField("PT_CAP");
     return c.Hex(cap.isEmpty() ? QStringLiteral("999") : cap, 2);
 }
 
 QString GetBRQ_CAP(const PlaceholderContext& c) {
-    const QString cap = c.SubscriberField("BRQ_CAP");
+    const QString cap = CapacityDefaultsOnly(c) ? QString() : c.SubscriberField("BRQ_CAP");
     return c.Hex(cap.isEmpty() ? QStringLiteral("0") : cap, 2);
 }
 

@@ -58,7 +58,7 @@ void TGenerateParam::ExpandLine(const QString& line, QString& result) {
     ExpandCompiled(CompileLine(line), result);
 }
 
-TGenerateParam::CompiledLine TGenerateParam::CompileLine(const QString& line) {
+TGenerateParam::CompiledLine TGenerateParam::CompileLine(const QString& line) const {
     CompiledLine compiled;
     if (line.startsWith(QLatin1String("/*"))) {
         compiled.comment = true;
@@ -84,7 +84,7 @@ TGenerateParam::CompiledLine TGenerateParam::CompileLine(const QString& line) {
         if (line[pos] == u'$') {
             const qsizetype end = line.indexOf(u'$', pos + 1);
             const QString name = end < 0 ? line.mid(pos + 1) : line.mid(pos + 1, end - pos - 1);
-            const int row = ParamIndex(name);
+            const int row = ParamRow(name);
             compiled.pieces.append(row >= 0 ? LinePiece{QString(), row, false} : LinePiece{name, -1, true});
             if (end < 0) break;
             pos = end + 1;
@@ -177,7 +177,7 @@ void TGenerateParam::ProcessTemplate(int k) {
 
 void TGenerateParam::ResolveVariable(const QString& name, QString& value) {
     value.clear();
-    const int row = ParamIndex(name);
+    const int row = ParamRow(name);
     if (row >= 0) {
         EvaluateParam(row, value);
         return;

@@ -1,7 +1,9 @@
 #include "core/generate/TemplateFiles.h"
 
+#include "core/base/BuildProfile.h"
 #include "core/base/WorkingDir.h"
 
+#include <QMap>
 #include <array>
 
 namespace cordavo {
@@ -194,6 +196,9 @@ constexpr std::array<int, 49> kNumberingPlanSet = {
 // Templates that came with later PBX versions, in variants 7 and 8 only.
 constexpr std::array<int, 4> kLateSetFromRow8 = {40, 42, 98, 104};
 constexpr int kLateFromRow10 = 32;
+// The templates cordavo3 lacks, in number order.
+constexpr std::array<int, 5> kNewerOnly = {TplBRQULWChange, TplKrmblExtend2, TplKrmblExtendNull2, TplVvl2,
+                                           TplVvlsakz2};
 
 const char* const kRowFolders[kTemplateRows] = {nullptr, nullptr, nullptr, nullptr, nullptr,
                                                 "UV20",  "UV30",  "UV40",  "UV50",  "UV60",
@@ -202,13 +207,91 @@ const char* const kVariantFolders[kTemplateVariants] = {nullptr, nullptr,   null
                                                         "V30",   "V30_NUN", "V70",   "V70_NUN"};
 const char* const kLanguageFolders[2] = {"Deutsch", "Englisch"};
 
+constexpr int kOlderRows = 11;
+const char* const kOlderRowFolders[kOlderRows] = {"V34",  "V35",  "V36WP3", "V37",  "UV10", "UV20",
+                                                  "UV30", "UV40", "UV50",   "UV60", "UV70"};
+
+// cordavo3's own entries of its older rows (and of UV20's variants V23 and V24): per cell, the folders
+// (without "/Deutsch") with cordavo3's template numbers and the file names as that catalogue spells them.
+struct OlderCell {
+    int row;
+    int variant;
+    const char* entries;
+};
+const OlderCell kOlderCells[] = {
+    {0, 0,
+     "V34: 0 Base, 1 BaseStat, 2 Pin.Zdv, 3 Resetbs, 4 Resetbrq, 11 Krmb, 13 Krmbwabe, 15 Krmblwabe, 18 BS, "
+     "25 BSChange, 28 LBS, 35 KrmbSwitches, 37 Krmbl, 40 Stat, 41 Sync, 42 Tapro, 43 Tlnlm, 44 Tlnlreg, 47 "
+     "Tlnls, 48 Tlnm, 52 TlnmRufnuChange, 56 Tlnmempty, 57 TlnsRufnuChange, 61 SETLPORT, 62 tlnwabe, 65 "
+     "tlnlwabe, 67 setdummy, 68 replacedummy, 69 replacedummynoname, 70 Tlnreg, 73 Tlnregchange, 74 Tlns, 76 "
+     "Tlnchange, 77 TlnOPChange, 80 TLNSCHANGE, 81 TLNSOPChange, 84 Vv, 94 Vvl, 151 LinkoraPrompt; V35/V22: "
+     "23 BSName"},
+    {1, 0, "V35/V21: 37 Krmbl, 44 Tlnlreg, 70 Tlnreg, 84 Vv"},
+    {1, 1,
+     "V35/V22: 6 Sa1, 8 Sakz1, 11 Krmb, 13 Krmbwabe, 14 KrmbwabeExtend, 15 Krmblwabe, 16 KrmblwabeExtend, 18 "
+     "BS, 22 BSWABE, 23 BSName, 25 BSChange, 28 LBS, 32 BRQTypeChan, 35 KrmbSwitches, 37 Krmbl, 38 "
+     "KrmblExtend, 48 Tlnm, 52 TlnmRufnuChange, 56 Tlnmempty, 57 TlnsRufnuChange, 62 tlnwabe, 67 setdummy, "
+     "68 replacedummy, 69 replacedummynoname, 70 Tlnreg, 74 Tlns, 76 Tlnchange, 77 TlnOPChange, 80 "
+     "TLNSCHANGE, 81 TLNSOPChange, 84 Vv, 88 Vv1, 92 Vvlsa, 94 Vvl, 99 Vvlsakz, 101 Vvlsakzsa, 105 VvSakz, "
+     "111 VvWABE; V34: 0 Base, 1 BaseStat, 2 Pin.Zdv, 3 Resetbs, 4 Resetbrq, 40 Stat, 41 Sync, 42 Tapro, 43 "
+     "Tlnlm, 47 Tlnls, 61 SETLPORT, 65 tlnlwabe, 73 Tlnregchange; V35/V21: 44 Tlnlreg"},
+    {1, 2,
+     "V35/V23: 0 Base, 1 BaseStat, 3 Resetbs, 4 Resetbrq, 5 Resetcho, 6 Sa1, 11 Krmb, 18 BS, 19 "
+     "BSTracerPort, 20 BSTracerData, 21 BSTracerCheckTRCONTR, 22 BSWABE, 26 BSUPGR, 30 BRQLWChange, 31 "
+     "BRQ24LWChange, 33 Krmbchange, 35 KrmbSwitches, 40 Stat, 42 Tapro, 48 Tlnm, 52 TlnmRufnuChange, 56 "
+     "Tlnmempty, 57 TlnsRufnuChange, 67 setdummy, 68 replacedummy, 69 replacedummynoname, 74 Tlns, 76 "
+     "Tlnchange, 77 TlnOPChange, 79 TlnchaZiel, 80 TLNSCHANGE, 81 TLNSOPChange, 82 TLNSCHAZiel, 84 Vv, 87 "
+     "Vvsa, 90 VvCosChange, 91 BSCosChange, 92 Vvlsa, 94 Vvl, 99 Vvlsakz, 101 Vvlsakzsa, 105 VvSakz, 110 "
+     "VvSakzsa, 114 VVSAUPGR, 115 VVSAKZUPGR, 116 Sakzldee, 119 SalDee, 121 TlnDas, 122 TlnDasMsn, 123 "
+     "TlnDee, 124 TlnDeeMsn, 127 Tln1Dee, 128 TlnlDee, 129 VlvDee, 130 VlVlDee, 131 VlVlSaDee, 132 VLVSADEE, "
+     "133 VLVSAKZDEE, 134 VlvDeeCos, 135 MWI, 137 MWIKZ, 140 MSNLDEE, 144 MSNDEE, 147 MDC, 150 DSSUAusEin; "
+     "V35/V22: 8 Sakz1, 13 Krmbwabe, 14 KrmbwabeExtend, 15 Krmblwabe, 16 KrmblwabeExtend, 25 BSChange, 28 "
+     "LBS, 32 BRQTypeChan, 37 Krmbl, 38 KrmblExtend, 62 tlnwabe, 70 Tlnreg, 88 Vv1, 111 VvWABE; V34: 2 "
+     "Pin.Zdv, 41 Sync, 43 Tlnlm, 47 Tlnls, 61 SETLPORT, 65 tlnlwabe, 73 Tlnregchange; V35/V21: 44 Tlnlreg"},
+    {2, 0, "V36WP3/V21: 70 Tlnreg"},
+    {2, 1, "V36WP3/V22: 70 Tlnreg"},
+    {2, 2, "V36WP3/V24: 24 BSSLAVE, 29 LBSSLAVE; V36WP3/V22: 70 Tlnreg"},
+    {2, 3,
+     "V36WP3/V24: 0 Base, 1 BaseStat, 3 Resetbs, 4 Resetbrq, 5 Resetcho, 6 Sa1, 11 Krmb, 13 Krmbwabe, 14 "
+     "KrmbwabeExtend, 16 KrmblwabeExtend, 18 BS, 19 BSTracerPort, 22 BSWABE, 24 BSSLAVE, 26 BSUPGR, 27 "
+     "BSSWDeflt, 29 LBSSLAVE, 30 BRQLWChange, 31 BRQ24LWChange, 33 Krmbchange, 34 Krmb23Up24, 35 "
+     "KrmbSwitches, 40 Stat, 42 Tapro, 48 Tlnm, 52 TlnmRufnuChange, 56 Tlnmempty, 57 TlnsRufnuChange, 67 "
+     "setdummy, 68 replacedummy, 69 replacedummynoname, 70 Tlnreg, 74 Tlns, 76 Tlnchange, 77 TlnOPChange, 79 "
+     "TlnchaZiel, 80 TLNSCHANGE, 81 TLNSOPChange, 82 TLNSCHAZiel, 84 Vv, 87 Vvsa, 90 VvCosChange, 91 "
+     "BSCosChange, 92 Vvlsa, 94 Vvl, 99 Vvlsakz, 101 Vvlsakzsa, 105 VvSakz, 110 VvSakzsa, 114 VVSAUPGR, 115 "
+     "VVSAKZUPGR, 116 Sakzldee, 119 SalDee, 121 TlnDas, 122 TlnDasMsn, 123 TlnDee, 124 TlnDeeMsn, 127 "
+     "Tln1Dee, 128 TlnlDee, 129 VlvDee, 130 VlVlDee, 131 VlVlSaDee, 132 VLVSADEE, 133 VLVSAKZDEE, 134 "
+     "VlvDeeCos, 135 MWI, 137 MWIKZ, 140 MSNLDEE, 144 MSNDEE, 147 MDC, 148 VvlExtend, 149 VvlsakzExtend, 150 "
+     "DSSUAusEin, 151 LinkoraPrompt; V35/V22: 8 Sakz1, 15 Krmblwabe, 23 BSName, 25 BSChange, 28 LBS, 32 "
+     "BRQTypeChan, 37 Krmbl, 38 KrmblExtend, 62 tlnwabe, 88 Vv1, 111 VvWABE; V34: 2 Pin.Zdv, 41 Sync, 43 "
+     "Tlnlm, 47 Tlnls, 61 SETLPORT, 65 tlnlwabe, 73 Tlnregchange; V36wp3/V24: 20 BSTracerData, 21 "
+     "BSTracerCheckTRCONTR; V35/V21: 44 Tlnlreg"},
+    {3, 1, "V37/V22: 11 Krmb, 18 BS, 22 BSWABE, 84 Vv, 88 Vv1, 89 VvCOS, 105 VvSakz"},
+    {3, 2, "V37/V23: 11 Krmb, 84 Vv, 89 VvCOS, 105 VvSakz; V37/V22: 88 Vv1"},
+    {3, 3, "V37/V24: 11 Krmb, 84 Vv, 105 VvSakz; V36WP3/V24: 0 Base; V37/V22: 88 Vv1"},
+    {4, 2,
+     "UV10/V23: 11 Krmb, 50 tlnmErw, 70 tlnreg, 83 UpgrToXv10, 84 Vv, 88 Vv1, 89 VvCOS, 105 VvSakz, 123 "
+     "TlnDee, 124 TlnDeeMsn, 127 Tln1Dee, 128 TlnlDee, 129 VlvDee, 134 VlvDeeCos, 150 DSSUAusEin"},
+    {4, 3,
+     "UV10/V24: 11 Krmb, 50 tlnmErw, 70 tlnreg, 83 UpgrToXv10, 84 Vv, 89 VvCOS, 105 VvSakz, 123 TlnDee, 124 "
+     "TlnDeeMsn, 127 Tln1Dee, 128 TlnlDee, 129 VlvDee, 134 VlvDeeCos, 150 DSSUAusEin; V36WP3/V24: 0 Base; "
+     "UV10/V23: 88 Vv1"},
+    {5, 2,
+     "UV20/V23: 11 Krmb, 50 tlnmErw, 70 tlnreg, 83 UpgrToXv10, 84 Vv, 88 Vv1, 89 VvCOS, 105 VvSakz, 123 "
+     "TlnDee, 124 TlnDeeMsn, 127 Tln1Dee, 128 TlnlDee, 129 VlvDee, 134 VlvDeeCos, 150 DSSUAusEin"},
+    {5, 3,
+     "UV20/V24: 11 Krmb, 50 tlnmErw, 70 tlnreg, 83 UpgrToXv10, 84 Vv, 89 VvCOS, 105 VvSakz, 123 TlnDee, 124 "
+     "TlnDeeMsn, 127 Tln1Dee, 128 TlnlDee, 129 VlvDee, 134 VlvDeeCos, 150 DSSUAusEin; V36WP3/V24: 0 Base; "
+     "UV20/V23: 88 Vv1"},
+};
+
 bool contains(const auto& set, int k) {
     for (int v : set)
         if (v == k) return true;
     return false;
 }
 
-// Is template k shipped in the folder of this (row, variant) pair?
+// Is template k shipped in the folder of this (row, variant) pair of cordavo7?
 bool hasExplicitEntry(int row, int variant, int k) {
     if (!kRowFolders[row] || !kVariantFolders[variant]) return false;
     if (row <= 6 && variant != 5) return false;
@@ -218,25 +301,113 @@ bool hasExplicitEntry(int row, int variant, int k) {
     return true;
 }
 
+// cordavo3's own entries of its rows UV20..UV70 in the variants V30..V70_NUN.
+bool hasOlderUvEntry(int row, int variant, int k) {
+    if (row < 5 || contains(kNewerOnly, k)) return false;
+    const bool numberingPlan = contains(kNumberingPlanSet, k);
+    switch (variant) {
+    case 5:
+        return !numberingPlan && (row >= 7 || k != TplQMXInitDBVer5);
+    case 6:
+        return row >= 7;
+    case 7:
+        return row == 10 && !numberingPlan;
+    case 8:
+        return row == 10;
+    default:
+        return false;
+    }
+}
+
+QString ownEntry(const QString& folder, const QString& fileName) {
+    // A catalogue name that carries its extension keeps it as spelled ("Pin.Zdv").
+    const QString file =
+        fileName.endsWith(QLatin1String(".zdv"), Qt::CaseInsensitive) ? fileName : fileName + ".zdv";
+    return folder + "/Deutsch/" + file;
+}
+
+// One program's catalogue, German entries relative to STAPEL/, resolved: empty where the default answers.
+class Catalogue {
+public:
+    explicit Catalogue(int rows) : rows_(rows), entries_(size_t(rows) * kTemplateVariants * kTemplateCount) {}
+    int Rows() const { return rows_; }
+    QString& At(int row, int variant, int k) {
+        return entries_[(size_t(row) * kTemplateVariants + size_t(variant)) * kTemplateCount + size_t(k)];
+    }
+    const QString& At(int row, int variant, int k) const {
+        return entries_[(size_t(row) * kTemplateVariants + size_t(variant)) * kTemplateCount + size_t(k)];
+    }
+    // An entry still empty takes the one of the row below; row 0 keeps the default.
+    void Inherit() {
+        for (int row = 1; row < rows_; ++row)
+            for (int variant = 0; variant < kTemplateVariants; ++variant)
+                for (int k = 0; k < kTemplateCount; ++k)
+                    if (At(row, variant, k).isEmpty()) At(row, variant, k) = At(row - 1, variant, k);
+    }
+
+private:
+    int rows_;
+    std::vector<QString> entries_;
+};
+
+Catalogue newerCatalogue() {
+    Catalogue c(kTemplateRows);
+    for (int row = 0; row < kTemplateRows; ++row)
+        for (int variant = 0; variant < kTemplateVariants; ++variant)
+            for (int k = 0; k < kTemplateCount; ++k)
+                if (hasExplicitEntry(row, variant, k))
+                    c.At(row, variant, k) = ownEntry(
+                        QString(kRowFolders[row]) + "/" + kVariantFolders[variant], kTemplateNames[k]);
+    c.Inherit();
+    return c;
+}
+
+Catalogue olderCatalogue() {
+    Catalogue c(kOlderRows);
+    for (const OlderCell& cell : kOlderCells) {
+        for (const QString& group : QString::fromLatin1(cell.entries).split(QLatin1String("; "))) {
+            const qsizetype colon = group.indexOf(QLatin1String(": "));
+            const QString folder = group.left(colon);
+            for (const QString& item : group.mid(colon + 2).split(QLatin1String(", "))) {
+                const qsizetype space = item.indexOf(u' ');
+                const int k = TemplateOfOlderNumber(item.left(space).toInt());
+                c.At(cell.row, cell.variant, k) = ownEntry(folder, item.mid(space + 1));
+            }
+        }
+    }
+    // Row V34's entries serve every variant of it.
+    for (int variant = 1; variant < kTemplateVariants; ++variant)
+        for (int k = 0; k < kTemplateCount; ++k)
+            c.At(0, variant, k) = c.At(0, 0, k);
+    for (int row = 5; row < kOlderRows; ++row)
+        for (int variant = 5; variant < kTemplateVariants; ++variant)
+            for (int k = 0; k < kTemplateCount; ++k)
+                if (hasOlderUvEntry(row, variant, k))
+                    c.At(row, variant, k) = ownEntry(
+                        QString(kOlderRowFolders[row]) + "/" + kVariantFolders[variant], kTemplateNames[k]);
+    c.Inherit();
+    return c;
+}
+
+const Catalogue& catalogueOf(const BuildProfile& profile) {
+    static const Catalogue newer = newerCatalogue();
+    static const Catalogue older = olderCatalogue();
+    return profile.IsOlderBuild() ? older : newer;
+}
+
 QString stapelFolder() {
     return GetProgramDir() + "STAPEL/";
 }
 
 QString defaultPath(const QString& stapelDir, int language) {
-    // The language folder is set as a path component, never by replacing text in the whole path, so a program
-    // folder whose name holds "Deutsch" stays intact.
+    // The language folder is set in the part below STAPEL/, never by replacing text in the whole path, so a
+    // program folder whose name holds "Deutsch" stays intact.
     return stapelDir + "V34/" + kLanguageFolders[language] + "/Default.zdv";
 }
 
-// A (row, variant) pair without a file of its own for template k takes that of the row below, and row 0 the
-// default.
-QString resolve(const QString& stapelDir, int row, int variant, int language, int k,
-                const QString& fallback) {
-    for (int r = row; r >= 0; --r)
-        if (hasExplicitEntry(r, variant, k))
-            return stapelDir + kRowFolders[r] + "/" + kVariantFolders[variant] + "/" +
-                   kLanguageFolders[language] + "/" + kTemplateNames[k] + ".zdv";
-    return fallback;
+QString fileOf(const QString& stapelDir, const QString& entry, int language, const QString& fallback) {
+    if (entry.isEmpty()) return fallback;
+    return stapelDir + (language == 1 ? EnglishTemplateEntry(entry) : entry);
 }
 
 } // namespace
@@ -250,6 +421,48 @@ int TemplateRow(int pbxVersionCode) {
     return pbxVersionCode >= 0 && pbxVersionCode < 16 ? rows[pbxVersionCode] : 0;
 }
 
+int TemplateRow(int pbxVersionCode, const BuildProfile& profile) {
+    const int row = TemplateRow(pbxVersionCode);
+    return row < TemplateRowCount(profile) ? row : 0;
+}
+
+int TemplateRowCount(const BuildProfile& profile) {
+    return profile.IsOlderBuild() ? kOlderRows : kTemplateRows;
+}
+
+int ForcedTemplateVariant(const BuildProfile& profile) {
+    return profile.IsOlderBuild() ? 6 : 8;
+}
+
+int OlderTemplateNumber(int k) {
+    if (k < 0 || k >= kTemplateCount || contains(kNewerOnly, k)) return -1;
+    int gaps = 0;
+    for (int missing : kNewerOnly)
+        gaps += missing < k ? 1 : 0;
+    return k - gaps;
+}
+
+int TemplateOfOlderNumber(int olderNumber) {
+    if (olderNumber < 0 || olderNumber >= kTemplateCount - int(kNewerOnly.size())) return -1;
+    int k = olderNumber;
+    for (int missing : kNewerOnly)
+        if (missing <= k) ++k;
+    return k;
+}
+
+bool InTemplateCatalogue(const BuildProfile& profile, int k) {
+    if (k < 0 || k >= kTemplateCount) return false;
+    return !profile.IsOlderBuild() || !contains(kNewerOnly, k);
+}
+
+QString TemplateCatalogueEntry(const BuildProfile& profile, int row, int variant, int k) {
+    const Catalogue& c = catalogueOf(profile);
+    if (row < 0 || row >= c.Rows() || variant < 0 || variant >= kTemplateVariants ||
+        !InTemplateCatalogue(profile, k))
+        return QString();
+    return c.At(row, variant, k);
+}
+
 struct TemplateSet::Paths {
     QString defaultFile;
     std::array<QString, kTemplateCount> own;              // the set's own variant
@@ -259,20 +472,28 @@ struct TemplateSet::Paths {
 TemplateSet::TemplateSet() : TemplateSet(0, 0, 0) {}
 
 TemplateSet::TemplateSet(int pbxVersionCode, int cordlessVersion, int amoLanguage)
-    : row_(TemplateRow(pbxVersionCode)),
+    : TemplateSet(GetProgramProfile(), pbxVersionCode, cordlessVersion, amoLanguage) {}
+
+TemplateSet::TemplateSet(const BuildProfile& profile, int pbxVersionCode, int cordlessVersion,
+                         int amoLanguage)
+    : profile_(&profile), row_(TemplateRow(pbxVersionCode, profile)),
       variant_(cordlessVersion == 4 ? 2 : cordlessVersion), // "V2.3" shares the standard variant
       language_(amoLanguage) {
     // Values no node holds select the default templates instead of reading outside the table.
     const int language = language_ == 1 ? 1 : 0;
-    const int variant = variant_ >= 0 && variant_ < kTemplateVariants ? variant_ : 0;
+    const int variant = variant_ >= 0 && variant_ < kTemplateVariants ? variant_ : -1;
+    const int forced = ForcedTemplateVariant(profile);
     const QString stapelDir = stapelFolder();
     auto paths = std::make_shared<Paths>();
     paths->defaultFile = defaultPath(stapelDir, language);
     for (int k = 0; k < kTemplateCount; ++k) {
-        paths->own[k] = resolve(stapelDir, row_, variant, language, k, paths->defaultFile);
-        // A node with the overlapping numbering plan always takes the newest _NUN templates.
-        paths->virtualNumbering[k] =
-            row_ >= 7 ? resolve(stapelDir, row_, 8, language, k, paths->defaultFile) : paths->own[k];
+        paths->own[k] = fileOf(stapelDir, TemplateCatalogueEntry(profile, row_, variant, k), language,
+                               paths->defaultFile);
+        // A node with the overlapping numbering plan takes the program's _NUN templates from UV40 on.
+        paths->virtualNumbering[k] = row_ >= 7
+                                         ? fileOf(stapelDir, TemplateCatalogueEntry(profile, row_, forced, k),
+                                                  language, paths->defaultFile)
+                                         : paths->own[k];
     }
     paths_ = std::move(paths);
 }
@@ -306,6 +527,41 @@ QString TemplateLanguageFolder(int language) {
 
 QString DefaultTemplatePath(int amoLanguage) {
     return defaultPath(stapelFolder(), amoLanguage == 1 ? 1 : 0);
+}
+
+QString EnglishTemplateEntry(const QString& germanEntry) {
+    QString english = germanEntry;
+    const qsizetype at = english.indexOf(QLatin1String("Deutsch"));
+    if (at >= 0) english.replace(at, 7, QLatin1String("Englisch"));
+    return english;
+}
+
+std::vector<ShippedTemplate> ShippedTemplateFiles() {
+    QMap<QString, ShippedTemplate> files;
+    const auto add = [&files](const QString& entry, int k) {
+        if (entry.isEmpty() || files.contains(entry)) return;
+        // The folder below the row names the source; files outside the variant folders are the older
+        // generation's.
+        QString source = QStringLiteral("V30");
+        for (int variant = 5; variant < kTemplateVariants; ++variant)
+            if (entry.section(u'/', 1, 1) == QLatin1String(kVariantFolders[variant]))
+                source = kVariantFolders[variant];
+        files.insert(entry, ShippedTemplate{entry, k, source});
+    };
+    const BuildProfile& newer = BuildProfile::NewerBuild();
+    for (int row = 0; row < kTemplateRows; ++row)
+        for (int variant = 5; variant < kTemplateVariants; ++variant)
+            for (int k = 0; k < kTemplateCount; ++k)
+                if (hasExplicitEntry(row, variant, k)) add(TemplateCatalogueEntry(newer, row, variant, k), k);
+    const BuildProfile& older = BuildProfile::OlderBuild();
+    for (int row = 0; row < kOlderRows; ++row)
+        for (int variant : {5, 7, ForcedTemplateVariant(older)})
+            for (int k = 0; k < kTemplateCount; ++k)
+                add(TemplateCatalogueEntry(older, row, variant, k), k);
+    std::vector<ShippedTemplate> list;
+    for (const ShippedTemplate& t : std::as_const(files))
+        list.push_back(t);
+    return list;
 }
 
 } // namespace cordavo

@@ -60,7 +60,7 @@ bool ReadTemplateSource(const QString& path, TemplateSource& source, QString& er
         }
         if (!current) {
             if (line.startsWith("@inherit ")) {
-                source.inherits = line.mid(9).trimmed();
+                source.inherits = line.mid(9).split(u' ', Qt::SkipEmptyParts);
                 continue;
             }
             if (line.trimmed().isEmpty()) continue;
@@ -73,47 +73,53 @@ bool ReadTemplateSource(const QString& path, TemplateSource& source, QString& er
     return true;
 }
 
+namespace {
+
+// Depth-first through the sources a variant inherits; depth bounds a cycle.
+int findLines(const QString& sourceDir, const QString& variant, const QString& language,
+              const QString& fileName, QStringList& lines, QString& error, int depth) {
+    if (depth > 8) return 0;
+    TemplateSource source;
+    if (!ReadTemplateSource(sourcePath(sourceDir, variant, language), source, error)) return -1;
+    if (source.templates.contains(fileName)) {
+        lines = source.templates.value(fileName);
+        return 1;
+    }
+    for (const QString& parent : std::as_const(source.inherits)) {
+        const int found = findLines(sourceDir, parent, language, fileName, lines, error, depth + 1);
+        if (found != 0) return found;
+    }
+    return 0;
+}
+
+} // namespace
+
 bool TemplateLines(const QString& sourceDir, const QString& variant, const QString& language,
                    const QString& fileName, QStringList& lines, QString& error) {
-    QString v = variant;
-    for (int depth = 0; depth < 8 && !v.isEmpty(); ++depth) {
-        TemplateSource source;
-        if (!ReadTemplateSource(sourcePath(sourceDir, v, language), source, error)) return false;
-        if (source.templates.contains(fileName)) {
-            lines = source.templates.value(fileName);
-            return true;
-        }
-        v = source.inherits;
-    }
-    error = QString("no source for %1 of %2 in %3").arg(fileName, variant, language);
+    const int found = findLines(sourceDir, variant, language, fileName, lines, error, 0);
+    if (found > 0) return true;
+    if (found == 0) error = QString("no source for %1 of %2 in %3").arg(fileName, variant, language);
     return false;
 }
 
 bool LayOutTemplateSet(const QString& sourceDir, const QString& stapelDir, QStringList& written,
                        QString& error) {
     written.clear();
-    for (int variant = 0; variant < kTemplateVariants; ++variant) {
-        const QString variantFolder = TemplateVariantFolder(variant);
-        if (variantFolder.isEmpty()) continue;
-        for (int language = 0; language < 2; ++language) {
-            const QString languageFolder = TemplateLanguageFolder(language);
-            if (!QFile::exists(sourcePath(sourceDir, variantFolder, languageFolder))) continue;
-            for (int row = 0; row < kTemplateRows; ++row) {
-                for (int k = 0; k < kTemplateCount; ++k) {
-                    if (!HasTemplateFile(row, variant, k)) continue;
-                    QStringList lines;
-                    if (!TemplateLines(sourceDir, variantFolder, languageFolder, TemplateFileName(k), lines,
-                                       error))
-                        return false;
-                    const QString relative = TemplateRowFolder(row) + "/" + variantFolder + "/" +
-                                             languageFolder + "/" + TemplateFileName(k) + ".zdv";
-                    QByteArray bytes;
-                    for (const QString& line : lines)
-                        bytes += line.toUtf8() + "\r\n";
-                    if (!writeIfChanged(stapelDir + "/" + relative, bytes, error)) return false;
-                    written << relative;
-                }
-            }
+    const std::vector<ShippedTemplate> files = ShippedTemplateFiles();
+    for (int language = 0; language < 2; ++language) {
+        const QString languageFolder = TemplateLanguageFolder(language);
+        for (const ShippedTemplate& file : files) {
+            if (!QFile::exists(sourcePath(sourceDir, file.sourceVariant, languageFolder))) continue;
+            QStringList lines;
+            if (!TemplateLines(sourceDir, file.sourceVariant, languageFolder, TemplateFileName(file.k), lines,
+                               error))
+                return false;
+            const QString relative = language == 1 ? EnglishTemplateEntry(file.entry) : file.entry;
+            QByteArray bytes;
+            for (const QString& line : lines)
+                bytes += line.toUtf8() + "\r\n";
+            if (!writeIfChanged(stapelDir + "/" + relative, bytes, error)) return false;
+            written << relative;
         }
     }
     return true;

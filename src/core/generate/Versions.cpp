@@ -15,22 +15,31 @@ constexpr CordlessName kCordlessNames[] = {{0, "V2.1"}, {1, "V2.2"}, {2, "V2.3 S
 
 } // namespace
 
-TVer::TVer() : TVer(true, false, true) {}
+TVer::TVer() : TVer(false, true, false, true) {}
 
 bool OwnGenerationIsNewer(const ProgramContext& program) {
     return !program.Profile().IsOlderBuild() && program.IsSwitchSet(Switch::NewerGeneration);
 }
 
 TVer::TVer(const ProgramContext& program)
-    : TVer(OwnGenerationIsNewer(program), program.IsSwitchSet(Switch::OlderGeneration),
-           program.IsSwitchSet(Switch::EnhancedVersion)) {}
+    : TVer(program.Profile().IsOlderBuild(), OwnGenerationIsNewer(program),
+           program.IsSwitchSet(Switch::OlderGeneration), program.IsSwitchSet(Switch::EnhancedVersion)) {}
 
-TVer::TVer(bool newerGeneration, bool olderGeneration, bool enhancedVersion)
-    : newerGeneration_(newerGeneration), enhancedVersion_(enhancedVersion) {
+TVer::TVer(bool olderBuild, bool newerGeneration, bool olderGeneration, bool enhancedVersion)
+    : olderBuild_(olderBuild), newerGeneration_(newerGeneration), enhancedVersion_(enhancedVersion) {
     PbxVersions = {"V 3.4",       "Pexon V1.0",  "Pexon V2.0 (<06)", "Pexon V2.0 (>=06)",
                    "Pexon V3.0",  "Pexon V3.1",  "Talvex V1.0",      "Talvex V2.0",
-                   "Talvex V3.0", "Talvex V4.0", "Talvex V5.0",      "Talvex V6.0",
-                   "Norvane V7",  "Norvane V8",  "Norvane V10",      "Norvane V11"};
+                   "Talvex V3.0", "Talvex V4.0", "Talvex V5.0",      "Talvex V6.0"};
+    if (olderBuild) {
+        PbxVersions << "Norvane V7.0";
+        // cordavo3 always takes its own generation's branch.
+        CordlessVersions << "V3.0";
+        return;
+    }
+    PbxVersions << "Norvane V7"
+                << "Norvane V8"
+                << "Norvane V10"
+                << "Norvane V11";
     if (newerGeneration)
         CordlessVersions << "V7.0";
     else if (olderGeneration)
@@ -81,9 +90,10 @@ void TVer::FillPbxVersions(QStringList& items, int mode, bool flag) const {
         break;
     case 2:
         from = 7;
+        if (olderBuild_ && !flag) to = last - 1;
         break;
     case 3:
-        from = flag ? 6 : 12;
+        from = flag || olderBuild_ ? 6 : 12;
         break;
     default:
         break;
@@ -94,10 +104,37 @@ void TVer::FillPbxVersions(QStringList& items, int mode, bool flag) const {
 
 void TVer::FillCordlessVersions(QStringList& items, int pbxCode, bool flag, int mode) const {
     items.clear();
+    if (olderBuild_ && (mode == 2 || mode == 4)) {
+        fillOlderCordlessVersions(items, pbxCode, flag, mode);
+        return;
+    }
     const bool newerPbx = pbxCode >= 6 && pbxCode <= 15;
     if (mode == 3 && newerPbx && (flag || newerGeneration_) && !CordlessVersions.isEmpty())
         items << CordlessVersions.first();
     else if (mode == 4 && newerPbx)
+        items << "V3.0"
+              << "V7.0";
+}
+
+void TVer::fillOlderCordlessVersions(QStringList& items, int pbxCode, bool flag, int mode) const {
+    const QString own = CordlessVersions.isEmpty() ? QStringLiteral("V3.0") : CordlessVersions.first();
+    if (mode == 2) {
+        if (pbxCode >= 4 && pbxCode <= 6) {
+            if (flag)
+                items << "V2.3 Standard"
+                      << "V2.3 EN";
+        } else if (pbxCode >= 7 && pbxCode <= 11) {
+            items << own;
+        } else if (pbxCode == 12) {
+            items << (flag ? QStringLiteral("V7.0") : own);
+        }
+        return;
+    }
+    if (pbxCode == 6 || pbxCode == 7)
+        items << own;
+    else if (pbxCode >= 8 && pbxCode <= 11)
+        items << own << "V7.0";
+    else if (pbxCode == 12)
         items << "V3.0"
               << "V7.0";
 }

@@ -41,7 +41,7 @@ int PexonListMode() {
 
 QStringList CordlessItems(int pbxCode) {
     QStringList items;
-    TVer().FillCordlessVersions(items, pbxCode, false, PexonListMode());
+    TVer(Program()).FillCordlessVersions(items, pbxCode, false, PexonListMode());
     return items;
 }
 
@@ -143,7 +143,7 @@ void TFormQMXConfig::FormShow() {
         ui->cbxMissedCalls->addItem(Translate(item));
     SetComboItems(ui->ComboBoxAMOLang, {Translate("deutsch"), Translate("englisch")});
     QStringList pexonItems;
-    TVer().FillPbxVersions(pexonItems, PexonListMode(), false);
+    TVer(Program()).FillPbxVersions(pexonItems, PexonListMode(), false);
     SetComboItems(ui->lstPexon, pexonItems);
     ui->GridBRQNode->setHorizontalHeaderLabels({Translate("Knoten-Nr"), Translate("Shelf typ"),
                                                 Translate("Knoten-Name"), Translate("Taktquelle"), ""});
@@ -175,7 +175,7 @@ void TFormQMXConfig::FormShow() {
     int code = v.pexonCode;
     if (code == 0) code = OwnGenerationIsNewer(Program()) ? 12 : 7;
     LoadCordlessVersionList(code);
-    SelectPexon(TVer().ClampPbxIndex(code));
+    SelectPexon(TVer(Program()).ClampPbxIndex(code));
     FillPinTypes(SelectedPexonCode() >= 0 ? SelectedPexonCode() : code);
     ui->ComboBoxPinArt->setCurrentIndex(PinTypeIndex(v.pinType, ui->ComboBoxPinArt->count()));
     acceptedQmxIndex_ = ui->lstQMX->currentIndex();
@@ -210,7 +210,7 @@ void TFormQMXConfig::FormShow() {
 void TFormQMXConfig::LoadCordlessVersionList(int pbxCode) {
     SetComboItems(ui->lstQMX, CordlessItems(pbxCode));
     QString name;
-    TVer().CordlessVersionName(values_.qmxCode, name);
+    TVer(Program()).CordlessVersionName(values_.qmxCode, name);
     const QSignalBlocker block(ui->lstQMX);
     const int index = ui->lstQMX->findText(name);
     ui->lstQMX->setCurrentIndex(index >= 0 ? index : (ui->lstQMX->count() > 0 ? 0 : -1));
@@ -224,17 +224,17 @@ void TFormQMXConfig::FillPinTypes(int pbxCode) {
 }
 
 void TFormQMXConfig::SelectPexon(int code) {
-    SelectText(ui->lstPexon, TVer().PbxVersionName(code));
+    SelectText(ui->lstPexon, TVer(Program()).PbxVersionName(code));
 }
 
 int TFormQMXConfig::SelectedPexonCode() const {
     if (ui->lstPexon->currentIndex() < 0) return -1;
-    return TVer().PbxVersionIndex(ui->lstPexon->currentText());
+    return TVer(Program()).PbxVersionIndex(ui->lstPexon->currentText());
 }
 
 int TFormQMXConfig::SelectedQmxCode() const {
     if (ui->lstQMX->currentIndex() < 0) return -1;
-    return TVer().CordlessVersionCode(ui->lstQMX->currentText());
+    return TVer(Program()).CordlessVersionCode(ui->lstQMX->currentText());
 }
 
 void TFormQMXConfig::ShowMissedCalls(int qmxCode) {
@@ -255,7 +255,7 @@ void TFormQMXConfig::Refuse(int pexonCode, const QString& qmxName, const QString
 
 void TFormQMXConfig::lstPexonChange() {
     const QString remembered = ui->lstQMX->currentText();
-    const int code = TVer().PbxVersionIndex(ui->lstPexon->currentText());
+    const int code = TVer(Program()).PbxVersionIndex(ui->lstPexon->currentText());
     const QStringList items = CordlessItems(code);
     if (items.contains(remembered)) {
         SetComboItems(ui->lstQMX, items);

@@ -1,6 +1,7 @@
 // The values of the 255 placeholders on a small node: boards, base stations, subscribers, the global record,
 // the trace tables and the tracer data, as tables of cases; stored values that cannot become PBX data stop
 // the expansion with a message naming field and row.
+#include "core/base/BuildProfile.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
 #include "core/boards/VirtualNodes.h"
@@ -113,6 +114,9 @@ private slots:
     void keptValuesFollowTheirField();
     void storedNumbers_data();
     void storedNumbers();
+    void buildProfiles_data();
+    void buildProfiles() { Check(); }
+    void olderTableLacksFourRows();
 
 private:
     void AddColumns();
@@ -227,6 +231,8 @@ void TestPlaceholders::Setup(const QString& setup) {
             res.Switches = GenerationSwitchesOf(Program());
         } else if (key == "virtual")
             res.VirtualNumbering = n != 0;
+        else if (key == "older")
+            gen_->SetProfile(BuildProfile::OlderBuild());
         else if (key == "board")
             res.TableKRMB->FindKey({n});
         else if (key == "row3")
@@ -263,6 +269,63 @@ void TestPlaceholders::Check() {
     Setup(setup);
     QCOMPARE(Eval(name), expected);
     QVERIFY(ui_->Messages().isEmpty());
+}
+
+// The values whose rules differ between the programs: each case for cordavo3 ("older") beside cordavo7.
+void TestPlaceholders::buildProfiles_data() {
+    AddColumns();
+    const QStringList none;
+    const auto both = [](const char* tag, const char* name, const QStringList& sql, const QString& setup,
+                         const QString& older, const QString& newer) {
+        const QString olderSetup = setup.isEmpty() ? QStringLiteral("older=1") : setup + ";older=1";
+        QTest::addRow("%s cordavo3", tag) << QString(name) << sql << olderSetup << older;
+        QTest::addRow("%s cordavo7", tag) << QString(name) << sql << setup << newer;
+    };
+    both("UNITYVER Talvex V6.0 clock 2", "UNITYVER", {"UPDATE GLOBAL SET PEXON_VERS = 11"}, "", "00-06",
+         "00-26");
+    both("UNITYVER clock 1", "UNITYVER",
+         {"UPDATE GLOBAL SET PEXON_VERS = 3", "UPDATE BRQNode SET ClockOutput = 1"}, "", "00-10", "00-10");
+    both("UNITYVER clock 0", "UNITYVER", {"UPDATE BRQNode SET ClockOutput = 0"}, "", "00-04", "00-04");
+    both("WABEGLOB V7.0 node", "WABEGLOB", {"UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 10"}, "virtual=1",
+         "9", "3");
+    both("WABEGLOB V3.0 node", "WABEGLOB", {"UPDATE GLOBAL SET QMX_VERS = 5"}, "virtual=1", "3", "3");
+    both("WABEGLOB without virtual numbering", "WABEGLOB", {"UPDATE GLOBAL SET QMX_VERS = 5"}, "", "9", "9");
+    const QStringList caps{"UPDATE USER SET PT_CAP = '5', BRQ_CAP = '7'"};
+    both("PT_CAP upgrade run", "PT_CAP", caps, "sw=20", "03-E7", "00-05");
+    both("BRQ_CAP upgrade run", "BRQ_CAP", caps, "sw=20", "00-00", "00-07");
+    both("PT_CAP network upgrade run", "PT_CAP", caps, "sw=21", "00-05", "00-05");
+    both("BRQ_CAP", "BRQ_CAP", caps, "", "00-07", "00-07");
+    both("PEXON_TYPE 5", "PEXON_TYPE", none, "", "", "");
+    both("PEXON_TYPE 7", "PEXON_TYPE", {"UPDATE KRMB SET BRQ_TYPE = 7"}, "", "5", "4");
+    both("PEXON_TYPE 8", "PEXON_TYPE", {"UPDATE KRMB SET BRQ_TYPE = 8"}, "", "5", "4");
+    both("PEXON_TYPE 2", "PEXON_TYPE", {"UPDATE KRMB SET BRQ_TYPE = 2"}, "", "5", "7");
+    both("BRQ_VERS 6", "BRQ_VERS", {"UPDATE KRMB SET BRQ_TYPE = 6"}, "", "M7425-X200", "M7425-X200");
+    both("BRQ_VERS 7", "BRQ_VERS", {"UPDATE KRMB SET BRQ_TYPE = 7"}, "", "M7310-X300", "M7397-X");
+    both("BRQ_VERS 8", "BRQ_VERS", {"UPDATE KRMB SET BRQ_TYPE = 8"}, "", "M7310-X300", "M7409-X");
+    both("BRQ_VERS 1", "BRQ_VERS", {"UPDATE KRMB SET BRQ_TYPE = 1"}, "", "M7310-X100", "M7310-X100");
+}
+
+// cordavo3's table has 251 rows: a template naming one of the four others asks for its value like any name
+// the table lacks, and a run without anybody to ask stops naming it.
+void TestPlaceholders::olderTableLacksFourRows() {
+    Bind(node_);
+    QCOMPARE(gen_->ParamNames.size(), kParamCount);
+    QCOMPARE(gen_->ExpandLine("$Enhanced_Sec$"), QString("01"));
+    gen_->SetProfile(BuildProfile::OlderBuild());
+    QCOMPARE(gen_->ParamNames.size(), 251);
+    for (const char* name : {"Eco_Mode", "Easy_Services", "Enhanced_Sec", "VNR_DPLN"}) {
+        QCOMPARE(gen_->ParamRow(name), -1);
+        QVERIFY(!gen_->ParamNames.contains(name));
+        QVERIFY(ParamIndex(name) >= 0);
+        try {
+            gen_->ExpandLine(QString("X:$%1$;").arg(name));
+            QFAIL("no prompt, yet a value");
+        } catch (const std::exception& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(name), e.what());
+        }
+    }
+    QCOMPARE(gen_->ParamRow("dev_ctrl"), ParamIndex("DEV_CTRL"));
+    QCOMPARE(gen_->ExpandLine("$LTU$"), QString("2"));
 }
 
 void TestPlaceholders::portPlaceholders_data() {

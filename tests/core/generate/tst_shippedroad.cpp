@@ -1,6 +1,7 @@
 // The road of a node on the shipped templates: the first batch and, after changed subscribers and a new one,
 // the delta batch of the real generation, sent through our link server to the simulator under the strict
 // classifier, every line completed, in both command languages; the simulator then holds what the batches set.
+#include "core/base/BuildProfile.h"
 #include "core/base/ProtocolFiles.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
@@ -18,6 +19,7 @@
 #include "support/StubNodeFixture.h"
 #include "support/TestClock.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <QTextStream>
 
@@ -33,6 +35,8 @@ private Q_SLOTS:
     void newBoardInDeltaReachesThePbx();
     void outsideValuesNeverChangeACommand_data();
     void outsideValuesNeverChangeACommand();
+    void olderNodeFirstAndDelta_data();
+    void olderNodeFirstAndDelta();
 };
 
 namespace {
@@ -252,6 +256,82 @@ void TestShippedRoad::versionWithoutTemplateSetWritesNoBatch() {
     QVERIFY(!sent);
     QVERIFY(!QFile::exists(node.NodeFile("first.amo")));
     QVERIFY2(ui.Texts().join('\n').contains("kein Vorlagensatz"), qPrintable(ui.Texts().join('\n')));
+}
+
+void TestShippedRoad::olderNodeFirstAndDelta_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("virtualNumbering");
+    QTest::newRow("German") << 0 << false;
+    QTest::newRow("English") << 1 << false;
+    QTest::newRow("German, virtual numbering") << 0 << true;
+    QTest::newRow("English, virtual numbering") << 1 << true;
+}
+
+// cordavo3 on a node of its own generation (QMX V3.0) at "Talvex V6.0": the first batch, then after a new
+// board and a changed subscriber the delta, from its own catalogue; the PBX takes every line.
+void TestShippedRoad::olderNodeFirstAndDelta() {
+    QFETCH(int, language);
+    QFETCH(bool, virtualNumbering);
+    StubNodeFixture node(BuildProfile::OlderBuild());
+    Program().AddSwitch(Switch::OlderGeneration);
+    Program().RemoveSwitch(Switch::NewerGeneration);
+    ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
+    ui.AnswerButton(BtnOk);
+    node.Exec("UPDATE GLOBAL SET QMX_VERS = 5, PEXON_VERS = 11, AMO_LANG = ?", {language});
+    if (virtualNumbering) {
+        node.Exec("UPDATE GLOBAL SET NUNP_ACTIVE = 1, VLV_WABE = 4");
+        node.Session().VirtualNumbering = true;
+    }
+    node.AddBoard(1, "30", {1, 1});
+    node.Exec("UPDATE KRMB SET WABE_VV = '3', BRQ_OWN_NODE_ID = '1'");
+    node.Exec("UPDATE BRQNode SET ClockOutput = 2");
+    node.AddSubscriber("3001", 1, 88);
+    node.Exec("UPDATE USER SET QMX_PIN = 12345678, Name = 'Meier', WABE = '2' WHERE Rufnummer = '3001'");
+    Program().SetProgramFolder(QStringLiteral(CORDAVO_PROGRAM_DIR "/"));
+    const TemplateSet templates = node.Templates();
+    QCOMPARE(templates.Profile().ProgramName, BuildProfile::OlderBuild().ProgramName);
+    QVERIFY(templates.File(TplBase, virtualNumbering)
+                .contains(virtualNumbering ? "/UV60/V30_NUN/" : "/UV60/V30/"));
+
+    TGenerationDriver driver(node.Session());
+    QCOMPARE(driver.GenerateParam.Profile().ProgramName, BuildProfile::OlderBuild().ProgramName);
+    driver.Sections = NodeGenerationSections();
+    driver.OutputToPbx = true;
+    QStringList sent;
+    driver.ExecuteTempBatch = [&sent](const QString& file) {
+        sent = StubNodeFixture::Lines(file);
+        return true;
+    };
+    Pbx pbx(node.Env().Root());
+    PbxSimulator& sim = pbx.sim;
+    sim.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
+
+    QVERIFY2(driver.StartFirstGeneration(request), qPrintable(ui.Texts().join('\n')));
+    QVERIFY(!sent.isEmpty());
+    QVERIFY2(!sent.join('\n').contains("$"), qPrintable(sent.join('\n')));
+    {
+        const QStringList r = pbx.Send(sent);
+        QVERIFY2(r.isEmpty(), qPrintable(r.mid(0, 3).join("\n")));
+    }
+    QCOMPARE(sim.Subscriber("3001", "NAME"), QString("Meier"));
+    // UNITYVER by cordavo3's rule: "Talvex V6.0" is 6, the shelf's clock output 2 adds nothing.
+    static const QRegularExpression unityver("POS=69,FORMAT=HEX,(KMDARY|CMDARY)=00-06;");
+    QVERIFY2(sent.join('\n').contains(unityver), qPrintable(sent.join('\n')));
+
+    node.AddBoard(2, "31", {1, 1});
+    node.Exec("UPDATE USER SET QMX_PIN = 87654321, Name = 'Schulze', Status = 2 WHERE Rufnummer = '3001'");
+    sent.clear();
+    QVERIFY2(driver.StartDeltaGeneration(request), qPrintable(ui.Texts().join('\n')));
+    QVERIFY(!sent.isEmpty());
+    {
+        const QStringList r = pbx.Send(sent);
+        QVERIFY2(r.isEmpty(), qPrintable(r.mid(0, 3).join("\n")));
+    }
+    QCOMPARE(sim.Subscriber("3001", "NAME"), QString("Schulze"));
+    QCOMPARE(sim.Container("PPAC", 2, 31, 88).left(8), QByteArray::fromHex("0807060504030201"));
+    QVERIFY(sent.join('\n').contains("LTU=3,"));
+    QCOMPARE(node.Value("SELECT count(*) FROM USER WHERE Status <> 1").toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestShippedRoad)

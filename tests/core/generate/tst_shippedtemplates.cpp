@@ -1,5 +1,6 @@
 // The template set the build lays out under STAPEL/: exactly the catalogue's files, and every command line
 // they can produce is one the PBX (our simulator) accepts in the file's language.
+#include "core/base/BuildProfile.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/generate/GenerateParam.h"
 #include "core/generate/TemplateFiles.h"
@@ -26,6 +27,8 @@ class TestShippedTemplates : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void layoutIsTheCatalogues();
+    void everyLookupFindsAFile_data();
+    void everyLookupFindsAFile();
     void defaultTemplateWritesNothing();
     void everyLineIsAccepted_data();
     void everyLineIsAccepted();
@@ -37,7 +40,6 @@ private Q_SLOTS:
 namespace {
 
 const QString kStapel = QStringLiteral(CORDAVO_PROGRAM_DIR "/STAPEL/");
-const int kShippedVariants[] = {7, 8};
 
 QString bytes(int n, const char* byte = "01") {
     QStringList b;
@@ -146,18 +148,27 @@ const char* const kNode[] = {
 
 void TestShippedTemplates::layoutIsTheCatalogues() {
     QSet<QString> expected{"V34/Deutsch/Default.zdv", "V34/Englisch/Default.zdv"};
+    for (const ShippedTemplate& file : ShippedTemplateFiles())
+        expected << file.entry << EnglishTemplateEntry(file.entry);
+    // Every own file of cordavo7's rows UV20..UV80 is among them.
     for (int row = 0; row < kTemplateRows; ++row)
-        for (int variant : kShippedVariants)
-            for (int language = 0; language < 2; ++language)
-                for (int k = 0; k < kTemplateCount; ++k)
-                    if (HasTemplateFile(row, variant, k))
-                        expected << TemplateRowFolder(row) + "/" + TemplateVariantFolder(variant) + "/" +
-                                        TemplateLanguageFolder(language) + "/" + TemplateFileName(k) + ".zdv";
-    // 623 files of V70 and 868 of V70_NUN over the five version rows, in two languages.
-    QCOMPARE(expected.size(), 2 * (623 + 868) + 2);
+        for (int variant = 5; variant < kTemplateVariants; ++variant)
+            for (int k = 0; k < kTemplateCount; ++k)
+                if (HasTemplateFile(row, variant, k))
+                    QVERIFY(expected.contains(TemplateRowFolder(row) + "/" + TemplateVariantFolder(variant) +
+                                              "/Deutsch/" + TemplateFileName(k) + ".zdv"));
     const QSet<QString> shipped = shippedFiles();
     QCOMPARE(shipped - expected, QSet<QString>());
     QCOMPARE(expected - shipped, QSet<QString>());
+    // cordavo3's row V34 with the capitals of its catalogue, and BSName from V35/V22; no other file of the
+    // cordless versions before V3.0.
+    for (const char* file : {"V34/Deutsch/Pin.Zdv", "V34/Englisch/Krmbwabe.zdv", "V34/Deutsch/Tlnreg.zdv",
+                             "V35/V22/Englisch/BSName.zdv", "UV20/V30/Deutsch/QMXInitDBVer5.zdv"})
+        QVERIFY2(shipped.contains(file), file);
+    for (const QString& file : shipped)
+        QVERIFY2(!QRegularExpression("/V2[1-4]/").match(file).hasMatch() ||
+                     file.startsWith("V35/V22/") && file.endsWith("/BSName.zdv"),
+                 qPrintable(file));
 
     // The catalogue finds them: a V70_NUN node of PBX version code 12 gets its own files.
     TestEnvironment env;
@@ -166,6 +177,42 @@ void TestShippedTemplates::layoutIsTheCatalogues() {
     QCOMPARE(english.File(TplVvSakzNUN, false), kStapel + "UV70/V70_NUN/Englisch/VvSakzNUN.zdv");
     QVERIFY(QFile::exists(english.File(TplBRQULWChange, false)));
     QCOMPARE(TemplateSet(9, 7, 0).File(TplBRQULWChange, false), DefaultTemplatePath(0));
+    // The catalogue decides, not the disk: cordavo3 has no QMXInitDBVer5 at UV20 although cordavo7's lies
+    // there.
+    QCOMPARE(TemplateSet(BuildProfile::OlderBuild(), 7, 5, 0).File(TplQMXInitDBVer5, false),
+             DefaultTemplatePath(0));
+}
+
+void TestShippedTemplates::everyLookupFindsAFile_data() {
+    QTest::addColumn<bool>("older");
+    QTest::newRow("cordavo3") << true;
+    QTest::newRow("cordavo7") << false;
+}
+
+// Whatever a node of a generation the program writes asks for, the file is shipped (in any capitals) or the
+// lookup answers the default.
+void TestShippedTemplates::everyLookupFindsAFile() {
+    QFETCH(bool, older);
+    const BuildProfile& profile = older ? BuildProfile::OlderBuild() : BuildProfile::NewerBuild();
+    TestEnvironment env(profile);
+    Program().SetProgramFolder(CORDAVO_PROGRAM_DIR);
+    int found = 0;
+    for (int code = -1; code <= 16; ++code)
+        for (int cordless : {5, 7})
+            for (int language : {0, 1}) {
+                const TemplateSet set(code, cordless, language);
+                QCOMPARE(&set.Profile(), &profile);
+                for (int k = 0; k < kTemplateCount; ++k) {
+                    if (!InTemplateCatalogue(profile, k)) continue;
+                    for (bool bit23 : {false, true}) {
+                        const QString file = set.File(k, bit23);
+                        if (file == set.DefaultFile()) continue;
+                        QVERIFY2(FileExists(file), qPrintable(file));
+                        ++found;
+                    }
+                }
+            }
+    QVERIFY(found > 0);
 }
 
 void TestShippedTemplates::defaultTemplateWritesNothing() {
@@ -181,14 +228,13 @@ void TestShippedTemplates::defaultTemplateWritesNothing() {
 
 void TestShippedTemplates::everyLineIsAccepted_data() {
     QTest::addColumn<QString>("folder");
-    for (int row = 0; row < kTemplateRows; ++row)
-        for (int variant : kShippedVariants)
-            for (int language = 0; language < 2; ++language)
-                if (HasTemplateFile(row, variant, TplBase)) {
-                    const QString folder = TemplateRowFolder(row) + "/" + TemplateVariantFolder(variant) +
-                                           "/" + TemplateLanguageFolder(language);
-                    QTest::newRow(qPrintable(folder)) << folder;
-                }
+    QSet<QString> folders;
+    for (const QString& file : shippedFiles())
+        folders << file.section('/', 0, -2);
+    QStringList sorted(folders.begin(), folders.end());
+    sorted.sort();
+    for (const QString& folder : sorted)
+        QTest::newRow(qPrintable(folder)) << folder;
 }
 
 void TestShippedTemplates::everyLineIsAccepted() {
@@ -230,20 +276,41 @@ void TestShippedTemplates::everyLineIsAccepted() {
 }
 
 void TestShippedTemplates::everyLineExpandsOnANode_data() {
-    QTest::addColumn<QString>("variant");
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("cordless");
+    QTest::addColumn<bool>("virtualNumbering");
     QTest::addColumn<int>("language");
-    for (const char* variant : {"V70", "V70_NUN"})
+    const struct {
+        const char* tag;
+        bool older;
+        int code, cordless;
+        bool virtualNumbering;
+    } sets[] = {
+        {"cordavo7 UV80 V70", false, 13, 7, false},   {"cordavo7 UV80 V70_NUN", false, 13, 8, false},
+        {"cordavo7 UV80 V30", false, 13, 5, false},   {"cordavo3 UV70 V30", true, 12, 5, false},
+        {"cordavo3 UV70 V30_NUN", true, 12, 5, true}, {"cordavo3 UV20 V30", true, 7, 5, false},
+        {"cordavo3 UV70 V70", true, 12, 7, false},    {"cordavo3 UV70 V70_NUN", true, 12, 8, false},
+        {"cordavo3 V34 for V7.0", true, 9, 7, false},
+    };
+    for (const auto& set : sets)
         for (int language : {0, 1})
-            QTest::newRow(qPrintable(QString("%1 %2").arg(variant).arg(language)))
-                << QString(variant) << language;
+            QTest::addRow("%s %d", set.tag, language)
+                << set.older << set.code << set.cordless << set.virtualNumbering << language;
 }
 
-// Every line of every template of the newest version row, expanded by the generator on a node in the file's
-// command language without asking for any placeholder, gives a command the PBX accepts.
+// Every line of every template a program's node of these versions reads, expanded by that program's generator
+// on a node in the file's command language without asking for any placeholder, gives a command the PBX
+// accepts; cordavo3's files write no card data its upload does not read back (CDAC above position 963).
 void TestShippedTemplates::everyLineExpandsOnANode() {
-    QFETCH(QString, variant);
+    QFETCH(bool, older);
+    QFETCH(int, code);
+    QFETCH(int, cordless);
+    QFETCH(bool, virtualNumbering);
     QFETCH(int, language);
-    TestEnvironment env;
+    const BuildProfile& profile = older ? BuildProfile::OlderBuild() : BuildProfile::NewerBuild();
+    TestEnvironment env(profile);
+    Program().SetProgramFolder(CORDAVO_PROGRAM_DIR);
     ScriptedUserInterface ui; // an unknown placeholder would ask, which fails the test
     const QString node = env.Root() + "/User1.DB";
     CopyFolderDatabase(QStringLiteral(CORDAVO_PROGRAM_DIR "/Data/Empty"), node);
@@ -252,16 +319,18 @@ void TestShippedTemplates::everyLineExpandsOnANode() {
     EnsureVirtualNumberingTable(db, "WabeNUN");
     for (const char* sql : kNode)
         db.Exec(QString::fromUtf8(sql));
-    db.Exec(QString("UPDATE GLOBAL SET AMO_LANG = %1").arg(language));
+    db.Exec("UPDATE GLOBAL SET AMO_LANG = ?, QMX_VERS = ?, PEXON_VERS = ?", {language, cordless, code});
 
     std::vector<std::unique_ptr<RecordSet>> tables;
     TGenerateParam gen;
+    QCOMPARE(&gen.Profile(), &profile);
     TGenResourcen& res = gen.Res;
     test::BindGenerationTables(db, res, tables);
     res.TableKRMB->FindKey({300});
     res.TableBS->FindKey({300, 5});
-    res.QmxVersion = 7;
+    res.QmxVersion = quint8(cordless);
     res.AmoLanguage = quint8(language);
+    res.VirtualNumbering = virtualNumbering;
     res.Port = 5;
     res.Number = "4001";
     res.MasterNumber = "4001";
@@ -278,28 +347,35 @@ void TestShippedTemplates::everyLineExpandsOnANode() {
     sim.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
     PbxSimulator::SessionState session;
     session.language = language == 0 ? "Deutsch" : "English";
+    static const QRegularExpression cdacPosition("CTYPE?=CDAC,.*POS=(\\d+)");
+    const TemplateSet set(code, cordless, language);
+    QSet<QString> done;
     int commands = 0;
-    const QString folder = kStapel + "UV80/" + variant + "/" + TemplateLanguageFolder(language) + "/";
     for (int k = 0; k < kTemplateCount; ++k) {
+        const QString file = set.File(k, virtualNumbering);
         // RegisterSubscriber is filled by its own writer, not by the generator.
-        if (!HasTemplateFile(11, variant == "V70" ? 7 : 8, k) || k == TplRegisterSubscriber) continue;
-        QFile f(folder + TemplateFileName(k) + ".zdv");
+        if (file == set.DefaultFile() || k == TplRegisterSubscriber || done.contains(file)) continue;
+        done << file;
+        QFile f(ResolvePath(file));
         QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
         for (const QString& line : QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch cdac = cdacPosition.match(line);
+            QVERIFY2(!older || !cdac.hasMatch() || cdac.captured(1).toInt() <= 963,
+                     qPrintable(file + ": " + line));
             res.TracePosition = 101;
             QString command;
             try {
                 command = gen.ExpandLine(line).replace("VVPORT", "24");
             } catch (const std::exception& e) {
-                QFAIL(qPrintable(TemplateFileName(k) + ": " + line + ": " + e.what()));
+                QFAIL(qPrintable(file + ": " + line + ": " + e.what()));
             }
             if (command.isEmpty()) continue; // a comment line
             const QString answer = sim.Process(command, session).text;
             ++commands;
-            QVERIFY2(ClassifyReply(answer) == 0,
-                     qPrintable(TemplateFileName(k) + "\n" + command + "\n" + answer));
+            QVERIFY2(ClassifyReply(answer) == 0, qPrintable(file + "\n" + command + "\n" + answer));
         }
     }
+    QVERIFY(done.size() > 30);
     QVERIFY(commands > 0);
     QVERIFY(ui.Texts().isEmpty());
     // The node's values reach the commands.
@@ -325,7 +401,23 @@ void TestShippedTemplates::sourceRules() {
     // A set that lacks a template of the catalogue is not laid out.
     QStringList written;
     QVERIFY(!LayOutTemplateSet(dir, env.Root() + "/STAPEL", written, error));
-    QVERIFY(error.contains("BaseStat"));
+    QVERIFY2(error.startsWith("no source for ") && !error.startsWith("no source for Base "),
+             qPrintable(error));
+
+    // A variant may inherit from several, the first that has a template giving it; V30 files are written
+    // only when a V30 source exists.
+    TestEnvironment::WriteFile(dir + "/V30.Deutsch.tpl", "@inherit V70\n@@ Sync\n/* old\n");
+    TestEnvironment::WriteFile(dir + "/V30_NUN.Deutsch.tpl", "@inherit V30 V70_NUN\n");
+    TestEnvironment::WriteFile(dir + "/V70_NUN.Deutsch.tpl",
+                               "@inherit V70\n@@ Pin\n/* own\n@@ Sa1NUN\n/* nun\n");
+    QVERIFY(TemplateLines(dir, "V30_NUN", "Deutsch", "Pin", lines, error));
+    QCOMPARE(lines, QStringList({"AB-BRQB:CTYP=GAC;"}));
+    QVERIFY(TemplateLines(dir, "V30_NUN", "Deutsch", "Sa1NUN", lines, error));
+    QCOMPARE(lines, QStringList({"/* nun"}));
+    QVERIFY(TemplateLines(dir, "V30_NUN", "Deutsch", "Sync", lines, error));
+    QCOMPARE(lines, QStringList({"/* old"}));
+    QVERIFY(TemplateLines(dir, "V30_NUN", "Deutsch", "Base", lines, error));
+    QCOMPARE(lines, QStringList({"/* Base", "EINR-QTLN:RUFNU=1;"}));
 
     TestEnvironment::WriteFile(dir + "/V70.Deutsch.tpl", "@@ Base\nA;\n@@ Base\nB;\n");
     TemplateSource source;

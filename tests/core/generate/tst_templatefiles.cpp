@@ -1,4 +1,5 @@
 // Which template file a generation reads, by PBX version, cordless variant, command language and bit 23.
+#include "core/base/BuildProfile.h"
 #include "core/base/ProgramContext.h"
 #include "core/generate/TemplateFiles.h"
 #include "support/TestEnvironment.h"
@@ -22,6 +23,11 @@ private Q_SLOTS:
     void setsAreIndependent();
     void fileNamesKeepTheirCase();
     void outOfRangeValuesGiveTheDefault();
+    void bothCatalogues_data();
+    void bothCatalogues();
+    void olderNumbering();
+    void olderCellsNameTheirTemplates();
+    void olderSetsByPair();
 
 private:
     QString stapel() const { return env->ProgramDir() + "STAPEL/"; }
@@ -196,6 +202,156 @@ void TestTemplateFiles::outOfRangeValuesGiveTheDefault() {
     const TemplateSet english(12, 7, 1);
     QCOMPARE(english.File(175, false), DefaultTemplatePath(1));
     QCOMPARE(english.File(-1, false), DefaultTemplatePath(1));
+}
+
+// The same lookups in both programs' catalogues; "-" where the program gives the default.
+void TestTemplateFiles::bothCatalogues_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("cordless");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<bool>("bit23");
+    QTest::addColumn<int>("k");
+    QTest::addColumn<QString>("older");
+    QTest::addColumn<QString>("newer");
+    const QString de = "V34/Deutsch/Default.zdv";
+    const QString en = "V34/Englisch/Default.zdv";
+    QTest::newRow("UV70 V30 Base") << 12 << 5 << 0 << false << int(TplBase) << "UV70/V30/Deutsch/Base.zdv"
+                                   << "UV70/V30/Deutsch/Base.zdv";
+    QTest::newRow("UV70 V70 VvNUN") << 12 << 7 << 0 << false << int(TplVvNUN) << de << de;
+    QTest::newRow("UV40 V70 Base from V34") << 9 << 7 << 0 << false << int(TplBase) << "V34/Deutsch/Base.zdv"
+                                            << "UV40/V70/Deutsch/Base.zdv";
+    QTest::newRow("UV20 QMXInitDBVer5")
+        << 7 << 5 << 0 << false << int(TplQMXInitDBVer5) << de << "UV20/V30/Deutsch/QMXInitDBVer5.zdv";
+    QTest::newRow("UV40 QMXInitDBVer5")
+        << 9 << 5 << 0 << false << int(TplQMXInitDBVer5) << "UV40/V30/Deutsch/QMXInitDBVer5.zdv"
+        << "UV40/V30/Deutsch/QMXInitDBVer5.zdv";
+    QTest::newRow("UV10 V21 Base") << 6 << 0 << 0 << false << int(TplBase) << "V34/Deutsch/Base.zdv" << de;
+    QTest::newRow("UV10 V23 Base from V35")
+        << 6 << 2 << 0 << false << int(TplBase) << "V35/V23/Deutsch/Base.zdv" << de;
+    QTest::newRow("V34 English Pin") << 0 << 0 << 1 << false << int(TplPin) << "V34/Englisch/Pin.Zdv" << en;
+    QTest::newRow("V34 capitals Krmbwabe")
+        << 0 << 5 << 0 << false << int(TplKrmbWabe) << "V34/Deutsch/Krmbwabe.zdv" << de;
+    QTest::newRow("V34 capitals Tlnreg")
+        << 0 << 7 << 1 << false << int(Tpltlnreg) << "V34/Englisch/Tlnreg.zdv" << en;
+    QTest::newRow("V34 BSName from V35")
+        << 3 << 5 << 0 << false << int(TplBSName) << "V35/V22/Deutsch/BSName.zdv" << de;
+    QTest::newRow("UV10 V23 own tlnreg")
+        << 6 << 2 << 0 << false << int(Tpltlnreg) << "UV10/V23/Deutsch/tlnreg.zdv" << de;
+    QTest::newRow("V36WP3 V24 lower-case folder")
+        << 3 << 3 << 0 << false << int(TplBSTracerData) << "V36wp3/V24/Deutsch/BSTracerData.zdv" << de;
+    QTest::newRow("V37 V24 Base in V36WP3")
+        << 5 << 3 << 0 << false << int(TplBase) << "V36WP3/V24/Deutsch/Base.zdv" << de;
+    QTest::newRow("UV20 V23 Vv1 own")
+        << 7 << 2 << 0 << false << int(TplVv1) << "UV20/V23/Deutsch/Vv1.zdv" << de;
+    QTest::newRow("UV20 V24 Vv1 in V23")
+        << 7 << 3 << 1 << false << int(TplVv1) << "UV20/V23/Englisch/Vv1.zdv" << en;
+    QTest::newRow("bit23 UV40 VvNUN forced")
+        << 9 << 5 << 0 << true << int(TplVvNUN) << "UV40/V30_NUN/Deutsch/VvNUN.zdv"
+        << "UV40/V70_NUN/Deutsch/VvNUN.zdv";
+    QTest::newRow("bit23 UV30 not forced") << 8 << 5 << 0 << true << int(TplVvNUN) << de << de;
+    QTest::newRow("UV30 cordless 6 VvNUN") << 8 << 6 << 0 << false << int(TplVvNUN) << de << de;
+    QTest::newRow("cordless 4 is variant 2")
+        << 6 << 4 << 0 << false << int(TplBase) << "V35/V23/Deutsch/Base.zdv" << de;
+    QTest::newRow("cordless 4 own UV20 V23")
+        << 7 << 4 << 0 << false << int(TplKrmb) << "UV20/V23/Deutsch/Krmb.zdv" << de;
+    for (int code : {13, 14, 15})
+        QTest::addRow("code %d is row 0 in cordavo3", code)
+            << code << 7 << 0 << false << int(TplBase) << "V34/Deutsch/Base.zdv"
+            << (code == 13 ? "UV80/V70/Deutsch/Base.zdv" : "UV80/V70/Deutsch/Base.zdv");
+    QTest::newRow("code 13 bit23 row 0 not forced")
+        << 13 << 5 << 0 << true << int(TplVvNUN) << de << "UV80/V70_NUN/Deutsch/VvNUN.zdv";
+    QTest::newRow("template cordavo3 lacks")
+        << 12 << 7 << 0 << false << int(TplBRQULWChange) << de << "UV70/V70/Deutsch/BRQULWChange.zdv";
+    QTest::newRow("template cordavo3 lacks, V70_NUN")
+        << 12 << 8 << 1 << false << int(TplVvl2) << en << "UV70/V70_NUN/Englisch/Vvl2.zdv";
+    QTest::newRow("UV70 V70_NUN VvNUN")
+        << 12 << 8 << 0 << false << int(TplVvNUN) << "UV70/V70_NUN/Deutsch/VvNUN.zdv"
+        << "UV70/V70_NUN/Deutsch/VvNUN.zdv";
+    QTest::newRow("UV50 V70 from V34") << 10 << 7 << 0 << false << int(TplVv) << "V34/Deutsch/Vv.zdv"
+                                       << "UV50/V70/Deutsch/Vv.zdv";
+}
+
+void TestTemplateFiles::bothCatalogues() {
+    QFETCH(int, code);
+    QFETCH(int, cordless);
+    QFETCH(int, language);
+    QFETCH(bool, bit23);
+    QFETCH(int, k);
+    QFETCH(QString, older);
+    QFETCH(QString, newer);
+    QCOMPARE(TemplateSet(BuildProfile::OlderBuild(), code, cordless, language).File(k, bit23),
+             stapel() + older);
+    QCOMPARE(TemplateSet(BuildProfile::NewerBuild(), code, cordless, language).File(k, bit23),
+             stapel() + newer);
+}
+
+void TestTemplateFiles::olderNumbering() {
+    const struct {
+        int newer, older;
+    } pairs[] = {{0, 0},     {31, 31},   {32, -1},   {33, 32},  {39, 38}, {40, -1},  {41, 39},
+                 {42, -1},   {43, 40},   {97, 94},   {98, -1},  {99, 95}, {103, 99}, {104, -1},
+                 {105, 100}, {164, 159}, {174, 169}, {175, -1}, {-1, -1}};
+    for (const auto& p : pairs) {
+        QCOMPARE(OlderTemplateNumber(p.newer), p.older);
+        if (p.older >= 0) QCOMPARE(TemplateOfOlderNumber(p.older), p.newer);
+    }
+    QCOMPARE(TemplateOfOlderNumber(170), -1);
+    int inOlder = 0;
+    for (int k = 0; k < kTemplateCount; ++k)
+        inOlder += InTemplateCatalogue(BuildProfile::OlderBuild(), k) ? 1 : 0;
+    QCOMPARE(inOlder, BuildProfile::OlderBuild().TemplateCount);
+    QCOMPARE(TemplateRowCount(BuildProfile::OlderBuild()), 11);
+    QCOMPARE(TemplateRowCount(BuildProfile::NewerBuild()), 14);
+    for (int code = 0; code < 20; ++code)
+        QCOMPARE(TemplateRow(code, BuildProfile::OlderBuild()),
+                 code >= 1 && code <= 12 ? TemplateRow(code) : 0);
+}
+
+// Each own entry of cordavo3's older rows holds the template its number names (capitals and the ".Zdv" of
+// Pin aside).
+void TestTemplateFiles::olderCellsNameTheirTemplates() {
+    const BuildProfile& older = BuildProfile::OlderBuild();
+    int entries = 0;
+    for (int row = 0; row < TemplateRowCount(older); ++row)
+        for (int variant = 0; variant < kTemplateVariants; ++variant)
+            for (int k = 0; k < kTemplateCount; ++k) {
+                const QString entry = TemplateCatalogueEntry(older, row, variant, k);
+                if (entry.isEmpty()) continue;
+                ++entries;
+                QString file = entry.section('/', -1);
+                file.chop(4);
+                QVERIFY2(file.compare(TemplateFileName(k), Qt::CaseInsensitive) == 0, qPrintable(entry));
+                QVERIFY2(entry.contains("/Deutsch/"), qPrintable(entry));
+            }
+    QVERIFY(entries > 0);
+    // Row V34's own entries answer in all its variants.
+    int v34 = 0;
+    for (int k = 0; k < kTemplateCount; ++k)
+        if (!TemplateCatalogueEntry(older, 0, 0, k).isEmpty()) {
+            ++v34;
+            for (int variant = 1; variant < kTemplateVariants; ++variant)
+                QCOMPARE(TemplateCatalogueEntry(older, 0, variant, k),
+                         TemplateCatalogueEntry(older, 0, 0, k));
+        }
+    QCOMPARE(v34, 40);
+}
+
+// How many templates of a pair have a file of their own row (not inherited from below, not the default).
+void TestTemplateFiles::olderSetsByPair() {
+    const BuildProfile& older = BuildProfile::OlderBuild();
+    const struct {
+        int code, cordless, own;
+    } pairs[] = {{7, 5, 120},  {8, 5, 120},  {9, 5, 121},  {9, 6, 170},  {11, 6, 170},
+                 {12, 5, 121}, {12, 6, 170}, {12, 7, 121}, {12, 8, 170}, {9, 7, 0}};
+    for (const auto& p : pairs) {
+        const TemplateSet set(older, p.code, p.cordless, 0);
+        const QString rowFolder = QString("UV%1/").arg((p.code - 5) * 10);
+        int own = 0;
+        for (int k = 0; k < kTemplateCount; ++k)
+            if (set.File(k, false).startsWith(stapel() + rowFolder)) ++own;
+        QVERIFY2(own == p.own,
+                 qPrintable(QString("code %1 cordless %2: %3").arg(p.code).arg(p.cordless).arg(own)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTemplateFiles)

@@ -1,4 +1,5 @@
 // Names of the PBX and cordless version codes and the lists the version dialogs offer.
+#include "core/base/BuildProfile.h"
 #include "core/base/ProgramContext.h"
 #include "core/generate/Versions.h"
 #include "support/TestEnvironment.h"
@@ -23,6 +24,11 @@ private Q_SLOTS:
     void fillPbx();
     void fillCordless();
     void fillCordlessNet();
+    void olderBuildLists();
+    void olderFillPbx_data();
+    void olderFillPbx();
+    void olderFillCordless_data();
+    void olderFillCordless();
 
 private:
     std::unique_ptr<test::TestEnvironment> env;
@@ -161,6 +167,104 @@ void TestVersions::fillCordlessNet() {
     QCOMPARE(items, (QStringList{"V2.2", "V2.3", "V2.3 EN"}));
     v.FillCordlessVersionsNet(items, 6, false, 4);
     QVERIFY(items.isEmpty());
+}
+
+namespace {
+
+// The lists cordavo3 makes at its start: its own generation's switch set, the newer one's not.
+struct OlderProgram {
+    test::TestEnvironment env{BuildProfile::OlderBuild()};
+    OlderProgram() {
+        Program().RemoveSwitch(Switch::NewerGeneration);
+        Program().AddSwitch(Switch::OlderGeneration);
+    }
+    TVer Lists() const { return TVer(Program()); }
+};
+
+} // namespace
+
+void TestVersions::olderBuildLists() {
+    OlderProgram p;
+    const TVer v = p.Lists();
+    QCOMPARE(v.PbxVersions.size(), 13);
+    QCOMPARE(v.PbxVersionName(12), QString("Norvane V7.0"));
+    QCOMPARE(v.PbxVersionName(11), QString("Talvex V6.0"));
+    QCOMPARE(v.PbxVersionName(13), QString());
+    QCOMPARE(v.PbxVersionIndex("Norvane V7"), 0);
+    QCOMPARE(v.PbxVersionIndex("norvane v7.0"), 12);
+    QCOMPARE(v.ClampPbxIndex(13), 0);
+    QCOMPARE(v.ClampPbxIndex(12), 12);
+    QCOMPARE(v.CordlessVersions, QStringList{"V3.0"});
+}
+
+void TestVersions::olderFillPbx_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("2 without flag") << 2 << false << "Talvex V2.0"
+                                    << "Talvex V6.0";
+    QTest::newRow("2 with flag") << 2 << true << "Talvex V2.0"
+                                 << "Norvane V7.0";
+    QTest::newRow("3 without flag") << 3 << false << "Talvex V1.0"
+                                    << "Norvane V7.0";
+    QTest::newRow("3 with flag") << 3 << true << "Talvex V1.0"
+                                 << "Norvane V7.0";
+    QTest::newRow("4") << 4 << false << "V 3.4"
+                       << "Norvane V7.0";
+    QTest::newRow("0 without flag") << 0 << false << "V 3.4"
+                                    << "Talvex V6.0";
+    QTest::newRow("1") << 1 << false << "Pexon V2.0 (<06)"
+                       << "Norvane V7.0";
+}
+
+void TestVersions::olderFillPbx() {
+    QFETCH(int, mode);
+    QFETCH(bool, flag);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    OlderProgram p;
+    QStringList items{"old entry"};
+    p.Lists().FillPbxVersions(items, mode, flag);
+    QCOMPARE(items.first(), first);
+    QCOMPARE(items.last(), last);
+    const TVer v = p.Lists();
+    QCOMPARE(items, v.PbxVersions.mid(v.PbxVersionIndex(first),
+                                      v.PbxVersionIndex(last) - v.PbxVersionIndex(first) + 1));
+}
+
+void TestVersions::olderFillCordless_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("flag");
+    QTest::addColumn<QStringList>("items");
+    const QStringList own{"V3.0"};
+    const QStringList both{"V3.0", "V7.0"};
+    QTest::newRow("2, code 4, older") << 2 << 4 << true << QStringList{"V2.3 Standard", "V2.3 EN"};
+    QTest::newRow("2, code 6, not older") << 2 << 6 << false << QStringList();
+    QTest::newRow("2, code 7") << 2 << 7 << false << own;
+    QTest::newRow("2, code 11, older") << 2 << 11 << true << own;
+    QTest::newRow("2, code 12") << 2 << 12 << false << own;
+    QTest::newRow("2, code 12, upgrade") << 2 << 12 << true << QStringList{"V7.0"};
+    QTest::newRow("2, code 3") << 2 << 3 << true << QStringList();
+    QTest::newRow("2, code 13") << 2 << 13 << true << QStringList();
+    QTest::newRow("4, code 6") << 4 << 6 << false << own;
+    QTest::newRow("4, code 7") << 4 << 7 << false << own;
+    QTest::newRow("4, code 8") << 4 << 8 << false << both;
+    QTest::newRow("4, code 11") << 4 << 11 << false << both;
+    QTest::newRow("4, code 12") << 4 << 12 << false << both;
+    QTest::newRow("4, code 13") << 4 << 13 << false << QStringList();
+}
+
+void TestVersions::olderFillCordless() {
+    QFETCH(int, mode);
+    QFETCH(int, code);
+    QFETCH(bool, flag);
+    QFETCH(QStringList, items);
+    OlderProgram p;
+    QStringList got{"old"};
+    p.Lists().FillCordlessVersions(got, code, flag, mode);
+    QCOMPARE(got, items);
 }
 
 QTEST_GUILESS_MAIN(TestVersions)

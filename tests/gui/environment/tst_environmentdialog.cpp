@@ -2,6 +2,7 @@
 // left, Cancel storing nothing (the numbering plan included), a node held elsewhere, refused version changes
 // of a generated node, the shelf-node grid through OK, the self-confirmation after an upload closing only
 // itself, and the main window's command.
+#include "core/base/BuildProfile.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/NodeSession.h"
@@ -65,6 +66,7 @@ private slots:
     void uploadModeClosesOnlyItself();
     void openersOfTheVirtualNodesAndKeyLayout();
     void mainWindowCommand();
+    void olderProgramOffersItsVersions();
 
 private:
     QByteArray DatabaseBytes() const {
@@ -115,6 +117,26 @@ void TestEnvironmentDialog::showsTheNode() {
     QCOMPARE(Child<QLineEdit>(&dialog, "editNodeCount")->text(), QStringLiteral("2"));
     QVERIFY(Child<QCheckBox>(&dialog, "chkNUN")->isEnabled());
     QVERIFY(!Child<QPushButton>(&dialog, "btnVirtualNode")->isEnabled());
+}
+
+// cordavo3 offers the PBX versions of its own generation's nodes and its own cordless version.
+void TestEnvironmentDialog::olderProgramOffersItsVersions() {
+    node_.reset();
+    StubNodeFixture older(BuildProfile::OlderBuild());
+    Program().SetSwitch(Switch::OlderGeneration, true);
+    Program().SetSwitch(Switch::NewerGeneration, false);
+    older.Exec("UPDATE GLOBAL SET QMX_VERS = 5, PEXON_VERS = 11");
+    TFormQMXConfig dialog(nullptr, older.Session());
+    Show(dialog);
+    auto* pexon = Child<QComboBox>(&dialog, "lstPexon");
+    QStringList items;
+    for (int i = 0; i < pexon->count(); ++i)
+        items << pexon->itemText(i);
+    QCOMPARE(items, (QStringList{"Talvex V2.0", "Talvex V3.0", "Talvex V4.0", "Talvex V5.0", "Talvex V6.0"}));
+    QCOMPARE(pexon->currentText(), QStringLiteral("Talvex V6.0"));
+    auto* qmx = Child<QComboBox>(&dialog, "lstQMX");
+    QCOMPARE(qmx->count(), 1);
+    QCOMPARE(qmx->currentText(), QStringLiteral("V3.0"));
 }
 
 void TestEnvironmentDialog::newNodeDefaults() {

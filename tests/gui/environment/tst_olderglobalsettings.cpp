@@ -44,7 +44,7 @@ private:
 };
 
 void TestOlderGlobalSettings::init() {
-    node_ = std::make_unique<StubNodeFixture>(CORDAVO_STUB_EMPTY_TABLES, BuildProfile::OlderBuild());
+    node_ = std::make_unique<StubNodeFixture>(BuildProfile::OlderBuild());
     node_->Exec("UPDATE GLOBAL SET DECT_SYS = NULL, BRQ_REGNR = NULL");
     node_->AddBoard(5, "30", {}, 1);
     node_->Exec("UPDATE KRMB SET BRQ_TYPE = 4 WHERE KRMB = 5");
