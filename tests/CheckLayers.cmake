@@ -1,6 +1,7 @@
 # Checks the layers by their #include lines (cmake -DSOURCE_DIR=<repo> [-DQT_HEADERS=<qt include dir>] -P ...):
 # platform reaches neither core, the link server nor the windows; core, the link server, the benchmarks and every
-# test outside tests/gui reach neither the windows nor a Qt Gui/Widgets/PrintSupport header, whatever the
+# test outside tests/gui reach neither the windows nor a Qt Gui/Widgets/PrintSupport header (the benchmarks of
+# the windows' layer, bench/bench_gui_*.cpp, excepted), whatever the
 # spelling (full path, ../, module prefix). The include roots of the build stop the plain spellings already;
 # this catches the paths relative to the including file.
 #
@@ -38,9 +39,9 @@ set(bench_forbidden ${gui_paths})
 set(area_order
   platform/files platform/os platform/ui platform/automation platform/ipc platform/store
   core/base core/trace core/network core/link core/db core/upload core/boards core/generate core/subscribers
-  core/boardchanges core/environment core/tracesend core/app
+  core/boardchanges core/environment core/tracesend core/views core/app
   linkserver
-  gui/base gui/link gui/trace gui/db gui/boards gui/subscribers gui/environment gui/generate gui/network gui/app)
+  gui/base gui/link gui/trace gui/db gui/boards gui/subscribers gui/environment gui/generate gui/network gui/views gui/app)
 
 # The parts of core/base from the lowest up: the context holds what the others read, the working directory
 # comes before what is kept in it, the message box translates, and the settings report through it (the context
@@ -143,6 +144,10 @@ foreach(layer IN LISTS layers)
     list(FILTER files EXCLUDE REGEX "^${SOURCE_DIR}/tests/gui/")
     list(REMOVE_ITEM files ${SOURCE_DIR}/tests/support/Controls.h ${SOURCE_DIR}/tests/support/RoadNode.h
          ${SOURCE_DIR}/tests/support/WindowSteps.h)
+  endif()
+  if(layer STREQUAL "bench")
+    # bench_gui_*.cpp measure the windows' layer itself.
+    list(FILTER files EXCLUDE REGEX "^${SOURCE_DIR}/bench/bench_gui_[^/]*$")
   endif()
   for_each_include(files check_layer_include)
 endforeach()

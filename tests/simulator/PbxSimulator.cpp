@@ -569,6 +569,8 @@ PbxSimulator::Reply PbxSimulator::answerCommand(const QString& line, SessionStat
             return r;
         }
         return upload(line, Unquote(params.section(',', -1)).toUpper(), session);
+    } else if (verb == "REG" && QStringList{"NAVAR", "SA", "AUN", "CHESE"}.contains(object)) {
+        body.text = groupRegen(object, params, lang);
     } else {
         body.text = done(lang, object);
     }
@@ -598,6 +600,7 @@ PbxSimulator::Reply PbxSimulator::destination(const QString& verb, const QString
             if (keyFilter == "0") keyFilter.clear();
         }
         for (const QString& number : ExpandNumbers(numbers)) {
+            lines << nameKeyLines(number, keyFilter, lang);
             if (!destinations_.contains(number)) continue;
             auto script = scripts_.find(number);
             if (script != scripts_.end()) ++script->queries;
@@ -1255,6 +1258,73 @@ PbxSimulator::Reply PbxSimulator::extensionLink(const QString& verb, const QStri
         node_.extensionLinks << link;
     }
     return r;
+}
+
+// --- Groups and name keys of the checks ---
+
+void PbxSimulator::AddGroup(const SimGroup& group) {
+    QMutexLocker lock(&mutex_);
+    groups_ << group;
+}
+
+void PbxSimulator::SetNameKey(const QString& number, const QString& key, const QString& content, int c,
+                              int d) {
+    QMutexLocker lock(&mutex_);
+    nameKeys_[number][key] = NameKey{content, c, d};
+}
+
+QString PbxSimulator::groupRegen(const QString& object, const QString& params, const QString& lang) const {
+    // "ANL" and "sys" tell the language of a verb that is the same in both.
+    const QString word = params.trimmed().toUpper();
+    const QString language = word == "SYS" ? QString("English") : word == "ANL" ? QString("Deutsch") : lang;
+    const QString verb = language == "English" ? "ADD" : "EINR";
+    QStringList lines;
+    for (const SimGroup& g : groups_) {
+        if (g.kind.toUpper() != object) continue;
+        const QString name = '"' + g.name + '"';
+        QString params;
+        if (object == "NAVAR") {
+            params = g.number + ",," + g.members;
+        } else if (object == "AUN") {
+            params = node_.version >= 4 ? g.number + ",," + g.members : g.number + "," + g.members;
+        } else if (object == "CHESE") {
+            params = g.number + "," + g.main + ",,,," + g.members;
+        } else if (g.type == "TLN" || g.type == "STN") {
+            params = g.type + "," + g.main + ",,," + (language == "English" ? "VCE" : "SPR") + "," +
+                     g.members + "," + name;
+        } else if (g.type == "SPR" || g.type == "VCE") {
+            params = g.type + "," + g.main + ",,," + g.members + ",,," + name;
+        } else {
+            params = g.type + "," + g.main + ",,," + g.members + ",," + name;
+        }
+        const QString command = verb + "-" + object + ":" + params + ";";
+        if (g.lineWidth <= 0) {
+            lines << command;
+            continue;
+        }
+        for (qsizetype at = 0; at < command.size(); at += g.lineWidth)
+            lines << command.mid(at, g.lineWidth);
+    }
+    lines << Format(language, "Regenerated");
+    return lines.join("\r\n");
+}
+
+QStringList PbxSimulator::nameKeyLines(const QString& number, const QString& keyFilter,
+                                       const QString& lang) const {
+    QStringList lines;
+    const auto entries = nameKeys_.constFind(number);
+    if (entries == nameKeys_.cend()) return lines;
+    QStringList keys = entries->keys();
+    std::sort(keys.begin(), keys.end(),
+              [](const QString& a, const QString& b) { return a.toInt() < b.toInt(); });
+    for (const QString& key : keys) {
+        if (!keyFilter.isEmpty() && key != keyFilter) continue;
+        const NameKey& k = entries->value(key);
+        lines << Format(lang, "NameKey")
+                     .arg(number, key, k.content, QString::number(k.c).rightJustified(3, '0'),
+                          QString::number(k.d));
+    }
+    return lines;
 }
 
 } // namespace cordavo::test

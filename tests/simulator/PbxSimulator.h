@@ -101,6 +101,20 @@ struct SimNode {
 
 enum class PbxLanguage { Both, German, English };
 
+// A group of the PBX as its regenerate command ("reg-navar:;", "reg-sa:;", "reg-aun:ANL;", "reg-chese:ANL;")
+// shows it. Layouts by kind, the member text in field 3 (NAVAR, AUN from PBX version 4 on), 2 (AUN below 4),
+// 6 (CHESE, after the executive in field 2; SA of type TLN or STN) or 5 (the other SA types), an SA name in
+// double quotes in field 7 (FAX, TTX, BTX, DEE, DTE, DUPL, VTX) or 8 (SPR, VCE; after the members for TLN).
+struct SimGroup {
+    QString kind;      // NAVAR, SA, AUN or CHESE
+    QString number;    // the group number (NAVAR, AUN, CHESE)
+    QString main;      // SA: the main number; CHESE: the executive
+    QString type;      // SA: the type as the PBX writes it (TLN, STN, FAX, SPR, VCE, ...)
+    QString name;      // SA: may hold commas
+    QString members;   // as the PBX lists them: "3001&3002", "3001&&3004"
+    int lineWidth = 0; // the answer breaks the command into lines of this many characters (0: one line)
+};
+
 class PbxSimulator {
 public:
     // The formats file of the source tree unless another is given.
@@ -152,6 +166,12 @@ public:
     SimNode Node() const;
     // The read-back version tags the PBX knows (default: the formats file's list).
     void SetUploadVersions(const QStringList& tags);
+    // The groups the regenerate commands of the group check answer with, in the order added.
+    void AddGroup(const SimGroup& group);
+    // A name key: the destination entry number (board prefix and two digits), key 1 to 15 and its content,
+    // answered by a regenerate of the number with the content in double quotes and, as the fifth and sixth
+    // items, "BG" (English "AD") with the three digits of c and the level d.
+    void SetNameKey(const QString& number, const QString& key, const QString& content, int c = 1, int d = 1);
     QStringList SubscriberNumbers() const;
     int Connections() const;
 
@@ -195,6 +215,8 @@ private:
     QString regenerate(const QString& type, const QString& lang, int ltu, int slot, int pos,
                        int length) const;
     QString done(const QString& lang, const QString& object) const;
+    QString groupRegen(const QString& object, const QString& params, const QString& lang) const;
+    QStringList nameKeyLines(const QString& number, const QString& keyFilter, const QString& lang) const;
     QString notDone(const QString& lang, const QString& object) const;
 
     mutable QMutex mutex_;
@@ -214,6 +236,12 @@ private:
     QMap<QString, int> fillLength_;
     SimNode node_;
     QStringList uploadVersions_;
+    QList<SimGroup> groups_;
+    struct NameKey {
+        QString content;
+        int c = 1, d = 1;
+    };
+    QMap<QString, QMap<QString, NameKey>> nameKeys_; // number -> key -> entry
     int uploadCommands_ = 0;
     QMap<QString, QString> overrides_;
     QStringList acceptedPrefixes_;

@@ -4,6 +4,7 @@
 //                [--chunk BYTES] [--control-chars] [--drop-at N] [--page-lines N]
 //                [--sync NUMBER=OUTCOME:AFTER]... [--formats FILE] [--upload-fault KIND:N]
 //                [--pbx-version CODE] [--board LTG-LTU-SLOT:TYPE:NUMBER:PREFIX]...
+//                [--group KIND:NUMBER:MAIN:TYPE:NAME:MEMBERS]... [--name-key NUMBER:KEY:CONTENT]...
 // It prints "PORT <n>" when it listens and runs until it is ended. Without --user it takes "admin"/"admin".
 #include "simulator/PbxSimulator.h"
 
@@ -43,8 +44,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption pbxVersion("pbx-version", "PBX version code of the node (7 .. 15).", "code",
                                         "12");
     const QCommandLineOption board("board", "A board of the node: LTG-LTU-SLOT:TYPE:NUMBER:PREFIX.", "board");
+    const QCommandLineOption group(
+        "group",
+        "A group the group check regenerates: KIND:NUMBER:MAIN:TYPE:NAME:MEMBERS, such "
+        "as NAVAR:5::::3001&&3004 or SA::3010:FAX:Fax:3011&3012.",
+        "group");
+    const QCommandLineOption nameKey("name-key", "A name key: NUMBER:KEY:CONTENT, such as 4000:1:2x.", "key");
     parser.addOptions({port, user, password, language, refuse, delay, chunk, control, drop, page, garbage,
-                       huge, sync, formats, uploadFault, pbxVersion, board});
+                       huge, sync, formats, uploadFault, pbxVersion, board, group, nameKey});
     parser.process(app);
 
     PbxSimulator sim(parser.value(formats));
@@ -98,6 +105,13 @@ int main(int argc, char** argv) {
         const QString rest = script.section('=', 1);
         sim.ScriptSync(number, rest.section(':', 0, 0), rest.section(':', 1).toInt());
     }
+    for (const QString& text : parser.values(group)) {
+        const QStringList parts = text.split(':');
+        sim.AddGroup({parts.value(0).toUpper(), parts.value(1), parts.value(2), parts.value(3),
+                      parts.value(4), parts.value(5), 0});
+    }
+    for (const QString& text : parser.values(nameKey))
+        sim.SetNameKey(text.section(':', 0, 0), text.section(':', 1, 1), text.section(':', 2));
     if (!sim.Start(quint16(parser.value(port).toUInt()))) {
         QTextStream(stderr) << "cannot listen\n";
         return 1;

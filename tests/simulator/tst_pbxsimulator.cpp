@@ -51,6 +51,7 @@ private slots:
     void readBackRecords();
     void olderPortLayouts();
     void queryAnswers();
+    void groupsAndNameKeys();
     void uploadFaults_data();
     void uploadFaults();
     void firstBatchFillsTheNode();
@@ -235,6 +236,33 @@ void TestPbxSimulator::olderPortLayouts() {
 }
 
 // The function, part-number, loadware and board-table answers in both languages.
+// The checks' answers: the groups a test sets in their layouts, broken where asked and in the language the
+// regenerate command's word tells; name keys with their content quoted among the other destination entries.
+void TestPbxSimulator::groupsAndNameKeys() {
+    PbxSimulator sim;
+    sim.AddGroup({"NAVAR", "5", {}, {}, {}, "3001&&3004", 0});
+    sim.AddGroup({"SA", {}, "3000", "TLN", "A, B", "3001&3002", 0});
+    sim.AddGroup({"SA", {}, "3100", "SPR", "Vertrieb", "3101", 10});
+    sim.AddGroup({"AUN", "7", {}, {}, {}, "3003", 0});
+    sim.AddGroup({"CHESE", "2", "3001", {}, {}, "3002", 0});
+    QVERIFY(
+        Answer(sim, "reg-navar:;").contains("\r\nEINR-NAVAR:5,,3001&&3004;\r\nREGENERIEREN DURCHGEFUEHRT;"));
+    QVERIFY(Answer(sim, "reg-sa:;")
+                .contains("\r\nEINR-SA:TLN,3000,,,SPR,3001&3002,\"A, B\";\r\nEINR-SA:SP\r\n"
+                          "R,3100,,,3\r\n101,,,\"Ver\r\ntrieb\";\r\n"));
+    QVERIFY(Answer(sim, "reg-aun:sys;").contains("\r\nADD-AUN:7,,3003;\r\nREGENERATE COMPLETED;"));
+    QVERIFY(Answer(sim, "reg-chese:ANL;").contains("\r\nEINR-CHESE:2,3001,,,,3002;\r\n"));
+
+    sim.SetNameKey("500", "1", "2x");
+    sim.SetNameKey("501", "5", "a b", 3, 2);
+    const QString answer = Answer(sim, "REG-ZIEL:NA,500&&506&508&&523;");
+    QVERIFY2(
+        answer.contains("\r\nEINR-ZIEL:NA,500,1,\"2x\",BG001,1;\r\nEINR-ZIEL:NA,501,5,\"a b\",BG003,2;\r\n"
+                        "REGENERIEREN DURCHGEFUEHRT;"),
+        qPrintable(answer));
+    QVERIFY(Answer(sim, "REG-ZIEL:NAME,500&&504;").contains("ADD-ZIEL:NAME,500,1,\"2x\",AD001,1;"));
+}
+
 void TestPbxSimulator::queryAnswers() {
     PbxSimulator sim;
     sim.SetNode(Node(13));

@@ -13,10 +13,14 @@
 #include "gui/db/FormDB.h"
 #include "gui/environment/FormQMXConfig.h"
 #include "gui/environment/GlobalSettingsDialog.h"
+#include "gui/link/FormPsw.h"
+#include "gui/link/LinkConnectionDialog.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "support/WindowSteps.h"
 
+#include <QCheckBox>
+#include <QListWidget>
 #include <QStringList>
 
 namespace cordavo::test {
@@ -85,6 +89,23 @@ inline QString BuildRoadNode(TFormMain& w, const QString& name = QStringLiteral(
         Click(editor, "BtnCancel");
     }));
     return faults.join("; ");
+}
+
+// The README's log-on: the connection taken over, the connection "PBX" chosen in the connection dialog. What
+// went wrong, empty when nothing did.
+inline QString LogOnToRoadPbx(TFormMain& w) {
+    QString fault;
+    const QString opened = DriveModal<TFormPsw>(w.Action("VerbindungOeffnen"), [&fault](TFormPsw* dialog) {
+        auto* takeOver = Child<QCheckBox>(dialog, "ChkExternUebernehmen");
+        if (!takeOver->isChecked()) QTest::mouseClick(takeOver, Qt::LeftButton);
+        fault = DriveModal<TFormLinkConnection>(dialog, "BtnOK", [](TFormLinkConnection* connection) {
+            auto* hosts = Child<QListWidget>(connection, "lstHosts");
+            for (int i = 0; i < hosts->count(); ++i)
+                if (hosts->item(i)->text().startsWith("PBX ")) hosts->setCurrentRow(i);
+            Click(connection, "btnConnect");
+        });
+    });
+    return opened.isEmpty() ? fault : opened;
 }
 
 } // namespace cordavo::test

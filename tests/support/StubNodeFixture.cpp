@@ -1,5 +1,6 @@
 #include "support/StubNodeFixture.h"
 
+#include "core/base/ProgramContext.h"
 #include "core/base/WorkingDir.h"
 #include "core/generate/TemplateFiles.h"
 #include "platform/store/FolderDatabase.h"
@@ -80,6 +81,13 @@ QStringList StubNode::Lines(const QString& file) {
     text.replace("\r\n", "\n");
     if (text.endsWith(u'\n')) text.chop(1);
     return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+void MakeStubNetwork(int net, const QList<std::pair<QString, int>>& members) {
+    FolderDatabase db(Program().WorkDir + QString("Data/Net%1.DB").arg(net), FolderDatabase::Mode::Create);
+    db.Exec("CREATE TABLE NETNODE (NodeName VARCHAR(30) PRIMARY KEY, NodeCount INTEGER, NodeStatus INTEGER)");
+    for (const auto& [name, number] : members)
+        db.Exec("INSERT INTO NETNODE VALUES (?, ?, 1)", {name, number});
 }
 
 } // namespace cordavo::test

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <utility>
 
 namespace cordavo::test {
 
@@ -54,6 +55,10 @@ private:
     std::unique_ptr<CurrentNodeScope> scope_; // the open node's
     NodeSession* session_ = nullptr;
 };
+
+// Network Data/Net<net>.DB of the working directory with these members (name, catalogue number) in order, all
+// generated; each member's GLOBAL.NETZ is the caller's to set.
+void MakeStubNetwork(int net, const QList<std::pair<QString, int>>& members);
 
 namespace detail {
 struct StubEnvironment {

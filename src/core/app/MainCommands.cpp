@@ -96,9 +96,7 @@ struct Row {
 };
 
 const char* const kUpload = "upload from the PBX";
-const char* const kTracing = "tracing";
 const char* const kOverviews = "statistics and overviews";
-const char* const kChecks = "group check";
 const char* const kUpgrade = "version upgrade";
 const char* const kPlanning = "planning data import";
 const char* const kHolder = "holds a mode, not a command";
@@ -131,7 +129,7 @@ const QList<Row>& rows() {
         {{"mnuView", K::Menu, {}},                         always, always},
         {{"mnuViewBRQ", K::Item, kOverviews},              always, always},
         {{"mnuViewBasestations", K::Item, kOverviews},     always, always},
-        {{"mnuViewUser", K::Item, kOverviews},             always, always},
+        {{"mnuViewUser", K::Item, {}},                     always, always},
         {{"mnuStat", K::Item, kOverviews},                 always, always},
 
         {{"MenuPexon", K::Menu, {}},                       always, always},
@@ -146,7 +144,8 @@ const QList<Row>& rows() {
         {{"DBUpgradeMnu", K::Item, {}},                    selected, always},
         {{"UndoUpgradeV30V201", K::Item, {}},              writable, always},
         {{"mnuUpload", K::Item, kUpload},                  writable, always},
-        {{"mnuGruppe", K::Item, kChecks},                  always, always},
+        {{"mnuGruppe", K::Item, {}},                       always, always},
+        {{"mnuplaus", K::Item, {}},                        selected, always},
         {{"MenuMdcEinschalten", K::Item, {}},              mdcAllowed, mdcShown},
         {{"mnuAnmeld", K::Item, {}},                       selected, always},
         {{"itmBSOverload", K::Item, {}},                   always, always},
@@ -161,7 +160,7 @@ const QList<Row>& rows() {
         {{"Dru1", K::Item, {}},                            always, always},
         {{"mnuWorkingDir", K::Item, {}},                   always, always},
         {{"mnuConfigBSTrace", K::Item, {}},                editors, always},
-        {{"mnuConfigTrace", K::Item, kTracing},            editors, always},
+        {{"mnuConfigTrace", K::Item, {}},                  editors, always},
         // Hidden; their short cuts still work.
         {{"mnuOptoffline", K::Item, {}},                   always, never},
         {{"mnuTest", K::Item, {}},                         always, never},
@@ -187,13 +186,13 @@ const QList<Row>& rows() {
         {{"BtnUser", K::Button, {}},                       editors, always},
         {{"BtnShowBRQ", K::Button, kOverviews},            editors, always},
         {{"BtnShowBasestations", K::Button, kOverviews},   editors, always},
-        {{"BtnShowUser", K::Button, kOverviews},           editors, always},
+        {{"BtnShowUser", K::Button, {}},                   editors, always},
         {{"BtnStatistic", K::Button, kOverviews},          editors, always},
         {{"BtnTerminal", K::Button, {}},                   noSession, always},
         {{"BtnExecAMO", K::Button, {}},                    always, always},
         {{"BtnUpload", K::Button, kUpload},                writable, always},
         {{"BtnEditAMO", K::Button, {}},                    always, always},
-        {{"BtnConfigTrace", K::Button, kTracing},          editors, always},
+        {{"BtnConfigTrace", K::Button, {}},                editors, always},
         {{"BtnGenerateNew", K::Button, {}},                writable, always},
         {{"BtnGenerateDelta", K::Button, {}},              writable, always},
         {{"BtnLogonOpen", K::Button, {}},                  logonNormalOn, logonNormalShown},

@@ -204,13 +204,17 @@ void PendingBatch::Prepare(FolderDatabase& db) {
 }
 
 void PendingBatch::Seal(FolderDatabase& db) {
+    // The stamp goes into the transaction first (it commits only after the files are synced), so that the
+    // transaction's journal, whole now, is synced beside them: the commit then finds its first sync done.
+    db.Exec(QStringLiteral("PRAGMA user_version = %1").arg(stamp_));
     QStringList files{Side(target_, kMarkerSuffix), Part()};
     if (!copy_.isEmpty()) files << CopyPart();
+    const QString journal = db.FilePath() + QStringLiteral("-journal");
+    if (QFileInfo(journal).isFile()) files << journal;
     // Whole on the disk, the copy may take its name: a run undone after all still removes it.
     if (!SyncTogether(files, Folder(target_)) ||
         (!copy_.isEmpty() && !RenameOnto(CopyPart(), Folder(target_) + u'/' + QFileInfo(copy_).fileName())))
         throw StoreError(QStringLiteral("Cannot write %1 to the disk").arg(target_));
-    db.Exec(QStringLiteral("PRAGMA user_version = %1").arg(stamp_));
 }
 
 void PendingBatch::Complete() {

@@ -415,15 +415,16 @@ void TGenerateParam::finishMirrors(bool outputFlushed) {
 namespace {
 
 // The last guard before a line goes into a batch: a command (a line with its parameters after ":") ends
-// with its ";" (blanks may follow); a comment passes. A line cut short (a value missing at its end) never
-// reaches the PBX.
+// with its ";" (blanks may follow); a comment ("/*" or "//", which the runner does not send) passes. A line
+// cut short (a value missing at its end) never reaches the PBX.
 QString batchLineFault(const QString& line) {
     const QString fault = CommandLineFault(line);
     if (!fault.isEmpty()) return fault;
     qsizetype end = line.size();
     while (end > 0 && line[end - 1].isSpace())
         --end;
-    if (end == 0 || line[end - 1] == u';' || !line.contains(u':') || line.startsWith(QLatin1String("/*")))
+    if (end == 0 || line[end - 1] == u';' || !line.contains(u':') || line.startsWith(QLatin1String("/*")) ||
+        line.startsWith(QLatin1String("//")))
         return {};
     return Translate("endet nicht wie ein Befehl mit \";\"");
 }

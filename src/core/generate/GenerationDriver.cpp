@@ -19,6 +19,7 @@
 #include "core/link/BatchWorkFiles.h"
 #include "core/upload/BoardNumbers.h"
 #include "platform/files/Paths.h"
+#include "platform/store/Query.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/WorkerRun.h"
 
@@ -242,10 +243,11 @@ void TGenerationDriver::BindTables() {
     TableStat.Bind(db, "STAT.DB");
 }
 
-void TGenerationDriver::OpenTables(bool withSubscribers) {
+void TGenerationDriver::OpenTables(bool withSubscribers, bool nodeTableCursor) {
     Db.Open(session_.Path());
-    for (RecordSet* t : {&TableKRMB, &TableKRMB2, &TableGlobal, &TableBRQNode, &TableStat})
+    for (RecordSet* t : {&TableKRMB, &TableGlobal, &TableBRQNode, &TableStat})
         t->Open();
+    if (nodeTableCursor) TableKRMB2.Open();
     if (withSubscribers) {
         TableUser.Open();
         TableUser2.Open();
@@ -335,7 +337,8 @@ bool TGenerationDriver::Run(bool delta) {
         BindTables();
         // The subscriber rows are read once, after the deletions and the registration reset have changed
         // them; until then only their folder is asked for.
-        OpenTables(false);
+        // A delta opens the node table's board cursor once it knows the boards are written.
+        OpenTables(false, !delta);
         // A generation killed earlier is finished or undone before this one starts.
         if (!session_.ReadOnly()) {
             RecoverPendingBatches(Db);
@@ -698,26 +701,23 @@ bool TGenerationDriver::OpenGenerationOutput(bool delta) {
 }
 
 bool TGenerationDriver::BoardsNeedGeneration() {
-    try {
-        TableKRMB2.Close();
-        TableKRMB2.SetFilter("Status <> 1 OR Status IS NULL");
-        TableKRMB2.Open();
-        bool need = false;
-        for (TableKRMB2.First(); !TableKRMB2.Eof() && !need; TableKRMB2.Next()) {
-            const qint64 status = TableKRMB2.FieldByName("Status").AsInteger();
-            need = status == 0 || (status & (2 | 32 | 256));
-        }
-        TableKRMB2.Close();
-        TableKRMB2.SetFilter(QString());
-        TableKRMB2.Open();
-        return need;
-    } catch (const StoreError&) {
-        // Unknown is not "no": the activation would mark boards generated whose changes were never written.
-        // The run stops and is undone.
-        TableKRMB2.Close();
-        TableKRMB2.SetFilter(QString());
-        throw;
+    // Only the boards not marked generated are read, and only their Status: the board table is wide.
+    Query unmarked(Db, QStringLiteral("SELECT Status FROM KRMB WHERE Status <> 1 OR Status IS NULL"));
+    unmarked.Open();
+    const Field status = unmarked.FieldByName("Status");
+    bool need = false;
+    for (unmarked.First(); !unmarked.Eof() && !need; unmarked.Next()) {
+        const qint64 s = status.AsInteger();
+        need = s == 0 || (s & (2 | 32 | 256));
     }
+    // The node table's cursor is read only when the boards are generated (it reads the boards as they are
+    // now, after the deletions).
+    if (need) {
+        TableKRMB2.Close();
+        TableKRMB2.SetFilter(QString());
+        TableKRMB2.Open();
+    }
+    return need;
 }
 
 void TGenerationDriver::GenerateDeletions() {

@@ -128,7 +128,7 @@ public:
 
     void BindTables();
     // withSubscribers false leaves TableUser and TableUser2 closed (bound only), to be opened when needed.
-    void OpenTables(bool withSubscribers = true);
+    void OpenTables(bool withSubscribers = true, bool nodeTableCursor = true);
     void CloseTables();
 
     void SetProgress(const QString& germanText, int position);

@@ -151,9 +151,13 @@ bool SameValue(const Field::StoredView& a, const Field::StoredView& b) {
 // (the masters first), rows alike in these in the order they were stored.
 class BoardRows {
 public:
-    // Of the given boards only, when boards is given.
-    bool Read(Query& query, const QList<qint64>* boards) {
-        const QString onBoards = boards ? " AND KRMB IN (" + NumberList(*boards) + ")" : QString();
+    // Of the given boards only, when boards is given; of those not in whole, only the given rows.
+    bool Read(Query& query, const QList<qint64>* boards, const QList<qint64>& whole = {},
+              const QList<qint64>& rowsElsewhere = {}) {
+        QString onBoards = boards ? " AND KRMB IN (" + NumberList(*boards) + ")" : QString();
+        if (boards && whole.size() < boards->size())
+            onBoards +=
+                " AND (KRMB IN (" + NumberList(whole) + ") OR rowid IN (" + NumberList(rowsElsewhere) + "))";
         try {
             query.OpenTableRows(QStringLiteral("USER"), "Port > 87 AND Port < 216 AND " + kLive + onBoards,
                                 {});
@@ -345,19 +349,26 @@ void OpenBoards(Query& boards, FolderDatabase& db) {
 struct MarkedSubscribers {
     QList<qint64> rows;
     QList<qint64> boards; // ascending, whole board numbers only: no other value matches a board
+    // The boards with a marked row that may be new (Status 0, or not a whole number): their other rows
+    // decide the new rows' free ports and masters. On the other boards only the marked rows write anything.
+    QSet<qint64> withNew;
 
     static std::optional<MarkedSubscribers> Find(FolderDatabase& db) {
         MarkedSubscribers marked;
         QSet<qint64> boards;
         bool many = false;
         try {
-            Query q(db,
-                    QStringLiteral("SELECT rowid, KRMB FROM USER WHERE ") + kPendingMark + " AND " + kLive);
+            Query q(db, QStringLiteral("SELECT rowid, KRMB, Status FROM USER WHERE ") + kPendingMark +
+                            " AND " + kLive);
             q.Walk([&](const Field::StoredView* v) {
                 many = marked.rows.size() >= kFewChanges;
                 if (many) return false;
                 marked.rows << v[0].bits;
-                if (v[1].kind == Field::StoredView::Whole) boards.insert(v[1].bits);
+                if (v[1].kind == Field::StoredView::Whole) {
+                    boards.insert(v[1].bits);
+                    if (v[2].kind != Field::StoredView::Whole || v[2].bits == 0)
+                        marked.withNew.insert(v[1].bits);
+                }
                 return true;
             });
         } catch (const StoreError&) {
@@ -465,14 +476,22 @@ void GenerateSubscribers(TSectionContext& ctx, bool delta) {
     // sent again; on every other board it would write nothing.
     std::optional<MarkedSubscribers> marked = delta ? MarkedSubscribers::Find(db) : std::nullopt;
     QSet<qint64> readBoards;
+    QList<qint64> wholeBoards; // read with all their rows: a new subscriber or the port table sent again
     if (marked) {
-        for (boards.First(); !boards.Eof(); boards.Next())
-            if (boardStatusField.AsInteger() & 64) marked->boards << boardField.AsInteger();
+        for (boards.First(); !boards.Eof(); boards.Next()) {
+            if (boardStatusField.AsInteger() & 64) {
+                marked->boards << boardField.AsInteger();
+                marked->withNew.insert(boardField.AsInteger());
+            }
+        }
         std::sort(marked->boards.begin(), marked->boards.end());
         marked->boards.erase(std::unique(marked->boards.begin(), marked->boards.end()), marked->boards.end());
         readBoards = QSet<qint64>(marked->boards.cbegin(), marked->boards.cend());
+        for (const qint64 b : std::as_const(marked->boards))
+            if (marked->withNew.contains(b)) wholeBoards << b;
     }
-    const bool rowsRead = rows.Read(query, marked ? &marked->boards : nullptr);
+    const bool rowsRead =
+        marked ? rows.Read(query, &marked->boards, wholeBoards, marked->rows) : rows.Read(query, nullptr);
     if (!rowsRead) ReportDatabaseError(gen, ctx.NodeDir);
     ExtendedBoards extended;
     for (boards.First(); !boards.Eof(); boards.Next()) {

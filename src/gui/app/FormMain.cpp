@@ -1,5 +1,7 @@
 #include "gui/app/FormMain.h"
 
+#include "gui/app/CheckCommands.h"
+
 #include "core/app/HelpGidCleanup.h"
 #include "core/base/CommandResult.h"
 #include "core/base/MainSession.h"
@@ -17,8 +19,10 @@
 #include "core/link/LinkMessages.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
+#include "core/trace/TracePoints.h"
 #include "gui/app/BoardEditorCommands.h"
 #include "gui/app/BoardToolCommands.h"
+#include "gui/app/CheckCommands.h"
 #include "gui/app/DbSelectCommands.h"
 #include "gui/app/EnvironmentCommands.h"
 #include "gui/app/FormInfo.h"
@@ -29,6 +33,7 @@
 #include "gui/app/LinkWindows.h"
 #include "gui/app/MdcCommands.h"
 #include "gui/app/NetworkCommands.h"
+#include "gui/app/OverviewCommands.h"
 #include "gui/app/QmxUpgradeCommands.h"
 #include "gui/app/QtTranslations.h"
 #include "gui/app/SubscriberEditorCommands.h"
@@ -120,6 +125,8 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireMdcCommands(this);
     WireEnvironmentCommands(this);
     WireTraceCommands(this);
+    WireCheckCommands(this);
+    WireOverviewCommands(this);
     WireNetworkCommands(this);
 
     // What opening a node database does to the main window.
@@ -617,6 +624,10 @@ void TFormMain::FormShow() {
     // WM_RUN_LAUNCH_FILE: runs once the show has finished.
     QMetaObject::invokeMethod(this, &TFormMain::WmRunLaunchFile, Qt::QueuedConnection);
     StartHelpGidCleanup();
+    // The trace settings offer the line card's trace points of the program folder.
+    QString traceError;
+    if (!LoadTracePoints(Program().ProgramFolder() + "TracePoints.txt", &traceError) || !traceError.isEmpty())
+        ShowMsg(traceError, MessageKind::Error, BtnOk, false);
 }
 
 void TFormMain::WmRunLaunchFile() {

@@ -2,6 +2,7 @@
 
 #include "core/base/CommandResult.h"
 #include "core/base/ProgramContext.h"
+#include "core/base/Switches.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/BaseStationBatches.h"
@@ -80,11 +81,20 @@ void PrepareDriver(TFormMain* main, TGenerationDriver& driver) {
     Program().BatchesRunAsLinkMacro = main->Form().mnuVonLinkora->isChecked();
     // The generation runs beside the window's thread: what it shows and sends is handed over to it.
     const QPointer<TFormMain> window(main);
-    driver.OnShowProgress = [window] { OnMainWindow(window, [](TFormMain* m) { m->ShowProgress(); }); };
-    driver.OnSetProgress = [window](const QString& text, int position) {
-        OnMainWindow(window, [text, position](TFormMain* m) { m->SetProgress(text, QString(), position); });
-    };
-    driver.OnHideProgress = [window] { OnMainWindow(window, [](TFormMain* m) { m->HideProgress(); }); };
+    // An unattended run whose main window is not shown has nobody to show the progress to: the generation
+    // does not wait for the window's thread to draw it.
+    if (Program().IsSwitchSet(Switch::SilentMode) && !main->isVisible()) {
+        driver.OnShowProgress = nullptr;
+        driver.OnSetProgress = nullptr;
+        driver.OnHideProgress = nullptr;
+    } else {
+        driver.OnShowProgress = [window] { OnMainWindow(window, [](TFormMain* m) { m->ShowProgress(); }); };
+        driver.OnSetProgress = [window](const QString& text, int position) {
+            OnMainWindow(window,
+                         [text, position](TFormMain* m) { m->SetProgress(text, QString(), position); });
+        };
+        driver.OnHideProgress = [window] { OnMainWindow(window, [](TFormMain* m) { m->HideProgress(); }); };
+    }
     driver.ExecuteTempBatch = [window, &driver](const QString&) {
         struct Outcome {
             bool sent = false;

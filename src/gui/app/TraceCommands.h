@@ -4,7 +4,7 @@ namespace cordavo {
 
 class TFormMain;
 
-// Connects the main window's tracing commands whose windows exist (the base-station tracer).
+// Connects the main window's tracing commands: the base-station tracer and the line-card trace settings.
 void WireTraceCommands(TFormMain* main);
 
 } // namespace cordavo

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -406,7 +407,46 @@ TableDef FolderDatabase::ReadTableDef(const QString& table) const {
     return def;
 }
 
+namespace {
+
+// Table definitions already read by any connection of this process, keyed by the statements that made the
+// table and its indexes: the same statements give the same definition, whichever file or connection holds
+// them. A node's files are opened by several connections in one run (the windows' thread, a worker).
+std::mutex& SharedDefsMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+QHash<QString, TableDef>& SharedDefs() {
+    static auto* defs = new QHash<QString, TableDef>;
+    return *defs;
+}
+constexpr int kSharedDefsLimit = 256;
+
+} // namespace
+
 TableDef FolderDatabase::ReadTableDefFromSchema(const QString& name) const {
+    QString key = name + QChar(0);
+    {
+        SqlConnection::Lease st(*conn_, QStringLiteral("SELECT type, name, sql FROM sqlite_master WHERE "
+                                                       "tbl_name = ? ORDER BY type, name"));
+        st->Bind(1, name);
+        while (st->Step())
+            for (int c = 0; c < 3; ++c)
+                key += st->Value(c).toString() + QChar(0);
+    }
+    {
+        const std::lock_guard lock(SharedDefsMutex());
+        const auto known = SharedDefs().constFind(key);
+        if (known != SharedDefs().cend()) return *known;
+    }
+    TableDef def = ReadTableDefFromPragmas(name);
+    const std::lock_guard lock(SharedDefsMutex());
+    if (SharedDefs().size() >= kSharedDefsLimit) SharedDefs().clear();
+    SharedDefs().insert(key, def);
+    return def;
+}
+
+TableDef FolderDatabase::ReadTableDefFromPragmas(const QString& name) const {
     TableDef def;
     def.name = name;
     QList<QPair<int, QString>> key;

@@ -102,6 +102,7 @@ public:
 private:
     friend class Transaction;
     TableDef ReadTableDefFromSchema(const QString& name) const;
+    TableDef ReadTableDefFromPragmas(const QString& name) const;
     std::shared_ptr<SqlConnection> conn_;
     // Opened read-only: it may share this thread's writing connection on the file, and never writes.
     bool readOnly_ = false;

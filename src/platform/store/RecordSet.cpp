@@ -259,13 +259,44 @@ const QString& RecordSet::updateFor(const std::string& changedKey) {
     if (it != updates_.end()) return it->second;
     // Few distinct sets of fields are edited in practice; a runaway variety only costs building the text.
     if (updates_.size() >= 64) updates_.clear();
-    QStringList sets;
-    for (size_t c = 0; c < changedKey.size(); ++c)
-        if (changedKey[c] == '1') sets << QuoteIdentifier(columns_[c].name) + QStringLiteral("=?");
+    // A row that already holds every value is left as it is: nothing is written or journalled for it.
+    // The values are compared as the column stores them (its affinity) but byte for byte (no collation).
+    QStringList sets, differs;
+    int n = 0;
+    for (size_t c = 0; c < changedKey.size(); ++c) {
+        if (changedKey[c] != '1') continue;
+        const QString column = QuoteIdentifier(columns_[c].name);
+        const QString value = QStringLiteral("?%1").arg(++n);
+        sets << column + QLatin1Char('=') + value;
+        differs << column + QStringLiteral(" IS NOT ") + value + QStringLiteral(" COLLATE BINARY");
+    }
     return updates_
-        .emplace(changedKey, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
-                                 .arg(QuoteIdentifier(table_), sets.join(QLatin1Char(','))))
+        .emplace(changedKey, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?%3 AND (%4)")
+                                 .arg(QuoteIdentifier(table_), sets.join(QLatin1Char(',')))
+                                 .arg(n + 1)
+                                 .arg(differs.join(QStringLiteral(" OR "))))
         .first->second;
+}
+
+bool RecordSet::holdsEdit(const Row& row) const {
+    for (size_t c = 0; c < changed_.size(); ++c) {
+        if (!changed_[c]) continue;
+        const Cell& cell = CellAt(row, int(c));
+        const QVariant& v = buffer_[c];
+        // Whole numbers and empty values only: anything else is packed anew.
+        if (v.isNull() ? cell.kind != Cell::Null
+                       : !(cell.kind == Cell::Int &&
+                           (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) &&
+                           v.toLongLong() == cell.i))
+            return false;
+    }
+    return true;
+}
+
+bool RecordSet::rowExists(qint64 rowid) {
+    SqlConnection::Lease lease(*db_.Connection(), existsSql_);
+    lease->Bind(1, QVariant(qlonglong(rowid)));
+    return lease->Step();
 }
 
 void RecordSet::Post() {
@@ -318,10 +349,18 @@ void RecordSet::Post() {
                              e.Code());
         throw;
     }
+    bool untouched = false; // an edit the table's row already held
     if (state_ == State::Insert) {
         rowid = sqlite3_last_insert_rowid(db);
-    } else if (sql == &existsSql_ ? !rowFound : sqlite3_changes(db) == 0) {
+    } else if (sql == &existsSql_ ? !rowFound : (untouched = sqlite3_changes(db) == 0) && !rowExists(rowid)) {
         throw StoreError(QStringLiteral("The row of table %1 was deleted by another user").arg(table_));
+    }
+    if (untouched && holdsEdit(rows_[cur_])) {
+        state_ = State::Browse;
+        buffer_.clear();
+        changed_.clear();
+        bof_ = eof_ = false;
+        return;
     }
     const Row row =
         state_ == State::Edit ? MakeEditedRow(rowid, rows_[cur_], buffer_) : MakeRow(rowid, buffer_);

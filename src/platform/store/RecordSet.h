@@ -97,6 +97,10 @@ private:
     // column. Other fields keep what the row holds in the table, even when another handle changed them
     // meanwhile (this set shows that after Refresh()).
     const QString& updateFor(const std::string& changedKey);
+    // Whether the table still has the row (an update that changed nothing may have found it so).
+    bool rowExists(qint64 rowid);
+    // Whether the row as read holds every value the edit sets (so that it need not be packed again).
+    bool holdsEdit(const Row& row) const;
     std::unordered_map<std::string, QString> updates_;
     QString existsSql_; // an edit that sets no field still checks the row is there
     QString deleteSql_;

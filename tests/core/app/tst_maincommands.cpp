@@ -26,6 +26,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "itmBothUser",
                                     "itmUserV23",
                                     "mnuView",
+                                    "mnuViewUser",
                                     "MenuPexon",
                                     "mnuTerminal",
                                     "BtnTerminal",
@@ -36,6 +37,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "OptimizeBRQBCommands1",
                                     "mnuSeperator1",
                                     "itmBSOverload",
+                                    "mnuGruppe",
                                     "mnuNetze",
                                     "mnuNetConfig", // off while the node is read-only
                                     "mnuSettings",
@@ -56,10 +58,11 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "BtnInfo",
                                     "BtnHelp"};
 // On in the form description and with a database (the Cordless menu and its buttons whose windows exist).
-const Names kEditors = {"MenuQMX",   "BtnQMXConfig", "BtnBasestations",
-                        "BtnGlobal", "BtnUser",      "mnuConfigBSTrace"};
+const Names kEditors = {"MenuQMX", "BtnQMXConfig",     "BtnBasestations", "BtnGlobal",
+                        "BtnUser", "mnuConfigBSTrace", "BtnShowUser",     "mnuConfigTrace",
+                        "BtnConfigTrace"};
 // On with a database, also a read-only one.
-const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld"};
+const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld", "mnuplaus"};
 // On with a database that this copy may write.
 const Names kWriting = {"mnuGenerateNew", "mnuGenerateDelta", "UndoUpgradeV30V201", "BtnGenerateNew",
                         "BtnGenerateDelta"};
@@ -206,12 +209,10 @@ void TestMainCommands::enabledAndShown() {
 void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     QTest::addColumn<MainWindowState>("state");
     QTest::addColumn<Names>("allowed");
-    const Names overviews = {"mnuViewBRQ", "mnuViewBasestations", "mnuViewUser", "mnuStat", "mnISS"};
+    const Names overviews = {"mnuViewBRQ", "mnuViewBasestations", "mnuStat", "mnISS"};
     // Every state; the start item of the oldest build never.
-    const Names base =
-        overviews + Names{"itmUserV22", "mnuPlandor", "mnuGruppe", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
-    const Names readers = {"BtnShowBRQ",   "BtnShowBasestations", "BtnShowUser",
-                           "BtnStatistic", "mnuConfigTrace",      "BtnConfigTrace"};
+    const Names base = overviews + Names{"itmUserV22", "mnuPlandor", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
+    const Names readers = {"BtnShowBRQ", "BtnShowBasestations", "BtnStatistic"};
     const Names writers = {"mnuUpgrade", "mnuUpload", "BtnUpload"};
     QTest::newRow("form description") << withDb(MainDbState::FormDescription) << base + readers;
     QTest::newRow("start") << withDb(MainDbState::Start) << base;

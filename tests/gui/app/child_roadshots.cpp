@@ -25,6 +25,10 @@
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/views/FormGruppe.h"
+#include "gui/views/FormPlaus.h"
+#include "gui/views/FormShowUser.h"
+#include "gui/trace/TraceSettingsDialog.h"
 #include "linkserver/LinkServer.h"
 #include "platform/ui/RuleUserInterface.h"
 #include "simulator/PbxSimulator.h"
@@ -32,6 +36,7 @@
 #include "support/WindowSteps.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -134,6 +139,11 @@ public:
         return answer;
     }
     bool IsInteractive() const override { return true; }
+    // The files the road's file dialogs are answered with, in turn; then by rule.
+    QStringList files;
+    QString ChooseFile(const FileRequest& request) override {
+        return files.isEmpty() ? RuleUserInterface::ChooseFile(request) : files.takeFirst();
+    }
     QStringList folders; // folder choices, in turn
     QString ChooseFolder(const QString& caption, const QString& start) override {
         if (folders.isEmpty()) return RuleUserInterface::ChooseFolder(caption, start);
@@ -294,6 +304,51 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         Click(tracer, "BtnCancel");
     }));
 
+    // The line-card trace settings of board 1: a trace filter on TP_DLCH_TO_LLME saved.
+    Fault(DriveModal<TfrmTraceSettings>(main.Action("mnuConfigTrace"), [](TfrmTraceSettings* dialog) {
+        if (!Choose(dialog, "CmbBRQNo", "1")) return Fault("board 1 not offered in the trace settings");
+        Child<QCheckBox>(dialog, "ChkActiveTraceFilter")->click();
+        auto* locations = Child<QComboBox>(dialog, "CmbTFLocation");
+        for (int i = 1; i < locations->count(); ++i)
+            if (locations->itemText(i).contains("TP_DLCH_TO_LLME")) locations->setCurrentIndex(i);
+        Click(dialog, "BtnTFSave");
+        Shoot(dialog, "18-line-card-trace");
+        Click(dialog, "BtnClose");
+    }));
+
+    // The subscriber overview, sorted by board and port.
+    Fault(DriveModal<TFormShowUser>(main.Action("mnuViewUser"), [](TFormShowUser* view) {
+        if (!Choose(view, "cbxSort", "KRMB/Port")) return Fault("no sort \"KRMB/Port\" in the overview");
+        Click(view, "BtnSort");
+        if (view->GridTexts().size() < 21) Fault("the overview does not list the 20 subscribers");
+        Shoot(view, "18b-subscriber-overview");
+        Click(view, "BtnOK");
+    }));
+
+    // Before the network: the group check: the PBX's groups regenerated into a regen file, then evaluated
+    // into the protocol.
+    const QString checks = QDir::homePath() + "/Cordavo/";
+    user.files = QStringList{checks + "gruppen.reg", checks + "gruppen.reg"};
+    user.pictures = QStringList{"24-groups-regenerated", "26-group-protocol"};
+    Fault(DriveModal<TFormGruppe>(main.Action("mnuGruppe"), [&checks](TFormGruppe* window) {
+        Click(window, "BtnRegGrp");
+        if (window->Runner()) window->Runner()->close();
+        Type(window, "ProtFile", checks + "gruppen.txt");
+        Shoot(window, "25-group-check");
+        Click(window, "BtnAuswert");
+        Click(window, "BtnClose");
+    }));
+    if (!user.pictures.isEmpty() || !user.files.isEmpty()) Fault("the group check did not go through");
+
+    // The name keys of all boards regenerated into a log file and checked.
+    Fault(DriveModal<TFormPlaus>(main.Action("mnuplaus"), [&checks](TFormPlaus* window) {
+        Type(window, "outfname", checks + "namen.reg");
+        Click(window, "startplaus");
+        if (window->Check().admin1bis15.isEmpty()) Fault("the plausibility check found no name key");
+        Shoot(window, "27-plausibility");
+        Click(window, "abbr");
+    }));
+
     // A network of the road's node and a second one, backed up, and loaded in a second working directory.
     Fault(DriveModal<TFormDB>(main.Action("mnuDB"), [](TFormDB* dialog) {
         Type(dialog, "EditDB", "Hof");
@@ -384,6 +439,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     linkserver::RegisterLinkServer();
+    // What the checks of the road find in the PBX: groups of the road's subscribers and the name keys of
+    // board 1.
+    sim.AddGroup({"NAVAR", "5", {}, {}, {}, "3001&&3004", 0});
+    sim.AddGroup({"SA", {}, "3010", "FAX", "Fax", "3011&3012", 0});
+    sim.SetNameKey("4000", "1", "2x");
+    sim.SetNameKey("4000", "4", "#");
 
     int rc = 0;
     {

@@ -1,20 +1,23 @@
 // Saves a picture of every window of the program in one UI language, on a fresh home directory, to look at
 // cut-off labels and untranslated texts. Arguments: the output folder, the program folder (with Data/ and
 // help/), "de" or "en". Run by scripts/screenshots under a virtual X server.
+#include "core/base/Feedback.h"
+#include "core/base/ProgramContext.h"
 #include "core/base/Switches.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/DbUpdate.h"
 #include "core/db/NodeSession.h"
+#include "core/trace/TracePoints.h"
 #include "gui/app/FormErrorList.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormInit.h"
 #include "gui/app/FormMain.h"
-#include "gui/app/FormPrintStatus.h"
 #include "gui/app/FormSelectDir.h"
 #include "gui/app/FormStart.h"
 #include "gui/app/FormTest.h"
 #include "gui/app/QtTranslations.h"
+#include "gui/base/FormPrintStatus.h"
 #include "gui/base/FrmCheckResult.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
@@ -46,6 +49,10 @@
 #include "gui/subscribers/KeyLayoutView.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/views/FormGruppe.h"
+#include "gui/views/FormPlaus.h"
+#include "gui/views/FormShowUser.h"
+#include "gui/trace/TraceSettingsDialog.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -54,7 +61,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -117,6 +126,25 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     TFormBSTracer tracer;
     tracer.OpenNode(folder);
     Shoot(&tracer, "FormBSTracer");
+    // The checks against the PBX on the same node: the group check and the name keys' plausibility check
+    // with the messages of a check.
+    TFormGruppe groups(folder);
+    Shoot(&groups, "FormGruppe");
+    TFormPlaus plausibility(session);
+    const QString log = home + "/namen.reg";
+    QFile reg(log);
+    if (reg.open(QIODevice::WriteOnly))
+        reg.write("EINR-ZIEL:NA,2000,1,\"2x\",BG001,1;\r\nEINR-ZIEL:NA,2000,2,\"1x\",BG001,1;\r\n"
+                  "EINR-ZIEL:NA,2000,4,\"#\",BG001,1;\r\nEINR-ZIEL:NA,2001,5,\"x\",BG003,1;\r\n");
+    reg.close();
+    Shoot(&plausibility, "FormPlaus", [&plausibility, &log] {
+        plausibility.findChild<QLineEdit*>("outfname")->setText(log);
+        plausibility.CheckLogFile();
+    });
+    // The line-card trace settings of the same node.
+    LoadTracePoints(programDir + "TracePoints.txt");
+    TfrmTraceSettings traceSettings;
+    if (traceSettings.OpenNode(folder, "Knoten1", false)) Shoot(&traceSettings, "TraceSettingsDialog");
 }
 
 // The subscriber editor on a node of two boards with a comfort handset, a data subscriber and the
@@ -153,6 +181,38 @@ void ShootSubscriberEditor(const QString& programDir, const QString& home) {
     }
     TfrmShowTapro keys("V7.0", g_language == "en" ? 1 : 0);
     Shoot(&keys, "KeyLayoutView");
+}
+
+// The subscriber overview of both builds on a few subscribers.
+void ShootSubscriberOverview(const QString& programDir, const QString& home) {
+    const QString folder = home + "/Data/User3.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase db(folder);
+    db.Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12, PIN_LAE = 4");
+    const QString insert =
+        "INSERT INTO USER (Rufnummer, KRMB, Port, Master, Name, QMX_PIN, Pexon_PIN, "
+        "PP_ANMELDE_PIN, COS1, COS2, DEREGFLAG, REGCNT, BRQ_CAP, PT_CAP, Eco_PPSC, Status) "
+        "VALUES (?, 1, ?, 1, ?, ?, ?, '7315', 5, 6, 0, 2, '00016', '3', 1, 1)";
+    db.Exec(insert, {"2001", 88, "Empfang Erdgeschoss", 12345678, "981234"});
+    db.Exec(insert, {"2002", 89, "Lager", 2002, "2002"});
+    db.Exec(insert, {"2003", 90, "Werkstatt", 4711, "4711"});
+    NodeSession session(Program(), 3, "Knoten3", folder);
+    {
+        TFormShowUser view;
+        view.OpenNode(session);
+        Shoot(&view, "FormShowUser");
+    }
+    // The older generation's program, in the same language.
+    const QString programFolder = Program().ProgramFolder();
+    const int language = Program().LanguageIndex;
+    ProgramScope older(BuildProfile::OlderBuild());
+    Program().SetProgramFolder(programFolder);
+    Program().LanguageIndex = language;
+    Feedback fb;
+    if (language == 1) OpenLanguageTable(fb);
+    TFormShowUser view;
+    view.OpenNode(session);
+    Shoot(&view, "FormShowUser.cordavo3");
 }
 } // namespace
 
@@ -250,6 +310,7 @@ int main(int argc, char** argv) {
     ShootNew<THelpWindow>("HelpWindow");
     ShootBoardEditor(args[1], home.path());
     ShootSubscriberEditor(args[1], home.path());
+    ShootSubscriberOverview(args[1], home.path());
 
     // Qt's own dialogs follow the language too.
     QMessageBox box(QMessageBox::Question, "Cordavo", "?",

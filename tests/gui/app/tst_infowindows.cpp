@@ -2,7 +2,7 @@
 #include "core/base/WorkingDir.h"
 #include "gui/app/FormErrorList.h"
 #include "gui/app/FormInfo.h"
-#include "gui/app/FormPrintStatus.h"
+#include "gui/base/FormPrintStatus.h"
 #include "gui/app/FormStart.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Registry.h"

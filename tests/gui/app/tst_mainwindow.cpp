@@ -121,6 +121,7 @@ void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
                           "UndoUpgradeV30V201",
                           "mnuUpload",
                           "mnuGruppe",
+                          "mnuplaus",
                           "MenuMdcEinschalten",
                           "mnuAnmeld",
                           "itmBSOverload",
@@ -171,10 +172,10 @@ void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
                           "BtnLogoffClose"})
         QVERIFY2(names.contains(n), n);
     // A command whose window does not exist yet stays disabled in every state.
-    QVERIFY(!s.w.IsCommandWired("BtnShowUser"));
-    QVERIFY(!s.w.IsCommandEnabled("BtnShowUser"));
+    QVERIFY(!s.w.IsCommandWired("BtnStatistic"));
+    QVERIFY(!s.w.IsCommandEnabled("BtnStatistic"));
     s.w.SetDatabaseState(true);
-    QVERIFY(!s.w.IsCommandEnabled("BtnShowUser"));
+    QVERIFY(!s.w.IsCommandEnabled("BtnStatistic"));
     QVERIFY(s.w.IsCommandEnabled("mnuEnd"));
     QVERIFY(s.w.IsCommandEnabled("mnuInfo"));
 }

@@ -107,12 +107,7 @@ void TestSendRoad::lostConnectionRecovers() {
 
     // The README's log-on: the connection taken over, chosen in the connection dialog.
     ui.Clear();
-    fault = DriveModal<TFormPsw>(w.Action("VerbindungOeffnen"), [](TFormPsw* dialog) {
-        auto* takeOver = Child<QCheckBox>(dialog, "ChkExternUebernehmen");
-        if (!takeOver->isChecked()) QTest::mouseClick(takeOver, Qt::LeftButton);
-        const QString chosen = DriveModal<TFormLinkConnection>(dialog, "BtnOK", ChooseThePbx);
-        if (!chosen.isEmpty()) QFAIL(qPrintable(chosen));
-    });
+    fault = LogOnToRoadPbx(w);
     QVERIFY2(fault.isEmpty(), qPrintable(fault + ": " + said()));
     QCOMPARE(ToolBarText(w), QString("Verbindung: PBX (verbunden)"));
 

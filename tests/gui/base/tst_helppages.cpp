@@ -6,14 +6,15 @@
 #include "gui/boards/FormBSOverload.h"
 #include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
+#include "gui/network/FormNet.h"
 #include "gui/subscribers/AddUserToRegistrationList.h"
 #include "gui/subscribers/CapacityUpdate.h"
 #include "gui/subscribers/KeyLayoutView.h"
 #include "gui/subscribers/RegistrationListWindow.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
-#include "gui/network/FormNet.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/views/FormShowUser.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
@@ -59,6 +60,7 @@ QList<Window> Windows() {
         {"TFrmCapacityUpdate", [] { return std::make_unique<TFrmCapacityUpdate>(nullptr, QString(), true); }},
         {"TfrmShowTapro", [] { return std::make_unique<TfrmShowTapro>(QString(), 0); }},
         {"TFormBSTracer", [] { return std::make_unique<TFormBSTracer>(); }},
+        {"TFormShowUser", [] { return std::make_unique<TFormShowUser>(); }},
         {"TFormNet", [] { return std::make_unique<TFormNet>(); }},
     };
 }

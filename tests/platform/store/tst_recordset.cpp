@@ -72,6 +72,7 @@ private slots:
     void filterWithBoundValues();
     void refreshSeesOtherWriters();
     void postWritesOnlyTheFieldsSet();
+    void postOfHeldValuesWritesNothing();
     void readOnlyDatabaseRefusesWrites();
     void unknownTableOrFieldRaises();
     void fieldNamesIgnoreCase();
@@ -529,6 +530,50 @@ void TestRecordSet::postWritesOnlyTheFieldsSet() {
     }
     other.Cancel();
     QCOMPARE(db_.QueryValue("SELECT group_concat(Rufnummer) FROM USER").toString(), QString("2,3"));
+}
+
+// An edit setting the values the table's row holds writes nothing (no page to journal); what decides is the
+// table, not what the set read earlier, and a value that differs only in case is written.
+void TestRecordSet::postOfHeldValuesWritesNothing() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    AddUser(rs, "1", 1, 88, 1, "abc");
+    const auto changes = [this] { return db_.QueryValue("SELECT total_changes()").toLongLong(); };
+    const auto stored = [this](const char* field) {
+        return db_.QueryValue(QString("SELECT quote(%1) FROM USER").arg(field)).toString();
+    };
+    qint64 before = changes();
+    rs.Edit();
+    rs.FieldByName("Port").SetAsInteger(88);
+    rs.FieldByName("Name").SetAsString("abc");
+    rs.Post();
+    QCOMPARE(changes(), before);
+    QCOMPARE(rs.FieldByName("Port").AsInteger(), 88);
+
+    // Another handle changed the row: the set's old view does not keep the edit from being written.
+    FolderDatabase other(db_.Folder());
+    other.Exec("UPDATE USER SET Port = 90, Name = 'xyz'");
+    rs.Edit();
+    rs.FieldByName("Port").SetAsInteger(88);
+    rs.FieldByName("Name").SetAsString("abc");
+    rs.Post();
+    QCOMPARE(stored("Port"), QString("88"));
+    QCOMPARE(stored("Name"), QString("'abc'"));
+
+    before = changes();
+    rs.Edit();
+    rs.FieldByName("Name").SetAsString("ABC");
+    rs.Post();
+    QCOMPARE(changes(), before + 1);
+    QCOMPARE(stored("Name"), QString("'ABC'"));
+    QCOMPARE(rs.FieldByName("Name").AsString(), QString("ABC"));
+
+    // The table's row went away: an edit to what it held still raises.
+    other.Exec("DELETE FROM USER");
+    rs.Edit();
+    rs.FieldByName("Port").SetAsInteger(88);
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.Post());
+    rs.Cancel();
 }
 
 void TestRecordSet::readOnlyDatabaseRefusesWrites() {

@@ -1,4 +1,4 @@
-#include "gui/app/FormPrintStatus.h"
+#include "gui/base/FormPrintStatus.h"
 
 #include "core/base/Translation.h"
 #include "gui/base/TranslateControls.h"
