@@ -4,7 +4,8 @@
 
 namespace cordavo::test {
 
-BoardNodeFixture::BoardNodeFixture() {
+BoardNodeFixture::BoardNodeFixture(const BuildProfile& profile)
+    : StubNodeFixture(profile) {
     Exec("UPDATE GLOBAL SET MDC_Global_Switch = 1, VLV_COS = 10, VLV_LCOSS = 11, VLV_LCOSD = 12, VLV_WABE = "
          "1, "
          "VLV_VBZ = 2, COS1 = '5', COS2 = '6', LCOSS1 = '7', WABE = '3', ZAND_LW = ''");

@@ -18,7 +18,7 @@ namespace cordavo::test {
 // Two shelf nodes (1 "Shelf", 2 "Remote", a remote shelf). The frame table holds LTUs 1, 2, 3 and 10.
 class BoardNodeFixture : public StubNodeFixture {
 public:
-    BoardNodeFixture();
+    explicit BoardNodeFixture(const BuildProfile& profile = BuildProfile::NewerBuild());
     // The node folder's database file as bytes, to prove nothing was written.
     QByteArray DatabaseBytes() const;
 };

@@ -2,7 +2,7 @@
 
 namespace cordavo::test {
 
-SubscriberNodeFixture::SubscriberNodeFixture() {
+SubscriberNodeFixture::SubscriberNodeFixture(const BuildProfile& profile) : BoardNodeFixture(profile) {
     Exec("UPDATE GLOBAL SET Status = 1, TAPRO = '3', COS1 = '5', COS2 = '6', LCOSS1 = '7', LCOSS2 = '8', "
          "LCOSD1 = '9', LCOSD2 = '10', RNGZ1 = 0, RNGZ2 = '', WABE = '3', VBZ = '4'");
     Exec("UPDATE KRMB SET Status = 1 WHERE KRMB IN (1, 5)");

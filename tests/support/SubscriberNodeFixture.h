@@ -18,7 +18,7 @@ namespace cordavo::test {
 // 7999 (no port, PBX PIN 7999).
 class SubscriberNodeFixture : public BoardNodeFixture {
 public:
-    SubscriberNodeFixture();
+    explicit SubscriberNodeFixture(const BuildProfile& profile = BuildProfile::NewerBuild());
     // A field of a USER row as text.
     QString UserField(const QString& number, const QString& field);
 };

@@ -35,6 +35,15 @@ constexpr BuildProfile kNewer{
     .NewestPexonVersion = 15,
     .DowngradeTargets = kNewerTargets,
     .DowngradeTargetCount = 3,
+    .MissedCallEntries = 7,
+    .ChecksBulkCapacity = true,
+    .ExternalNumberMaxLength = 22,
+    .HasNewerGlobalGroups = true,
+    .FrameGatewayColumns = true,
+    .FramePartNumbers = 6,
+    .ChecksServiceClassOnChange = false,
+    .ColonInExtensionMessages = true,
+    .OverloadPartNumbers = 6,
 };
 
 constexpr BuildProfile kOlder{
@@ -59,6 +68,15 @@ constexpr BuildProfile kOlder{
     .NewestPexonVersion = 12,
     .DowngradeTargets = kOlderTargets,
     .DowngradeTargetCount = 2,
+    .MissedCallEntries = 6,
+    .ChecksBulkCapacity = false,
+    .ExternalNumberMaxLength = 12,
+    .HasNewerGlobalGroups = false,
+    .FrameGatewayColumns = false,
+    .FramePartNumbers = 5,
+    .ChecksServiceClassOnChange = true,
+    .ColonInExtensionMessages = false,
+    .OverloadPartNumbers = 4,
 };
 } // namespace
 

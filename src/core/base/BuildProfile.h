@@ -42,6 +42,17 @@ struct BuildProfile {
     const DowngradeTarget* DowngradeTargets; // offered in this order
     int DowngradeTargetCount;
 
+    // What the editors offer.
+    int MissedCallEntries;           // "Anrufe speichern": the first n entries of MissedCallsItems()
+    bool ChecksBulkCapacity;         // a bulk creation is held against the board's free subscriber places
+    int ExternalNumberMaxLength;     // global settings: most characters of the external announcement number
+    bool HasNewerGlobalGroups;       // global settings: Eco mode, Enhanced DECT security, Easy services
+    bool FrameGatewayColumns;        // frame table: XGTXID and XGTXSHLF shown and written
+    int FramePartNumbers;            // frame table: the first n part numbers of the pick list
+    bool ChecksServiceClassOnChange; // extension-link block: range checks run on every change, not on leaving
+    bool ColonInExtensionMessages;   // extension-link block: "number: text" rather than "number text"
+    int OverloadPartNumbers;         // overload scanner: the first n board part numbers
+
     // The caption without a database: older-generation mode is the switch's, whichever program runs.
     static QString TitleFor(bool olderGenerationMode);
     // The downgrade's buttons in their order.

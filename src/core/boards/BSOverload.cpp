@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <iterator>
 
 namespace cordavo {
 
@@ -124,12 +125,12 @@ QStringList TBSObject::Texts() const {
             EndDateText(), EndTimeText(),     DurationText()};
 }
 
-TBSList::TBSList() = default;
+TBSList::TBSList(int partNumbers) : partNumbers_(partNumbers) {}
 TBSList::~TBSList() = default;
 
-bool TBSList::IsBoardLine(const QString& line) {
-    for (const char* number : kBoardPartNumbers)
-        if (line.contains(QLatin1String(number, 7))) return true;
+bool TBSList::IsBoardLine(const QString& line, int partNumbers) {
+    for (int i = 0; i < partNumbers && i < int(std::size(kBoardPartNumbers)); ++i)
+        if (line.contains(QLatin1String(kBoardPartNumbers[i], 7))) return true;
     return false;
 }
 
@@ -239,7 +240,7 @@ BSScanResult TBSList::ScanFile(const QString& fileName) {
         if (overlong) ++result.overlongLines;
         switch (state) {
         case Searching:
-            if (IsBoardLine(line)) {
+            if (IsBoardLine(line, partNumbers_)) {
                 boardLine_ = line;
                 state = Header;
                 tries = 4;

@@ -46,7 +46,8 @@ struct BSScanResult {
 // The overload episodes of one history file, sorted by position, base station, start and end.
 class TBSList {
 public:
-    TBSList();
+    // partNumbers: how many of the board part numbers (in their order) the program knows.
+    explicit TBSList(int partNumbers = 6);
     ~TBSList();
     TBSList(const TBSList&) = delete;
     TBSList& operator=(const TBSList&) = delete;
@@ -64,8 +65,8 @@ public:
 
     // "LTG-LTU-slot" of a board line (runs not found stay empty).
     static QString PositionFromLine(const QString& line);
-    // A line naming a cordless board.
-    static bool IsBoardLine(const QString& line);
+    // A line naming one of the first partNumbers cordless boards.
+    static bool IsBoardLine(const QString& line, int partNumbers = 6);
     // A compacted line that opens an overload record.
     static bool IsHeaderLine(const QString& compacted);
 
@@ -78,6 +79,7 @@ private:
     QStringList rowBuffer_;
     int current_ = 0;
     QString boardLine_;
+    int partNumbers_ = 6;
 };
 
 } // namespace cordavo

@@ -210,10 +210,10 @@ FieldFault EmcFault(const QString& text) {
     return {};
 }
 
-FieldFault ExternFault(const QString& text, const QString& regNr) {
+FieldFault ExternFault(const QString& text, const QString& regNr, int maxLength) {
     if (text.isEmpty()) return {};
     if (!IsInteger(text)) return {kInvalidValue, false};
-    if (text.size() > 22) return {TrNoop("Ungültige Rufnummer."), true};
+    if (text.size() > maxLength) return {TrNoop("Ungültige Rufnummer."), true};
     if (OnePrefixOfOther(text, regNr))
         return {TrNoop("Externes Ansagegerät und Registriernummer gleich/überschneidend!"), true};
     return {};

@@ -58,6 +58,10 @@ struct GlobalSettingsNode {
     bool thaiBand = false;         // switch bit 14: the fourth band is offered
     bool virtualNumbering = false; // switch bit 23
     int brq24Count = 0;            // boards of type 4 or 6 (QMX_VERS > 1)
+    // The program's own: Eco mode, Enhanced DECT security and Easy services are edited and stored, the boards
+    // are switched off and on around an encryption change, a handset-language change is noted. Without them
+    // those fields keep what the database holds and an empty ENCRYPT counts as a change.
+    bool newerGroups = true;
     int pexonVersion = 0;
     int qmxVersion = 0;
     int amoLanguage = 0;
@@ -110,7 +114,7 @@ struct FieldFault {
     bool Ok() const { return message.isEmpty(); }
 };
 FieldFault EmcFault(const QString& text);
-FieldFault ExternFault(const QString& text, const QString& regNr);
+FieldFault ExternFault(const QString& text, const QString& regNr, int maxLength = 22);
 FieldFault WaitFault(const QString& text);
 FieldFault AclFault(const QString& text);
 // Leaving the registration number: an integer first (an empty text included).

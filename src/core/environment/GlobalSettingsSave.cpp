@@ -140,7 +140,8 @@ struct SwitchChanges {
 };
 
 // Compares GLOBAL's board switches with the form (as text, ESC_SIGNAL and MWI_SIGNAL as numbers).
-SwitchChanges DetectSwitchChanges(RecordSet& global, const GlobalSettingsForm& form, bool format3) {
+SwitchChanges DetectSwitchChanges(RecordSet& global, const GlobalSettingsForm& form, bool format3,
+                                  bool newerGroups) {
     SwitchChanges c;
     const auto differs = [&](const char* field, const QString& shown) {
         // A group without a selection stores nothing and so changes nothing.
@@ -148,14 +149,17 @@ SwitchChanges DetectSwitchChanges(RecordSet& global, const GlobalSettingsForm& f
     };
     c.any |= differs("Post_Mortem", InvertedText(form.postMortem));
     c.any |= differs("Early_Roaming", InvertedText(form.earlyRoaming));
-    if (!Text(global, "ENCRYPT").isEmpty() && differs("ENCRYPT", IndexText(form.encryption))) {
+    if (!newerGroups) {
+        // Compared whatever ENCRYPT holds; the boards are not restarted for it.
+        c.any |= differs("ENCRYPT", IndexText(form.encryption));
+    } else if (!Text(global, "ENCRYPT").isEmpty() && differs("ENCRYPT", IndexText(form.encryption))) {
         c.any = true;
         c.encryption = true;
     }
     if (differs("HS_LANG", QString::number(HandsetLanguageCode(form.handsetLanguage)))) {
         c.any = true;
         // A node that never had a handset language gets its first one: nothing changed in the PBX.
-        c.language = !Text(global, "HS_LANG").isEmpty();
+        c.language = newerGroups && !Text(global, "HS_LANG").isEmpty();
     }
     c.any |= Text(global, "ESC_SIGNAL").toInt() != form.escSignal;
     c.any |= Text(global, "MWI_SIGNAL").toInt() != MwiValue(form.mwiSignal);
@@ -164,12 +168,12 @@ SwitchChanges DetectSwitchChanges(RecordSet& global, const GlobalSettingsForm& f
         c.any |= differs("No_Inter_HW_LW_ID", InvertedText(form.noInterHwLwId));
         c.any |= differs("Mirvane", InvertedText(form.mirvane));
         c.any |= differs("Dev_Ctrl", IndexText(form.devCtrl));
-        if (!Text(global, "Enhanced_Sec").isEmpty() &&
+        if (newerGroups && !Text(global, "Enhanced_Sec").isEmpty() &&
             differs("Enhanced_Sec", InvertedText(form.enhancedSecurity))) {
             c.any = true;
             c.enhancedSecurity = true;
         }
-        c.any |= differs("Easy_Services", EasyServicesText(form));
+        if (newerGroups) c.any |= differs("Easy_Services", EasyServicesText(form));
     }
     return c;
 }
@@ -380,7 +384,7 @@ GlobalSaveOutcome SaveGlobalSettings(NodeSession& session, const GlobalSettingsN
             }
             if (registration.rename) RenameRegistrationSubscriber(db, node.storedRegNr, form.regNr.trimmed());
 
-            const SwitchChanges switches = DetectSwitchChanges(global, form, node.format3);
+            const SwitchChanges switches = DetectSwitchChanges(global, form, node.format3, node.newerGroups);
             effects.languageChanged = switches.language;
             OkChanges c;
             c.switches = switches.any;
@@ -424,10 +428,12 @@ GlobalSaveOutcome SaveGlobalSettings(NodeSession& session, const GlobalSettingsN
                 store("No_Inter_HW_LW_ID", InvertedText(form.noInterHwLwId));
                 store("Mirvane", InvertedText(form.mirvane));
                 store("Dev_Ctrl", IndexText(form.devCtrl));
-                const int eco = EcoModeValue(form.ecoOn, form.ecoAdaptive);
-                if (eco) SetField(global, "Eco_Mode", QString::number(eco));
-                store("Enhanced_Sec", InvertedText(form.enhancedSecurity));
-                SetField(global, "Easy_Services", EasyServicesText(form));
+                if (node.newerGroups) {
+                    const int eco = EcoModeValue(form.ecoOn, form.ecoAdaptive);
+                    if (eco) SetField(global, "Eco_Mode", QString::number(eco));
+                    store("Enhanced_Sec", InvertedText(form.enhancedSecurity));
+                    SetField(global, "Easy_Services", EasyServicesText(form));
+                }
             }
             SetField(global, "BS_PORTS", "3600");
             store("DPS_DISABLE", InvertedText(form.dps));

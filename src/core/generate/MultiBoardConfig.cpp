@@ -76,7 +76,7 @@ void SetBoardInteger(RecordSet& board, const char* field, int value) {
 } // namespace
 
 ExtensionBlockFault ValidateExtensionBlock(const QString& nodeDir, const ExtensionBlockEntry& entry,
-                                           bool virtualNumbering) {
+                                           bool virtualNumbering, bool colonInNumberFaults) {
     const QString block = entry.block.trimmed();
     if (block.isEmpty())
         return Refused(ExtensionBlockField::Block, block, TrNoop("Die Rufnummer für BRQ VLV fehlt!"));
@@ -104,11 +104,13 @@ ExtensionBlockFault ValidateExtensionBlock(const QString& nodeDir, const Extensi
         return Refused(ExtensionBlockField::Block, block,
                        TrNoop("Die eingegebene Rufnummer für BRQ VLV ist ungültig!"));
     if (!virtualNumbering) return {};
+    const auto numberFault = [&](const char* german) {
+        if (colonInNumberFaults) return Refused(ExtensionBlockField::Block, block, german);
+        return ExtensionBlockFault{ExtensionBlockField::Block, block + " " + Translate(german), false};
+    };
     if (!IsValidCallNumber(block, true))
-        return Refused(ExtensionBlockField::Block, block,
-                       TrNoop("ist keine gültige Nebenstellennummer für diese Konfiguration."));
-    if (!HasVirtualNodePrefix(nodeDir, block))
-        return Refused(ExtensionBlockField::Block, block, TrNoop("enthält keinen gültigen VNAC."));
+        return numberFault(TrNoop("ist keine gültige Nebenstellennummer für diese Konfiguration."));
+    if (!HasVirtualNodePrefix(nodeDir, block)) return numberFault(TrNoop("enthält keinen gültigen VNAC."));
     QString vnid;
     GetVirtualNodeId(nodeDir, block, vnid);
     const QString wabe = entry.wabe.trimmed();

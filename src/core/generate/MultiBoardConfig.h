@@ -32,8 +32,9 @@ struct ExtensionBlockFault {
 // The checks of the block (validateRBVLV) and of the hunting code (validateSAKZ) on the node folder's
 // virtual nodes; virtualNumbering: the node numbers with access codes. Both must be whole numbers without a
 // sign, since they become part of commands.
+// colonInNumberFaults: an invalid extension number or access code reads "number: text", else "number text".
 ExtensionBlockFault ValidateExtensionBlock(const QString& nodeDir, const ExtensionBlockEntry& entry,
-                                           bool virtualNumbering);
+                                           bool virtualNumbering, bool colonInNumberFaults = true);
 ExtensionBlockFault ValidateHuntingCode(const QString& nodeDir, const QString& code, bool virtualNumbering);
 
 // The allowed range of a service value (COS, LCOSS, LCOSD 1..1000; WABE, VBZ 0..15) and the message for a

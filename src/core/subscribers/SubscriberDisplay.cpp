@@ -5,14 +5,16 @@
 
 namespace cordavo {
 
-QStringList MissedCallsItems() {
-    return {TrNoop("keine"),
-            TrNoop("ersten fünf"),
-            TrNoop("letzten fünf"),
-            TrNoop("DTB mit Rufjournal"),
-            TrNoop("DTB ersten fünf Anrufe"),
-            TrNoop("DTB letzten fünf Anrufe"),
-            TrNoop("Lokale Anruferlisten")};
+QStringList MissedCallsItems(const BuildProfile& build) {
+    // The older generation keeps no local call lists in the handsets.
+    const QStringList all{TrNoop("keine"),
+                          TrNoop("ersten fünf"),
+                          TrNoop("letzten fünf"),
+                          TrNoop("DTB mit Rufjournal"),
+                          TrNoop("DTB ersten fünf Anrufe"),
+                          TrNoop("DTB letzten fünf Anrufe"),
+                          TrNoop("Lokale Anruferlisten")};
+    return all.mid(0, build.MissedCallEntries);
 }
 
 QStringList HandsetItems() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/base/BuildProfile.h"
 #include "core/subscribers/SubscriberRecords.h"
 
 #include <QString>
@@ -10,11 +11,11 @@ namespace cordavo {
 // texts of its lists. German texts; the editor translates them.
 
 // The item texts of the editor's lists, in index order.
-QStringList MissedCallsItems();  // CmbMissedCalls
-QStringList HandsetItems();      // CmbHandset
-QStringList DataServiceItems();  // CmbStnoConfig
-QStringList DiagnosisItems();    // CmbBKanal
-QStringList RegistrationItems(); // RegType
+QStringList MissedCallsItems(const BuildProfile& build); // CmbMissedCalls: the program's entries
+QStringList HandsetItems();                              // CmbHandset
+QStringList DataServiceItems();                          // CmbStnoConfig
+QStringList DiagnosisItems();                            // CmbBKanal
+QStringList RegistrationItems();                         // RegType
 
 // Data services the editor refuses to store.
 bool DataServiceNotRealised(int index);

@@ -1,6 +1,7 @@
 #include "gui/boards/ExtensionBlockDialog.h"
 
 #include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
 #include "gui/base/FieldCaption.h"
 #include "gui/base/TranslateControls.h"
 #include "ui_ExtensionBlockDialog.h"
@@ -23,8 +24,14 @@ TfrmRufNrBlockVLV::TfrmRufNrBlockVLV(const QString& nodeDir, bool virtualNumberi
       virtualNumbering_(virtualNumbering) {
     ui->setupUi(this);
     connect(ui->btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    const bool onChange = Program().Profile().ChecksServiceClassOnChange;
     for (QLineEdit* e : {ui->EditCOS, ui->EditLCOSS, ui->EditLCOSD, ui->EditWABE, ui->EditVBZ})
-        e->installEventFilter(this);
+        if (!onChange) e->installEventFilter(this);
+    if (onChange)
+        for (ExtensionBlockField f :
+             {ExtensionBlockField::Cos, ExtensionBlockField::Lcoss, ExtensionBlockField::Lcosd,
+              ExtensionBlockField::Wabe, ExtensionBlockField::Vbz})
+            connect(EditOf(f), &QLineEdit::textEdited, this, [this, f] { ServiceValueExit(f); });
     // Numbers only, as they are typed; the block and the code may begin with an access code of a virtual
     // node.
     const QString numberChars =
@@ -119,7 +126,8 @@ bool TfrmRufNrBlockVLV::Accept(const ExtensionBlockFault& fault) {
 }
 
 bool TfrmRufNrBlockVLV::validateRBVLV() {
-    return Accept(ValidateExtensionBlock(nodeDir_, Entry(), virtualNumbering_));
+    return Accept(ValidateExtensionBlock(nodeDir_, Entry(), virtualNumbering_,
+                                         Program().Profile().ColonInExtensionMessages));
 }
 
 bool TfrmRufNrBlockVLV::validateSAKZ() {

@@ -1,6 +1,7 @@
 #include "gui/boards/FormBSOverload.h"
 
 #include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/boards/BSOverload.h"
@@ -24,7 +25,8 @@ const char* const kHeaders[] = {TrNoop("LTG-LTU-EBT"),      TrNoop("BS"),       
 } // namespace
 
 TfrmBSOverload::TfrmBSOverload(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfrmBSOverload>()), list_(std::make_unique<TBSList>()) {
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmBSOverload>()),
+      list_(std::make_unique<TBSList>(Program().Profile().OverloadPartNumbers)) {
     ui->setupUi(this);
     connect(ui->btnHisto, &QPushButton::clicked, this, [this] { btnHistoClick(); });
     connect(ui->btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });

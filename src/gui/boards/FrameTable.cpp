@@ -23,12 +23,16 @@ namespace cordavo {
 
 namespace {
 
-constexpr int kColumns = 5;
 constexpr int kColPartNo = 1;
 constexpr int kColFrameType = 2;
 
+// LTU, part number and frame type; the gateway columns only where the program has extended shelves.
+int Columns() {
+    return Program().Profile().FrameGatewayColumns ? 5 : 3;
+}
+
 void SetRow(QTableWidget* grid, int row, const QStringList& cells) {
-    for (int c = 0; c < kColumns; ++c)
+    for (int c = 0; c < grid->columnCount(); ++c)
         grid->setItem(row, c, new QTableWidgetItem(c < cells.size() ? cells[c] : QString()));
 }
 
@@ -68,6 +72,7 @@ TFrmFrameTable::TFrmFrameTable(QWidget* owner, NodeSession& session)
         return picker.exec() == QDialog::Accepted ? picker.Choice() : QString();
     };
     QTableWidget* grid = ui->GridFrames;
+    grid->setColumnCount(Columns());
     grid->verticalHeader()->hide();
     grid->installEventFilter(this);
     if (readOnly_) grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -120,8 +125,10 @@ void TFrmFrameTable::LoadTableFromDb() {
     loading_ = true;
     grid->clearContents();
     grid->setHorizontalHeaderLabels(
-        {Translate("LTU"), Translate("Sachnummer"), Translate("Frametyp"), "XGTXID", "XGTXSHLF"});
-    const QList<FrameRow> rows = LoadFrameRows(nodeDir_);
+        QStringList{Translate("LTU"), Translate("Sachnummer"), Translate("Frametyp"), "XGTXID", "XGTXSHLF"}
+            .mid(0, grid->columnCount()));
+    loaded_ = LoadFrameRows(nodeDir_);
+    const QList<FrameRow>& rows = loaded_;
     grid->setRowCount(std::max<int>(1, int(rows.size())));
     for (int r = 0; r < grid->rowCount(); ++r)
         SetRow(grid, r,
@@ -178,8 +185,9 @@ void TFrmFrameTable::GridFramesKeyDown(int key) {
 void TFrmFrameTable::GridFramesDblClick(int row, int column) {
     if (readOnly_ || (column != kColPartNo && column != kColFrameType)) return;
     const bool part = column == kColPartNo;
-    const QString choice = PickEntry(Translate(part ? "Sachnummer auswählen:" : "Frametyp auswählen:"),
-                                     part ? FramePartNumbers() : FrameTypeNames());
+    const QString choice =
+        PickEntry(Translate(part ? "Sachnummer auswählen:" : "Frametyp auswählen:"),
+                  part ? FramePartNumbers().mid(0, Program().Profile().FramePartNumbers) : FrameTypeNames());
     if (choice.isEmpty()) return;
     ui->GridFrames->setItem(row, column, new QTableWidgetItem(choice));
     EnableAccept();
@@ -192,6 +200,14 @@ void TFrmFrameTable::BtnAcceptClick() {
     for (int r = 0; r < grid->rowCount(); ++r)
         rows.append({GridCell(grid, r, 0), GridCell(grid, r, 1), GridCell(grid, r, 2), GridCell(grid, r, 3),
                      GridCell(grid, r, 4)});
+    if (grid->columnCount() < 5)
+        // Gateway values another program wrote stay with their LTU.
+        for (FrameRow& row : rows)
+            for (const FrameRow& old : loaded_)
+                if (!row.ltu.trimmed().isEmpty() && old.ltu.trimmed() == row.ltu.trimmed()) {
+                    row.xgtxId = old.xgtxId;
+                    row.xgtxShlf = old.xgtxShlf;
+                }
     QString error;
     try {
         GridWaitCursor wait;

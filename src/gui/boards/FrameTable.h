@@ -1,4 +1,6 @@
 #pragma once
+#include "core/boards/FrameTable.h"
+
 #include <QDialog>
 #include <functional>
 #include <memory>
@@ -68,6 +70,7 @@ private:
     bool readOnly_ = false;
     bool changed_ = false;
     bool loading_ = false;
+    QList<FrameRow> loaded_; // as last read: the gateway values of columns this program does not show
     bool closed_ = false;
 };
 

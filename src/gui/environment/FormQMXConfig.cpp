@@ -139,7 +139,7 @@ void TFormQMXConfig::FormShow() {
     ui->ButtonSetKeyStd->setEnabled(false);
 
     SetComboItems(ui->cbxMissedCalls, {});
-    for (const QString& item : MissedCallsItems())
+    for (const QString& item : MissedCallsItems(Program().Profile()))
         ui->cbxMissedCalls->addItem(Translate(item));
     SetComboItems(ui->ComboBoxAMOLang, {Translate("deutsch"), Translate("englisch")});
     QStringList pexonItems;
@@ -180,7 +180,8 @@ void TFormQMXConfig::FormShow() {
     ui->ComboBoxPinArt->setCurrentIndex(PinTypeIndex(v.pinType, ui->ComboBoxPinArt->count()));
     acceptedQmxIndex_ = ui->lstQMX->currentIndex();
     acceptedQmxCode_ = SelectedQmxCode();
-    ui->cbxMissedCalls->setCurrentIndex(qBound(0, v.storeCall, int(MissedCallsItems().size()) - 1));
+    ui->cbxMissedCalls->setCurrentIndex(
+        qBound(0, v.storeCall, int(MissedCallsItems(Program().Profile()).size()) - 1));
     ShowMissedCalls(v.qmxCode);
 
     ui->ButtonEditKeyStd->setEnabled(!ui->EditKeyStd->text().isEmpty());

@@ -75,6 +75,7 @@ TfrmGlobal1::TfrmGlobal1(QWidget* owner, NodeSession& session)
     connect(ui->rgpQDCL0, &QRadioButton::toggled, this,
             [this](bool on) { ui->BtnFrameTable->setEnabled(on); });
     connect(ui->rgpEncryption1, &QRadioButton::toggled, this, [this](bool off) {
+        if (!Program().Profile().HasNewerGlobalGroups) return;
         if (off) SetGroupIndex(ui->rgpEnhSec, 1);
         ui->rgpEnhSec->setEnabled(!off);
         ui->lblEnhSec->setEnabled(!off);
@@ -106,7 +107,8 @@ void TfrmGlobal1::WireChecks() {
             ShowFault(ui->edtEMC4, EmcFault(ui->edtEMC4->text()));
     });
     checks_->Watch(ui->edtExtern, [this] {
-        ShowFault(ui->edtExtern, ExternFault(ui->edtExtern->text(), ui->edtBRQ16Reg->text()));
+        ShowFault(ui->edtExtern, ExternFault(ui->edtExtern->text(), ui->edtBRQ16Reg->text(),
+                                             Program().Profile().ExternalNumberMaxLength));
     });
     checks_->Watch(ui->edtWait, [this] { ShowFault(ui->edtWait, WaitFault(ui->edtWait->text())); });
     checks_->Watch(ui->edtACLAppl, [this] { ShowFault(ui->edtACLAppl, AclFault(ui->edtACLAppl->text())); });
@@ -152,6 +154,11 @@ void TfrmGlobal1::LoadSettings() {
                        static_cast<QWidget*>(ui->rgpEcoAdaptiveMode), static_cast<QWidget*>(ui->rgpEnhSec),
                        static_cast<QWidget*>(ui->lblEnhSec)})
         w->setVisible(format3);
+    node_.newerGroups = Program().Profile().HasNewerGlobalGroups;
+    if (!node_.newerGroups)
+        for (QWidget* w : {static_cast<QWidget*>(ui->grpEcoMode), static_cast<QWidget*>(ui->grpEasyServices),
+                           static_cast<QWidget*>(ui->rgpEnhSec), static_cast<QWidget*>(ui->lblEnhSec)})
+            w->setVisible(false);
     ui->rgpEarlyRoaming->setEnabled(false);
     ui->lblEarlyRoaming->setEnabled(false);
 }

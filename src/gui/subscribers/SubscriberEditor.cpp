@@ -168,7 +168,7 @@ bool TFormUser::OpenNode(NodeSession& session) {
     TranslateControls(this);
     MarkReadOnly(this, readOnly_);
     GroupCaption = ui->GroupBoxTln->title() + "  "; // the caption ends in two blanks
-    Fill(ui->CmbMissedCalls, MissedCallsItems());
+    Fill(ui->CmbMissedCalls, MissedCallsItems(Program().Profile()));
     Fill(ui->CmbHandset, HandsetItems());
     Fill(ui->CmbStnoConfig, DataServiceItems());
     Fill(ui->CmbBKanal, DiagnosisItems());

@@ -396,9 +396,15 @@ void TfrmUserNew::edtAnzahlChange() {
         ui->edtAnzahl->setText(QString::number(kMaxBulkCount));
         return;
     }
+    const bool capacity = Program().Profile().ChecksBulkCapacity;
+    if (!capacity && value <= 0) {
+        // Without the capacity check nothing else keeps a count of nought out of the run.
+        ui->edtAnzahl->setText(QStringLiteral("1"));
+        return;
+    }
     SetCount(int(value));
     try {
-        if (value <= 0 || !CheckFreeCapacity()) return;
+        if (value <= 0 || (capacity && !CheckFreeCapacity())) return;
         const int d = int(value) - NumberCount;
         QString until = ui->edtUntil->text();
         if (d < 0) {
@@ -531,7 +537,9 @@ void TfrmUserNew::CreateSubscribers() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     bool close = false;
     try {
-        if (!CheckFreeCapacity() || ui->edtAnzahl->text().trimmed() == QLatin1String("0")) close = true;
+        if (Program().Profile().ChecksBulkCapacity &&
+            (!CheckFreeCapacity() || ui->edtAnzahl->text().trimmed() == QLatin1String("0")))
+            close = true;
     } catch (const StoreError&) {
         QApplication::restoreOverrideCursor();
         return Error(kDatabaseError);

@@ -114,7 +114,7 @@ void TfrmUserTemplates::FormShow() {
             combo->addItem(Translate(item));
     };
     fill(ui->CmbStnoConfig, DataServiceItems());
-    fill(ui->CmbMissedCalls, MissedCallsItems());
+    fill(ui->CmbMissedCalls, MissedCallsItems(Program().Profile()));
     fill(ui->CmbHandSet, HandsetItems());
     ui->StaticMTTypDaten->setText(Translate("Daten"));
     HandlControls();

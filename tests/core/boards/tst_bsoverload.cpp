@@ -56,6 +56,8 @@ private slots:
     void positionFromBoardLine_data();
     void positionFromBoardLine();
     void fileWithoutBoardLineGivesNoRows();
+    void theOlderProgramKnowsFourBoards_data();
+    void theOlderProgramKnowsFourBoards();
     void brokenRecordsAreSkippedAndCounted();
     void overlongAndBinaryLinesDoNotStopTheScan();
     void missingFileIsReported();
@@ -210,6 +212,30 @@ void TestBSOverload::missingFileIsReported() {
     QVERIFY(!result.opened);
     QVERIFY(!result.error.isEmpty());
     QCOMPARE(list.Count(), 0);
+}
+
+void TestBSOverload::theOlderProgramKnowsFourBoards_data() {
+    QTest::addColumn<QString>("card");
+    QTest::addColumn<int>("newer"); // rows of the six part numbers
+    QTest::addColumn<int>("older"); // rows of the first four
+    QTest::newRow("M7425-X200") << "M7425-X200" << 1 << 1;
+    QTest::newRow("M7397-X") << "M7397-X" << 1 << 0;
+    QTest::newRow("M7409-X") << "M7409-X" << 1 << 0;
+}
+
+void TestBSOverload::theOlderProgramKnowsFourBoards() {
+    QFETCH(QString, card);
+    QFETCH(int, newer);
+    QFETCH(int, older);
+    const QStringList lines =
+        QStringList{"CARD " + card + " LTG1 LTU 3 SLOT 1"} + RecordLines({1, 2, 100, 6, 1, 8, 30});
+    const QString file = Write(lines);
+    TBSList all;
+    all.ScanFile(file);
+    QCOMPARE(all.Count(), newer);
+    TBSList four(4);
+    four.ScanFile(file);
+    QCOMPARE(four.Count(), older);
 }
 
 QTEST_GUILESS_MAIN(TestBSOverload)
