@@ -51,11 +51,12 @@ public:
     void BtnPrintClick();
     void BtnOFFClick();
     void BtnONClick();
+    // Escape closes as the close button does, with the question on unstored locations; not during a run.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     struct PortControls {

@@ -346,17 +346,28 @@ void TestBaseStationOverview::printout() {
     QCOMPARE(first->line, 10.0);
     QCOMPARE(second->line, 70.0);
     QCOMPARE(second->page, first->page);
-    QVERIFY(third->page != first->page);
+    QCOMPARE(d.Pages(), 2);
     QCOMPARE(third->line, 10.0);
-    // A 16-port board ends at line 50, a 24-port one 60 lines lower at 126.
-    double last16 = 0, last24 = 0;
-    for (const auto& s : d.Steps()) {
+    // Each page a job of its own: board 40 comes after the second page's title.
+    qsizetype titles = 0, thirdAt = -1, secondTitleAt = -1;
+    for (qsizetype i = 0; i < d.Steps().size(); ++i) {
+        if (d.Steps()[i].text == "Übersicht: Basisstationen" && ++titles == 2) secondTitleAt = i;
+        if (&d.Steps()[i] == third) thirdAt = i;
+    }
+    QCOMPARE(titles, 2);
+    QVERIFY(thirdAt > secondTitleAt);
+    // On page 1 a 16-port board ends at line 50, the 24-port one 60 lines lower at 126; on page 2 the 24-port
+    // board ends at 66.
+    double last16 = 0, last24 = 0, lastPage2 = 0;
+    for (qsizetype i = 0; i < d.Steps().size(); ++i) {
+        const auto& s = d.Steps()[i];
         if (s.kind != RecordingPageDrawer::Step::Kind::Text || s.column != 8) continue;
-        if (s.page == first->page && s.line < 60) last16 = std::max(last16, s.line);
-        if (s.page == first->page && s.line > 60) last24 = std::max(last24, s.line);
+        double& last = i > secondTitleAt ? lastPage2 : s.line < 60 ? last16 : last24;
+        last = std::max(last, s.line);
     }
     QCOMPARE(last16, 50.0);
     QCOMPARE(last24, 126.0);
+    QCOMPARE(lastPage2, 66.0);
     QVERIFY(d.TextsOn(second->page, 80).contains("Halle 3"));
     QVERIFY(d.TextsOn(second->page, 80).contains("53"));
     QVERIFY(d.Find("Übersicht: Basisstationen"));

@@ -18,6 +18,7 @@
 #include "support/TestClock.h"
 #include "support/WindowSteps.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace cordavo;
 using namespace cordavo::test;
@@ -82,8 +84,19 @@ void TestFormShowPorts::rowsAndColours() {
     TFormShowPorts w;
     w.OpenNode(n.Session());
     w.show();
+    // Board 3 first (key order): 16 ports.
+    QCOMPARE(w.PortCount(), 16);
+    QVERIFY(!w.findChild<QWidget*>("pnlBRQ24")->isVisible());
+    QCOMPARE(w.findChild<QComboBox*>("ComboBoxLage")->currentText(), QString("1-2-7"));
+    // Marks toggle all, then none.
+    Click(&w, "BtnON");
+    QVERIFY(w.findChild<QCheckBox*>("CkOn16")->isChecked());
+    Click(&w, "BtnON");
+    QVERIFY(!w.findChild<QCheckBox*>("CkOn1")->isChecked());
+    // Board 19: 24 ports.
+    w.ComboBoxBRQChange(1);
     QCOMPARE(w.PortCount(), 24);
-    QVERIFY(w.Form().pnlBRQ24->isVisible());
+    QVERIFY(w.findChild<QWidget*>("pnlBRQ24")->isVisible());
     QCOMPARE(Label(&w, "RPN1")->text(), QString("53"));
     QCOMPARE(Label(&w, "Status1")->text(), QString("EIN"));
     QVERIFY(!RedBold(Label(&w, "Status1")));
@@ -91,16 +104,6 @@ void TestFormShowPorts::rowsAndColours() {
     QVERIFY(RedBold(Label(&w, "Status2")));
     QVERIFY(RedBold(Label(&w, "BS2")));
     QCOMPARE(Label(&w, "Status3")->text(), QString()); // no STAT row
-    // The 16-port board.
-    w.ComboBoxBRQChange(1);
-    QCOMPARE(w.PortCount(), 16);
-    QVERIFY(!w.Form().pnlBRQ24->isVisible());
-    QCOMPARE(w.Form().ComboBoxLage->currentText(), QString("1-2-7"));
-    // Marks toggle all, then none.
-    Click(&w, "BtnON");
-    QVERIFY(w.findChild<QCheckBox*>("CkOn16")->isChecked());
-    Click(&w, "BtnON");
-    QVERIFY(!w.findChild<QCheckBox*>("CkOn1")->isChecked());
     QVERIFY(ui.Messages().isEmpty());
 }
 
@@ -113,7 +116,7 @@ void TestFormShowPorts::pendingLocationsAreAskedFor() {
     auto* edit = w.findChild<QLineEdit*>("Standort1");
     QTest::keyClicks(edit, "Halle");
     QVERIFY(w.StandortModified());
-    QVERIFY(w.Form().btnAccept->isEnabled());
+    QVERIFY(w.findChild<QPushButton*>("btnAccept")->isEnabled());
     ui.AnswerButton(BtnNo);
     w.ComboBoxBRQChange(1);
     QCOMPARE(ui.Messages().size(), 1);
@@ -126,14 +129,15 @@ void TestFormShowPorts::pendingLocationsAreAskedFor() {
     QTest::keyClicks(edit, "Halle");
     ui.AnswerButton(BtnYes);
     w.ComboBoxBRQChange(1);
-    QCOMPARE(n.Value("SELECT PNAME || '/' || CHANGED FROM BS WHERE KRMB = 19 AND Port = 0").toString(),
+    QCOMPARE(n.Value("SELECT PNAME || '/' || CHANGED FROM BS WHERE KRMB = 3 AND Port = 0").toString(),
              QString("Halle/1"));
-    QVERIFY(w.Form().BtnStandortDelta->isEnabled());
+    QCOMPARE(n.Value("SELECT COUNT(*) FROM BS WHERE KRMB = 3").toInt(), 16);
+    QVERIFY(w.findChild<QPushButton*>("BtnStandortDelta")->isEnabled());
     bool sent = false;
     w.SetStandortDelta([&] { return sent = true; });
     Click(&w, "BtnStandortDelta");
     QVERIFY(sent);
-    QVERIFY(!w.Form().BtnStandortDelta->isEnabled());
+    QVERIFY(!w.findChild<QPushButton*>("BtnStandortDelta")->isEnabled());
 }
 
 void TestFormShowPorts::readOnlyNodeWritesNothing() {
@@ -146,7 +150,7 @@ void TestFormShowPorts::readOnlyNodeWritesNothing() {
     w.show();
     for (const char* b : {"BtnUpdateBaugr", "BtnUpdateNode", "btnSwitch", "BtnStandortImport", "btnAccept"})
         QVERIFY2(!w.findChild<QPushButton*>(b)->isEnabled(), b);
-    QVERIFY(w.Form().BtnPrint->isEnabled());
+    QVERIFY(w.findChild<QPushButton*>("BtnPrint")->isEnabled());
     QVERIFY(w.findChild<QLineEdit*>("Standort1")->isReadOnly());
     w.BtnUpdateBaugrClick(true);
     w.btnAcceptClick();
@@ -161,6 +165,8 @@ void TestFormShowPorts::oldNodeShows16RowsAndSaysWhy() {
     TFormShowPorts w;
     w.OpenNode(n.Session());
     w.show();
+    QVERIFY(ui.Messages().isEmpty()); // board 3 has 16 ports anyway
+    w.ComboBoxBRQChange(1);
     QCOMPARE(w.PortCount(), 16);
     QCOMPARE(ui.Messages().size(), 1);
     QCOMPARE(ui.Messages()[0].kind, MessageKind::Information);
