@@ -30,6 +30,7 @@
 #include "gui/trace/TraceSettingsDialog.h"
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
+#include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
 #include "linkserver/LinkServer.h"
 #include "platform/ui/RuleUserInterface.h"
@@ -337,6 +338,13 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         if (view->GridTexts().size() < 21) Fault("the overview does not list the 20 subscribers");
         Shoot(view, "18b-subscriber-overview");
         Click(view, "BtnOK");
+    }));
+
+    // The base-station overview of board 1, refreshed from the PBX.
+    Fault(DriveModal<TFormShowPorts>(main.Action("mnuViewBasestations"), [](TFormShowPorts* view) {
+        Click(view, "BtnUpdateBaugr");
+        Shoot(view, "18c-ports-overview");
+        Click(view, "BtnClose");
     }));
 
     // Before the network: the group check: the PBX's groups regenerated into a regen file, then evaluated
