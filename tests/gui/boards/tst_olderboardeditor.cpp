@@ -4,9 +4,9 @@
 // controls of each program side by side.
 #include "core/base/ProgramContext.h"
 #include "core/db/NodeSession.h"
+#include "gui/ControlLists.h"
 #include "gui/boards/BoardEditor.h"
 #include "support/BoardNodeFixture.h"
-#include "support/ControlLists.h"
 #include "support/Controls.h"
 #include "support/ScriptedUserInterface.h"
 
