@@ -67,6 +67,13 @@ TFormQMXConfig::TFormQMXConfig(QWidget* owner, NodeSession& session, const KeySt
     : QDialog(owner), ui(std::make_unique<Ui::TFormQMXConfig>()), session_(session), output_(output),
       mode_(mode), checks_(new FieldExitChecks(this)) {
     ui->setupUi(this);
+    if (OlderBuild()) {
+        // cordavo3's own captions (translated with the rest when shown).
+        ui->GroupDefaults->setTitle(
+            QStringLiteral("Voreinstellungen für das Anlegen neuer Cordless Teilnehmer"));
+        ui->LabelPINLength->setText(QStringLiteral("Länge der Pexon PIN"));
+        ui->LabelPexon->setText(QStringLiteral("Pexon Version"));
+    }
     ui->CbxJT6100->hide();
     QTableWidget* grid = ui->GridBRQNode;
     grid->verticalHeader()->hide();

@@ -93,6 +93,8 @@ void TestOlderEnvironment::untouchedRowsKeepTheirValues() {
     Show(dialog);
     auto* grid = Child<QTableWidget>(&dialog, "GridBRQNode");
     QCOMPARE(grid->horizontalHeaderItem(1)->text(), QString("Shelf abgesetzt"));
+    QCOMPARE(Child<QLabel>(&dialog, "LabelPexon")->text(), QString("Pexon Version"));
+    QCOMPARE(Child<QLabel>(&dialog, "LabelPINLength")->text(), QString("Länge der Pexon PIN"));
     const QStringList rows = Rows(grid);
     QCOMPARE(rows.size(), 2);
     QVERIFY2(rows.at(0).contains("|Nein|") && rows.at(0).endsWith("|Zentral"), qPrintable(rows.at(0)));
