@@ -267,7 +267,7 @@ TuploForm::TuploForm(QWidget* owner, NodeSession& session) : QDialog(owner), ses
     for (QAbstractButton* b :
          {static_cast<QAbstractButton*>(RbConfig), static_cast<QAbstractButton*>(RbBoth),
           static_cast<QAbstractButton*>(RbStatistics), static_cast<QAbstractButton*>(CbxEineBrq)})
-        connect(b, &QAbstractButton::clicked, this, [this] { UpdateStartButton(); });
+        connect(b, &QAbstractButton::toggled, this, [this] { UpdateStartButton(); });
 }
 
 void TuploForm::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 #include "core/app/NodeUpload.h"
 #include "core/base/Feedback.h"
 #include "core/link/Linkora.h"
+#include "core/link/PexonLogin.h"
 #include "core/upload/ReadBackRun.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/FolderSnapshot.h"
@@ -113,6 +114,7 @@ void TestNodeUpload::configurationUploadReplacesTheNode() {
 
 void TestNodeUpload::statisticsOnlyUnattended() {
     StubNodeFixture n;
+    QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
     n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX) VALUES (5, 1, 2, 25, 4, '712')");
     ForbiddenUserInterface ui;
     SimulatedPbx pbx(n.Env().Root());
@@ -152,6 +154,7 @@ void TestNodeUpload::offlineUsesNoLink() {
 
 void TestNodeUpload::missingLocationDeletesNothing() {
     StubNodeFixture n;
+    QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
     n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE) VALUES (5, 1, 2, 25, 4)");
     ForbiddenUserInterface ui;
     SimulatedPbx pbx(n.Env().Root());
@@ -186,6 +189,7 @@ void TestNodeUpload::failuresLeaveTheNodeFolder() {
     QFETCH(int, dropAt);
     QFETCH(QString, override);
     StubNodeFixture n;
+    QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
     n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX) VALUES (5, 1, 2, 25, 4, '712')");
     n.Exec("INSERT INTO USER (Rufnummer, KRMB, Port) VALUES ('4000', 5, 88)");
     ForbiddenUserInterface ui;
@@ -211,6 +215,7 @@ void TestNodeUpload::failuresLeaveTheNodeFolder() {
 
 void TestNodeUpload::unattendedWithoutLinkServer() {
     StubNodeFixture n;
+    QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
     ForbiddenUserInterface ui;
     TLinkora link; // no host behind it
     link.SetConnectionName("PBX");

@@ -201,6 +201,8 @@ void TestHuntGroupCodes::consistencyWarning_data() {
     QTest::newRow("own code") << "350"
                               << "89" << false;
     QTest::newRow("nine digits, no virtual node there") << "123456789"
+                                                        << "55" << false;
+    QTest::newRow("an empty access code names nothing") << "350"
                                                         << "77" << false;
 }
 

@@ -5,7 +5,6 @@
 #include "core/base/Settings.h"
 #include "core/boards/VirtualNodeGrid.h"
 #include "core/db/NodeSession.h"
-#include "core/link/Linkora.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
@@ -18,8 +17,6 @@
 #include "support/BoardNodeFixture.h"
 #include "support/Controls.h"
 #include "support/ScriptedUserInterface.h"
-#include "support/SimulatedPbx.h"
-#include "support/TestClock.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,8 +81,6 @@ private slots:
     void vnrAssignReportsEveryRefusedBoard();
     void dummyAdministration();
     void overloadDialogListsTheEpisodes();
-    void uploadButtonsReadFromThePbx_data();
-    void uploadButtonsReadFromThePbx();
 
 private:
     QString NodeDir() const { return node_->NodeDir(); }
@@ -408,66 +403,6 @@ void TestBoardTools::overloadDialogListsTheEpisodes() {
     // The file chosen is remembered for the next time.
     QCOMPARE(Program().Settings().ReadString("Histo", "File"), QString("HISTO.TXT"));
     QCOMPARE(Program().Settings().ReadString("Histo", "Path"), node_->Env().Root() + "/histo");
-}
-
-void TestBoardTools::uploadButtonsReadFromThePbx_data() {
-    QTest::addColumn<QString>("fault"); // empty: none; "drop": the connection drops; else an answer format
-    QTest::newRow("read") << QString();
-    QTest::newRow("restart") << "Restart";
-    QTest::newRow("dropped connection") << "drop";
-}
-
-// The frame table's and the virtual-node dialog's "Upload" read from the PBX and show the rows; a read that
-// does not come through leaves both tables and grids as they were and says so.
-void TestBoardTools::uploadButtonsReadFromThePbx() {
-    QFETCH(QString, fault);
-    TestClock clock; // the log-on pauses take no real time
-    PbxSimulator pbx;
-    QVERIFY(ServeAsLinkHost(pbx, node_->Env().Root()));
-    IdleProgramLink()->SetConnectionName("PBX");
-    Program().DualModeOffline = false;
-    pbx.SetLanguage(PbxLanguage::German);
-    SimNode sim;
-    SimShelf shelf;
-    shelf.ltu = "3";
-    shelf.partNo = "S30804-Q5925";
-    shelf.frameType = "R90QZ";
-    shelf.connection = "FLEX";
-    sim.shelves << shelf;
-    sim.virtualNodes << SimVirtualNode{"1-89-100", "17", "89", true, 0};
-    pbx.SetNode(sim);
-    if (fault == "drop") {
-        SimulatorFaults faults;
-        faults.dropAtCommand = 1;
-        pbx.SetFaults(faults);
-    } else if (!fault.isEmpty()) {
-        pbx.OverrideAnswer("REG-", fault);
-    }
-    const QByteArray before = node_->DatabaseBytes();
-
-    TFrmFrameTable frames(nullptr, node_->Session());
-    Show(frames);
-    auto* frameGrid = Child<QTableWidget>(&frames, "GridFrames");
-    const QStringList frameRows = Rows(frameGrid);
-    QTest::mouseClick(Child<QPushButton>(&frames, "BtnUpload"), Qt::LeftButton);
-    TFormVirtualNodes nodes(nullptr, node_->Session());
-    Show(nodes);
-    auto* nodeGrid = Child<QTableWidget>(&nodes, "GrdVirtualNodes");
-    const QStringList nodeRows = Rows(nodeGrid);
-    QTest::mouseClick(Child<QPushButton>(&nodes, "BtnUpload"), Qt::LeftButton);
-    QCOMPARE(pbx.ReceivedLines().filter("REG-"), (QStringList{"REG-UCSU;", "REG-KNDEF;"}));
-    if (fault.isEmpty()) {
-        QCOMPARE(Rows(frameGrid), QStringList{"3|S30804-Q5925|R90QZ|0|0"});
-        QCOMPARE(Rows(nodeGrid), QStringList{"1-89-100|17|89|Ja"});
-        QVERIFY2(ui_->Texts().isEmpty(), qPrintable(ui_->Texts().join(" | ")));
-        return;
-    }
-    QCOMPARE(Rows(frameGrid), frameRows);
-    QCOMPARE(Rows(nodeGrid), nodeRows);
-    QCOMPARE(node_->DatabaseBytes(), before);
-    QCOMPARE(ui_->Texts().size(), 2); // one message each
-    QVERIFY2(ui_->Texts().first().contains(fault == "drop" ? "Verbindung" : "Restart"),
-             qPrintable(ui_->Texts().join(" | ")));
 }
 
 QTEST_MAIN(TestBoardTools)

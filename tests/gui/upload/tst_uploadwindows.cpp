@@ -67,15 +67,18 @@ void TestUploadWindows::init() {
 
 void TestUploadWindows::dialogStartRule() {
     StubNodeFixture n;
+    n.Exec("DELETE FROM KRMB");
     TuploForm dialog(nullptr, n.Session());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.btnDatenRueck->isEnabled());
-    QTest::mouseClick(dialog.RbStatistics, Qt::LeftButton);
+    dialog.RbStatistics->setChecked(true);
+    QVERIFY(dialog.RbStatistics->isChecked());
+    QCOMPARE(dialog.Choice(), 2);
     QVERIFY(!dialog.btnDatenRueck->isEnabled()); // statistics of a node without boards
-    QTest::mouseClick(dialog.RbConfig, Qt::LeftButton);
+    dialog.RbConfig->setChecked(true);
     QVERIFY(dialog.btnDatenRueck->isEnabled());
-    QTest::mouseClick(dialog.RbBoth, Qt::LeftButton);
+    dialog.RbBoth->setChecked(true);
     QVERIFY(dialog.btnDatenRueck->isEnabled());
     dialog.CbxEineBrq->setChecked(true);
     QCOMPARE(dialog.UploadType(), 0xB);
