@@ -34,9 +34,6 @@ namespace cordavo {
 
 namespace {
 
-// True: the upload talks to the PBX; false: it reads the protocol files an earlier run kept.
-bool g_uploadFromPbx = true;
-
 QPushButton* Button(QWidget* owner, const char* name, const QString& text) {
     auto* b = new QPushButton(text, owner);
     b->setObjectName(name);
@@ -261,8 +258,8 @@ TuploForm::TuploForm(QWidget* owner, NodeSession& session) : QDialog(owner), ses
     connect(btnDatenRueck, &QPushButton::clicked, this, [this] { btnDatenRueckClick(); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnPrtklSrc, &QPushButton::clicked, this, [this] {
-        g_uploadFromPbx = !g_uploadFromPbx;
-        btnPrtklSrc->setText(Translate(g_uploadFromPbx ? "LOG aus Pexon" : "LOG aus Datei"));
+        uploadFromPbx_ = !uploadFromPbx_;
+        btnPrtklSrc->setText(Translate(uploadFromPbx_ ? "LOG aus Pexon" : "LOG aus Datei"));
     });
     for (QAbstractButton* b :
          {static_cast<QAbstractButton*>(RbConfig), static_cast<QAbstractButton*>(RbBoth),
@@ -273,7 +270,7 @@ TuploForm::TuploForm(QWidget* owner, NodeSession& session) : QDialog(owner), ses
 void TuploForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     btnPrtklSrc->setVisible(Program().IsSwitchSet(Switch::Developer));
-    btnPrtklSrc->setText(g_uploadFromPbx ? "LOG aus Pexon" : "LOG aus Datei");
+    btnPrtklSrc->setText(uploadFromPbx_ ? "LOG aus Pexon" : "LOG aus Datei");
     TranslateControls(this);
     try {
         if (!session_->ReadOnly()) EnsureBrqNodeAndBsTables(session_->Path());
@@ -310,7 +307,7 @@ int TuploForm::Choice() const {
 }
 
 int TuploForm::UploadType() const {
-    return ComposeUploadType(Choice(), CbxEineBrq->isChecked(), g_uploadFromPbx);
+    return ComposeUploadType(Choice(), CbxEineBrq->isChecked(), uploadFromPbx_);
 }
 
 void TuploForm::btnDatenRueckClick() {

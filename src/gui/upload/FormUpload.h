@@ -76,6 +76,8 @@ protected:
 private:
     bool HasBoards() const;
     NodeSession* session_;
+    // The protocol source: true reads from the PBX, false the protocol files an earlier run kept (/DEV).
+    bool uploadFromPbx_ = true;
 };
 
 // The main window's upload command: the dialog on the current node.
