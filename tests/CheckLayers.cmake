@@ -41,7 +41,7 @@ set(area_order
   core/base core/trace core/network core/link core/db core/upload core/boards core/generate core/subscribers
   core/netplan core/boardchanges core/environment core/tracesend core/views core/app
   linkserver
-  gui/base gui/link gui/trace gui/db gui/boards gui/subscribers gui/environment gui/generate gui/network gui/views gui/app)
+  gui/base gui/link gui/trace gui/db gui/boards gui/subscribers gui/environment gui/upload gui/generate gui/network gui/views gui/app)
 
 # The parts of core/base from the lowest up: the context holds what the others read, the working directory
 # comes before what is kept in it, the message box translates, and the settings report through it (the context

@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(server->Logon(), QString("LOGON ACCEPTED"));
         QCOMPARE(server->ConnStatus(), 8);
         const QString answer = server->Send("REG-UCSU;");
-        QCOMPARE(answer, QString("REG-UCSU;\r\nAMO-UCSU DURCHGEFUEHRT;"));
+        QCOMPARE(answer, QString("REG-UCSU;\r\nREGENERIEREN DURCHGEFUEHRT;"));
         QCOMPARE(server->Send("ADD-WABE:7124,,,STN;"),
                  QString("ADD-WABE:7124,,,STN;\r\nAMO-WABE COMPLETED;"));
         QCOMPARE(server->Logoff(), QString("LOGGED OFF"));
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(control.InvokeMethodStrIntInt(TLinkoraControl::SlotSend, "REG-UCSU;", 0, 67108864, named),
                  0);
         QCOMPARE(control.Send("REG-UCSU;"), named.toString());
-        QCOMPARE(named.toString(), QString("REG-UCSU;\r\nAMO-UCSU DURCHGEFUEHRT;"));
+        QCOMPARE(named.toString(), QString("REG-UCSU;\r\nREGENERIEREN DURCHGEFUEHRT;"));
         control.CloseAndUnbind();
         QCOMPARE(control.Send("X;"), QString(kNoDispatchText));
         QCOMPARE(control.ConnStatus(), -1);

@@ -523,7 +523,8 @@ PbxSimulator::Reply PbxSimulator::Process(const QString& line, SessionState& ses
     QMutexLocker lock(&mutex_);
     received_ << line;
     ++session.commands;
-    if (faults_.dropAtCommand > 0 && session.commands == faults_.dropAtCommand) {
+    if ((faults_.dropAtCommand > 0 && session.commands == faults_.dropAtCommand) ||
+        (faults_.dropAtLine > 0 && received_.size() == faults_.dropAtLine)) {
         Reply r;
         r.drop = true;
         return r;
@@ -621,6 +622,14 @@ PbxSimulator::Reply PbxSimulator::answerCommand(const QString& line, SessionStat
             return r;
         }
         return upload(line, Unquote(params.section(',', -1)).toUpper(), session);
+    } else if (object == "ZANDE") {
+        body.text = systemData(lang);
+    } else if (object == "SA" && (verb == "ABFRAGEN" || verb == "DISP")) {
+        body.text = huntGroupDisplay(params, lang);
+    } else if (object == "UCSU" && verb == "REG") {
+        body.text = shelfRegen(lang);
+    } else if (object == "KNDEF" && verb == "REG") {
+        body.text = virtualNodeRegen(lang);
     } else if (verb == "REG" && QStringList{"NAVAR", "SA", "AUN", "CHESE"}.contains(object)) {
         body.text = groupRegen(object, params, lang);
     } else {
@@ -1380,6 +1389,77 @@ QStringList PbxSimulator::nameKeyLines(const QString& number, const QString& key
                           QString::number(k.d));
     }
     return lines;
+}
+
+namespace {
+
+// A command the PBX prints whole, or broken into lines of width characters.
+QStringList BrokenLines(const QString& command, int width) {
+    if (width <= 0) return {command};
+    QStringList lines;
+    for (qsizetype at = 0; at < command.size(); at += width)
+        lines << command.mid(at, width);
+    return lines;
+}
+
+} // namespace
+
+QString PbxSimulator::systemData(const QString& lang) const {
+    const QString value = Format(lang, node_.virtualNumbering ? "Yes" : "No");
+    return Format(lang, "SystemData").arg(value) + "\r\n" + done(lang, "ZANDE");
+}
+
+// The hunt group of the board whose pilot ("prefix24") is asked: the board's own pilots, then the group's
+// hunting code when the extension link on port 24 carries one.
+QString PbxSimulator::huntGroupDisplay(const QString& params, const QString& lang) const {
+    const QString pilot = params.split(',').value(3).trimmed();
+    QStringList lines;
+    for (const SimBoard& b : node_.boards) {
+        if (b.prefix.isEmpty() || b.prefix + "24" != pilot) continue;
+        lines << Format(lang, "HuntGroupMember").arg(b.prefix + "24", 8).arg(QString(), -6)
+              << Format(lang, "HuntGroupMember").arg(b.prefix + "25", 8).arg(QString(), -6);
+        for (const SimExtensionLink& l : node_.extensionLinks)
+            if (l.board == b.number && l.port == 24 && !l.number.isEmpty())
+                lines << Format(lang, "HuntGroupMember").arg(l.number, 8).arg(l.number, -6);
+        break;
+    }
+    lines << Format(lang, "DisplayDone");
+    return lines.join("\r\n");
+}
+
+QString PbxSimulator::shelfRegen(const QString& lang) const {
+    const QString verb = lang == "English" ? "ADD" : "EINRICHTEN";
+    QStringList lines;
+    for (const SimShelf& f : node_.shelves) {
+        QStringList p{f.form, "1", f.ltu, '"' + f.partNo + '"'};
+        if (f.form != "LTU") p << "1";
+        p << f.frameType << f.connection;
+        if (f.form == "GATRIX") {
+            while (p.size() < 30)
+                p << QString();
+            p << f.gatewayId << f.gatewayShelf;
+        }
+        lines << BrokenLines(verb + "-UCSU:" + p.join(',') + ";", f.lineWidth);
+    }
+    lines << Format(lang, "Regenerated");
+    return lines.join("\r\n");
+}
+
+QString PbxSimulator::virtualNodeRegen(const QString& lang) const {
+    const bool english = lang == "English";
+    QStringList lines;
+    for (const SimVirtualNode& v : node_.virtualNodes) {
+        QStringList p{v.vnid};
+        while (p.size() < 12)
+            p << "0";
+        p << v.vnac << "N"
+          << "N" << v.wabe;
+        lines << BrokenLines((english ? "ADD-KNDEF:" : "EINR-KNDEF:") + p.join(',') + ";", v.lineWidth);
+    }
+    for (const SimVirtualNode& v : node_.virtualNodes)
+        if (v.isDefault) lines << (english ? "CHANGE-KNDEF:" : "AENDERN-KNDEF:") + v.vnid + ",DEFAULT;";
+    lines << Format(lang, "Regenerated");
+    return lines.join("\r\n");
 }
 
 } // namespace cordavo::test

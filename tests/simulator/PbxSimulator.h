@@ -33,10 +33,11 @@ struct SimulatorFaults {
     int chunkSize = 0;         // answers go out in pieces of this many bytes (0: whole)
     bool controlChars = false; // control characters inside answers
     int dropAtCommand = 0;     // the connection drops when the n-th command of a session arrives (0: never)
-    int pageLines = 0;         // answers of more lines are paged
-    QString lineBreak;         // what breaks the lines of an answer instead of CR LF (empty: CR LF)
-    bool garbage = false;      // every command is answered with noise that is no answer of a command
-    int hugeAnswerBytes = 0;   // every answer carries a line of this many bytes before its own text (0: none)
+    int dropAtLine = 0; // the connection drops when the n-th line of the simulator's life arrives (0: never)
+    int pageLines = 0;  // answers of more lines are paged
+    QString lineBreak;  // what breaks the lines of an answer instead of CR LF (empty: CR LF)
+    bool garbage = false;    // every command is answered with noise that is no answer of a command
+    int hugeAnswerBytes = 0; // every answer carries a line of this many bytes before its own text (0: none)
     UploadFault upload = UploadFault::None;
     int uploadAt = 0; // the read-back command (counted from 1 over the simulator's life) that suffers it
 };
@@ -81,6 +82,24 @@ struct SimExtensionLink {
     QString cos = "1";
 };
 
+// A shelf as "REG-UCSU;" lists it: form "LTU" (frame type and connection in parameters 5 and 6), "AP" or
+// "GATRIX" (6 and 7; a gateway shelf names its gateway in 31 and its shelf in 32).
+struct SimShelf {
+    QString form = "LTU";
+    QString ltu = "1"; // as the PBX writes it (a test may give no number)
+    QString partNo;
+    QString frameType, connection;
+    QString gatewayId, gatewayShelf; // GATRIX only; empty: none
+    int lineWidth = 0;               // the answer breaks the command into lines of this many characters
+};
+
+// A virtual node as "REG-KNDEF;" lists it: its id in parameter 1, access code in 13, dial-plan code in 16.
+struct SimVirtualNode {
+    QString vnid, vnac, wabe;
+    bool isDefault = false; // named by a change line after the add lines
+    int lineWidth = 0;
+};
+
 // The node as a read-back shows it. Subscribers are kept apart (AddSubscriber, the set-up commands).
 struct SimNode {
     int version = 12;   // PBX version code: decides the part number and the record layouts
@@ -97,6 +116,10 @@ struct SimNode {
     QList<SimBoard> boards;
     QList<SimBaseStation> baseStations;
     QList<SimExtensionLink> extensionLinks;
+    // The system data ("AB-ZANDE:DATENALL;"): whether the PBX numbers with virtual nodes.
+    bool virtualNumbering = false;
+    QList<SimShelf> shelves;
+    QList<SimVirtualNode> virtualNodes;
 };
 
 enum class PbxLanguage { Both, German, English };
@@ -226,6 +249,10 @@ private:
                        int length) const;
     QString done(const QString& lang, const QString& object) const;
     QString groupRegen(const QString& object, const QString& params, const QString& lang) const;
+    QString systemData(const QString& lang) const;
+    QString huntGroupDisplay(const QString& params, const QString& lang) const;
+    QString shelfRegen(const QString& lang) const;
+    QString virtualNodeRegen(const QString& lang) const;
     QStringList nameKeyLines(const QString& number, const QString& keyFilter, const QString& lang) const;
     QString notDone(const QString& lang, const QString& object) const;
 

@@ -95,7 +95,6 @@ struct Row {
     Rule visible;
 };
 
-const char* const kUpload = "upload from the PBX";
 const char* const kOverviews = "statistics and overviews";
 const char* const kUpgrade = "version upgrade";
 const char* const kPlanning = "planning data import";
@@ -143,7 +142,7 @@ const QList<Row>& rows() {
         {{"mnuSeperator1", K::Separator, {}},              always, separatorShown},
         {{"DBUpgradeMnu", K::Item, {}},                    selected, always},
         {{"UndoUpgradeV30V201", K::Item, {}},              writable, always},
-        {{"mnuUpload", K::Item, kUpload},                  writable, always},
+        {{"mnuUpload", K::Item, {}},                       writable, always},
         {{"mnuGruppe", K::Item, {}},                       always, always},
         {{"mnuplaus", K::Item, {}},                        selected, always},
         {{"MenuMdcEinschalten", K::Item, {}},              mdcAllowed, mdcShown},
@@ -190,7 +189,7 @@ const QList<Row>& rows() {
         {{"BtnStatistic", K::Button, kOverviews},          editors, always},
         {{"BtnTerminal", K::Button, {}},                   noSession, always},
         {{"BtnExecAMO", K::Button, {}},                    always, always},
-        {{"BtnUpload", K::Button, kUpload},                writable, always},
+        {{"BtnUpload", K::Button, {}},                     writable, always},
         {{"BtnEditAMO", K::Button, {}},                    always, always},
         {{"BtnConfigTrace", K::Button, {}},                editors, always},
         {{"BtnGenerateNew", K::Button, {}},                writable, always},

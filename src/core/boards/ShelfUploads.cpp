@@ -6,6 +6,7 @@
 #include "core/boards/VirtualNodes.h"
 #include "core/link/CardData.h"
 #include "core/link/QueryBatch.h"
+#include "core/upload/HuntGroupCodes.h"
 #include "core/upload/WorkFileRun.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -182,18 +183,6 @@ void StoreVirtualNodes(FolderDatabase& db, const QList<VirtualNodeRecord>& nodes
         db.Exec("INSERT OR REPLACE INTO VirtualNodes (VNID, VNAC, WABE, \"DEFAULT\") VALUES (?, ?, ?, ?)",
                 {n.Vnid, n.Vnac, n.Wabe, n.Default ? 1 : 0});
     tx.Commit();
-}
-
-std::optional<bool> VirtualNumberingFromLines(const QStringList& lines, int amoLang) {
-    const QString key = amoLang == 1 ? "NUNP=" : "UELRP=";
-    for (const QString& raw : lines) {
-        const QString line = NoBlanks(raw);
-        for (const QString& marker : {QString("VNR="), key}) {
-            const qsizetype at = line.indexOf(marker);
-            if (at >= 0) return line.mid(at + marker.size(), 1) != "N";
-        }
-    }
-    return std::nullopt;
 }
 
 CommandResult UploadFrameTable(const ShelfUploadRequest& given, Feedback& fb) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/base/CommandResult.h"
+#include "core/upload/HuntGroupCodes.h" // VirtualNumberingFromLines
 
 #include <QList>
 #include <QString>
@@ -41,11 +42,6 @@ struct VirtualNodeRecord {
 std::optional<QList<VirtualNodeRecord>> ParseVirtualNodeLines(const QStringList& lines, int amoLang);
 // The folder's VirtualNodes table becomes these rows (made when missing); raises StoreError unchanged.
 void StoreVirtualNodes(FolderDatabase& db, const QList<VirtualNodeRecord>& nodes);
-
-// Whether the system-data answer says the PBX numbers with virtual nodes: the first line (blanks removed)
-// holding "VNR=" or the language's key ("NUNP=" English, "UELRP=" German) decides, "N" after it is no;
-// nothing without such a line.
-std::optional<bool> VirtualNumberingFromLines(const QStringList& lines, int amoLang);
 
 // The three reads of the shelves, the virtual nodes and the numbering mode. Each sends its one command
 // through the work file (offline: reads the answer an earlier run kept), and only a display that completed

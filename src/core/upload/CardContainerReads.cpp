@@ -6,6 +6,7 @@
 #include "core/upload/CardContainers.h"
 #include "core/upload/ConfigParser.h"
 #include "core/upload/HandsetContainers.h"
+#include "core/upload/HuntGroupCodes.h"
 #include "core/upload/ReadBackRun.h"
 #include "core/upload/UploadFixups.h"
 #include "core/upload/WorkFileRun.h"
@@ -115,6 +116,17 @@ CommandResult ReadCardContainers(ReadBackRun& run, bool statistics, bool configu
         }
         if (!configuration) return {};
         if (CommandResult names = UpdateMaintenanceNames(run); !names) return names;
+        const Result<bool> numbering = QueryVirtualNumbering(run, fb);
+        if (!numbering) return CommandResult::Failure(numbering.Error());
+        if (numbering.Value()) {
+            const QString offline = run.Offline ? " -offline" : "";
+            run.Status(Translate("Start VNR SA prufen") + offline);
+            if (CommandResult codes = ReadHuntGroupCodes(run, fb); !codes) return codes;
+            run.Status(Translate("Ende VNR SA prufen") + offline);
+        }
+        run.Status(Translate("Uberprufen der SA-Konfiguration"));
+        if (CommandResult check = CheckVnrHuntGroups(run, fb); !check) return check;
+        run.Status(Translate("Ende uberprufen der SA-Konfiguration"));
         run.Status(Translate("Start COS Update"));
         {
             FolderDatabase db(run.StagedFolder);

@@ -21,51 +21,6 @@ namespace {
 
 constexpr const char* kAbort = "*****Abbruch*******";
 
-// One PBX session for the whole read-back: the link is activated and logged on once, so every batch of the
-// run shares the session; at the end it is given up again unless the user held it before.
-class ReadBackSession {
-public:
-    ReadBackSession(TLinkora* link, Feedback& fb) : link_(link) {
-        activated_ = !link_->Active;
-        userHeld_ = link_->SessionHeld;
-        link_->SetStop(false);
-        if (activated_) link_->SetActive(true);
-        if (link_->IsNotAvailable() || !link_->Active) {
-            fb.Warning(Translate("Linkora ist nicht installiert oder steht nicht zur Verfügung.") + "\r\n",
-                       false);
-            link_->SetStop(true);
-            return;
-        }
-        if (!link_->IsConnected() && !link_->IsLoggedOn()) {
-            RunOnLinkThread([this] {
-                link_->CloseConnection();
-                link_->HoldSession();
-            });
-            held_ = true;
-            if (link_->Stop || !link_->IsLoggedOn()) {
-                fb.Error(Translate("Die Verbindung zur Anlage konnte nicht hergestellt werden"), false);
-                return;
-            }
-        }
-        ok_ = true;
-    }
-    ~ReadBackSession() {
-        if (userHeld_) return;
-        if (held_) RunOnLinkThread([this] { link_->ReleaseSession(); });
-        if (held_ || activated_) link_->SetActive(false);
-    }
-    ReadBackSession(const ReadBackSession&) = delete;
-    ReadBackSession& operator=(const ReadBackSession&) = delete;
-    bool Ok() const { return ok_; }
-
-private:
-    TLinkora* link_;
-    bool activated_ = false;
-    bool userHeld_ = false;
-    bool held_ = false;
-    bool ok_ = false;
-};
-
 // The one board's location among the board table's: equal, or equal but for " RXNA".
 bool BoardListed(const QStringList& locations, const QString& location) {
     for (const QString& entry : locations)
@@ -74,6 +29,37 @@ bool BoardListed(const QStringList& locations, const QString& location) {
 }
 
 } // namespace
+
+ReadBackSession::ReadBackSession(TLinkora* link, Feedback& fb) : link_(link) {
+    activated_ = !link_->Active;
+    userHeld_ = link_->SessionHeld;
+    link_->SetStop(false);
+    if (activated_) link_->SetActive(true);
+    if (link_->IsNotAvailable() || !link_->Active) {
+        fb.Warning(Translate("Linkora ist nicht installiert oder steht nicht zur Verfügung.") + "\r\n",
+                   false);
+        link_->SetStop(true);
+        return;
+    }
+    if (!link_->IsConnected() && !link_->IsLoggedOn()) {
+        RunOnLinkThread([this] {
+            link_->CloseConnection();
+            link_->HoldSession();
+        });
+        held_ = true;
+        if (link_->Stop || !link_->IsLoggedOn()) {
+            fb.Error(Translate("Die Verbindung zur Anlage konnte nicht hergestellt werden"), false);
+            return;
+        }
+    }
+    ok_ = true;
+}
+
+ReadBackSession::~ReadBackSession() {
+    if (userHeld_) return;
+    if (held_) RunOnLinkThread([this] { link_->ReleaseSession(); });
+    if (held_ || activated_) link_->SetActive(false);
+}
 
 void ReadBackRun::Status(const QString& line) {
     StatusLines << line;
@@ -86,7 +72,7 @@ TLinkora* ReadBackRun::link() const {
 
 bool LoadNodeValues(ReadBackRun& run, Feedback& fb) {
     try {
-        FolderDatabase db(run.NodeFolder, FolderDatabase::Mode::ReadOnly);
+        FolderDatabase db(run.Database(), FolderDatabase::Mode::ReadOnly);
         run.QmxVers = db.QueryValue("SELECT QMX_VERS FROM GLOBAL").toInt();
         run.PexonVers = db.QueryValue("SELECT PEXON_VERS FROM GLOBAL").toInt();
         run.AmoLang = db.QueryValue("SELECT AMO_LANG FROM GLOBAL").toInt();
@@ -99,7 +85,7 @@ bool LoadNodeValues(ReadBackRun& run, Feedback& fb) {
 
 bool StoreGlobalValue(const ReadBackRun& run, const char* field, const QVariant& value, Feedback& fb) {
     try {
-        FolderDatabase db(run.NodeFolder, FolderDatabase::Mode::ReadWrite);
+        FolderDatabase db(run.Database(), FolderDatabase::Mode::ReadWrite);
         db.Exec(QString("UPDATE GLOBAL SET %1 = ?").arg(QLatin1String(field)), {value});
         return true;
     } catch (const StoreError& e) {

@@ -70,6 +70,27 @@ struct ReadBackRun {
     bool OneBoardUpload() const { return (UploadType & kUploadOneBoard) != 0; }
     bool StatisticsUpload() const { return (UploadType & kUploadStatistics) != 0; }
     TLinkora* link() const;
+    // The database the steps read and write: the staged copy once there is one, else the node's.
+    QString Database() const { return StagedFolder.isEmpty() ? NodeFolder : StagedFolder; }
+};
+
+// One PBX session for the whole read-back: the link is activated and logged on once, so every batch of the
+// run shares the session; at the end it is given up again unless someone held it before (the user, or an
+// outer run holding one session over all its steps).
+class ReadBackSession {
+public:
+    ReadBackSession(TLinkora* link, Feedback& fb);
+    ~ReadBackSession();
+    ReadBackSession(const ReadBackSession&) = delete;
+    ReadBackSession& operator=(const ReadBackSession&) = delete;
+    bool Ok() const { return ok_; }
+
+private:
+    TLinkora* link_;
+    bool activated_ = false;
+    bool userHeld_ = false;
+    bool held_ = false;
+    bool ok_ = false;
 };
 
 // Reads QMX_VERS, PEXON_VERS and AMO_LANG of the node's GLOBAL into the run; false (told) on a store error.

@@ -204,7 +204,7 @@ bool ReadBoardStates(ReadBackRun& run, Feedback& fb) {
     QStringList sent;
     BoardStateRequest request;
     request.echo = &sent;
-    request.nodeFolder = run.NodeFolder;
+    request.nodeFolder = run.Database();
     request.amoLang = run.AmoLang;
     request.offline = run.Offline;
     request.withLoadware = true;
@@ -232,7 +232,7 @@ bool ReadBoardStates(ReadBackRun& run, Feedback& fb) {
     run.MacAddressList.clear();
     run.QmxV23OrHigher = table.qmxV23OrHigher;
     try {
-        FolderDatabase db(run.NodeFolder, FolderDatabase::Mode::ReadWrite);
+        FolderDatabase db(run.Database(), FolderDatabase::Mode::ReadWrite);
         Transaction tx(db);
         const bool haveBoards = db.QueryValue("SELECT COUNT(*) FROM KRMB").toInt() > 0;
         // ZAND_LW takes the loadware lines in the order the answer names them; a READY board of the BRQ2

@@ -38,11 +38,11 @@ void UploadStaging::EmptyForUpload(ReadBackRun& run) {
                                             {run.Ltg, run.Ltu, run.Slot})
                                   .toInt();
         if (run.BoardNumber != 0) {
-            const QString board = QString::number(run.BoardNumber);
-            db.Exec("DELETE FROM BS WHERE CAST(KRMB AS TEXT) = ?", {board});
-            db.Exec("DELETE FROM USER WHERE CAST(KRMB AS TEXT) = ?", {board});
-            db.Exec("DELETE FROM KRMB WHERE CAST(KRMB AS TEXT) = ?", {board});
-            db.Exec("DELETE FROM STAT WHERE CAST(BRQ_NR AS TEXT) = ?", {board});
+            const int board = run.BoardNumber;
+            db.Exec("DELETE FROM BS WHERE KRMB = ?", {board});
+            db.Exec("DELETE FROM USER WHERE KRMB = ?", {board});
+            db.Exec("DELETE FROM KRMB WHERE KRMB = ?", {board});
+            db.Exec("DELETE FROM STAT WHERE BRQ_NR = ?", {board});
         }
     }
     tx.Commit();

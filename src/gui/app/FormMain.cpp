@@ -39,6 +39,7 @@
 #include "gui/app/SubscriberEditorCommands.h"
 #include "gui/app/ToolIcons.h"
 #include "gui/app/TraceCommands.h"
+#include "gui/app/UploadCommands.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/ReadOnlyMark.h"
 #include "gui/base/TranslateControls.h"
@@ -125,6 +126,7 @@ TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique
     WireMdcCommands(this);
     WireEnvironmentCommands(this);
     WireTraceCommands(this);
+    WireUploadCommands(this);
     WireCheckCommands(this);
     WireOverviewCommands(this);
     WireNetworkCommands(this);

@@ -1,7 +1,11 @@
 // Shelves, virtual nodes and the numbering mode read from the PBX's answers.
+#include "core/base/Feedback.h"
 #include "core/boards/ShelfUploads.h"
 #include "platform/store/FolderDatabase.h"
+#include "platform/store/Query.h"
 #include "support/BoardNodeFixture.h"
+#include "support/ForbiddenUserInterface.h"
+#include "support/SimulatedPbx.h"
 
 #include <QtTest>
 
@@ -30,6 +34,10 @@ private slots:
     void virtualNodes();
     void numberingMode_data();
     void numberingMode();
+    void readFromTheSimulator_data();
+    void readFromTheSimulator();
+    void refusedReadKeepsTheTables_data();
+    void refusedReadKeepsTheTables();
 };
 
 void TestShelfUploads::frameLines() {
@@ -129,6 +137,122 @@ void TestShelfUploads::numberingMode() {
     QFETCH(int, result);
     const auto on = VirtualNumberingFromLines(lines, language);
     QCOMPARE(on ? int(*on) : -1, result);
+}
+
+namespace {
+
+SimNode ShelvesAndVirtualNodes() {
+    SimNode node;
+    node.virtualNumbering = true;
+    SimShelf ltu;
+    ltu.ltu = "3";
+    ltu.partNo = "S30804-Q5925";
+    ltu.frameType = "R90QZ";
+    ltu.connection = "FLEX";
+    ltu.lineWidth = 30; // continued over several lines
+    SimShelf ap = ltu;
+    ap.form = "AP";
+    ap.ltu = "4";
+    ap.frameType = "AP3700";
+    ap.connection = "IP";
+    ap.lineWidth = 0;
+    SimShelf gateway = ap;
+    gateway.form = "GATRIX";
+    gateway.ltu = "5";
+    gateway.frameType = "GTX1";
+    gateway.gatewayId = "5";
+    gateway.gatewayShelf = "2";
+    gateway.lineWidth = 30;
+    SimShelf noId = gateway;
+    noId.ltu = "6";
+    noId.gatewayId = "";
+    node.shelves << ltu << ap << gateway << noId;
+    node.virtualNodes << SimVirtualNode{"1-89-100", "17", "89", false, 0}
+                      << SimVirtualNode{"1-89-101", "18", "90", true, 25};
+    return node;
+}
+
+// The rows of a one-column query (the columns joined with '|' in SQL).
+QStringList Rows(FolderDatabase& db, const QString& sql) {
+    QStringList rows;
+    Query q(db, sql);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        rows << q.FieldByName("r").AsString();
+    return rows;
+}
+
+} // namespace
+
+void TestShelfUploads::readFromTheSimulator_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("German") << 0;
+    QTest::newRow("English") << 1;
+}
+
+void TestShelfUploads::readFromTheSimulator() {
+    QFETCH(int, language);
+    BoardNodeFixture n;
+    ForbiddenUserInterface ui;
+    SimulatedPbx pbx(n.Env().Root());
+    pbx.sim.SetLanguage(language == 0 ? PbxLanguage::German : PbxLanguage::English);
+    pbx.sim.SetNode(ShelvesAndVirtualNodes());
+    ShelfUploadRequest request;
+    request.Folder = n.NodeDir();
+    request.AmoLang = language;
+    request.Link = &pbx.link;
+    Feedback fb;
+    QVERIFY(UploadFrameTable(request, fb).Ok());
+    FolderDatabase db(n.NodeDir());
+    QCOMPARE(
+        Rows(
+            db,
+            "SELECT LTU || '|' || Part_No || '|' || Frame_Type || '|' || Connection_Type || '|' || XGTXID || "
+            "'|' || XGTXSHLF AS r FROM Frames ORDER BY LTU"),
+        (QStringList{"3|S30804-Q5925|R90QZ|FLEX|0|0", "4|S30804-Q5925|AP3700|IP|0|0",
+                     "5|S30804-Q5925|GTX1|IP|5|2", "6|S30804-Q5925|GTX1|IP|0|2"}));
+    QVERIFY(UploadVirtualNodes(request, fb).Ok());
+    QCOMPARE(Rows(db, "SELECT VNID || '|' || VNAC || '|' || WABE || '|' || \"DEFAULT\" AS r FROM "
+                      "VirtualNodes ORDER BY VNID"),
+             (QStringList{"1-89-100|17|89|0", "1-89-101|18|90|1"}));
+    const auto numbering = UploadVirtualNumbering(request, fb);
+    QVERIFY(numbering.Ok());
+    QVERIFY(numbering.Value() == std::optional<bool>(true));
+    QCOMPARE(db.QueryValue("SELECT NUNP_ACTIVE FROM GLOBAL").toInt(), 1);
+    QCOMPARE(pbx.sim.ReceivedLines().filter(QRegularExpression("UCSU|KNDEF|ZANDE")),
+             (QStringList{"REG-UCSU;", "REG-KNDEF;",
+                          language == 0 ? "AB-ZANDE:DATENALL;" : "DISP-ZANDE:ALLDATA;"}));
+}
+
+void TestShelfUploads::refusedReadKeepsTheTables_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("restart") << "Restart";
+    QTest::newRow("refused") << "Refused";
+    QTest::newRow("dropped") << "";
+}
+
+void TestShelfUploads::refusedReadKeepsTheTables() {
+    QFETCH(QString, fault);
+    BoardNodeFixture n;
+    ForbiddenUserInterface ui;
+    SimulatedPbx pbx(n.Env().Root());
+    pbx.sim.SetLanguage(PbxLanguage::German);
+    pbx.sim.SetNode(ShelvesAndVirtualNodes());
+    if (fault.isEmpty()) {
+        SimulatorFaults faults;
+        faults.dropAtCommand = 1;
+        pbx.sim.SetFaults(faults);
+    } else {
+        pbx.sim.OverrideAnswer("REG-", fault);
+    }
+    const QByteArray before = n.DatabaseBytes();
+    ShelfUploadRequest request;
+    request.Folder = n.NodeDir();
+    request.Link = &pbx.link;
+    Feedback fb;
+    QVERIFY(!UploadFrameTable(request, fb).Ok());
+    QVERIFY(!UploadVirtualNodes(request, fb).Ok());
+    QCOMPARE(n.DatabaseBytes(), before);
 }
 
 QTEST_GUILESS_MAIN(TestShelfUploads)

@@ -63,6 +63,9 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/ui/RuleUserInterface.h"
 
+#include "gui/upload/FormExecUpload.h"
+#include "gui/upload/FormUpload.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -150,6 +153,23 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     LoadTracePoints(programDir + "TracePoints.txt");
     TfrmTraceSettings traceSettings;
     if (traceSettings.OpenNode(folder, "Knoten1", false)) Shoot(&traceSettings, "TraceSettingsDialog");
+    // The upload dialog, its three small dialogs and the run window with the lines of a run.
+    TuploForm upload(nullptr, session);
+    Shoot(&upload, "FormUpload");
+    TFormEnterEBT position;
+    Shoot(&position, "FormEnterEBT");
+    TFormEnterBRQNum board(nullptr, folder);
+    Shoot(&board, "FormEnterBRQNum");
+    TFormUplConfirm confirm(nullptr, "Knoten1");
+    Shoot(&confirm, "FormUplConfirm");
+    TfrmExecUpload run;
+    Shoot(&run, "FormExecUpload", [&run] {
+        for (const char* line :
+             {"Selektierte Upload-Funktion:", "-- KONFIGURATION -- ", "Connection: PBX",
+              "Zustand der BRQ-Baugruppen lesen", "Start von AMO UPLO2", "Start reading Frame Types",
+              "End reading Frame Types", "Start reading Base Station Status Container", "*****Fertig*******"})
+            run.AddStatus(Translate(line));
+    });
 }
 
 // The subscriber editor on a node of two boards with a comfort handset, a data subscriber and the

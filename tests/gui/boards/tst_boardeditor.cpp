@@ -4,10 +4,13 @@
 #include "core/base/ProgramContext.h"
 #include "core/db/NodeSession.h"
 #include "core/link/Linkora.h"
+#include "core/link/ProgramLink.h"
 #include "gui/app/FormInfo.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/FormStart.h"
 #include "gui/boards/BoardEditor.h"
+#include "gui/boards/FormVirtualNodes.h"
+#include "gui/boards/FrameTable.h"
 #include "support/BoardNodeFixture.h"
 #include "support/Controls.h"
 #include "support/HoldingCopy.h"
@@ -61,6 +64,8 @@ private slots:
     void closingAsksLikeSwitching();
     void aNodeHeldElsewhereOpensReadOnly();
     void theMainWindowOpensTheEditor();
+    void uploadButtonsReadFromThePbx_data();
+    void uploadButtonsReadFromThePbx();
 
 private:
     void Open(NodeSession& session);
@@ -445,6 +450,82 @@ void TestBoardEditor::theMainWindowOpensTheEditor() {
     });
     main.Action("mnuBasestations")->trigger();
     QCOMPARE(rows, 5);
+}
+
+namespace {
+QStringList GridRows(QTableWidget* grid) {
+    QStringList rows;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+        rows << cells.join('|');
+    }
+    return rows;
+}
+} // namespace
+
+void TestBoardEditor::uploadButtonsReadFromThePbx_data() {
+    QTest::addColumn<QString>("fault"); // empty: none; "drop": the connection drops; else an answer format
+    QTest::newRow("read") << QString();
+    QTest::newRow("restart") << "Restart";
+    QTest::newRow("dropped connection") << "drop";
+}
+
+// The frame table's and the virtual-node dialog's "Upload" read from the PBX and show the rows; a read that
+// does not come through leaves both tables and grids as they were and says so.
+void TestBoardEditor::uploadButtonsReadFromThePbx() {
+    QFETCH(QString, fault);
+    ServePbx();
+    PbxSimulator& pbx = *pbx_;
+    // As after the user's log-on: the link is up.
+    ProgramLink()->SetActive(true);
+    QVERIFY(ProgramLink()->Active);
+    pbx.SetLanguage(PbxLanguage::German);
+    SimNode sim;
+    SimShelf shelf;
+    shelf.ltu = "3";
+    shelf.partNo = "S30804-Q5925";
+    shelf.frameType = "R90QZ";
+    shelf.connection = "FLEX";
+    sim.shelves << shelf;
+    sim.virtualNodes << SimVirtualNode{"1-89-100", "17", "89", true, 0};
+    pbx.SetNode(sim);
+    if (fault == "drop") {
+        SimulatorFaults faults;
+        faults.dropAtCommand = 1;
+        pbx.SetFaults(faults);
+    } else if (!fault.isEmpty()) {
+        pbx.OverrideAnswer("REG-", fault);
+    }
+    const QByteArray before = node_->DatabaseBytes();
+
+    TFrmFrameTable frames(nullptr, node_->Session());
+    frames.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frames));
+    auto* frameGrid = Child<QTableWidget>(&frames, "GridFrames");
+    const QStringList frameRows = GridRows(frameGrid);
+    QTest::mouseClick(Child<QPushButton>(&frames, "BtnUpload"), Qt::LeftButton);
+    TFormVirtualNodes nodes(nullptr, node_->Session());
+    nodes.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&nodes));
+    auto* nodeGrid = Child<QTableWidget>(&nodes, "GrdVirtualNodes");
+    const QStringList nodeRows = GridRows(nodeGrid);
+    QTest::mouseClick(Child<QPushButton>(&nodes, "BtnUpload"), Qt::LeftButton);
+    QVERIFY2(pbx.ReceivedLines().filter("REG-") == (QStringList{"REG-UCSU;", "REG-KNDEF;"}),
+             qPrintable(pbx.ReceivedLines().join(" / ") + " | " + ui_->Texts().join(" | ")));
+    if (fault.isEmpty()) {
+        QCOMPARE(GridRows(frameGrid), QStringList{"3|S30804-Q5925|R90QZ|0|0"});
+        QCOMPARE(GridRows(nodeGrid), QStringList{"1-89-100|17|89|Ja"});
+        QVERIFY2(ui_->Texts().isEmpty(), qPrintable(ui_->Texts().join(" | ")));
+        return;
+    }
+    QCOMPARE(GridRows(frameGrid), frameRows);
+    QCOMPARE(GridRows(nodeGrid), nodeRows);
+    QCOMPARE(node_->DatabaseBytes(), before);
+    // Each dialog says which read did not come through.
+    const QString said = ui_->Texts().join(" | ");
+    QVERIFY2(said.contains("REG-UCSU;") && said.contains("REG-KNDEF;"), qPrintable(said));
 }
 
 QTEST_MAIN(TestBoardEditor)

@@ -1,0 +1,253 @@
+// One upload of a node from the simulated PBX as the run window and an unattended network upload start it:
+// the flows by UPLOAD_TYPE, the result list of an unattended run, and the node left as it was by every run
+// that does not come through.
+#include "core/app/NodeUpload.h"
+#include "core/base/Feedback.h"
+#include "core/link/Linkora.h"
+#include "core/link/PexonLogin.h"
+#include "core/upload/ReadBackRun.h"
+#include "platform/store/FolderDatabase.h"
+#include "support/FolderSnapshot.h"
+#include "support/ForbiddenUserInterface.h"
+#include "support/SimulatedPbx.h"
+#include "support/StubNodeFixture.h"
+
+#include <QtTest>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+// A board with base stations, an extension link carrying its hunting code and two subscribers.
+void SeedNode(PbxSimulator& sim) {
+    SimNode node;
+    SimBoard a = MakeSimBoard(2, 25, 4, 5, "712");
+    a.deregNumber = "71299";
+    node.boards = {a};
+    node.baseStations = {{5, 3, "Halle"}};
+    node.extensionLinks = {{5, 24, "8024"}};
+    sim.SetNode(node);
+    sim.AddSubscriber(
+        {{"RUFNU", "4711"}, {"LTU", "2"}, {"EBT", "25"}, {"PORT", "88"}, {"NAME", "MEIER HANS"}});
+}
+
+struct Upload {
+    Upload(StubNodeFixture& n, SimulatedPbx* pbx, int type) {
+        request.NodeFolder = n.NodeDir();
+        request.Link = pbx ? &pbx->link : nullptr;
+        request.UploadType = type;
+    }
+    NodeUploadOutcome Go() { return RunNodeUpload(request, fb); }
+    NodeUploadRequest request;
+    Feedback fb;
+};
+
+QString Value(const QString& folder, const QString& sql) {
+    return FolderDatabase(folder).QueryValue(sql).toString();
+}
+
+} // namespace
+
+class TestNodeUpload : public QObject {
+    Q_OBJECT
+private slots:
+    void headerLine();
+    void dialogChoices();
+    void configurationUploadReplacesTheNode();
+    void statisticsOnlyUnattended();
+    void offlineUsesNoLink();
+    void missingLocationDeletesNothing();
+    void failuresLeaveTheNodeFolder_data();
+    void failuresLeaveTheNodeFolder();
+    void unattendedWithoutLinkServer();
+    void missingDeregNumbers();
+};
+
+void TestNodeUpload::headerLine() {
+    QCOMPARE(
+        UploadHeaderLine(0x1B, "1", "2", "25"),
+        QString("Selektierte Upload-Funktion:\r\n-- KONFIGURATION -- STATISTIK -- NUR 1 BRQ : LAGE 1-2-25 -- "
+                "OFFLINE MODUS -- \r\n"));
+    QCOMPARE(
+        UploadHeaderLine(0x24, "", "", ""),
+        QString("Selektierte Upload-Funktion:\r\n-- RESET STATISTIK -- NAME AUS PEXON ÜBERNEHMEN -- \r\n"));
+}
+
+void TestNodeUpload::dialogChoices() {
+    QCOMPARE(ComposeUploadType(1, true, false), 0x1B);
+    QCOMPARE(ComposeUploadType(0, false, true), 0x1);
+    QCOMPARE(ComposeUploadType(2, false, true), 0x2);
+    QCOMPARE(PositionOfPinArt(12, true), 7);
+    QCOMPARE(PinArtOfPosition(7), 12);
+    QCOMPARE(PinArtOfPosition(4), 5);
+    QCOMPARE(PositionOfPinArt(3, false), 0); // a node without PBX version
+    QCOMPARE(PositionOfPinArt(0, true), 0);
+    const QStringList slotItems = UploadSlotItems();
+    QCOMPARE(slotItems.size(), 35);
+    QCOMPARE(slotItems.mid(15, 4), (QStringList{"16", "17", "19", "25"}));
+    QCOMPARE(slotItems.last(), QString("121"));
+    StubNodeFixture n;
+    n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT) VALUES (5, 1, 2, 25)");
+    QCOMPARE(BoardNumberAt(n.NodeDir(), "1", "2", "25"), 5);
+    QCOMPARE(BoardNumberAt(n.NodeDir(), "1", "2", "31"), 0);
+}
+
+void TestNodeUpload::configurationUploadReplacesTheNode() {
+    StubNodeFixture n;
+    n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE) VALUES (9, 1, 7, 7, 4)"); // gone after the run
+    ForbiddenUserInterface ui;
+    SimulatedPbx pbx(n.Env().Root());
+    pbx.sim.SetLanguage(PbxLanguage::German);
+    SeedNode(pbx.sim);
+    Upload up(n, &pbx, 0x3);
+    const NodeUploadOutcome out = up.Go();
+    QVERIFY2(out.Ok(), qPrintable(out.Error + "\n" + out.StatusLines.join('\n')));
+    QCOMPARE(Value(n.NodeDir(), "SELECT group_concat(KRMB) FROM KRMB"), QString("5"));
+    QCOMPARE(Value(n.NodeDir(), "SELECT Name FROM USER WHERE Rufnummer = '4711'"), QString("MEIER HANS"));
+    QVERIFY(out.StatusLines.contains("*****Fertig*******"));
+    QVERIFY(out.StatusLines.filter("Connection: ").size() == 1);
+    QVERIFY(out.ResultList.isEmpty()); // interactive: the log lines are in the memo
+    // The statistics came with the configuration: the containers were read.
+    QVERIFY(!pbx.sim.ReceivedLines().filter("CTYP=BSDC").isEmpty());
+}
+
+void TestNodeUpload::statisticsOnlyUnattended() {
+    StubNodeFixture n;
+    QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
+    n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX) VALUES (5, 1, 2, 25, 4, '712')");
+    ForbiddenUserInterface ui;
+    SimulatedPbx pbx(n.Env().Root());
+    pbx.sim.SetLanguage(PbxLanguage::German);
+    SeedNode(pbx.sim);
+    Upload up(n, &pbx, 0x2);
+    up.request.Unattended = true;
+    const NodeUploadOutcome out = up.Go();
+    QVERIFY2(out.Ok(), qPrintable(out.Error + "\n" + out.ResultList.join('\n')));
+    QCOMPARE(out.Result, 1);
+    QVERIFY(pbx.sim.ReceivedLines().filter("Uplo2", Qt::CaseInsensitive).isEmpty()); // no read-back batch
+    QCOMPARE(pbx.sim.ReceivedLines().filter("-BRQB:").size(), 3);
+    QVERIFY(out.ResultList.contains("\r\nUpload durchgeführt"));
+    QVERIFY(out.ResultList.contains("Ende des Statistik-Uploads"));
+    QVERIFY(up.fb.Notices().isEmpty()); // nothing for a person
+}
+
+void TestNodeUpload::offlineUsesNoLink() {
+    StubNodeFixture n;
+    ForbiddenUserInterface ui;
+    {
+        SimulatedPbx pbx(n.Env().Root());
+        pbx.sim.SetLanguage(PbxLanguage::German);
+        SeedNode(pbx.sim);
+        QVERIFY(Upload(n, &pbx, 0x1).Go().Ok());
+    }
+    n.Exec("DELETE FROM USER");
+    TLinkora* link = IdleProgramLink();
+    link->SetConnectionName("nowhere");
+    Upload up(n, nullptr, 0x11);
+    const NodeUploadOutcome out = up.Go();
+    QVERIFY2(out.Ok(), qPrintable(out.Error + "\n" + out.StatusLines.join('\n')));
+    QVERIFY(out.StatusLines.filter("Connection: ").isEmpty());
+    QVERIFY(!link->Active);
+    QCOMPARE(Value(n.NodeDir(), "SELECT Name FROM USER WHERE Rufnummer = '4711'"), QString("MEIER HANS"));
+}
+
+void TestNodeUpload::missingLocationDeletesNothing() {
+    StubNodeFixture n;
+    QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
+    n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE) VALUES (5, 1, 2, 25, 4)");
+    ForbiddenUserInterface ui;
+    SimulatedPbx pbx(n.Env().Root());
+    pbx.sim.SetLanguage(PbxLanguage::German);
+    SeedNode(pbx.sim);
+    const QMap<QString, QByteArray> before = FolderSnapshot(n.NodeDir());
+    Upload up(n, &pbx, 0x9);
+    up.request.Ltg = "1";
+    up.request.Ltu = "3";
+    up.request.Slot = "7";
+    up.request.Unattended = true;
+    const NodeUploadOutcome out = up.Go();
+    QCOMPARE(out.Result, 2);
+    QVERIFY(out.ResultList.contains("Upload abgebrochen\r\n"));
+    QVERIFY(out.StatusLines.contains("Auf der gewählten Lage existiert keine BRQ: 1-3-7"));
+    QVERIFY(FolderSnapshot(n.NodeDir()) == before);
+}
+
+void TestNodeUpload::failuresLeaveTheNodeFolder_data() {
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("dropAt"); // 0: none
+    QTest::addColumn<QString>("override");
+    QTest::newRow("refused read-back") << 0x1 << 0 << "EXEC-UPLO2:PORT";
+    QTest::newRow("restart at the containers") << 0x3 << 0 << "AB-BRQB:CTYP=CDAC";
+    QTest::newRow("dropped at the language query") << 0x1 << 1 << "";
+    QTest::newRow("dropped at the read-back") << 0x1 << 5 << "";
+    QTest::newRow("dropped at the statistics") << 0x2 << 2 << "";
+}
+
+void TestNodeUpload::failuresLeaveTheNodeFolder() {
+    QFETCH(int, type);
+    QFETCH(int, dropAt);
+    QFETCH(QString, override);
+    StubNodeFixture n;
+    QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
+    n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX) VALUES (5, 1, 2, 25, 4, '712')");
+    n.Exec("INSERT INTO USER (Rufnummer, KRMB, Port) VALUES ('4000', 5, 88)");
+    ForbiddenUserInterface ui;
+    SimulatedPbx pbx(n.Env().Root());
+    pbx.sim.SetLanguage(PbxLanguage::German);
+    SeedNode(pbx.sim);
+    if (dropAt > 0) {
+        SimulatorFaults faults;
+        faults.dropAtLine = dropAt;
+        pbx.sim.SetFaults(faults);
+    }
+    if (!override.isEmpty()) pbx.sim.OverrideAnswer(override, "Restart");
+    const QMap<QString, QByteArray> before = FolderSnapshot(n.NodeDir());
+    Upload up(n, &pbx, type);
+    up.request.Unattended = true;
+    const NodeUploadOutcome out = up.Go();
+    QCOMPARE(out.Result, 2);
+    QVERIFY(!out.Error.isEmpty());
+    QVERIFY(out.ResultList.contains("Upload abgebrochen\r\n"));
+    QVERIFY(up.fb.Notices().isEmpty());
+    QVERIFY(FolderSnapshot(n.NodeDir()) == before);
+}
+
+void TestNodeUpload::unattendedWithoutLinkServer() {
+    StubNodeFixture n;
+    QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
+    ForbiddenUserInterface ui;
+    TLinkora link; // no host behind it
+    link.SetConnectionName("PBX");
+    const QMap<QString, QByteArray> before = FolderSnapshot(n.NodeDir());
+    Upload up(n, nullptr, 0x1);
+    up.request.Link = &link;
+    up.request.Unattended = true;
+    const NodeUploadOutcome out = up.Go();
+    QCOMPARE(out.Result, 2);
+    QVERIFY2(out.ResultList.size() >= 3, qPrintable(out.ResultList.join('\n'))); // header, why, aborted
+    QVERIFY(FolderSnapshot(n.NodeDir()) == before);
+}
+
+void TestNodeUpload::missingDeregNumbers() {
+    StubNodeFixture n;
+    for (int i = 1; i <= 41; ++i)
+        n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, DEREG_NR) VALUES (?, 1, ?, 1, ?)",
+               {i, i, QString::number(5000 + i)});
+    QCOMPARE(
+        MissingDeregNumbersReport(n.NodeDir()),
+        QString("WARNING : Configuration discrepancy !\r\nMore then 41 deregistration subscriber numbers on "
+                "port 152 are missing.\r\nSubscriber configuration should be manually checked."));
+    n.Exec("DELETE FROM KRMB WHERE KRMB > 2");
+    n.Exec("INSERT INTO USER (Rufnummer, KRMB, Port) VALUES ('5001', 1, 152)");
+    QCOMPARE(
+        MissingDeregNumbersReport(n.NodeDir()),
+        QString("WARNING : Configuration discrepancy !\r\nDeregistration subscriber numbers are missing, see "
+                "below:\r\nKRMB DEREG_NR   Port \n\r=================================\n\r2       5002       "
+                "DEREG_NR on port 152 is missing !\r\n"));
+    n.Exec("INSERT INTO USER (Rufnummer, KRMB, Port) VALUES ('5002', 2, 152)");
+    QVERIFY(MissingDeregNumbersReport(n.NodeDir()).isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestNodeUpload)
+#include "tst_nodeupload.moc"

@@ -1,0 +1,144 @@
+// The upload dialog and the upload run window offscreen against the simulated PBX: the start rule, an
+// unattended statistics run that closes with its result, an offline run that uses no link, and the main
+// window's command that opens the dialog.
+#include "core/base/ProgramContext.h"
+#include "core/db/NodeSession.h"
+#include "core/link/Linkora.h"
+#include "core/link/PexonLogin.h"
+#include "core/link/ProgramLink.h"
+#include "gui/upload/FormExecUpload.h"
+#include "gui/upload/FormUpload.h"
+#include "platform/store/FolderDatabase.h"
+#include "support/Controls.h"
+#include "support/ScriptedUserInterface.h"
+#include "support/SimulatedPbx.h"
+#include "support/StubNodeFixture.h"
+#include "support/TestClock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace cordavo;
+using namespace cordavo::test;
+
+namespace {
+
+void SeedNode(PbxSimulator& sim) {
+    SimNode node;
+    node.boards = {MakeSimBoard(2, 25, 4, 5, "712")};
+    node.baseStations = {{5, 3, "Halle"}};
+    sim.SetNode(node);
+    sim.AddSubscriber(
+        {{"RUFNU", "4711"}, {"LTU", "2"}, {"EBT", "25"}, {"PORT", "88"}, {"NAME", "MEIER HANS"}});
+}
+
+// Closes an interactive run window once its run has ended.
+void CloseWhenDone(TfrmExecUpload& w) {
+    auto* timer = new QTimer(&w);
+    QObject::connect(timer, &QTimer::timeout, &w, [&w, timer] {
+        if (!w.isVisible() || w.Busy() || !Child<QPushButton>(&w, "btnClose")->isEnabled()) return;
+        timer->stop();
+        QTest::mouseClick(Child<QPushButton>(&w, "btnClose"), Qt::LeftButton);
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+class TestUploadWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void dialogStartRule();
+    void unattendedStatisticsCloseWithResult1();
+    void offlineRunUsesNoLink();
+
+private:
+    std::unique_ptr<ScriptedUserInterface> ui_;
+};
+
+void TestUploadWindows::init() {
+    ui_ = std::make_unique<ScriptedUserInterface>();
+}
+
+void TestUploadWindows::dialogStartRule() {
+    StubNodeFixture n;
+    n.Exec("DELETE FROM KRMB");
+    TuploForm dialog(nullptr, n.Session());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.btnDatenRueck->isEnabled());
+    dialog.RbStatistics->setChecked(true);
+    QVERIFY(dialog.RbStatistics->isChecked());
+    QCOMPARE(dialog.Choice(), 2);
+    QVERIFY(!dialog.btnDatenRueck->isEnabled()); // statistics of a node without boards
+    dialog.RbConfig->setChecked(true);
+    QVERIFY(dialog.btnDatenRueck->isEnabled());
+    dialog.RbBoth->setChecked(true);
+    QVERIFY(dialog.btnDatenRueck->isEnabled());
+    dialog.CbxEineBrq->setChecked(true);
+    QCOMPARE(dialog.UploadType(), 0xB);
+    QCOMPARE(dialog.ComboBoxPinArt1->count(), 11);
+}
+
+void TestUploadWindows::unattendedStatisticsCloseWithResult1() {
+    StubNodeFixture n;
+    n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX) VALUES (5, 1, 2, 25, 4, '712')");
+    TestClock clock;
+    PbxSimulator sim;
+    QVERIFY(ServeAsLinkHost(sim, n.Env().Root()));
+    sim.SetLanguage(PbxLanguage::German);
+    SeedNode(sim);
+    TLinkora* link = IdleProgramLink();
+    QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
+    QStringList results;
+    TfrmExecUpload w;
+    w.SetupUpload(n.Session(), 1, 0x2, &results);
+    w.SetConfirmEnvironment(false);
+    QCOMPARE(w.exec(), 1);
+    QVERIFY2(results.contains("\r\nUpload durchgeführt"), qPrintable(results.join('\n')));
+    QVERIFY(sim.ReceivedLines().filter("Uplo2", Qt::CaseInsensitive).isEmpty());
+    QVERIFY(ui_->Texts().isEmpty()); // nothing waited for a person
+    // The password went to the link only.
+    QVERIFY(!results.join('\n').contains("pw-4711"));
+    QVERIFY(!w.StatusLines().join('\n').contains("pw-4711"));
+    link->SetActive(false);
+}
+
+void TestUploadWindows::offlineRunUsesNoLink() {
+    StubNodeFixture n;
+    TestClock clock;
+    {
+        PbxSimulator sim;
+        QVERIFY(ServeAsLinkHost(sim, n.Env().Root()));
+        sim.SetLanguage(PbxLanguage::German);
+        SeedNode(sim);
+        IdleProgramLink();
+        QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
+        TfrmExecUpload online;
+        online.SetupUpload(n.Session(), 1, 0x1, nullptr);
+        online.SetConfirmEnvironment(false);
+        QCOMPARE(online.exec(), 1);
+        ProgramLink()->SetActive(false);
+    }
+    n.Exec("DELETE FROM USER");
+    TLinkora* link = IdleProgramLink();
+    TfrmExecUpload w;
+    w.SetupUpload(n.Session(), 0, 0x11, nullptr);
+    w.SetConfirmEnvironment(false);
+    CloseWhenDone(w);
+    w.exec();
+    QVERIFY(w.Outcome().Ok());
+    QVERIFY(!link->Active);
+    QVERIFY(w.StatusLines().filter("Connection: ").isEmpty());
+    QCOMPARE(
+        FolderDatabase(n.NodeDir()).QueryValue("SELECT Name FROM USER WHERE Rufnummer = '4711'").toString(),
+        QString("MEIER HANS"));
+}
+
+QTEST_MAIN(TestUploadWindows)
+#include "tst_uploadwindows.moc"
