@@ -140,8 +140,10 @@ void TFormStat::changelabels() {
     for (const QString& h : std::as_const(headers_))
         shown << StatHeaderLines(h).join('\n');
     grid->setHorizontalHeaderLabels(shown);
+    // Two bold lines of the grid's narrow columns fit in a size below the window's.
     QFont bold = grid->horizontalHeader()->font();
     bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 0.8);
     grid->horizontalHeader()->setFont(bold);
     for (int c = 0; c < columns_; ++c) {
         grid->setColumnHidden(c, widths_[c] == 0);

@@ -331,8 +331,10 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
     // reset in the PBX, then the base-station counters of the whole node.
     {
         FolderDatabase db(CurrentNode()->Path());
-        db.Exec("UPDATE KRMB SET KRMB_Stat1 = 2, KRMB_Stat2 = 17, KRMB_Stat3 = 41, KRMB_Stat4 = 0, "
-                "RESET_STATISTIK = '12010800', Request_Statistik = '12190730' WHERE KRMB = 1");
+        db.Exec(
+            "UPDATE KRMB SET KRMB_Stat1 = 2, KRMB_Stat2 = 17, KRMB_Stat3 = 41, KRMB_Stat4 = 0, "
+            "RESET_STATISTIK = '12010800', Request_Statistik = '12190730', ID1 = 1, IBS1 = '10', ID2 = 1, "
+            "IBS2 = '11', ID3 = 1, IBS3 = '12', ID4 = 1, IBS4 = '12' WHERE KRMB = 1");
         db.Exec("DELETE FROM STAT WHERE BRQ_NR = 1");
         db.Exec("INSERT INTO STAT (BRQ_NR, PORT, FP_Stat1, FP_Stat2, FP_Stat3, FP_Stat4, FP_Stat5, FP_Stat6, "
                 "FP_Stat7, FP_Stat8, FP_Stat9, RESET_STATISTIK, Total_Frame_Cnt, Total_Crc_Err_Cnt, PWM, "
