@@ -129,7 +129,7 @@ const QList<Row>& rows() {
         {{"mnuViewBRQ", K::Item, kOverviews},              always, always},
         {{"mnuViewBasestations", K::Item, {}},             always, always},
         {{"mnuViewUser", K::Item, {}},                     always, always},
-        {{"mnuStat", K::Item, kOverviews},                 always, always},
+        {{"mnuStat", K::Item, {}},                          always, always},
 
         {{"MenuPexon", K::Menu, {}},                       always, always},
         {{"mnuTerminal", K::Item, {}},                     always, always},
@@ -186,7 +186,7 @@ const QList<Row>& rows() {
         {{"BtnShowBRQ", K::Button, kOverviews},            editors, always},
         {{"BtnShowBasestations", K::Button, {}},           editors, always},
         {{"BtnShowUser", K::Button, {}},                   editors, always},
-        {{"BtnStatistic", K::Button, kOverviews},          editors, always},
+        {{"BtnStatistic", K::Button, {}},                   editors, always},
         {{"BtnTerminal", K::Button, {}},                   noSession, always},
         {{"BtnExecAMO", K::Button, {}},                    always, always},
         {{"BtnUpload", K::Button, {}},                     writable, always},

@@ -5,6 +5,7 @@
 #include "gui/app/GenerationCommands.h"
 #include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
+#include "gui/views/FormStat.h"
 #include "ui_FormMain.h"
 
 namespace cordavo {
@@ -24,6 +25,12 @@ void WireOverviewCommands(TFormMain* main) {
     };
     main->WireCommand(main->Form().mnuViewBasestations, ports);
     main->WireCommand(main->Form().BtnShowBasestations, ports);
+    // ShowStatistics
+    const auto statistics = [main] {
+        if (NodeSession* session = CurrentNode()) ShowStatistics(main, *session);
+    };
+    main->WireCommand(main->Form().mnuStat, statistics);
+    main->WireCommand(main->Form().BtnStatistic, statistics);
 }
 
 } // namespace cordavo

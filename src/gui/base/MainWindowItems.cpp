@@ -1,5 +1,7 @@
 #include "gui/base/MainWindowItems.h"
 
+#include "core/link/Linkora.h"
+
 namespace cordavo {
 
 MainWindowRef::MainWindowRef(const QWidget* window) {
@@ -9,6 +11,15 @@ MainWindowRef::MainWindowRef(const QWidget* window) {
             items_ = items;
             return;
         }
+}
+
+void ReleaseLinkUnlessHeld(const QWidget* window, TLinkora& link) {
+    const MainWindowRef main(window);
+    const bool held = main ? main->PbxSessionOpen() : link.SessionHeld;
+    if (!held && link.Active) {
+        link.ReleaseSession();
+        link.SetActive(false);
+    }
 }
 
 } // namespace cordavo

@@ -7,6 +7,8 @@ class QString;
 
 namespace cordavo {
 
+class TLinkora;
+
 // What a secondary window uses of the main window it belongs to, without knowing the main window: its
 // commands by object name, the output switch, whether the user holds a PBX session, bringing it to front, and
 // that the terminal is shown (which turns some of its commands off).
@@ -35,5 +37,9 @@ private:
     QPointer<QWidget> window_;
     MainWindowItems* items_ = nullptr;
 };
+
+// A window that kept the link active gives it up when it closes, unless the user holds the PBX session from
+// the main window it belongs to (or, without one, the link holds it).
+void ReleaseLinkUnlessHeld(const QWidget* window, TLinkora& link);
 
 } // namespace cordavo

@@ -320,12 +320,7 @@ void TFormBSTracer::done(int result) {
         if (sender_) sender_->StopAll();
         return;
     }
-    const MainWindowRef main(this);
-    const bool held = main ? main->PbxSessionOpen() : link_->SessionHeld;
-    if (!held && link_->Active) {
-        link_->ReleaseSession();
-        link_->SetActive(false);
-    }
+    ReleaseLinkUnlessHeld(this, *link_);
     QDialog::done(result);
 }
 

@@ -28,6 +28,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "mnuView",
                                     "mnuViewUser",
                                     "mnuViewBasestations",
+                                    "mnuStat",
                                     "MenuPexon",
                                     "mnuTerminal",
                                     "BtnTerminal",
@@ -61,7 +62,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
 // On in the form description and with a database (the Cordless menu and its buttons whose windows exist).
 const Names kEditors = {"MenuQMX", "BtnQMXConfig",     "BtnBasestations", "BtnGlobal",
                         "BtnUser", "mnuConfigBSTrace", "BtnShowUser",     "mnuConfigTrace",
-                        "BtnConfigTrace", "BtnShowBasestations"};
+                        "BtnConfigTrace", "BtnShowBasestations", "BtnStatistic"};
 // On with a database, also a read-only one.
 const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld", "mnuplaus"};
 // On with a database that this copy may write.
@@ -210,10 +211,10 @@ void TestMainCommands::enabledAndShown() {
 void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     QTest::addColumn<MainWindowState>("state");
     QTest::addColumn<Names>("allowed");
-    const Names overviews = {"mnuViewBRQ", "mnuStat", "mnISS"};
+    const Names overviews = {"mnuViewBRQ", "mnISS"};
     // Every state; the start item of the oldest build never.
     const Names base = overviews + Names{"itmUserV22", "mnuPlandor", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
-    const Names readers = {"BtnShowBRQ", "BtnStatistic"};
+    const Names readers = {"BtnShowBRQ"};
     const Names writers = {"mnuUpgrade"};
     QTest::newRow("form description") << withDb(MainDbState::FormDescription) << base + readers;
     QTest::newRow("start") << withDb(MainDbState::Start) << base;

@@ -32,7 +32,9 @@
 #include "gui/views/FormPlaus.h"
 #include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
+#include "gui/views/FormStat.h"
 #include "linkserver/LinkServer.h"
+#include "platform/store/FolderDatabase.h"
 #include "platform/ui/RuleUserInterface.h"
 #include "simulator/PbxSimulator.h"
 #include "support/TestClock.h"
@@ -345,6 +347,29 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         Click(view, "BtnUpdateBaugr");
         Shoot(view, "18c-ports-overview");
         Click(view, "BtnClose");
+    }));
+
+    // The statistics of board 1, with counters as the statistics upload stores them; the board's counters
+    // reset in the PBX, then the base-station counters of the whole node.
+    {
+        FolderDatabase db(CurrentNode()->Path());
+        db.Exec(
+            "UPDATE KRMB SET KRMB_Stat1 = 2, KRMB_Stat2 = 17, KRMB_Stat3 = 41, KRMB_Stat4 = 0, "
+            "RESET_STATISTIK = '12010800', Request_Statistik = '12190730', ID1 = 1, IBS1 = '10', ID2 = 1, "
+            "IBS2 = '11', ID3 = 1, IBS3 = '12', ID4 = 1, IBS4 = '12' WHERE KRMB = 1");
+        db.Exec("DELETE FROM STAT WHERE BRQ_NR = 1");
+        db.Exec("INSERT INTO STAT (BRQ_NR, PORT, FP_Stat1, FP_Stat2, FP_Stat3, FP_Stat4, FP_Stat5, FP_Stat6, "
+                "FP_Stat7, FP_Stat8, FP_Stat9, RESET_STATISTIK, Total_Frame_Cnt, Total_Crc_Err_Cnt, PWM, "
+                "LLU_STATE) SELECT 1, Port, 120, 14, 2, 530, 0, 98, 1, 3, 2, '12010800', 815000, 12, 5, 1 "
+                "FROM (SELECT 0 AS Port UNION SELECT 1 UNION SELECT 2 UNION SELECT 3)");
+    }
+    Fault(DriveModal<TFormStat>(main.Action("mnuStat"), [](TFormStat* stat) {
+        Click(stat, "ResetBRQ");
+        if (!stat->LastReset().allAccepted) Fault("board 1 was not reset: " + stat->LastReset().caption);
+        Click(stat, "BtnResBSAll");
+        if (!stat->LastReset().allAccepted) Fault("the node was not reset: " + stat->LastReset().caption);
+        Shoot(stat, "18c-statistics");
+        Click(stat, "BtnOK");
     }));
 
     // Before the network: the group check: the PBX's groups regenerated into a regen file, then evaluated

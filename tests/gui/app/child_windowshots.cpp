@@ -58,6 +58,7 @@
 #include "gui/views/FormPlaus.h"
 #include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
+#include "gui/views/FormStat.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -208,6 +209,18 @@ void ShootSubscriberEditor(const QString& programDir, const QString& home) {
     Shoot(&keys, "KeyLayoutView");
 }
 
+// Runs shots in the older generation's program, in the same language.
+void InOlderBuild(const std::function<void()>& shots) {
+    const QString programFolder = Program().ProgramFolder();
+    const int language = Program().LanguageIndex;
+    ProgramScope older(BuildProfile::OlderBuild());
+    Program().SetProgramFolder(programFolder);
+    Program().LanguageIndex = language;
+    Feedback fb;
+    if (language == 1) OpenLanguageTable(fb);
+    shots();
+}
+
 // The subscriber overview of both builds on a few subscribers.
 void ShootSubscriberOverview(const QString& programDir, const QString& home) {
     const QString folder = home + "/Data/User3.DB";
@@ -227,17 +240,39 @@ void ShootSubscriberOverview(const QString& programDir, const QString& home) {
         view.OpenNode(session);
         Shoot(&view, "FormShowUser");
     }
-    // The older generation's program, in the same language.
-    const QString programFolder = Program().ProgramFolder();
-    const int language = Program().LanguageIndex;
-    ProgramScope older(BuildProfile::OlderBuild());
-    Program().SetProgramFolder(programFolder);
-    Program().LanguageIndex = language;
-    Feedback fb;
-    if (language == 1) OpenLanguageTable(fb);
-    TFormShowUser view;
-    view.OpenNode(session);
-    Shoot(&view, "FormShowUser.cordavo3");
+    InOlderBuild([&session] {
+        TFormShowUser view;
+        view.OpenNode(session);
+        Shoot(&view, "FormShowUser.cordavo3");
+    });
+}
+
+// The statistics of a board with three base stations, one of them on two ports, in both builds.
+void ShootStatistics(const QString& programDir, const QString& home) {
+    const QString folder = home + "/Data/User4.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase db(folder);
+    db.Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12");
+    db.Exec(
+        "INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX, SPREFIX, KRMB_Stat1, KRMB_Stat2, "
+        "KRMB_Stat3, KRMB_Stat4, RESET_STATISTIK, Request_Statistik, RESET_CHO_STAT, ID1, IBS1, ID2, IBS2, "
+        "ID3, IBS3) VALUES (1, 1, 1, 3, 4, '20', '30', 2, 17, 41, 0, '12010800', '12190730', '12150900', "
+        "1, '20', 1, '21', 1, '21'), (2, 1, 1, 9, 4, '21', '31', 0, 3, 5, 1, '', '', '', 0, '', 0, '', 0, "
+        "'')");
+    db.Exec(
+        "INSERT INTO STAT (BRQ_NR, PORT, FP_Stat1, FP_Stat2, FP_Stat3, FP_Stat4, FP_Stat5, FP_Stat6, "
+        "FP_Stat7, FP_Stat8, FP_Stat9, RESET_STATISTIK, Total_Frame_Cnt, Total_Crc_Err_Cnt, PWM, LLU_STATE) "
+        "VALUES (1, 0, 120, 14, 2, 530, 0, 98, 1, 3, 2, '12010800', 815000, 12, 5, 1), "
+        "(1, 2, 88, 9, 0, 311, 1, 61, 0, 0, 1, '12010800', 790000, 4, 6, 1)");
+    NodeSession session(Program(), 4, "Knoten4", folder);
+    {
+        TFormStat stat(session);
+        Shoot(&stat, "FormStat");
+    }
+    InOlderBuild([&session] {
+        TFormStat stat(session);
+        Shoot(&stat, "FormStat.cordavo3");
+    });
 }
 // The cross-dial matrix of a network of three nodes under hidden numbering, the first one with virtual
 // numbering and so with access codes, partly filled.
@@ -439,6 +474,7 @@ int main(int argc, char** argv) {
     ShootBoardEditor(args[1], home.path());
     ShootSubscriberEditor(args[1], home.path());
     ShootSubscriberOverview(args[1], home.path());
+    ShootStatistics(args[1], home.path());
     ShootCrossDialMatrix();
     ShootPortsOverview(args[1], home.path());
     ShootOlderEditors(args[1], home.path());
