@@ -2,6 +2,7 @@
 
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
+#include "gui/views/FormShowBase.h"
 #include "gui/views/FormShowUser.h"
 #include "ui_FormMain.h"
 
@@ -14,6 +15,12 @@ void WireOverviewCommands(TFormMain* main) {
     };
     main->WireCommand(main->Form().mnuViewUser, users);
     main->WireCommand(main->Form().BtnShowUser, users);
+    // ShowBoardOverview
+    const auto boards = [main] {
+        if (NodeSession* session = CurrentNode()) ShowBoardOverview(main, *session);
+    };
+    main->WireCommand(main->Form().mnuViewBRQ, boards);
+    main->WireCommand(main->Form().BtnShowBRQ, boards);
 }
 
 } // namespace cordavo
