@@ -19,6 +19,7 @@
 #include "platform/ui/UserInterface.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -57,7 +58,16 @@ QTableWidget* StringGrid(const char* name, int rowHeight) {
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setShowGrid(true);
+    grid->horizontalHeader()->setTextElideMode(Qt::ElideRight);
     return grid;
+}
+
+// The hidden last column of a row becomes the current cell, and nothing looks selected.
+void SelectHidden(QTableWidget* grid, int row) {
+    grid->clearSelection();
+    if (row < grid->rowCount())
+        grid->selectionModel()->setCurrentIndex(grid->model()->index(row, grid->columnCount() - 1),
+                                                QItemSelectionModel::NoUpdate);
 }
 
 void SetCell(QTableWidget* grid, int row, int column, const QString& text) {
@@ -296,9 +306,12 @@ void TFormShowBase::fillGrid() {
     grid_->setRowCount(rows);
     grid_->setHorizontalHeaderLabels(captions + QStringList{QString()});
     int sum = 0;
+    // The widths were made for a smaller system font: a caption that would be cut widens its column.
+    const QFontMetrics metrics(grid_->horizontalHeader()->font());
     for (int c = 0; c < columns; ++c) {
-        grid_->setColumnWidth(c, widths[c]);
-        sum += widths[c];
+        const int width = std::max(widths[c], metrics.horizontalAdvance(captions[c]) + 12);
+        grid_->setColumnWidth(c, width);
+        sum += width;
     }
     grid_->setColumnWidth(columns, 0);
     for (int r = 0; r < rows; ++r)
@@ -307,7 +320,7 @@ void TFormShowBase::fillGrid() {
     grid_->setUpdatesEnabled(true);
     grid_->setMinimumWidth(sum + 24);
     resize(std::max(width(), sum + 60), height());
-    if (rows > 0) grid_->setCurrentCell(0, columns); // nothing looks selected
+    SelectHidden(grid_, 0);
 }
 
 void TFormShowBase::FillGridBRQNode() {
@@ -320,24 +333,27 @@ void TFormShowBase::FillGridBRQNode() {
     for (int r = 0; r < rows.size(); ++r)
         for (int c = 0; c < 3; ++c)
             SetCell(nodeGrid_, r, c, rows[r][c]);
-    const int first = 60;
+    const QFontMetrics metrics(nodeGrid_->horizontalHeader()->font());
+    const int first =
+        std::max(60, metrics.horizontalAdvance(nodeGrid_->horizontalHeaderItem(0)->text()) + 12);
+    const int second =
+        std::max(first * 3 / 2, metrics.horizontalAdvance(nodeGrid_->horizontalHeaderItem(1)->text()) + 12);
     nodeGrid_->setColumnWidth(0, first);
-    nodeGrid_->setColumnWidth(1, first * 3 / 2);
+    nodeGrid_->setColumnWidth(1, second);
     const int room = rows.size() >= 4 ? 24 : 6; // the vertical scroll bar
-    nodeGrid_->setColumnWidth(2, std::max(60, nodeGrid_->viewport()->width() - first - first * 3 / 2 - room));
+    nodeGrid_->setColumnWidth(2, std::max(60, nodeGrid_->viewport()->width() - first - second - room));
     nodeGrid_->setColumnWidth(3, 0);
-    nodeGrid_->setCurrentCell(0, 3);
+    SelectHidden(nodeGrid_, 0);
 }
 
 bool TFormShowBase::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        const int hidden = grid_->columnCount() - 1;
         const int row = grid_->rowAt(int(mouse->position().y()));
         if (mouse->button() == Qt::RightButton) {
             // Row selection off: nothing looks selected.
             grid_->setSelectionBehavior(QAbstractItemView::SelectItems);
-            grid_->setCurrentCell(row >= 0 ? row : std::max(0, grid_->currentRow()), hidden);
+            SelectHidden(grid_, row >= 0 ? row : std::max(0, grid_->currentRow()));
             return true;
         }
         grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
