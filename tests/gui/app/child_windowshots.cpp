@@ -6,7 +6,9 @@
 #include "core/base/Switches.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
+#include "core/db/DbAdmin.h"
 #include "core/db/DbUpdate.h"
+#include "core/db/NetAdmin.h"
 #include "core/db/NodeSession.h"
 #include "core/trace/TracePoints.h"
 #include "gui/app/FormErrorList.h"
@@ -44,6 +46,7 @@
 #include "gui/network/FormNet.h"
 #include "gui/network/FormNetAdminPorts.h"
 #include "gui/network/FormNetNew.h"
+#include "gui/network/FormQuer.h"
 #include "gui/network/FormSelectNet.h"
 #include "gui/network/FrmNetGenResult.h"
 #include "gui/subscribers/KeyLayoutView.h"
@@ -253,6 +256,37 @@ void ShootBoardOverview(const QString& programDir, const QString& home) {
     const auto older = OlderProgram();
     shoot("FormShowBase.cordavo3");
 }
+
+// The cross-dial matrix of a network of three nodes under hidden numbering, the first one with virtual
+// numbering and so with access codes, partly filled.
+void ShootCrossDialMatrix() {
+    Feedback fb;
+    AdminContext ctx{Program(), fb};
+    const QStringList names{"Zentrale", "Lager", "Werk Sued"};
+    for (int i = 0; i < names.size(); ++i) {
+        if (!NewDatabase(ctx, names[i]) || !CurrentNode()) return;
+        FolderDatabase(CurrentNode()->Path())
+            .Exec("UPDATE GLOBAL SET QMX_VERS = 7, BRQ_CONFIG = 1, DECT_SYS = '1000ABCD', NODE_NR = ?, "
+                  "NUNP_ACTIVE = ?",
+                  {QString::number(i + 1), i == 0 ? 1 : 0});
+    }
+    SetCurrentNode(nullptr);
+    const NetCreation net = CreateNetwork("Ring", g_language == "en", fb);
+    if (!net.created) return;
+    AddNodesToNetwork(net.folder, names, fb);
+    TFormQuer matrix(nullptr, net.folder, 1);
+    matrix.resize(760, 300); // every column pair in sight
+    Shoot(&matrix, "FormQuer", [&matrix] {
+        const QList<QuerMember>& members = matrix.Members();
+        for (int row = 1; row <= members.size(); ++row)
+            for (int k = 1; k <= members.size(); ++k) {
+                if (k == row) continue;
+                matrix.SetCell(2 * k - 1, row, members[k - 1].nodeNr);
+                // The virtual member reaches the others by an access code.
+                if (members[row - 1].virtualNumbering) matrix.SetCell(2 * k, row, "8" + QString::number(k));
+            }
+    });
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -351,6 +385,7 @@ int main(int argc, char** argv) {
     ShootSubscriberEditor(args[1], home.path());
     ShootSubscriberOverview(args[1], home.path());
     ShootBoardOverview(args[1], home.path());
+    ShootCrossDialMatrix();
 
     // Qt's own dialogs follow the language too.
     QMessageBox box(QMessageBox::Question, "Cordavo", "?",
