@@ -2,7 +2,9 @@
 
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
+#include "gui/app/GenerationCommands.h"
 #include "gui/views/FormShowBase.h"
+#include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
 #include "ui_FormMain.h"
 
@@ -21,6 +23,14 @@ void WireOverviewCommands(TFormMain* main) {
     };
     main->WireCommand(main->Form().mnuViewBRQ, boards);
     main->WireCommand(main->Form().BtnShowBRQ, boards);
+    // ShowBaseStationOverview
+    const auto ports = [main] {
+        if (NodeSession* session = CurrentNode())
+            ShowPortsOverview(main, *session,
+                              [main, session] { return RunBSStandortDeltaCommand(main, session); });
+    };
+    main->WireCommand(main->Form().mnuViewBasestations, ports);
+    main->WireCommand(main->Form().BtnShowBasestations, ports);
 }
 
 } // namespace cordavo

@@ -31,6 +31,7 @@
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
 #include "gui/views/FormShowBase.h"
+#include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
 #include "linkserver/LinkServer.h"
 #include "platform/ui/RuleUserInterface.h"
@@ -346,6 +347,11 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         if (grid.size() != 2 || grid[1].value(0) != "1") Fault("the board overview does not list board 1");
         Shoot(view, "18c-board-overview");
         Click(view, "BtnOK");
+    // The base-station overview of board 1, refreshed from the PBX.
+    Fault(DriveModal<TFormShowPorts>(main.Action("mnuViewBasestations"), [](TFormShowPorts* view) {
+        Click(view, "BtnUpdateBaugr");
+        Shoot(view, "18c-ports-overview");
+        Click(view, "BtnClose");
     }));
 
     // Before the network: the group check: the PBX's groups regenerated into a regen file, then evaluated

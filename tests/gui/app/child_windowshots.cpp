@@ -56,6 +56,7 @@
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
 #include "gui/views/FormShowBase.h"
+#include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
@@ -286,6 +287,36 @@ void ShootCrossDialMatrix() {
                 if (members[row - 1].virtualNumbering) matrix.SetCell(2 * k, row, "8" + QString::number(k));
             }
     });
+
+// The base-station overview of both builds on a 24-port board with three base stations.
+void ShootPortsOverview(const QString& programDir, const QString& home) {
+    const QString folder = home + "/Data/User4.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase db(folder);
+    db.Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12");
+    db.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, ID1, IBS1, ID2, IBS2, ID3, IBS3) "
+            "VALUES (1, 1, 2, 31, 4, 1, '0', 1, '1', 0, '1')");
+    db.Exec("INSERT INTO STAT (BRQ_NR, PORT, Status, FP_HW_Vers, FP_SW_Vers, FP_FW_Vers) VALUES "
+            "(1, 0, 'EIN', '0102', 'SW-04.11', 'FW-0815'), (1, 1, 'AUS', '0102', 'SW-04.11', 'FW-0815'), "
+            "(1, 2, 'AUS', '', '', '')");
+    db.Exec("INSERT INTO BS (KRMB, Port, PNAME) VALUES (1, 0, 'Empfang'), (1, 1, 'Lager Halle 3')");
+    for (const bool older : {false, true}) {
+        const QString programFolder = Program().ProgramFolder();
+        const int language = Program().LanguageIndex;
+        std::unique_ptr<ProgramScope> scope;
+        if (older) {
+            scope = std::make_unique<ProgramScope>(BuildProfile::OlderBuild());
+            Program().SetProgramFolder(programFolder);
+            Program().LanguageIndex = language;
+            Feedback fb;
+            if (language == 1) OpenLanguageTable(fb);
+        }
+        NodeSession session(Program(), 4, "Knoten4", folder);
+        session.QmxV23OrHigher = true;
+        TFormShowPorts view;
+        view.OpenNode(session);
+        Shoot(&view, older ? "FormShowPorts.cordavo3" : "FormShowPorts");
+    }
 }
 } // namespace
 
@@ -386,6 +417,7 @@ int main(int argc, char** argv) {
     ShootSubscriberOverview(args[1], home.path());
     ShootBoardOverview(args[1], home.path());
     ShootCrossDialMatrix();
+    ShootPortsOverview(args[1], home.path());
 
     // Qt's own dialogs follow the language too.
     QMessageBox box(QMessageBox::Question, "Cordavo", "?",
