@@ -347,6 +347,8 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         if (grid.size() != 2 || grid[1].value(0) != "1") Fault("the board overview does not list board 1");
         Shoot(view, "18c-board-overview");
         Click(view, "BtnOK");
+    }));
+
     // The base-station overview of board 1, refreshed from the PBX.
     Fault(DriveModal<TFormShowPorts>(main.Action("mnuViewBasestations"), [](TFormShowPorts* view) {
         Click(view, "BtnUpdateBaugr");

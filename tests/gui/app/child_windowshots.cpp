@@ -227,7 +227,7 @@ void ShootSubscriberOverview(const QString& programDir, const QString& home) {
 
 // The board overview of both builds on three boards, with and without shelf-node identification.
 void ShootBoardOverview(const QString& programDir, const QString& home) {
-    const QString folder = home + "/Data/User4.DB";
+    const QString folder = home + "/Data/User5.DB";
     CopyFolderDatabase(programDir + "Data/Empty", folder);
     FolderDatabase db(folder);
     db.Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12, DECT_SYS = '305419896', AMO_LANG = 0, "
@@ -244,7 +244,7 @@ void ShootBoardOverview(const QString& programDir, const QString& home) {
     db.Exec("DELETE FROM BRQNode");
     db.Exec(
         "INSERT INTO BRQNode (NodeNr, NodeName, ExtShelf) VALUES (1, 'Hauptgebäude', 0), (2, 'Halle 3', 1)");
-    NodeSession session(Program(), 4, "Knoten4", folder);
+    NodeSession session(Program(), 5, "Knoten5", folder);
     const auto shoot = [&](const QString& name) {
         for (const bool nodes : {false, true}) {
             session.JT6100Enabled = nodes;
@@ -287,6 +287,7 @@ void ShootCrossDialMatrix() {
                 if (members[row - 1].virtualNumbering) matrix.SetCell(2 * k, row, "8" + QString::number(k));
             }
     });
+}
 
 // The base-station overview of both builds on a 24-port board with three base stations.
 void ShootPortsOverview(const QString& programDir, const QString& home) {
