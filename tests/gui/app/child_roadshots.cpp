@@ -30,6 +30,7 @@
 #include "gui/trace/TraceSettingsDialog.h"
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
+#include "gui/views/FormShowBase.h"
 #include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
 #include "gui/views/FormStat.h"
@@ -339,6 +340,14 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         Click(view, "BtnSort");
         if (view->GridTexts().size() < 21) Fault("the overview does not list the 20 subscribers");
         Shoot(view, "18b-subscriber-overview");
+        Click(view, "BtnOK");
+    }));
+
+    // The board overview: the node's global data and board 1 with its 20 subscribers.
+    Fault(DriveModal<TFormShowBase>(main.Action("mnuViewBRQ"), [](TFormShowBase* view) {
+        const QList<QStringList> grid = view->GridTexts();
+        if (grid.size() != 2 || grid[1].value(0) != "1") Fault("the board overview does not list board 1");
+        Shoot(view, "18c-board-overview");
         Click(view, "BtnOK");
     }));
 
