@@ -8,6 +8,7 @@
 // on request. The answer formats come from a data file.
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -154,6 +155,8 @@ public:
     void SetContainerBytes(const QString& type, int ltu, int slot, int position, const QByteArray& bytes,
                            int port = -1);
     int FillLength(const QString& type) const;
+    // A display of this board's container completes without its table, as for a board that gives no answer.
+    void WithholdContainer(const QString& type, int ltu, int slot, int port = -1);
     // The system type and value of the "EXEC-DBC:" line "REG-DBC;" answers with.
     void SetSystemType(const QString& type, int value);
     // A field of a cordless subscriber under its German key (RUFNU, NAME, EBT, MRUFNU, …); empty when the
@@ -234,6 +237,7 @@ private:
     QMap<QString, SyncScript> scripts_;
     QMap<QString, QMap<QString, QString>> destinations_; // number -> key -> value
     QMap<QString, QByteArray> containers_;
+    QSet<QString> withheld_; // container keys whose displays show no table
     QMap<QString, QMap<QString, QString>> subscribers_; // number -> key -> value
     QMap<QString, int> fillLength_;
     QString systemType_ = "7948";

@@ -2,6 +2,7 @@
 
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
+#include "gui/views/FormISS.h"
 #include "gui/views/FormShowUser.h"
 #include "ui_FormMain.h"
 
@@ -14,6 +15,10 @@ void WireOverviewCommands(TFormMain* main) {
     };
     main->WireCommand(main->Form().mnuViewUser, users);
     main->WireCommand(main->Form().BtnShowUser, users);
+    // mnISSClick
+    main->WireCommand(main->Form().mnISS, [main] {
+        if (NodeSession* session = CurrentNode()) ShowIssOverview(main, *session);
+    });
 }
 
 } // namespace cordavo

@@ -209,7 +209,7 @@ void TestMainCommands::enabledAndShown() {
 void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     QTest::addColumn<MainWindowState>("state");
     QTest::addColumn<Names>("allowed");
-    const Names overviews = {"mnuViewBRQ", "mnuViewBasestations", "mnuStat", "mnISS"};
+    const Names overviews = {"mnuViewBRQ", "mnuViewBasestations", "mnuStat"};
     // Every state; the start item of the oldest build never.
     const Names base = overviews + Names{"itmUserV22", "mnuPlandor", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
     const Names readers = {"BtnShowBRQ", "BtnShowBasestations", "BtnStatistic"};
