@@ -28,9 +28,13 @@ QString Checked(const QString& value, const IssBoard& board, const char* field) 
     return CheckedPosition(value.trimmed(), {"KRMB", field, QString::number(board.number)});
 }
 
-QString MasterName(int master) { return QStringLiteral("Master %1").arg(master + 1); }
+QString MasterName(int master) {
+    return QStringLiteral("Master %1").arg(master + 1);
+}
 
-QString Padded(qint64 value, int width) { return QString::number(value).rightJustified(width, u'0'); }
+QString Padded(qint64 value, int width) {
+    return QString::number(value).rightJustified(width, u'0');
+}
 
 // The master a record's header names, -1 for none.
 int MasterOf(const IssState& state, const ProtocolRecordReader& reader) {
@@ -52,7 +56,9 @@ void AddRunLines(IssRunReport& report, const UploadRunOutcome& outcome) {
     }
 }
 
-IssBoard BoardOf(const IssMasterData& m) { return IssBoard{m.board, {}, m.ltu, m.slot, {}}; }
+IssBoard BoardOf(const IssMasterData& m) {
+    return IssBoard{m.board, {}, m.ltu, m.slot, {}};
+}
 
 } // namespace
 
@@ -114,9 +120,12 @@ void SetMasterBoards(IssState& state, const QList<IssBoard>& masters) {
 
 int IssProtocolKind(IssContainer container) {
     switch (container) {
-    case IssContainer::Cdac: return PrtCdac;
-    case IssContainer::Cdsc: return PrtCdsc;
-    case IssContainer::Cddc: return PrtCddc;
+    case IssContainer::Cdac:
+        return PrtCdac;
+    case IssContainer::Cdsc:
+        return PrtCdsc;
+    case IssContainer::Cddc:
+        return PrtCddc;
     }
     return PrtCdac;
 }
@@ -132,8 +141,8 @@ QStringList IssReadCommands(const IssState& state, int amoLang, IssContainer con
                              : container == IssContainer::Cdsc ? "CDSC"
                                                                : "CDDC";
         QString line = Lang(amoLang, "AB-BRQB:CTYP=", "DISP-BRQB:CTYPE=") + type +
-                       Lang(amoLang, ",TYP=DATEN,LTU=", ",TYPE=DATA,LTU=") + ltu + Lang(amoLang, ",EBT=", ",SLOT=") +
-                       slot;
+                       Lang(amoLang, ",TYP=DATEN,LTU=", ",TYPE=DATA,LTU=") + ltu +
+                       Lang(amoLang, ",EBT=", ",SLOT=") + slot;
         if (container == IssContainer::Cdac) line += Lang(amoLang, ",POS=62,LAENGE=7", ",POS=62,LENGTH=7");
         lines << line + ";";
     }
@@ -173,11 +182,14 @@ void DecodeIssRecord(IssContainer container, const QString& record, IssMasterDat
         for (int i = 0; i < 4; ++i)
             if (present(16 * i)) *texts[i] = textAt(16 * i, 16);
         if (present(64))
-            if (const auto v = HexFieldToInt(record, 64, 3, HexDigitPerByte)) master.krmbStatus = Padded(*v, 3);
+            if (const auto v = HexFieldToInt(record, 64, 3, HexDigitPerByte))
+                master.krmbStatus = Padded(*v, 3);
         if (present(87))
-            if (const auto v = HexFieldToInt(record, 87, 2, HexBigEndian)) master.transmToBrqsm = Padded(*v, 4);
+            if (const auto v = HexFieldToInt(record, 87, 2, HexBigEndian))
+                master.transmToBrqsm = Padded(*v, 4);
         if (present(89))
-            if (const auto v = HexFieldToInt(record, 89, 2, HexBigEndian)) master.transmFromBrqsm = Padded(*v, 4);
+            if (const auto v = HexFieldToInt(record, 89, 2, HexBigEndian))
+                master.transmFromBrqsm = Padded(*v, 4);
         break;
     }
     }
@@ -219,8 +231,9 @@ QStringList IssWriteCommands(const IssState& state, int amoLang, const IssSwitch
         const IssMasterData& d = state.masters[size_t(m)];
         if (d.board <= 0) break;
         const IssBoard b = BoardOf(d);
-        const QString line = IssDigitsWriteCommand(amoLang, Checked(d.ltu, b, "LTU"), Checked(d.slot, b, "SLOT"),
-                                                   IssWriteDigits(state, m, switches));
+        const QString line =
+            IssDigitsWriteCommand(amoLang, Checked(d.ltu, b, "LTU"), Checked(d.slot, b, "SLOT"),
+                                  IssWriteDigits(state, m, switches));
         if (line.isEmpty()) RefuseValue({"KRMB", "SLOT", QString::number(d.board)}, d.slot, QString());
         lines << line;
     }
@@ -278,7 +291,7 @@ IssRunReport ReadIssData(IssState& state, int amoLang, TLinkora* link, Feedback&
     return report;
 }
 
-IssRunReport WriteIssSwitches(const IssState& state, int amoLang, const IssSwitches& switches, TLinkora* link,
+IssRunReport WriteIssSwitches(IssState& state, int amoLang, const IssSwitches& switches, TLinkora* link,
                               Feedback& fb) {
     IssRunReport report;
     QStringList commands;
@@ -289,21 +302,34 @@ IssRunReport WriteIssSwitches(const IssState& state, int amoLang, const IssSwitc
         report.completed = report.ran = false;
         return report;
     }
-    AddRunLines(report, RunIssCommands(commands, PrtCdac, link, fb));
+    const UploadRunOutcome outcome = RunIssCommands(commands, PrtCdac, link, fb);
+    AddRunLines(report, outcome);
+    if (outcome.Completed) {
+        // The PBX holds the switches as written now; the one-shot triggers are spent.
+        for (int m = 0; m < state.masterCount && m < 2; ++m) {
+            IssMasterData& d = state.masters[size_t(m)];
+            if (d.board <= 0) break;
+            QString digits = IssWriteDigits(state, m, switches);
+            for (int i : {2, 3, 5, 6})
+                digits[i] = u'0';
+            d.controlDigits = digits;
+        }
+    }
     return report;
 }
 
 // --- Grid
 
-bool IssIsValueRow(int row) { return (row >= 1 && row <= 5) || row == 7 || row == 8 || (row >= 10 && row <= 13); }
+bool IssIsValueRow(int row) {
+    return (row >= 1 && row <= 5) || row == 7 || row == 8 || (row >= 10 && row <= 13);
+}
 
 IssGrid IssGridCells(const IssState& state) {
     IssGrid g;
-    const char* captions[kIssGridRows] = {"Alarm & Status:", "GPS Alarms",    "BRQSM Alarms",     "GPS Status",
-                                          "BRQSM Status",    "KRMB Status",   "Transmission Errors:",
-                                          "BRQ->BRQSM",      "BRQSM->BRQ",    "Versions:",
-                                          "GPS FW Version",  "GPS HW Version", "BRQSM FW Version",
-                                          "BRQSM HW Version"};
+    const char* captions[kIssGridRows] = {
+        "Alarm & Status:", "GPS Alarms",           "BRQSM Alarms",     "GPS Status",      "BRQSM Status",
+        "KRMB Status",     "Transmission Errors:", "BRQ->BRQSM",       "BRQSM->BRQ",      "Versions:",
+        "GPS FW Version",  "GPS HW Version",       "BRQSM FW Version", "BRQSM HW Version"};
     for (int r = 0; r < kIssGridRows; ++r)
         g[size_t(r)][0] = QString::fromLatin1(captions[r]);
     g[0][1] = QStringLiteral("Master Board 1");
@@ -336,18 +362,21 @@ IssDetail IssDetailFor(int row, const QString& text, int master) {
         const char* label;
         int position;
     };
-    static const QList<Flag> gpsAlarms{{"not sync.:", 7},    {"hold over:", 8},      {"sat alarm:", 9},
-                                       {"phase error:", 10}, {"ant. fault:", 11},    {"GPS rec fault:", 12},
-                                       {"OSCI fault:", 13},  {"board fault:", 14},   {"ROM fault:", 15},
+    static const QList<Flag> gpsAlarms{{"not sync.:", 7},    {"hold over:", 8},    {"sat alarm:", 9},
+                                       {"phase error:", 10}, {"ant. fault:", 11},  {"GPS rec fault:", 12},
+                                       {"OSCI fault:", 13},  {"board fault:", 14}, {"ROM fault:", 15},
                                        {"RAM fault:", 16}};
-    static const QList<Flag> brqsmAlarms{{"undef. msg ID:", 11}, {"transm. error:", 12}, {"time cnt timeout:", 13},
-                                         {"LOS ASCII:", 14},     {"LOS12:", 15},         {"LOS2_4:", 16}};
-    static const QList<Flag> gpsStatus{{"Init:", 6},           {"sat rec:", 7},      {"hold over:", 8},
-                                       {"sat alarm:", 9},      {"survey:", 10},      {"timing:", 11},
-                                       {"GPS rec fault:", 12}, {"OSCI fault:", 13},  {"board fault:", 14},
+    static const QList<Flag> brqsmAlarms{
+        {"undef. msg ID:", 11}, {"transm. error:", 12}, {"time cnt timeout:", 13},
+        {"LOS ASCII:", 14},     {"LOS12:", 15},         {"LOS2_4:", 16}};
+    static const QList<Flag> gpsStatus{{"Init:", 6},           {"sat rec:", 7},     {"hold over:", 8},
+                                       {"sat alarm:", 9},      {"survey:", 10},     {"timing:", 11},
+                                       {"GPS rec fault:", 12}, {"OSCI fault:", 13}, {"board fault:", 14},
                                        {"ROM fault:", 15},     {"RAM fault:", 16}};
-    static const QList<Flag> brqsmStatus{{"BRQSM not ready:", 14}, {"int. ROM error:", 15}, {"int. RAM error:", 16}};
-    static const char* captions[] = {"", "GPS Alarms", "BRQSM Alarms", "GPS Status", "BRQSM Status", "KRMB Status"};
+    static const QList<Flag> brqsmStatus{
+        {"BRQSM not ready:", 14}, {"int. ROM error:", 15}, {"int. RAM error:", 16}};
+    static const char* captions[] = {"",           "GPS Alarms",   "BRQSM Alarms",
+                                     "GPS Status", "BRQSM Status", "KRMB Status"};
     IssDetail d;
     if (row < 1 || row > 5) return d;
     d.caption = QString::fromLatin1(captions[row]) + "  (" + MasterName(master) + ")";
@@ -355,11 +384,11 @@ IssDetail IssDetailFor(int row, const QString& text, int master) {
         QString msg = "No info available", sync = msg, deviation = msg;
         if (!text.isEmpty()) {
             msg = text[0] != u'0' ? "Message received" : "No Message received";
-            sync = text.size() < 2      ? "-"
-                   : text[1] == u'0'    ? "Master not synchron to GPS"
-                   : text[1] == u'1'    ? "Master synchron to GPS"
-                   : text[1] == u'2'    ? "Standby Master"
-                                        : "-";
+            sync = text.size() < 2   ? "-"
+                   : text[1] == u'0' ? "Master not synchron to GPS"
+                   : text[1] == u'1' ? "Master synchron to GPS"
+                   : text[1] == u'2' ? "Standby Master"
+                                     : "-";
             deviation = text.size() < 3   ? "-"
                         : text[2] == u'0' ? "Deviation > 2 DECT bits"
                         : text[2] == u'1' ? "Deviation <= 2 DECT bits"
@@ -369,7 +398,10 @@ IssDetail IssDetailFor(int row, const QString& text, int master) {
         d.rows = {{"Time Counter Msg:", msg}, {"Sync state:", sync}, {"Deviation:", deviation}};
         return d;
     }
-    const QList<Flag>& flags = row == 1 ? gpsAlarms : row == 2 ? brqsmAlarms : row == 3 ? gpsStatus : brqsmStatus;
+    const QList<Flag>& flags = row == 1   ? gpsAlarms
+                               : row == 2 ? brqsmAlarms
+                               : row == 3 ? gpsStatus
+                                          : brqsmStatus;
     for (const Flag& f : flags)
         d.rows.append({QString::fromLatin1(f.label),
                        f.position <= text.size() && text[f.position - 1] == u'1' ? "On" : "Off"});
@@ -400,7 +432,8 @@ IssPrint IssPrintFor(const IssState& state, int uiLanguage, const QString& dateT
 }
 
 PrintJob IssPageJob(bool olderBuild) {
-    return PrintJob{QStringLiteral("Overview: ISS Status"), {94, 135},
+    return PrintJob{QStringLiteral("Overview: ISS Status"),
+                    {94, 135},
                     olderBuild ? PageOrientation::Portrait : PageOrientation::AsPrinter};
 }
 
@@ -424,12 +457,12 @@ void LayoutIssPage(PageDrawer& d, const IssPrint& p) {
         double x, y;
         int gridRow;
     };
-    static const Row rows[] = {{"GPS Alarms", 10, 34, 1},        {"BRQSM Alarms", 10, 38, 2},
-                               {"GPS Status", 10, 42, 3},        {"BRQSM Status", 10, 46, 4},
+    static const Row rows[] = {{"GPS Alarms", 10, 34, 1},          {"BRQSM Alarms", 10, 38, 2},
+                               {"GPS Status", 10, 42, 3},          {"BRQSM Status", 10, 46, 4},
                                {"Transmission Errors:", 9, 50, 0}, {"KRMB -> BRQSM", 10, 54, 7},
-                               {"BRQSM -> KRMB", 10, 58, 8},     {"Versions:", 9, 62, 0},
-                               {"GPS FW Version", 10, 66, 10},   {"GPS HW Version", 10, 70, 11},
-                               {"BRQSM FW Version", 10, 74, 12}, {"BRQSM HW Version", 10, 78, 13}};
+                               {"BRQSM -> KRMB", 10, 58, 8},       {"Versions:", 9, 62, 0},
+                               {"GPS FW Version", 10, 66, 10},     {"GPS HW Version", 10, 70, 11},
+                               {"BRQSM FW Version", 10, 74, 12},   {"BRQSM HW Version", 10, 78, 13}};
     for (const Row& r : rows)
         d.Text(r.x, r.y, QString::fromLatin1(r.label), bold);
     d.Line(8, 33, 76, 33, 10);
@@ -452,8 +485,9 @@ QStringList IssTextReport(const IssPrint& p) {
     for (int m = 0; m < 2; ++m) {
         const size_t c = size_t(m + 1);
         const auto cell = [&p, c](int row) { return p.grid[size_t(row)][c]; };
-        lines << QStringLiteral("Master %1:").arg(m + 1) << " KRMB Nr. = " + QString::number(p.boards[size_t(m)])
-              << " Alarms & Status:" << "   GPS Alarms = " + cell(1) << "   BRQSM Alarms = " + cell(2)
+        lines << QStringLiteral("Master %1:").arg(m + 1)
+              << " KRMB Nr. = " + QString::number(p.boards[size_t(m)]) << " Alarms & Status:"
+              << "   GPS Alarms = " + cell(1) << "   BRQSM Alarms = " + cell(2)
               << "   GPS Status = " + cell(3) << "   BRQSM Status = " + cell(4) << " Transmission Errors:"
               << "   KRMB -> BRQSM = " + cell(7) << "   BRQSM -> KRMB = " + cell(8) << " Versions:"
               << "   GPS FW Version = " + cell(10) << "   GPS HW Version = " + cell(11)
@@ -466,17 +500,16 @@ QStringList IssTextReport(const IssPrint& p) {
 // --- Handover statistics
 
 QStringList ChoHeaders() {
-    return {"BRQ No.", "S: H-H", "S: H-V", "S: V-H", "S: V1-V1", "S: V1-V2",
+    return {"BRQ No.", "S: H-H", "S: H-V", "S: V-H",   "S: V1-V1", "S: V1-V2",
             "U: H-H",  "U: H-V", "U: V-H", "U: V1-V1", "U: V1-V2"};
 }
 
 QString ChoLegend(int uiLanguage) {
     const QStringList lines =
-        uiLanguage == 1
-            ? QStringList{" S: Number of succ. CHO", " U: Number of unsucc. CHO ", " H: Home Node",
-                          " V: Visitor Node"}
-            : QStringList{" S: Anzahl der erfolgr. CHO", " U: Anzahl der nicht erfolgr. CHO ", " H: Heimatknoten",
-                          " V: Visitor-Knoten"};
+        uiLanguage == 1 ? QStringList{" S: Number of succ. CHO", " U: Number of unsucc. CHO ",
+                                      " H: Home Node", " V: Visitor Node"}
+                        : QStringList{" S: Anzahl der erfolgr. CHO", " U: Anzahl der nicht erfolgr. CHO ",
+                                      " H: Heimatknoten", " V: Visitor-Knoten"};
     return lines.join(QStringLiteral("\n\r"));
 }
 
@@ -525,7 +558,8 @@ IssRunReport ReadChoStatistics(QList<ChoRow>& rows, int amoLang, TLinkora* link,
         for (QString r = reader.ReadProtocolRecord(); !r.isEmpty(); r = reader.ReadProtocolRecord()) {
             if (!reader.HasLocation() || !reader.RecordIsWellFormed()) continue;
             for (qsizetype k = 0; k < rows.size(); ++k) {
-                if (rows[k].board.ltu.toInt() == reader.RecordLtu && rows[k].board.slot.toInt() == reader.RecordSlot) {
+                if (rows[k].board.ltu.toInt() == reader.RecordLtu &&
+                    rows[k].board.slot.toInt() == reader.RecordSlot) {
                     DecodeChoRecord(r, rows[k]);
                     answered[k] = true;
                 }
@@ -553,10 +587,11 @@ QString ChoResetDigits(const IssState& state, int boardNumber) {
 QStringList ChoResetCommands(const QList<ChoRow>& rows, const IssState& state, int amoLang) {
     QStringList lines;
     for (const ChoRow& r : rows) {
-        const QString line =
-            IssDigitsWriteCommand(amoLang, Checked(r.board.ltu, r.board, "LTU"),
-                                  Checked(r.board.slot, r.board, "SLOT"), ChoResetDigits(state, r.board.number));
-        if (line.isEmpty()) RefuseValue({"KRMB", "SLOT", QString::number(r.board.number)}, r.board.slot, QString());
+        const QString line = IssDigitsWriteCommand(amoLang, Checked(r.board.ltu, r.board, "LTU"),
+                                                   Checked(r.board.slot, r.board, "SLOT"),
+                                                   ChoResetDigits(state, r.board.number));
+        if (line.isEmpty())
+            RefuseValue({"KRMB", "SLOT", QString::number(r.board.number)}, r.board.slot, QString());
         lines << line;
     }
     return lines;
@@ -573,7 +608,8 @@ IssRunReport ResetChoCounters(const QList<ChoRow>& rows, IssState& state, bool d
             if (state.masters[size_t(m)].board > 0 && !state.masters[size_t(m)].DigitsRead()) missing = true;
         if (missing) {
             read.completed = false;
-            read.lines << Translate("Die ISS-Schalter der Master konnten nicht gelesen werden: nichts geschrieben.");
+            read.lines << Translate(
+                "Die ISS-Schalter der Master konnten nicht gelesen werden: nichts geschrieben.");
             return read;
         }
     }
@@ -590,7 +626,8 @@ IssRunReport ResetChoCounters(const QList<ChoRow>& rows, IssState& state, bool d
     return report;
 }
 
-ChoPrint ChoPrintFor(const QList<ChoRow>& rows, int uiLanguage, const QString& dateTime, const QString& version) {
+ChoPrint ChoPrintFor(const QList<ChoRow>& rows, int uiLanguage, const QString& dateTime,
+                     const QString& version) {
     const bool english = uiLanguage == 1;
     ChoPrint p;
     p.title = english ? "Overview: ISS CHO Statistics" : "Übersicht: ISS CHO Statistik";
@@ -601,14 +638,15 @@ ChoPrint ChoPrintFor(const QList<ChoRow>& rows, int uiLanguage, const QString& d
 }
 
 PrintJob ChoPageJob(bool olderBuild) {
-    return PrintJob{QStringLiteral("Overview: ISS CHO Statistics"), {200, 120},
+    return PrintJob{QStringLiteral("Overview: ISS CHO Statistics"),
+                    {200, 120},
                     olderBuild ? PageOrientation::Landscape : PageOrientation::AsPrinter};
 }
 
 void LayoutChoPage(PageDrawer& d, const ChoPrint& p) {
     const PageFont bold{10, true, false};
-    static const char* second[] = {"Home->Home",   "Home->Vis.", "Vis.->Home", "Vis.1->Vis.1", "Vis.1->Vis.2",
-                                   "Home->Home",   "Home->Vis.", "Vis->Home",  "Vis.1->Vis.1", "Vis.1->Vis.2"};
+    static const char* second[] = {"Home->Home", "Home->Vis.", "Vis.->Home", "Vis.1->Vis.1", "Vis.1->Vis.2",
+                                   "Home->Home", "Home->Vis.", "Vis->Home",  "Vis.1->Vis.1", "Vis.1->Vis.2"};
     const qsizetype total = p.rows.size();
     qsizetype first = 0;
     do {
@@ -645,8 +683,8 @@ void LayoutChoPage(PageDrawer& d, const ChoPrint& p) {
 }
 
 QStringList ChoTextReport(const ChoPrint& p) {
-    static const char* labels[] = {"   Home->Home = ", "   Home->Vis. = ", "   Vis.->Home = ", "   Vis.1->Vis.1 = ",
-                                   "   Vis.1->Vis.2 = "};
+    static const char* labels[] = {"   Home->Home = ", "   Home->Vis. = ", "   Vis.->Home = ",
+                                   "   Vis.1->Vis.1 = ", "   Vis.1->Vis.2 = "};
     QStringList lines{p.title + " (" + p.dateLine + ")", QString()};
     for (const ChoRow& r : p.rows) {
         lines << "BRQ " + QString::number(r.board.number) << " successful CHO:";

@@ -56,11 +56,11 @@ QString IssHexToText(const QString& hex);
 
 // The switch and trigger boxes of the overview.
 struct IssSwitches {
-    std::array<bool, 2> iss{};        // ISS on per master
-    bool kesto = false;               // KESTO debug on
-    bool syncMasters = false;         // trigger: synchronise the masters
-    std::array<bool, 2> resetBrqsm{}; // trigger: reset the synchronisation module
-    bool resetCho = false;            // trigger: reset the handover counters
+    std::array<bool, 2> iss{};          // ISS on per master
+    bool kesto = false;                 // KESTO debug on
+    bool syncMasters = false;           // trigger: synchronise the masters
+    std::array<bool, 2> resetBrqsm{};   // trigger: reset the synchronisation module
+    bool resetCho = false;              // trigger: reset the handover counters
     std::array<bool, 2> transmErrors{}; // trigger: reset the transmission error counters
     bool TriggersEnabled() const { return iss[0] || iss[1]; }
 };
@@ -88,8 +88,8 @@ UploadRunOutcome RunIssCommands(const QStringList& commands, int kind, TLinkora*
 // Reads the three containers of the masters (or only CDAC) and decodes each completed run; records are
 // matched to masters by their header's location. A master without its answer stays as it was and is named.
 IssRunReport ReadIssData(IssState& state, int amoLang, TLinkora* link, Feedback& fb, bool onlyDigits = false);
-// Writes the boxes' digits to the masters.
-IssRunReport WriteIssSwitches(const IssState& state, int amoLang, const IssSwitches& switches, TLinkora* link,
+// Writes the boxes' digits to the masters; once the PBX took them they are the masters' digits.
+IssRunReport WriteIssSwitches(IssState& state, int amoLang, const IssSwitches& switches, TLinkora* link,
                               Feedback& fb);
 
 // --- The grid of the overview: 14 rows, 3 columns.
@@ -102,8 +102,8 @@ bool IssIsValueRow(int row);
 
 // --- Detail dialogs of grid rows 1 to 5.
 struct IssDetail {
-    QString caption;                      // with "  (Master n)"
-    QList<QPair<QString, QString>> rows;  // label, value
+    QString caption;                     // with "  (Master n)"
+    QList<QPair<QString, QString>> rows; // label, value
 };
 // The dialog a double click on the cell opens; none outside columns 1, 2 and rows 1 to 5.
 std::optional<IssDetail> IssDetailForCell(const IssState& state, int column, int row);
@@ -129,8 +129,8 @@ struct ChoRow {
     IssBoard board;
     std::array<QString, kChoCounters> cells;
 };
-QStringList ChoHeaders();                 // "BRQ No.", "S: H-H", ...
-QString ChoLegend(int uiLanguage);        // the header hint
+QStringList ChoHeaders();          // "BRQ No.", "S: H-H", ...
+QString ChoLegend(int uiLanguage); // the header hint
 QList<ChoRow> ChoRowsFor(const QList<IssBoard>& boards);
 QStringList ChoReadCommands(const QList<ChoRow>& rows, int amoLang);
 // The counters of one record into the row; a counter whose first byte is FF stays.
@@ -148,7 +148,8 @@ struct ChoPrint {
     QString title, dateLine, pageText;
     QList<ChoRow> rows;
 };
-ChoPrint ChoPrintFor(const QList<ChoRow>& rows, int uiLanguage, const QString& dateTime, const QString& version);
+ChoPrint ChoPrintFor(const QList<ChoRow>& rows, int uiLanguage, const QString& dateTime,
+                     const QString& version);
 PrintJob ChoPageJob(bool olderBuild);
 // Rows per page before the table breaks and its header repeats.
 inline constexpr int kChoRowsPerPage = 32;

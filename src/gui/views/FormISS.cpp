@@ -55,7 +55,9 @@ QCheckBox* MakeBox(QWidget* parent, const char* name) {
     return b;
 }
 
-QLabel* MakeLabel(QWidget* parent, const char* caption) { return new QLabel(QString::fromUtf8(caption), parent); }
+QLabel* MakeLabel(QWidget* parent, const char* caption) {
+    return new QLabel(QString::fromUtf8(caption), parent);
+}
 
 void FixGrid(QTableWidget* grid) {
     grid->verticalHeader()->hide();
@@ -76,7 +78,9 @@ void SetCell(QTableWidget* grid, int row, int column, const QString& text, bool 
     item->setTextAlignment(centred ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
 }
 
-QString DateTimeText() { return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat); }
+QString DateTimeText() {
+    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+}
 
 void ShowHelp(QWidget* window) {
     auto* help = new THelpWindow(window);
@@ -100,7 +104,8 @@ void PrintIssPage(QWidget* window, const PrintJob& job, const QString& pageText,
         request.filter = Translate("Textdateien") + " (*.TXT *.txt);;" + Translate("Alle Dateien") + " (*)";
         const QString name = Ui().ChooseFile(request);
         if (name.isEmpty()) return;
-        Program().Settings().WriteString("SavePath", "ISS-Stat", WithTrailingSlash(QFileInfo(name).absolutePath()));
+        Program().Settings().WriteString("SavePath", "ISS-Stat",
+                                         WithTrailingSlash(QFileInfo(name).absolutePath()));
         ReportFailure(WriteListFile(name, report));
         return;
     }
@@ -208,11 +213,11 @@ TFormISS::TFormISS(QWidget* parent, NodeSession& session)
     top->addWidget(grid_);
 
     auto* row = new QHBoxLayout;
-    QPushButton* update =
-        MakeButton(this, "btnUpdate", "ISS auslesen", "ISS Daten aus der Pexon auslesen");
+    QPushButton* update = MakeButton(this, "btnUpdate", "ISS auslesen", "ISS Daten aus der Pexon auslesen");
     QPushButton* write = MakeButton(this, "btnWriteISS", "ISS schreiben",
                                     "ISS Einstellungen (Schalter u. Trigger) an die Pexon übertragen");
-    QPushButton* cho = MakeButton(this, "btnReadCHO", "CHO Statistik", "Neue Maske mit CHO Statistikdaten öffnen");
+    QPushButton* cho =
+        MakeButton(this, "btnReadCHO", "CHO Statistik", "Neue Maske mit CHO Statistikdaten öffnen");
     QPushButton* print = MakeButton(this, "btnPrint", "Drucken");
     QPushButton* close = MakeButton(this, "OKBtn", "Schließen");
     QPushButton* help = MakeButton(this, "HelpBtn", "Hilfe");
@@ -222,8 +227,8 @@ TFormISS::TFormISS(QWidget* parent, NodeSession& session)
     buttons_ = {update, write, cho, print, close, help};
     boxes_ = {m1Iss, m2Iss, kesto, m1Reset, m2Reset, m1Te, m2Te, syncBox, choBox};
 
-    masterControls_ = {switchGroup, issOn, kestoOn, sync, swM1, trM1, resetHw, resetTe, swM2, trM2, resetCho,
-                       general, cho, write, update, grid_};
+    masterControls_ = {switchGroup, issOn, kestoOn,  sync,    swM1, trM1,  resetHw, resetTe,
+                       swM2,        trM2,  resetCho, general, cho,  write, update,  grid_};
     for (QCheckBox* b : std::as_const(boxes_))
         masterControls_ << b;
     master2Controls_ = {swM2, m2Iss, m2Reset, m2Te};
@@ -242,8 +247,12 @@ TFormISS::TFormISS(QWidget* parent, NodeSession& session)
 
 TFormISS::~TFormISS() = default;
 
-QCheckBox* TFormISS::Box(const QString& name) const { return findChild<QCheckBox*>(name); }
-QPushButton* TFormISS::Button(const QString& name) const { return findChild<QPushButton*>(name); }
+QCheckBox* TFormISS::Box(const QString& name) const {
+    return findChild<QCheckBox*>(name);
+}
+QPushButton* TFormISS::Button(const QString& name) const {
+    return findChild<QPushButton*>(name);
+}
 
 void TFormISS::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -360,15 +369,15 @@ IssSwitches TFormISS::switches() const {
 }
 
 void TFormISS::BtnWriteIssClick() {
-    const IssState& state = Program().Iss();
+    IssState& state = Program().Iss();
     if (busy_ || state.masterCount == 0) return;
     const IssSwitches s = switches();
     setBusy(true);
     Feedback fb = UserFeedback();
     const IssRunReport report = WriteIssSwitches(state, amoLang_, s, nullptr, fb);
     setBusy(false);
-    for (const char* name : {"cb_M1_ResetBRQSM", "cb_M2_ResetBRQSM", "cb_M1_TransmErrors", "cb_M2_TransmErrors",
-                             "cbSyncMasters", "cbResetCHO"})
+    for (const char* name : {"cb_M1_ResetBRQSM", "cb_M2_ResetBRQSM", "cb_M1_TransmErrors",
+                             "cb_M2_TransmErrors", "cbSyncMasters", "cbResetCHO"})
         Box(name)->setChecked(false);
     showReport(report, "ISS-Einstellungen geschrieben.");
 }
@@ -381,9 +390,11 @@ void TFormISS::BtnReadChoClick() {
 
 void TFormISS::BtnPrintClick() {
     if (busy_) return;
-    const IssPrint print = IssPrintFor(Program().Iss(), Program().LanguageIndex, DateTimeText(), GetVersionText());
-    PrintIssPage(this, IssPageJob(olderBuild_), print.pageText, [&print](PageDrawer& d) { LayoutIssPage(d, print); },
-                 IssTextReport(print));
+    const IssPrint print =
+        IssPrintFor(Program().Iss(), Program().LanguageIndex, DateTimeText(), GetVersionText());
+    PrintIssPage(
+        this, IssPageJob(olderBuild_), print.pageText, [&print](PageDrawer& d) { LayoutIssPage(d, print); },
+        IssTextReport(print));
 }
 
 void TFormISS::GridDoubleClick(int row, int column) {
@@ -397,15 +408,18 @@ void TFormISS::NodeChange() {
     findMasters();
     const IssState& state = Program().Iss();
     if (!olderBuild_ && nodes_->currentText() != rememberedNode_) {
-        ShowMsg(Translate("BRQ-Knoten wurde geändert!") + "\r\n\r\n" +
-                    Translate("  Bitte drücken Sie erneut auf <ISS auslesen>, um die Informationen für diesen "
-                              "Knoten zu aktualisieren!"),
-                MessageKind::Warning, BtnOk, false);
+        ShowMsg(
+            Translate("BRQ-Knoten wurde geändert!") + "\r\n\r\n" +
+                Translate("  Bitte drücken Sie erneut auf <ISS auslesen>, um die Informationen für diesen "
+                          "Knoten zu aktualisieren!"),
+            MessageKind::Warning, BtnOk, false);
         Button("btnUpdate")->setFocus();
     }
     rememberedNode_ = nodes_->currentText();
-    if (state.masterCount == 0) disableControls(0);
-    else if (state.masterCount == 1) disableControls(1);
+    if (state.masterCount == 0)
+        disableControls(0);
+    else if (state.masterCount == 1)
+        disableControls(1);
     digitsRead_ = false;
 }
 
@@ -415,8 +429,8 @@ void TFormISS::showIssData() {
     Box("cb_M1_ISSOnOff")->setChecked(s.iss[0]);
     Box("cb_M2_ISSOnOff")->setChecked(s.iss[1]);
     Box("cb_KESTOOnOff")->setChecked(s.kesto);
-    for (const char* name : {"cb_M1_ResetBRQSM", "cb_M2_ResetBRQSM", "cb_M1_TransmErrors", "cb_M2_TransmErrors",
-                             "cbSyncMasters", "cbResetCHO"})
+    for (const char* name : {"cb_M1_ResetBRQSM", "cb_M2_ResetBRQSM", "cb_M1_TransmErrors",
+                             "cb_M2_TransmErrors", "cbSyncMasters", "cbResetCHO"})
         Box(name)->setChecked(false);
     checkEnableTrigger();
     const IssGrid cells = IssGridCells(state);
@@ -427,8 +441,8 @@ void TFormISS::showIssData() {
 
 void TFormISS::checkEnableTrigger() {
     const bool on = Box("cb_M1_ISSOnOff")->isChecked() || Box("cb_M2_ISSOnOff")->isChecked();
-    for (const char* name : {"cb_M1_ResetBRQSM", "cb_M2_ResetBRQSM", "cb_M1_TransmErrors", "cb_M2_TransmErrors",
-                             "cbSyncMasters", "cbResetCHO"})
+    for (const char* name : {"cb_M1_ResetBRQSM", "cb_M2_ResetBRQSM", "cb_M1_TransmErrors",
+                             "cb_M2_TransmErrors", "cbSyncMasters", "cbResetCHO"})
         Box(name)->setEnabled(on);
 }
 
@@ -437,8 +451,9 @@ bool TFormISS::eventFilter(QObject* watched, QEvent* event) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         const int row = grid_->rowAt(at.y()), column = grid_->columnAt(at.x());
         const bool details = (column == 1 || column == 2) && row >= 1 && row <= 5;
-        grid_->setToolTip(details ? (Program().LanguageIndex == 1 ? "Doubleclick for Details"
-                                                                  : QString::fromUtf8("Doppelklick für Detailinfo"))
+        grid_->setToolTip(details ? (Program().LanguageIndex == 1
+                                         ? "Doubleclick for Details"
+                                         : QString::fromUtf8("Doppelklick für Detailinfo"))
                                   : QString());
     }
     return QDialog::eventFilter(watched, event);
@@ -481,7 +496,9 @@ QString TDlgISS::Value(int i) const {
     return f ? f->text() : QString();
 }
 
-int TDlgISS::Count() const { return int(findChildren<QLineEdit*>().size()); }
+int TDlgISS::Count() const {
+    return int(findChildren<QLineEdit*>().size());
+}
 
 // --- TCHO_Stat
 
@@ -517,7 +534,9 @@ TCHO_Stat::TCHO_Stat(QWidget* parent, const QList<IssBoard>& boards, int amoLang
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 }
 
-QPushButton* TCHO_Stat::Button(const QString& name) const { return findChild<QPushButton*>(name); }
+QPushButton* TCHO_Stat::Button(const QString& name) const {
+    return findChild<QPushButton*>(name);
+}
 
 void TCHO_Stat::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -546,8 +565,10 @@ void TCHO_Stat::fillGrid() {
 void TCHO_Stat::setBusy(bool busy) {
     for (QPushButton* b : std::as_const(buttons_))
         b->setEnabled(!busy);
-    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
-    else QApplication::restoreOverrideCursor();
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 void TCHO_Stat::ReadChoStatistics() {
@@ -557,8 +578,8 @@ void TCHO_Stat::ReadChoStatistics() {
     setBusy(false);
     fillGrid();
     if (!report.completed || !report.lines.isEmpty())
-        ShowMsg(report.lines.join("\r\n"), report.completed ? MessageKind::Warning : MessageKind::Error, BtnOk,
-                false);
+        ShowMsg(report.lines.join("\r\n"), report.completed ? MessageKind::Warning : MessageKind::Error,
+                BtnOk, false);
 }
 
 void TCHO_Stat::BtnResetChoClick() {
@@ -567,22 +588,26 @@ void TCHO_Stat::BtnResetChoClick() {
     const IssRunReport report = ResetChoCounters(rows_, Program().Iss(), digitsFresh_, amoLang_, link_, fb);
     if (report.completed) digitsFresh_ = true;
     setBusy(false);
-    if (report.completed) ShowMsg("CHO Zähler zurückgesetzt.", MessageKind::Information);
-    else ShowMsg(report.lines.join("\r\n"), MessageKind::Error, BtnOk, false);
+    if (report.completed)
+        ShowMsg("CHO Zähler zurückgesetzt.", MessageKind::Information);
+    else
+        ShowMsg(report.lines.join("\r\n"), MessageKind::Error, BtnOk, false);
 }
 
 void TCHO_Stat::BtnPrintClick() {
     const ChoPrint print = ChoPrintFor(rows_, Program().LanguageIndex, DateTimeText(), GetVersionText());
-    PrintIssPage(parentWidget() ? parentWidget() : this, ChoPageJob(olderBuild_), print.pageText,
-                 [&print](PageDrawer& d) { LayoutChoPage(d, print); }, ChoTextReport(print));
+    PrintIssPage(
+        parentWidget() ? parentWidget() : this, ChoPageJob(olderBuild_), print.pageText,
+        [&print](PageDrawer& d) { LayoutChoPage(d, print); }, ChoTextReport(print));
 }
 
 bool TCHO_Stat::eventFilter(QObject* watched, QEvent* event) {
     if (watched == grid_->viewport() && event->type() == QEvent::MouseMove) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         const int row = grid_->rowAt(at.y()), column = grid_->columnAt(at.x());
-        grid_->setToolTip(row == 0 && column >= 1 && column <= kChoCounters ? ChoLegend(Program().LanguageIndex)
-                                                                            : QString());
+        grid_->setToolTip(row == 0 && column >= 1 && column <= kChoCounters
+                              ? ChoLegend(Program().LanguageIndex)
+                              : QString());
     }
     return QDialog::eventFilter(watched, event);
 }

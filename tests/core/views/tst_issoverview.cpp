@@ -123,7 +123,8 @@ void TestIssOverview::oneMasterShowsNotAvailable() {
     QCOMPARE(IssWriteCommands(s, 1, IssSwitches{}).size(), 1);
     QCOMPARE(IssReadCommands(s, 1, IssContainer::Cdac),
              QStringList{"DISP-BRQB:CTYPE=CDAC,TYPE=DATA,LTU=2,SLOT=3,POS=62,LENGTH=7;"});
-    QCOMPARE(IssReadCommands(s, 0, IssContainer::Cddc), QStringList{"AB-BRQB:CTYP=CDDC,TYP=DATEN,LTU=2,EBT=3;"});
+    QCOMPARE(IssReadCommands(s, 0, IssContainer::Cddc),
+             QStringList{"AB-BRQB:CTYP=CDDC,TYP=DATEN,LTU=2,EBT=3;"});
 }
 
 void TestIssOverview::decoding_data() {
@@ -145,7 +146,8 @@ void TestIssOverview::decoding_data() {
                                  << "0256";
     QTest::newRow("errors 0005") << int(IssContainer::Cddc) << Record(with(cddc, 89, {0, 5})) << "fromBrqsm"
                                  << "0005";
-    QTest::newRow("unset errors stay") << int(IssContainer::Cddc) << Record(cddc) << "toBrqsm" << "held";
+    QTest::newRow("unset errors stay") << int(IssContainer::Cddc) << Record(cddc) << "toBrqsm"
+                                       << "held";
     QList<int> alarms = with(cddc, 0, QList<int>(16, '0'));
     alarms[6] = '1';
     QTest::newRow("GPS alarms") << int(IssContainer::Cddc) << Record(alarms) << "gpsAlarms"
@@ -153,15 +155,17 @@ void TestIssOverview::decoding_data() {
     QList<int> cdsc(80, 0xFF);
     QTest::newRow("version byte 0A") << int(IssContainer::Cdsc)
                                      << Record(with(cdsc, 0, {'V', '1', 0x0A, '2', 0x80, 'x', 'y', 'A', 'B'}))
-                                     << "gpsFw" << "V1.2.xyAB.....";
+                                     << "gpsFw"
+                                     << "V1.2.xyAB.....";
     QTest::newRow("version parts of 7, 7, 6")
         << int(IssContainer::Cdsc)
-        << Record(with(cdsc, 60, QList<int>{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n',
-                                            'o', 'p', 'q', 'r', 's', 't'}))
-        << "brqsmHw" << "abcdefghijklmnopqrst";
-    QTest::newRow("unset middle part") << int(IssContainer::Cdsc)
-                                       << Record(with(cdsc, 20, {'A', 'B', 'C', 'D', 'E', 'F', 'G'}))
-                                       << "gpsHw" << "ABCDEFG";
+        << Record(with(cdsc, 60, QList<int>{'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j',
+                                            'k', 'l', 'm', 'n', 'o', 'p', 'q', 'r', 's', 't'}))
+        << "brqsmHw"
+        << "abcdefghijklmnopqrst";
+    QTest::newRow("unset middle part")
+        << int(IssContainer::Cdsc) << Record(with(cdsc, 20, {'A', 'B', 'C', 'D', 'E', 'F', 'G'})) << "gpsHw"
+        << "ABCDEFG";
     QTest::newRow("control digits") << int(IssContainer::Cdac) << Record({1, 0, 1, 1, 0, 0, 0}) << "digits"
                                     << "1011000";
 }
@@ -174,7 +178,7 @@ void TestIssOverview::decoding() {
     IssMasterData m;
     m.transmToBrqsm = "held";
     DecodeIssRecord(IssContainer(container), record, m);
-    const QMap<QString, QString> fields{{"krmb", m.krmbStatus},         {"toBrqsm", m.transmToBrqsm},
+    const QMap<QString, QString> fields{{"krmb", m.krmbStatus},           {"toBrqsm", m.transmToBrqsm},
                                         {"fromBrqsm", m.transmFromBrqsm}, {"gpsAlarms", m.gpsAlarms},
                                         {"gpsFw", m.Version(0)},          {"gpsHw", m.Version(1)},
                                         {"brqsmHw", m.Version(3)},        {"digits", m.controlDigits}};
@@ -309,6 +313,7 @@ void TestIssOverview::writeReachesThePbx() {
     QVERIFY2(r.completed, qPrintable(r.lines.join('\n')));
     QCOMPARE(pbx.sim.Container("CDAC", 2, 5).mid(62, 7), Bytes({0, 0, 0, 0, 0, 0, 0}));
     QCOMPARE(pbx.sim.Container("CDAC", 2, 9).mid(62, 7), Bytes({1, 0, 0, 0, 0, 0, 0}));
+    QCOMPARE(s.masters[0].controlDigits, QString("0000000")); // a later CHO reset keeps ISS on
     // A refused write is told.
     pbx.sim.OverrideAnswer("CHA-BRQB", "Restart");
     r = WriteIssSwitches(s, 1, sw, &pbx.link, fb);
@@ -321,9 +326,8 @@ void TestIssOverview::details_data() {
     QTest::addColumn<QStringList>("values");
     QString gps(16, '0');
     gps[6] = gps[15] = '1';
-    QTest::newRow("GPS alarms 7 and 16") << 1 << gps
-                                         << QStringList{"On", "Off", "Off", "Off", "Off", "Off", "Off", "Off",
-                                                        "Off", "On"};
+    QTest::newRow("GPS alarms 7 and 16")
+        << 1 << gps << QStringList{"On", "Off", "Off", "Off", "Off", "Off", "Off", "Off", "Off", "On"};
     QTest::newRow("empty BRQSM alarms") << 2 << QString() << QStringList(6, "Off");
     QTest::newRow("short BRQSM status") << 4 << QString(15, '1') << QStringList{"On", "On", "Off"};
     QTest::newRow("KRMB 012") << 5 << "012"
@@ -368,7 +372,8 @@ void TestIssOverview::choCounters() {
     ForbiddenUserInterface ui;
     SimulatedPbx pbx(n.Env().Root());
     pbx.sim.SetLanguage(PbxLanguage::German);
-    pbx.sim.SetContainerBytes("CDDC", 2, 9, 67, Bytes({0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}));
+    pbx.sim.SetContainerBytes("CDDC", 2, 9, 67,
+                              Bytes({0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0}));
     pbx.sim.SetContainerBytes("CDDC", 2, 5, 67, Bytes(QList<int>(20, 0)));
     pbx.sim.WithholdContainer("CDDC", 2, 1); // board 0 answers nothing: the others keep their rows
     QList<ChoRow> rows = ChoRowsFor(ReadIssBoards(n.NodeDir()));
@@ -474,7 +479,8 @@ void TestIssOverview::choPageBreaks() {
     QVERIFY(RunPrintJob(three, ChoPageJob(false), [&](PageDrawer& d) { LayoutChoPage(d, p3); }).Ok());
     double bottom = 0;
     for (const auto& step : three.Steps())
-        if (step.kind == RecordingPageDrawer::Step::Kind::Line) bottom = std::max({bottom, step.line, step.line2});
+        if (step.kind == RecordingPageDrawer::Step::Kind::Line)
+            bottom = std::max({bottom, step.line, step.line2});
     QCOMPARE(bottom, 30.0);
     QCOMPARE(three.Find("BRQ 3")->line, 27.0);
     QCOMPARE(three.Pages(), 1);
@@ -497,11 +503,11 @@ void TestIssOverview::choTextReport() {
     for (int i = 0; i < kChoCounters; ++i)
         rows[0].cells[size_t(i)] = QString::number(i + 1);
     const QStringList lines = ChoTextReport(ChoPrintFor(rows, 1, "d", "V"));
-    QCOMPARE(lines, QStringList({"Overview: ISS CHO Statistics (d with V)", "", "BRQ 5", " successful CHO:",
-                                 "   Home->Home = 1", "   Home->Vis. = 2", "   Vis.->Home = 3",
-                                 "   Vis.1->Vis.1 = 4", "   Vis.1->Vis.2 = 5", " unsuccessful CHO:",
-                                 "   Home->Home = 6", "   Home->Vis. = 7", "   Vis.->Home = 8",
-                                 "   Vis.1->Vis.1 = 9", "   Vis.1->Vis.2 = 10", ""}));
+    QCOMPARE(lines, QStringList({"Overview: ISS CHO Statistics (d with V)", "", "BRQ 5",
+                                 " successful CHO:", "   Home->Home = 1", "   Home->Vis. = 2",
+                                 "   Vis.->Home = 3", "   Vis.1->Vis.1 = 4", "   Vis.1->Vis.2 = 5",
+                                 " unsuccessful CHO:", "   Home->Home = 6", "   Home->Vis. = 7",
+                                 "   Vis.->Home = 8", "   Vis.1->Vis.1 = 9", "   Vis.1->Vis.2 = 10", ""}));
 }
 
 QTEST_GUILESS_MAIN(TestIssOverview)
