@@ -415,7 +415,6 @@ void TFormISS::NodeChange() {
             MessageKind::Warning, BtnOk, false);
         Button("btnUpdate")->setFocus();
     }
-    rememberedNode_ = nodes_->currentText();
     if (state.masterCount == 0)
         disableControls(0);
     else if (state.masterCount == 1)
@@ -447,6 +446,8 @@ void TFormISS::checkEnableTrigger() {
 }
 
 bool TFormISS::eventFilter(QObject* watched, QEvent* event) {
+    // cmbBRQNodeEnter: the node shown when the user enters the list; changing back to it warns nothing.
+    if (watched == nodes_ && event->type() == QEvent::FocusIn) rememberedNode_ = nodes_->currentText();
     if (watched == grid_->viewport() && event->type() == QEvent::MouseMove) {
         const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
         const int row = grid_->rowAt(at.y()), column = grid_->columnAt(at.x());

@@ -25,6 +25,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "itmUser",
                                     "itmBothUser",
                                     "itmUserV23",
+                                    "mnISS",
                                     "mnuView",
                                     "mnuViewUser",
                                     "MenuPexon",
@@ -58,9 +59,8 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "BtnInfo",
                                     "BtnHelp"};
 // On in the form description and with a database (the Cordless menu and its buttons whose windows exist).
-const Names kEditors = {"MenuQMX", "BtnQMXConfig",     "BtnBasestations", "BtnGlobal",
-                        "BtnUser", "mnuConfigBSTrace", "BtnShowUser",     "mnuConfigTrace",
-                        "BtnConfigTrace"};
+const Names kEditors = {"MenuQMX",          "BtnQMXConfig", "BtnBasestations", "BtnGlobal",     "BtnUser",
+                        "mnuConfigBSTrace", "BtnShowUser",  "mnuConfigTrace",  "BtnConfigTrace"};
 // On with a database, also a read-only one.
 const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld", "mnuplaus"};
 // On with a database that this copy may write.

@@ -25,10 +25,11 @@
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/trace/TraceSettingsDialog.h"
 #include "gui/views/FormGruppe.h"
+#include "gui/views/FormISS.h"
 #include "gui/views/FormPlaus.h"
 #include "gui/views/FormShowUser.h"
-#include "gui/trace/TraceSettingsDialog.h"
 #include "linkserver/LinkServer.h"
 #include "platform/ui/RuleUserInterface.h"
 #include "simulator/PbxSimulator.h"
@@ -41,6 +42,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -349,6 +351,22 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         Click(window, "abbr");
     }));
 
+    // The synchronisation overview of the road's board, a detail dialog and the handover statistics.
+    Fault(DriveModal<TFormISS>(main.Action("mnISS"), [](TFormISS* window) {
+        if (window->Location(0)->text().isEmpty()) return Fault("the overview found no master board");
+        Shoot(window, "28-iss");
+        Fault(DriveModal<TDlgISS>([window] { window->GridDoubleClick(1, 1); },
+                                  [](TDlgISS* dialog) {
+                                      Shoot(dialog, "29-iss-details");
+                                      Click(dialog, "OKBtn");
+                                  }));
+        Fault(DriveModal<TCHO_Stat>(window, "btnReadCHO", [](TCHO_Stat* stat) {
+            Shoot(stat, "30-iss-cho");
+            Click(stat, "btnClose");
+        }));
+        Click(window, "OKBtn");
+    }));
+
     // A network of the road's node and a second one, backed up, and loaded in a second working directory.
     Fault(DriveModal<TFormDB>(main.Action("mnuDB"), [](TFormDB* dialog) {
         Type(dialog, "EditDB", "Hof");
@@ -445,6 +463,13 @@ int main(int argc, char** argv) {
     sim.AddGroup({"SA", {}, "3010", "FAX", "Fax", "3011&3012", 0});
     sim.SetNameKey("4000", "1", "2x");
     sim.SetNameKey("4000", "4", "#");
+    // The synchronisation data of board 1 (2-31), the road's only master.
+    sim.SetContainerBytes("CDAC", 2, 31, 62, QByteArray::fromHex("00000000010000"));
+    sim.SetContainerBytes("CDSC", 2, 31, 0, QByteArray("GPS-FW 1.04  A-17 rev2BRQSM 3.2"));
+    sim.SetContainerBytes("CDDC", 2, 31, 0,
+                          QByteArray("0000001000000000000000000000000000000011000000000000000000000000"));
+    sim.SetContainerBytes("CDDC", 2, 31, 64,
+                          QByteArray::fromHex("010100012c000000000000000000000000000000000000050000"));
 
     int rc = 0;
     {

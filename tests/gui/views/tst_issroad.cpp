@@ -14,16 +14,21 @@
 #include "support/Controls.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/SimulatedPbx.h"
+#include "support/StubNodeFixture.h"
 #include "support/TestClock.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowSteps.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 
@@ -46,12 +51,43 @@ QString PdfWords(const QString& file) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+struct PdfWord {
+    double x = 0, y = 0;
+};
+struct PdfPage {
+    double width = 0, height = 0;
+    QMultiMap<QString, PdfWord> words;
+};
+PdfPage ReadPdf(const QString& file) {
+    PdfPage page;
+    const QString html = PdfWords(file);
+    const auto size = QRegularExpression("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\"").match(html);
+    page.width = size.captured(1).toDouble();
+    page.height = size.captured(2).toDouble();
+    static const QRegularExpression word("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"[^>]*>([^<]*)</word>");
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        page.words.insert(m.captured(3), PdfWord{m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return page;
+}
+
+void PrintTo(const QString& file, QPageLayout::Orientation orientation) {
+    SetPrintDialogAnswer([=](QPrinter& printer, bool) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+        printer.setPageOrientation(orientation);
+        return true;
+    });
+}
+
 } // namespace
 
 class TestIssRoad : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void overviewFromTheMenu();
+    void olderBuild();
 };
 
 void TestIssRoad::overviewFromTheMenu() {
@@ -67,6 +103,8 @@ void TestIssRoad::overviewFromTheMenu() {
     sim.SetLanguage(PbxLanguage::English);
     sim.SetContainerBytes("CDAC", 2, 5, 62, Bytes({1, 0, 0, 0, 0, 0, 0}));
     sim.SetContainerBytes("CDDC", 2, 5, 64, Bytes({0, 1, 2}));
+    sim.SetContainerBytes("CDDC", 2, 5, 0, QByteArray("1000000000000000"));
+    sim.SetContainerBytes("CDDC", 2, 9, 0, QByteArray("0000000000000001"));
     sim.SetContainerBytes("CDDC", 2, 9, 67, Bytes({1, 0x2C}));
     auto w = std::make_unique<TFormMain>();
     w->show();
@@ -89,6 +127,7 @@ void TestIssRoad::overviewFromTheMenu() {
     QVERIFY(w->Action("mnISS")->isEnabled());
 
     const QString pdf = env.Root() + "/iss.pdf";
+    QRectF paint;
     const QString report = env.Root() + "/iss.txt";
     fault = DriveModal<TFormISS>(w->Action("mnISS"), [&](TFormISS* iss) {
         QCOMPARE(iss->Location(0)->text(), QString("1-2-5"));
@@ -106,6 +145,18 @@ void TestIssRoad::overviewFromTheMenu() {
         const QString cho = DriveModal<TCHO_Stat>(iss, "btnReadCHO", [&](TCHO_Stat* stat) {
             QCOMPARE(stat->Grid()->rowCount(), 4);
             QCOMPARE(stat->Grid()->item(2, 1)->text(), QString("300"));
+            QTableWidget* grid = stat->Grid();
+            const auto hintOver = [grid](int row, int column) {
+                const QPointF at = grid->visualItemRect(grid->item(row, column)).center();
+                QMouseEvent move(QEvent::MouseMove, at, grid->viewport()->mapToGlobal(at), Qt::NoButton,
+                                 Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(grid->viewport(), &move);
+                return grid->toolTip();
+            };
+            QVERIFY(hintOver(0, 1).startsWith(" S: "));
+            QVERIFY(hintOver(0, 10).contains("Visitor"));
+            QVERIFY(hintOver(0, 0).isEmpty());
+            QVERIFY(hintOver(1, 3).isEmpty());
             Click(stat, "btnResetCHO");
             QCOMPARE(sim.Container("CDAC", 2, 5).mid(62, 7), Bytes({0, 0, 0, 0, 0, 1, 0}));
             QCOMPARE(sim.Container("CDAC", 3, 1).mid(62, 7), Bytes({0, 0, 0, 0, 0, 1, 0}));
@@ -116,6 +167,7 @@ void TestIssRoad::overviewFromTheMenu() {
         SetPrintDialogAnswer([&](QPrinter& printer, bool) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(pdf);
+            paint = printer.pageLayout().paintRect(QPageLayout::Point);
             return true;
         });
         ui.AnswerButton(1); // the printer
@@ -129,8 +181,20 @@ void TestIssRoad::overviewFromTheMenu() {
         Click(iss, "OKBtn");
     });
     QVERIFY2(fault.isEmpty(), qPrintable(fault + " | " + ui.Texts().join(" | ")));
+    QVERIFY(!link->SessionHeld); // the window's own session went with it
     const QString words = PdfWords(pdf);
     QVERIFY(words.contains(">Alarms</word>"));
+    // "GPS Alarms" at units (10, 34), the values at x 31 and 54 (94 by 135 units).
+    const PdfPage page = ReadPdf(pdf);
+    QVERIFY(page.width > 0);
+    const double xu = paint.width() / 94, yu = paint.height() / 135;
+    PdfWord gps{1e9, 1e9};
+    for (const PdfWord& g : page.words.values("GPS"))
+        if (g.y < gps.y) gps = g;
+    const double gx = (gps.x - paint.left()) / xu, gy = (gps.y - paint.top()) / yu;
+    QVERIFY2(qAbs(gx - 10) < 0.7 && qAbs(gy - 34) < 1.0, qPrintable(QString("%1 %2").arg(gx).arg(gy)));
+    QVERIFY(qAbs((page.words.value("1000000000000000").x - paint.left()) / xu - 31) < 0.7);
+    QVERIFY(qAbs((page.words.value("0000000000000001").x - paint.left()) / xu - 54) < 0.7);
     QVERIFY(words.contains(">012</word>") == false); // the KRMB status row is not printed
     QFile text(report);
     QVERIFY(text.open(QIODevice::ReadOnly));
@@ -142,6 +206,50 @@ void TestIssRoad::overviewFromTheMenu() {
     link->SetActive(false);
     SetCurrentNode(nullptr);
     InstallNodeDbWindow({});
+}
+
+// cordavo3: the node list ends in "Whole Node", a node change warns nothing, the overview page is portrait
+// and the handover page landscape whatever the printer is set to.
+void TestIssRoad::olderBuild() {
+    StubNodeFixture n(BuildProfile::OlderBuild());
+    ScriptedUserInterface ui;
+    Program().Iss() = IssState{};
+    n.Exec("DELETE FROM KRMB");
+    n.Exec("DELETE FROM BRQNode");
+    n.Exec("INSERT INTO BRQNode (NodeNr) VALUES (1), (2)");
+    n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_OWN_NODE_ID) VALUES (5, 1, 2, 5, '2'), (8, 1, 2, 8, "
+           "'1'), "
+           "(12, 1, 2, 12, '1')");
+    TLinkora* link = IdleProgramLink();
+    link->SetConnectionName("nowhere");
+    auto iss = std::make_unique<TFormISS>(nullptr, n.Session());
+    iss->show();
+    QVERIFY(QTest::qWaitForWindowExposed(iss.get()));
+    QCOMPARE(iss->NodeList()->currentText(), QString("Whole Node"));
+    QCOMPARE(Program().Iss().masters[0].board, 5);
+    QCOMPARE(Program().Iss().masters[1].board, 8);
+    ui.Clear();
+    iss->NodeList()->setCurrentIndex(0);
+    iss->NodeChange();
+    QCOMPARE(Program().Iss().masters[0].board, 8);
+    QCOMPARE(Program().Iss().masters[1].board, 12);
+    QVERIFY(ui.Texts().isEmpty());
+
+    const QString pdf = n.Env().Root() + "/older.pdf";
+    PrintTo(pdf, QPageLayout::Landscape);
+    ui.AnswerButton(1);
+    iss->BtnPrintClick();
+    PdfPage page = ReadPdf(pdf);
+    QVERIFY(page.width > 0 && page.width < page.height);
+    TCHO_Stat cho(iss.get(), ReadIssBoards(n.NodeDir()), 0, false, true);
+    QFile::remove(pdf);
+    PrintTo(pdf, QPageLayout::Portrait);
+    ui.AnswerButton(1);
+    cho.BtnPrintClick();
+    page = ReadPdf(pdf);
+    QVERIFY(page.width > page.height);
+    SetPrintDialogAnswer({});
+    iss->close();
 }
 
 QTEST_MAIN(TestIssRoad)
