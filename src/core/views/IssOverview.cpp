@@ -375,8 +375,8 @@ IssDetail IssDetailFor(int row, const QString& text, int master) {
                                        {"ROM fault:", 15},     {"RAM fault:", 16}};
     static const QList<Flag> brqsmStatus{
         {"BRQSM not ready:", 14}, {"int. ROM error:", 15}, {"int. RAM error:", 16}};
-    static const char* captions[] = {"",           "GPS Alarms",   "BRQSM Alarms",
-                                     "GPS Status", "BRQSM Status", "KRMB Status"};
+    static const char* const captions[] = {"",           "GPS Alarms",   "BRQSM Alarms",
+                                           "GPS Status", "BRQSM Status", "KRMB Status"};
     IssDetail d;
     if (row < 1 || row > 5) return d;
     d.caption = QString::fromLatin1(captions[row]) + "  (" + MasterName(master) + ")";
@@ -645,8 +645,9 @@ PrintJob ChoPageJob(bool olderBuild) {
 
 void LayoutChoPage(PageDrawer& d, const ChoPrint& p) {
     const PageFont bold{10, true, false};
-    static const char* second[] = {"Home->Home", "Home->Vis.", "Vis.->Home", "Vis.1->Vis.1", "Vis.1->Vis.2",
-                                   "Home->Home", "Home->Vis.", "Vis->Home",  "Vis.1->Vis.1", "Vis.1->Vis.2"};
+    static const char* const second[] = {"Home->Home",   "Home->Vis.",  "Vis.->Home", "Vis.1->Vis.1",
+                                         "Vis.1->Vis.2", "Home->Home",  "Home->Vis.", "Vis->Home",
+                                         "Vis.1->Vis.1", "Vis.1->Vis.2"};
     const qsizetype total = p.rows.size();
     qsizetype first = 0;
     do {
@@ -683,8 +684,8 @@ void LayoutChoPage(PageDrawer& d, const ChoPrint& p) {
 }
 
 QStringList ChoTextReport(const ChoPrint& p) {
-    static const char* labels[] = {"   Home->Home = ", "   Home->Vis. = ", "   Vis.->Home = ",
-                                   "   Vis.1->Vis.1 = ", "   Vis.1->Vis.2 = "};
+    static const char* const labels[] = {"   Home->Home = ", "   Home->Vis. = ", "   Vis.->Home = ",
+                                         "   Vis.1->Vis.1 = ", "   Vis.1->Vis.2 = "};
     QStringList lines{p.title + " (" + p.dateLine + ")", QString()};
     for (const ChoRow& r : p.rows) {
         lines << "BRQ " + QString::number(r.board.number) << " successful CHO:";
