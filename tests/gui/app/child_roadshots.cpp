@@ -353,7 +353,11 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
 
     // The synchronisation overview of the road's board, a detail dialog and the handover statistics.
     Fault(DriveModal<TFormISS>(main.Action("mnISS"), [](TFormISS* window) {
+        QTest::qWaitFor(
+            [window] { return window->Grid()->item(1, 1) && !window->Grid()->item(1, 1)->text().isEmpty(); },
+            10000);
         if (window->Location(0)->text().isEmpty()) return Fault("the overview found no master board");
+        window->adjustSize(); // its read may still run inside the first show
         Shoot(window, "28-iss");
         Fault(DriveModal<TDlgISS>([window] { window->GridDoubleClick(1, 1); },
                                   [](TDlgISS* dialog) {
@@ -361,6 +365,10 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
                                       Click(dialog, "OKBtn");
                                   }));
         Fault(DriveModal<TCHO_Stat>(window, "btnReadCHO", [](TCHO_Stat* stat) {
+            QTest::qWaitFor(
+                [stat] { return stat->Grid()->item(1, 1) && !stat->Grid()->item(1, 1)->text().isEmpty(); },
+                10000);
+            stat->adjustSize();
             Shoot(stat, "30-iss-cho");
             Click(stat, "btnClose");
         }));

@@ -130,7 +130,12 @@ void TestIssRoad::overviewFromTheMenu() {
     QRectF paint;
     const QString report = env.Root() + "/iss.txt";
     fault = DriveModal<TFormISS>(w->Action("mnISS"), [&](TFormISS* iss) {
+        QVERIFY(QTest::qWaitFor(
+            [iss] { return iss->Grid()->item(5, 1) && !iss->Grid()->item(5, 1)->text().isEmpty(); }, 10000));
         QCOMPARE(iss->Location(0)->text(), QString("1-2-5"));
+        QVERIFY2(
+            iss->grab().width() > 400,
+            qPrintable(QString("%1x%2 %3").arg(iss->width()).arg(iss->height()).arg(iss->grab().width())));
         QCOMPARE(iss->Grid()->item(5, 1)->text(), QString("012"));
         QVERIFY(ui.Texts().join('|').contains("ISS-Daten eingelesen."));
         QVERIFY(!iss->Box("cb_M1_ISSOnOff")->isChecked());
@@ -144,6 +149,7 @@ void TestIssRoad::overviewFromTheMenu() {
 
         const QString cho = DriveModal<TCHO_Stat>(iss, "btnReadCHO", [&](TCHO_Stat* stat) {
             QCOMPARE(stat->Grid()->rowCount(), 4);
+            QVERIFY(QTest::qWaitFor([stat] { return !stat->Grid()->item(2, 1)->text().isEmpty(); }, 10000));
             QCOMPARE(stat->Grid()->item(2, 1)->text(), QString("300"));
             QTableWidget* grid = stat->Grid();
             const auto hintOver = [grid](int row, int column) {
@@ -225,6 +231,7 @@ void TestIssRoad::olderBuild() {
     auto iss = std::make_unique<TFormISS>(nullptr, n.Session());
     iss->show();
     QVERIFY(QTest::qWaitForWindowExposed(iss.get()));
+    QVERIFY(QTest::qWaitFor([&] { return Program().Iss().masters[0].board == 5; }, 10000));
     QCOMPARE(iss->NodeList()->currentText(), QString("Whole Node"));
     QCOMPARE(Program().Iss().masters[0].board, 5);
     QCOMPARE(Program().Iss().masters[1].board, 8);
