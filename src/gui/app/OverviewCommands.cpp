@@ -2,7 +2,9 @@
 
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
+#include "gui/app/GenerationCommands.h"
 #include "gui/views/FormISS.h"
+#include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
 #include "ui_FormMain.h"
 
@@ -19,6 +21,14 @@ void WireOverviewCommands(TFormMain* main) {
     main->WireCommand(main->Form().mnISS, [main] {
         if (NodeSession* session = CurrentNode()) ShowIssOverview(main, *session);
     });
+    // ShowBaseStationOverview
+    const auto ports = [main] {
+        if (NodeSession* session = CurrentNode())
+            ShowPortsOverview(main, *session,
+                              [main, session] { return RunBSStandortDeltaCommand(main, session); });
+    };
+    main->WireCommand(main->Form().mnuViewBasestations, ports);
+    main->WireCommand(main->Form().BtnShowBasestations, ports);
 }
 
 } // namespace cordavo

@@ -28,6 +28,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "mnISS",
                                     "mnuView",
                                     "mnuViewUser",
+                                    "mnuViewBasestations",
                                     "MenuPexon",
                                     "mnuTerminal",
                                     "BtnTerminal",
@@ -59,8 +60,9 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "BtnInfo",
                                     "BtnHelp"};
 // On in the form description and with a database (the Cordless menu and its buttons whose windows exist).
-const Names kEditors = {"MenuQMX",          "BtnQMXConfig", "BtnBasestations", "BtnGlobal",     "BtnUser",
-                        "mnuConfigBSTrace", "BtnShowUser",  "mnuConfigTrace",  "BtnConfigTrace"};
+const Names kEditors = {"MenuQMX", "BtnQMXConfig",     "BtnBasestations", "BtnGlobal",
+                        "BtnUser", "mnuConfigBSTrace", "BtnShowUser",     "mnuConfigTrace",
+                        "BtnConfigTrace", "BtnShowBasestations"};
 // On with a database, also a read-only one.
 const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld", "mnuplaus"};
 // On with a database that this copy may write.
@@ -209,10 +211,10 @@ void TestMainCommands::enabledAndShown() {
 void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     QTest::addColumn<MainWindowState>("state");
     QTest::addColumn<Names>("allowed");
-    const Names overviews = {"mnuViewBRQ", "mnuViewBasestations", "mnuStat"};
+    const Names overviews = {"mnuViewBRQ", "mnuStat"};
     // Every state; the start item of the oldest build never.
     const Names base = overviews + Names{"itmUserV22", "mnuPlandor", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
-    const Names readers = {"BtnShowBRQ", "BtnShowBasestations", "BtnStatistic"};
+    const Names readers = {"BtnShowBRQ", "BtnStatistic"};
     const Names writers = {"mnuUpgrade", "mnuUpload", "BtnUpload"};
     QTest::newRow("form description") << withDb(MainDbState::FormDescription) << base + readers;
     QTest::newRow("start") << withDb(MainDbState::Start) << base;

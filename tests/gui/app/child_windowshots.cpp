@@ -6,7 +6,9 @@
 #include "core/base/Switches.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
+#include "core/db/DbAdmin.h"
 #include "core/db/DbUpdate.h"
+#include "core/db/NetAdmin.h"
 #include "core/db/NodeSession.h"
 #include "core/trace/TracePoints.h"
 #include "gui/app/FormErrorList.h"
@@ -23,6 +25,7 @@
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/BoardEditor.h"
 #include "gui/boards/ExtensionBlockDialog.h"
+#include "gui/boards/FrameTable.h"
 #include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
 #include "gui/db/FormLoadNet.h"
@@ -44,15 +47,17 @@
 #include "gui/network/FormNet.h"
 #include "gui/network/FormNetAdminPorts.h"
 #include "gui/network/FormNetNew.h"
+#include "gui/network/FormQuer.h"
 #include "gui/network/FormSelectNet.h"
 #include "gui/network/FrmNetGenResult.h"
 #include "gui/subscribers/KeyLayoutView.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/trace/TraceSettingsDialog.h"
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
+#include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
-#include "gui/trace/TraceSettingsDialog.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -214,6 +219,109 @@ void ShootSubscriberOverview(const QString& programDir, const QString& home) {
     view.OpenNode(session);
     Shoot(&view, "FormShowUser.cordavo3");
 }
+// The cross-dial matrix of a network of three nodes under hidden numbering, the first one with virtual
+// numbering and so with access codes, partly filled.
+void ShootCrossDialMatrix() {
+    Feedback fb;
+    AdminContext ctx{Program(), fb};
+    const QStringList names{"Zentrale", "Lager", "Werk Sued"};
+    for (int i = 0; i < names.size(); ++i) {
+        if (!NewDatabase(ctx, names[i]) || !CurrentNode()) return;
+        FolderDatabase(CurrentNode()->Path())
+            .Exec("UPDATE GLOBAL SET QMX_VERS = 7, BRQ_CONFIG = 1, DECT_SYS = '1000ABCD', NODE_NR = ?, "
+                  "NUNP_ACTIVE = ?",
+                  {QString::number(i + 1), i == 0 ? 1 : 0});
+    }
+    SetCurrentNode(nullptr);
+    const NetCreation net = CreateNetwork("Ring", g_language == "en", fb);
+    if (!net.created) return;
+    AddNodesToNetwork(net.folder, names, fb);
+    TFormQuer matrix(nullptr, net.folder, 1);
+    matrix.resize(760, 300); // every column pair in sight
+    Shoot(&matrix, "FormQuer", [&matrix] {
+        const QList<QuerMember>& members = matrix.Members();
+        for (int row = 1; row <= members.size(); ++row)
+            for (int k = 1; k <= members.size(); ++k) {
+                if (k == row) continue;
+                matrix.SetCell(2 * k - 1, row, members[k - 1].nodeNr);
+                // The virtual member reaches the others by an access code.
+                if (members[row - 1].virtualNumbering) matrix.SetCell(2 * k, row, "8" + QString::number(k));
+            }
+    });
+}
+
+// The base-station overview of both builds on a 24-port board with three base stations.
+void ShootPortsOverview(const QString& programDir, const QString& home) {
+    const QString folder = home + "/Data/User4.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase db(folder);
+    db.Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12");
+    db.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, ID1, IBS1, ID2, IBS2, ID3, IBS3) "
+            "VALUES (1, 1, 2, 31, 4, 1, '0', 1, '1', 0, '1')");
+    db.Exec("INSERT INTO STAT (BRQ_NR, PORT, Status, FP_HW_Vers, FP_SW_Vers, FP_FW_Vers) VALUES "
+            "(1, 0, 'EIN', '0102', 'SW-04.11', 'FW-0815'), (1, 1, 'AUS', '0102', 'SW-04.11', 'FW-0815'), "
+            "(1, 2, 'AUS', '', '', '')");
+    db.Exec("INSERT INTO BS (KRMB, Port, PNAME) VALUES (1, 0, 'Empfang'), (1, 1, 'Lager Halle 3')");
+    for (const bool older : {false, true}) {
+        const QString programFolder = Program().ProgramFolder();
+        const int language = Program().LanguageIndex;
+        std::unique_ptr<ProgramScope> scope;
+        if (older) {
+            scope = std::make_unique<ProgramScope>(BuildProfile::OlderBuild());
+            Program().SetProgramFolder(programFolder);
+            Program().LanguageIndex = language;
+            Feedback fb;
+            if (language == 1) OpenLanguageTable(fb);
+        }
+        NodeSession session(Program(), 4, "Knoten4", folder);
+        session.QmxV23OrHigher = true;
+        TFormShowPorts view;
+        view.OpenNode(session);
+        Shoot(&view, older ? "FormShowPorts.cordavo3" : "FormShowPorts");
+    }
+}
+
+// cordavo3's own editors on a node of QMX V3.0 with two shelf nodes and a "TVQ BRQ" board with its MAC:
+// board editor, cordless environment, global settings, frame table and subscriber editor.
+void ShootOlderEditors(const QString& programDir, const QString& home) {
+    const QString programFolder = Program().ProgramFolder();
+    const int language = Program().LanguageIndex;
+    ProgramScope older(BuildProfile::OlderBuild());
+    Program().SetProgramFolder(programFolder);
+    Program().LanguageIndex = language;
+    Program().SetSwitch(Switch::ShelfNodes, true);
+    Feedback fb;
+    if (language == 1) OpenLanguageTable(fb);
+    const QString folder = home + "/Data/User4.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase db(folder);
+    db.Exec("UPDATE GLOBAL SET QMX_VERS = 5, PEXON_VERS = 11, DECT_SYS = '1234567890', NODE_NR = '1', "
+            "BRQ_CONFIG = 1, PIN_LAE = 4, CONFIG_FLAGS = 1, ZAND_LW = '********'");
+    db.Exec("INSERT INTO BRQNode (NodeNr, NodeName, ExtShelf, ClockOutput) VALUES (1, 'Zentrale', 0, 0), "
+            "(2, 'Halle', 1, 1)");
+    db.Exec("INSERT INTO Frames (LTU, Part_No, Frame_Type) VALUES (1, 'M7334-X', 'AP3700'), "
+            "(2, 'M7334-X', 'AP3700')");
+    const QString insert =
+        "INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, Comm_Anz, PREFIX, SPREFIX, DEREG_NR, "
+        "VV_Anz, BRQ_OWN_NODE_ID, MAC, SD1, SD2, Status) VALUES (?, 1, ?, ?, ?, 216, ?, ?, ?, 64, ?, ?, 1, "
+        "1, 1)";
+    db.Exec(insert, {1, 1, 3, 4, "20", "30", "3999", "1", QVariant()});
+    db.Exec(insert, {2, 2, 9, 6, "21", "31", "3998", "2", "00-1A-2B-3C-4D-5E"});
+    db.Exec("INSERT INTO USER (Rufnummer, KRMB, Port, Master, Name, Pexon_PIN, COS1, COS2, Status) VALUES "
+            "('2001', 1, 88, 1, 'Empfang', '2001', 5, 6, 1)");
+    NodeSession session(Program(), 4, "Knoten4", folder);
+    session.JT6100Enabled = true;
+    TFormBasestations editor;
+    if (editor.OpenNode(session)) Shoot(&editor, "BoardEditor.cordavo3");
+    TFormQMXConfig environment(nullptr, session);
+    Shoot(&environment, "FormQMXConfig.cordavo3");
+    TfrmGlobal1 global(nullptr, session);
+    Shoot(&global, "GlobalSettings.cordavo3");
+    TFrmFrameTable frames(nullptr, session);
+    Shoot(&frames, "FrameTable.cordavo3");
+    TFormUser subscribers;
+    if (subscribers.OpenNode(session)) Shoot(&subscribers, "SubscriberEditor.cordavo3");
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -311,6 +419,9 @@ int main(int argc, char** argv) {
     ShootBoardEditor(args[1], home.path());
     ShootSubscriberEditor(args[1], home.path());
     ShootSubscriberOverview(args[1], home.path());
+    ShootCrossDialMatrix();
+    ShootPortsOverview(args[1], home.path());
+    ShootOlderEditors(args[1], home.path());
 
     // Qt's own dialogs follow the language too.
     QMessageBox box(QMessageBox::Question, "Cordavo", "?",
