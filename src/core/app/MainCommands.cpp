@@ -124,7 +124,7 @@ const QList<Row>& rows() {
         {{"itmUserV22", K::Item, "V2.2 standard"},         always, always},
         {{"itmUserV23", K::Item, {}},                      always, always},
         {{"mnuPlandor", K::Item, kPlanning},               always, always},
-        {{"mnISS", K::Item, kOverviews},                   always, always},
+        {{"mnISS", K::Item, {}},                           always, always},
         {{"mnuView", K::Menu, {}},                         always, always},
         {{"mnuViewBRQ", K::Item, {}},                      always, always},
         {{"mnuViewBasestations", K::Item, {}},             always, always},

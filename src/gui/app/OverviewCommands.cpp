@@ -3,6 +3,7 @@
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/GenerationCommands.h"
+#include "gui/views/FormISS.h"
 #include "gui/views/FormShowBase.h"
 #include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
@@ -24,6 +25,10 @@ void WireOverviewCommands(TFormMain* main) {
     };
     main->WireCommand(main->Form().mnuViewBRQ, boards);
     main->WireCommand(main->Form().BtnShowBRQ, boards);
+    // mnISSClick
+    main->WireCommand(main->Form().mnISS, [main] {
+        if (NodeSession* session = CurrentNode()) ShowIssOverview(main, *session);
+    });
     // ShowBaseStationOverview
     const auto ports = [main] {
         if (NodeSession* session = CurrentNode())

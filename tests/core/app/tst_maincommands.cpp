@@ -25,6 +25,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "itmUser",
                                     "itmBothUser",
                                     "itmUserV23",
+                                    "mnISS",
                                     "mnuView",
                                     "mnuViewUser",
                                     "mnuViewBRQ",
@@ -212,7 +213,7 @@ void TestMainCommands::enabledAndShown() {
 void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     QTest::addColumn<MainWindowState>("state");
     QTest::addColumn<Names>("allowed");
-    const Names overviews = {"mnISS"};
+    const Names overviews = {};
     // Every state; the start item of the oldest build never.
     const Names base = overviews + Names{"itmUserV22", "mnuPlandor", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
     const Names readers = {};

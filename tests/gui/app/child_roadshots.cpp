@@ -29,6 +29,7 @@
 #include "gui/trace/FormBSTracer.h"
 #include "gui/trace/TraceSettingsDialog.h"
 #include "gui/views/FormGruppe.h"
+#include "gui/views/FormISS.h"
 #include "gui/views/FormPlaus.h"
 #include "gui/views/FormShowBase.h"
 #include "gui/views/FormShowPorts.h"
@@ -47,6 +48,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -405,6 +407,30 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         Click(window, "abbr");
     }));
 
+    // The synchronisation overview of the road's board, a detail dialog and the handover statistics.
+    Fault(DriveModal<TFormISS>(main.Action("mnISS"), [](TFormISS* window) {
+        QTest::qWaitFor(
+            [window] { return window->Grid()->item(1, 1) && !window->Grid()->item(1, 1)->text().isEmpty(); },
+            10000);
+        if (window->Location(0)->text().isEmpty()) return Fault("the overview found no master board");
+        window->adjustSize(); // its read may still run inside the first show
+        Shoot(window, "28-iss");
+        Fault(DriveModal<TDlgISS>([window] { window->GridDoubleClick(1, 1); },
+                                  [](TDlgISS* dialog) {
+                                      Shoot(dialog, "29-iss-details");
+                                      Click(dialog, "OKBtn");
+                                  }));
+        Fault(DriveModal<TCHO_Stat>(window, "btnReadCHO", [](TCHO_Stat* stat) {
+            QTest::qWaitFor(
+                [stat] { return stat->Grid()->item(1, 1) && !stat->Grid()->item(1, 1)->text().isEmpty(); },
+                10000);
+            stat->adjustSize();
+            Shoot(stat, "30-iss-cho");
+            Click(stat, "btnClose");
+        }));
+        Click(window, "OKBtn");
+    }));
+
     // A network of the road's node and a second one, backed up, and loaded in a second working directory.
     // A network's members are multi-board nodes; the second node shares the road node's system identity
     // and has a node number of its own, so the network's checks pass.
@@ -562,6 +588,13 @@ int main(int argc, char** argv) {
     sim.AddGroup({"SA", {}, "3010", "FAX", "Fax", "3011&3012", 0});
     sim.SetNameKey("4000", "1", "2x");
     sim.SetNameKey("4000", "4", "#");
+    // The synchronisation data of board 1 (2-31), the road's only master.
+    sim.SetContainerBytes("CDAC", 2, 31, 62, QByteArray::fromHex("00000000010000"));
+    sim.SetContainerBytes("CDSC", 2, 31, 0, QByteArray("GPS-FW 1.04  A-17 rev2BRQSM 3.2"));
+    sim.SetContainerBytes("CDDC", 2, 31, 0,
+                          QByteArray("0000001000000000000000000000000000000011000000000000000000000000"));
+    sim.SetContainerBytes("CDDC", 2, 31, 64,
+                          QByteArray::fromHex("010100012c000000000000000000000000000000000000050000"));
 
     int rc = 0;
     {
