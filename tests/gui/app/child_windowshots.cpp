@@ -49,10 +49,12 @@
 #include "gui/subscribers/KeyLayoutView.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/trace/FormUploadTraceSettings.h"
+#include "gui/trace/SubscriberTRID.h"
+#include "gui/trace/TraceSettingsDialog.h"
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
 #include "gui/views/FormShowUser.h"
-#include "gui/trace/TraceSettingsDialog.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -145,6 +147,15 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     LoadTracePoints(programDir + "TracePoints.txt");
     TfrmTraceSettings traceSettings;
     if (traceSettings.OpenNode(folder, "Knoten1", false)) Shoot(&traceSettings, "TraceSettingsDialog");
+    // Its read-back of board 1, offline (no answers kept: the protocol says so), and the trace id dialog.
+    TraceReadBackRequest readBack;
+    readBack.NodeFolder = folder;
+    readBack.Key = 1;
+    readBack.Offline = true;
+    TFormUploadTraceSettings upload(readBack);
+    Shoot(&upload, "FormUploadTraceSettings");
+    TSubscriberTRID trid(traceSettings.SubscriberList());
+    Shoot(&trid, "SubscriberTRID", [&trid] { trid.findChild<QLineEdit*>("EdtSubscriber")->setText("3001"); });
 }
 
 // The subscriber editor on a node of two boards with a comfort handset, a data subscriber and the
