@@ -47,6 +47,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -308,6 +309,8 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
     // The line-card trace settings of board 1: a trace filter on TP_DLCH_TO_LLME and a status request saved,
     // the first trace batch run on the PBX, and the card's settings read back.
     const QString traceBatch = QDir::homePath() + "/Cordavo/BRQTracer_First_BRQ1.amo";
+    // The generations' runner closed, as the user has it before opening it again from the trace settings.
+    if (TFormAMO* runner = main.Windows().Find<TFormAMO>()) runner->close();
     user.files = QStringList{traceBatch, traceBatch};
     Fault(DriveModal<TfrmTraceSettings>(main.Action("mnuConfigTrace"), [](TfrmTraceSettings* dialog) {
         if (!Choose(dialog, "CmbBRQNo", "1")) return Fault("board 1 not offered in the trace settings");
@@ -332,16 +335,26 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
             if (!runner->LastReport().AllAccepted()) Fault("the first trace batch was not accepted");
             Click(runner, "BtnClose");
         }));
-        Fault(DriveModal<TFormUploadTraceSettings>(dialog, "BtnUpload", [](TFormUploadTraceSettings* window) {
-            const QDeadlineTimer patience(20000);
-            while (!(Child<QPushButton>(window, "BtnClose")->isEnabled() &&
-                     !window->MemoLines().join("").isEmpty()) &&
-                   !patience.hasExpired())
-                QTest::qWait(20);
+        // The read-back runs in the window's own event loop: looked at from a timer, never waited on inside
+        // it.
+        bool shot = false;
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&watch, &shot] {
+            auto* window = qobject_cast<TFormUploadTraceSettings*>(QApplication::activeModalWidget());
+            if (!window || !Child<QPushButton>(window, "BtnClose")->isEnabled() ||
+                window->MemoLines().join("").isEmpty())
+                return;
+            watch.stop();
+            shot = true;
             if (!window->Outcome().Read) Fault("the trace settings of board 1 were not read back");
             Shoot(window, "18c-line-card-trace-upload");
-            Click(window, "BtnClose");
-        }));
+            window->accept();
+        });
+        watch.start();
+        Click(dialog, "BtnUpload");
+        watch.stop();
+        if (!shot) Fault("the read-back window of the trace settings did not finish");
         Click(dialog, "BtnClose");
     }));
 

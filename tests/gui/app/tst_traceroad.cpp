@@ -17,6 +17,7 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/SimulatedPbx.h"
 #include "support/StubNodeFixture.h"
+#include "support/TestClock.h"
 #include "support/TestEnvironment.h"
 #include "support/WindowSteps.h"
 
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 using namespace cordavo;
 using namespace cordavo::test;
@@ -98,6 +100,7 @@ void TestTraceRoad::traceBatchReachesTheBoard() {
 
 void TestTraceRoad::statusRequestReadBackFromTheBoard() {
     TestEnvironment env;
+    TestClock clock; // the log-on pauses of the read-back take no real time
     ScriptedUserInterface ui;
     PrepareRoadProgram();
     const auto said = [&ui] { return ui.Texts().join(" | "); };
@@ -142,15 +145,22 @@ void TestTraceRoad::statusRequestReadBackFromTheBoard() {
         if (!ran.isEmpty()) QFAIL(qPrintable(ran));
         // Changed in the window since, unsaved: the read-back shows the card's values.
         Child<QComboBox>(dialog, "CmbSRIndex")->setCurrentIndex(0);
-        const QString read =
-            DriveModal<TFormUploadTraceSettings>(dialog, "BtnUpload", [&](TFormUploadTraceSettings* window) {
-                QTRY_VERIFY_WITH_TIMEOUT(!window->MemoLines().join("").isEmpty() &&
-                                             Child<QPushButton>(window, "BtnClose")->isEnabled(),
-                                         10000);
-                memo = window->MemoLines();
-                Click(window, "BtnClose");
-            });
-        if (!read.isEmpty()) QFAIL(qPrintable(read));
+        // The read-back runs in the window's own event loop: looked at from a timer, never waited on inside
+        // it.
+        QTimer watch;
+        watch.setInterval(20);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* window = qobject_cast<TFormUploadTraceSettings*>(QApplication::activeModalWidget());
+            if (!window || !Child<QPushButton>(window, "BtnClose")->isEnabled() ||
+                window->MemoLines().join("").isEmpty())
+                return;
+            watch.stop();
+            memo = window->MemoLines();
+            Click(window, "BtnClose");
+        });
+        watch.start();
+        Click(dialog, "BtnUpload");
+        watch.stop();
         Child<QComboBox>(dialog, "CmbSRIndex")->setCurrentIndex(1);
         QCOMPARE(Child<QComboBox>(dialog, "CmbSRComponent")->currentText(), QString("STB"));
         QCOMPARE(Child<QComboBox>(dialog, "CmbSRStatusType")->currentText(),
