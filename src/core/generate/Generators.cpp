@@ -151,11 +151,19 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
                 break;
             }
         }
-        // The port states of all ports in one write (the generation's transaction makes it all or nothing).
-        board.Edit();
-        for (int i = 0; i <= 23; ++i)
-            board.FieldByKey(FieldKey::Literal(kStationStates[i])).SetAsInteger(states[i]);
-        board.Post();
+        // The port states of all ports in one write (the generation's transaction makes it all or nothing);
+        // a board whose states stay as they are is not written at all.
+        bool statesChange = false;
+        for (int i = 0; i <= 23 && !statesChange; ++i) {
+            const Field field = board.FieldByKey(FieldKey::Literal(kStationStates[i]));
+            statesChange = field.IsNull() || field.AsInteger() != states[i];
+        }
+        if (statesChange) {
+            board.Edit();
+            for (int i = 0; i <= 23; ++i)
+                board.FieldByKey(FieldKey::Literal(kStationStates[i])).SetAsInteger(states[i]);
+            board.Post();
+        }
         if (changed && generated) SetRecordStatus(board, 8);
     } catch (const CommandValueError&) {
         // A value that cannot go into a command stops the whole generation.

@@ -350,16 +350,13 @@ private:
     std::vector<QString> entries_;
 };
 
-Catalogue newerCatalogue() {
-    Catalogue c(kTemplateRows);
-    for (int row = 0; row < kTemplateRows; ++row)
-        for (int variant = 0; variant < kTemplateVariants; ++variant)
-            for (int k = 0; k < kTemplateCount; ++k)
-                if (hasExplicitEntry(row, variant, k))
-                    c.At(row, variant, k) = ownEntry(
-                        QString(kRowFolders[row]) + "/" + kVariantFolders[variant], kTemplateNames[k]);
-    c.Inherit();
-    return c;
+// cordavo7's entry of a (row, variant) pair: its own where shipped, else the nearest row below that has one.
+// Resolved on demand: a run asks for a few dozen entries of the thousands the table holds.
+QString newerEntry(int row, int variant, int k) {
+    for (int r = row; r >= 0; --r)
+        if (hasExplicitEntry(r, variant, k))
+            return ownEntry(QString(kRowFolders[r]) + "/" + kVariantFolders[variant], kTemplateNames[k]);
+    return QString();
 }
 
 Catalogue olderCatalogue() {
@@ -389,10 +386,9 @@ Catalogue olderCatalogue() {
     return c;
 }
 
-const Catalogue& catalogueOf(const BuildProfile& profile) {
-    static const Catalogue newer = newerCatalogue();
+const Catalogue& olderCatalogueOnce() {
     static const Catalogue older = olderCatalogue();
-    return profile.IsOlderBuild() ? older : newer;
+    return older;
 }
 
 QString stapelFolder() {
@@ -456,11 +452,10 @@ bool InTemplateCatalogue(const BuildProfile& profile, int k) {
 }
 
 QString TemplateCatalogueEntry(const BuildProfile& profile, int row, int variant, int k) {
-    const Catalogue& c = catalogueOf(profile);
-    if (row < 0 || row >= c.Rows() || variant < 0 || variant >= kTemplateVariants ||
+    if (row < 0 || row >= TemplateRowCount(profile) || variant < 0 || variant >= kTemplateVariants ||
         !InTemplateCatalogue(profile, k))
         return QString();
-    return c.At(row, variant, k);
+    return profile.IsOlderBuild() ? olderCatalogueOnce().At(row, variant, k) : newerEntry(row, variant, k);
 }
 
 struct TemplateSet::Paths {
