@@ -304,6 +304,50 @@ PbxSimulator::PbxSimulator(const QString& formatFile) {
         fillLength_[it.key().toUpper()] = it.value().toInt();
 }
 
+void PbxSimulator::SetFillLength(const QString& type, int length) {
+    QMutexLocker lock(&mutex_);
+    fillLength_[type.toUpper()] = length;
+}
+
+void PbxSimulator::ScriptPortStates(int ltu, int slot, const QList<int>& states) {
+    QMutexLocker lock(&mutex_);
+    portStates_[QString("%1|%2").arg(ltu).arg(slot)] = states;
+}
+
+QList<int> PbxSimulator::PortStates(int ltu, int slot) const {
+    QMutexLocker lock(&mutex_);
+    return portStates_.value(QString("%1|%2").arg(ltu).arg(slot));
+}
+
+QStringList PbxSimulator::SwitchingWrites() const {
+    QMutexLocker lock(&mutex_);
+    return switchingWrites_;
+}
+
+// The board answers a state request (every byte 06) with its ports' states; other bytes switch ports.
+void PbxSimulator::portStateWrite(int ltu, int slot, const QByteArray& data, QByteArray& container) {
+    const QString key = QString("%1|%2").arg(ltu).arg(slot);
+    if (data == QByteArray(24, char(6))) {
+        const QList<int> states = portStates_.value(key);
+        for (int i = 0; i < states.size() && i < 24; ++i)
+            container[71 + i] = char(states[i]);
+        return;
+    }
+    QStringList bytes;
+    QList<int>& states = portStates_[key];
+    while (states.size() < 24)
+        states << 5;
+    for (int i = 0; i < 24; ++i) {
+        const int b = quint8(data[i]);
+        bytes << QString("%1").arg(b, 2, 16, QChar('0')).toUpper();
+        if (b == 1 || b == 3)
+            states[i] = 4;
+        else if (b == 2)
+            states[i] = 5;
+    }
+    switchingWrites_ << QString("%1-%2:").arg(ltu).arg(slot) + bytes.join('-');
+}
+
 PbxSimulator::~PbxSimulator() {
     Stop();
 }
@@ -768,6 +812,7 @@ PbxSimulator::Reply PbxSimulator::container(const QString& verb, const QString& 
         QByteArray& c = containers_[ContainerKey(type, ltu, slot, port)];
         if (c.size() < fill) c.append(QByteArray(fill - c.size(), char(0xFF)));
         c.replace(pos, data.size(), data);
+        if (type == "CDAC" && pos == 71 && data.size() == 24) portStateWrite(ltu, slot, data, c);
         r.text = done(lang, object);
         return r;
     }

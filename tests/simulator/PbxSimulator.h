@@ -154,6 +154,13 @@ public:
     void SetContainerBytes(const QString& type, int ltu, int slot, int position, const QByteArray& bytes,
                            int port = -1);
     int FillLength(const QString& type) const;
+    void SetFillLength(const QString& type, int length);
+    // The per-port D-channel states (4 on, 5 off) a board writes into its CDAC from 71 when asked by 24
+    // bytes "06" there; a switching written there (01 on, 02 off, 03 off and on) turns them.
+    void ScriptPortStates(int ltu, int slot, const QList<int>& states);
+    QList<int> PortStates(int ltu, int slot) const;
+    // Every switching written at CDAC 71, as "LTU-slot:" and the data sent.
+    QStringList SwitchingWrites() const;
     // The system type and value of the "EXEC-DBC:" line "REG-DBC;" answers with.
     void SetSystemType(const QString& type, int value);
     // A field of a cordless subscriber under its German key (RUFNU, NAME, EBT, MRUFNU, …); empty when the
@@ -200,6 +207,7 @@ private:
     Reply subscriber(const QString& verb, const QString& params, const QString& lang);
     Reply container(const QString& verb, const QString& object, const QString& params, const QString& lang);
     Reply upload(const QString& line, const QString& tag, SessionState& session);
+    void portStateWrite(int ltu, int slot, const QByteArray& data, QByteArray& container);
     Reply board(const QString& verb, const QString& params, const QString& lang);
     Reply extensionLink(const QString& verb, const QString& params, const QString& lang);
     QStringList uploadRecords(const QString& kind, const QString& tag) const;
@@ -236,6 +244,8 @@ private:
     QMap<QString, QByteArray> containers_;
     QMap<QString, QMap<QString, QString>> subscribers_; // number -> key -> value
     QMap<QString, int> fillLength_;
+    QMap<QString, QList<int>> portStates_; // "ltu|slot" -> state per port
+    QStringList switchingWrites_;
     QString systemType_ = "7948";
     int systemValue_ = 92;
     SimNode node_;

@@ -207,12 +207,14 @@ void generated(bool done, LaunchRunResult& result, qsizetype messagesBefore) {
 }
 
 void runNetworkGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, LaunchRunResult& result) {
-    QString netName, databaseName, upgrade, type, fileName;
+    QString netName, databaseName, upgrade, type, fileName, wabe;
     file.GetNetDatabaseName(netName);
     file.GetDatabaseName(databaseName);
     file.GetArgument("Upgrade", upgrade);
     file.GetArgument("Type", type);
     file.GetArgument("FileName", fileName);
+    // The starting build's answer to the dial-plan question; without one the lines are written.
+    file.GetArgument("WabeCommands", wabe);
     bool first = true;
     if (upgrade == "True")
         Program().AddSwitch(Switch::NetUpgradeRun);
@@ -225,7 +227,7 @@ void runNetworkGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks,
     }
     result.command = QStringLiteral("GENERATE Net ") + (first ? "First" : "Delta");
     const qsizetype before = result.messages.size();
-    generated(hooks.GenerateNetwork(netName, databaseName, first, fileName), result, before);
+    generated(hooks.GenerateNetwork(netName, databaseName, first, fileName, wabe != "False"), result, before);
 }
 
 void runSingleGenerate(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, LaunchRunResult& result) {

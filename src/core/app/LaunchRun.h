@@ -18,10 +18,10 @@ struct LaunchRunHooks {
     // Single-node generation: first (true) or delta (false); v3ToV7 asks for the loadware change batch. True
     // when the batch was written and handed on.
     std::function<bool(bool first, bool v3ToV7)> Generate;
-    // Network generation of one node of the network: first (true) or delta (false) into fileName; true when
-    // it was done.
+    // Network generation of one node of the network: first (true) or delta (false) into fileName, with the
+    // create and remove dial-plan lines of hidden pairs when wabeCommands; true when it was done.
     std::function<bool(const QString& netName, const QString& databaseName, bool first,
-                       const QString& fileName)>
+                       const QString& fileName, bool wabeCommands)>
         GenerateNetwork;
     // Opens one of the editors by its launch-file name ("CORDLESS_ENVIRONMENT", "MODULES", ...); false for a
     // name this program does not know.

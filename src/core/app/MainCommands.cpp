@@ -128,7 +128,7 @@ const QList<Row>& rows() {
         {{"mnISS", K::Item, kOverviews},                   always, always},
         {{"mnuView", K::Menu, {}},                         always, always},
         {{"mnuViewBRQ", K::Item, kOverviews},              always, always},
-        {{"mnuViewBasestations", K::Item, kOverviews},     always, always},
+        {{"mnuViewBasestations", K::Item, {}},             always, always},
         {{"mnuViewUser", K::Item, {}},                     always, always},
         {{"mnuStat", K::Item, kOverviews},                 always, always},
 
@@ -185,7 +185,7 @@ const QList<Row>& rows() {
         {{"BtnGlobal", K::Button, {}},                     editors, always},
         {{"BtnUser", K::Button, {}},                       editors, always},
         {{"BtnShowBRQ", K::Button, kOverviews},            editors, always},
-        {{"BtnShowBasestations", K::Button, kOverviews},   editors, always},
+        {{"BtnShowBasestations", K::Button, {}},           editors, always},
         {{"BtnShowUser", K::Button, {}},                   editors, always},
         {{"BtnStatistic", K::Button, kOverviews},          editors, always},
         {{"BtnTerminal", K::Button, {}},                   noSession, always},

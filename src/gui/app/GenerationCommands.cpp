@@ -147,17 +147,32 @@ bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta, boo
     return RunGeneration(main, session, delta, false, upgradeBatch);
 }
 
-bool RunDirectBatchCommand(TFormMain* main, NodeSession* session) {
+namespace {
+
+// A small batch of one node: written and handed on here, the runner showing every line of the send.
+bool RunSmallBatch(TFormMain* main, NodeSession* session,
+                   const std::function<bool(TGenerationDriver&, GenerationRequest&)>& write) {
     if (!session || main->LongWorkRunning()) return false;
     TGenerationDriver& driver = NodeGenerationDriver(*session);
     PrepareDriver(main, driver);
-    // A small batch of one node: written and handed on here, the runner showing every line of the send.
     bool done = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GenerationRequest request = WindowGenerationRequest();
-    RunCommand([&] { done = GenerateDirectBatch(driver, request, true); });
+    RunCommand([&] { done = write(driver, request); });
     QApplication::restoreOverrideCursor();
     return done;
+}
+
+} // namespace
+
+bool RunDirectBatchCommand(TFormMain* main, NodeSession* session) {
+    return RunSmallBatch(main, session, [](TGenerationDriver& driver, GenerationRequest& request) {
+        return GenerateDirectBatch(driver, request, true);
+    });
+}
+
+bool RunBSStandortDeltaCommand(TFormMain* main, NodeSession* session) {
+    return RunSmallBatch(main, session, GenerateBSStandortDelta);
 }
 
 void WireGenerationCommands(TFormMain* main) {

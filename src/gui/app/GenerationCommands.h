@@ -19,4 +19,8 @@ bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta, boo
 // saves it by the main window's output mode; true when it was written and handed on.
 bool RunDirectBatchCommand(TFormMain* main, NodeSession* session);
 
+// Writes the location batch of session's node (the base stations whose location changed) and sends it or
+// saves it by the main window's output mode; true when it was written and handed on.
+bool RunBSStandortDeltaCommand(TFormMain* main, NodeSession* session);
+
 } // namespace cordavo

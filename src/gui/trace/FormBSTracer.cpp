@@ -100,8 +100,11 @@ TFormBSTracer::TFormBSTracer(QWidget* parent, TLinkora* link)
     connect(ui->BtnHelp, &QPushButton::clicked, this, [this] { ShowHelp(); });
     connect(ui->BtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    // The base-station overview comes with its own window.
+    // The base-station overview comes with its own window, opened through the opener set.
     ui->BtnBSUebersicht->setEnabled(false);
+    connect(ui->BtnBSUebersicht, &QPushButton::clicked, this, [this] {
+        if (overviewOpener_) overviewOpener_(this);
+    });
     const bool developer = Program().IsSwitchSet(Switch::Developer);
     ui->ChkOffline->setVisible(developer);
     if (!developer) ui->ChkOffline->setChecked(false);
@@ -326,9 +329,16 @@ void TFormBSTracer::done(int result) {
     QDialog::done(result);
 }
 
-void ShowBSTracer(QWidget* owner, const QString& nodeFolder) {
+void TFormBSTracer::SetOverviewOpener(std::function<void(QWidget* tracer)> opener) {
+    overviewOpener_ = std::move(opener);
+    ui->BtnBSUebersicht->setEnabled(bool(overviewOpener_));
+}
+
+void ShowBSTracer(QWidget* owner, const QString& nodeFolder,
+                  std::function<void(QWidget* tracer)> overviewOpener) {
     TFormBSTracer tracer(owner);
     tracer.OpenNode(nodeFolder);
+    tracer.SetOverviewOpener(std::move(overviewOpener));
     tracer.exec();
 }
 

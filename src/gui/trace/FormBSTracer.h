@@ -1,6 +1,7 @@
 #pragma once
 #include "core/trace/BSTraceLists.h"
 #include "core/tracesend/BSTraceSend.h"
+#include <functional>
 
 #include <QDialog>
 #include <QList>
@@ -53,6 +54,10 @@ public:
 
     void done(int result) override;
 
+    // The "BS-Übersicht" button opens the base-station overview through opener (it keeps the one modeless
+    // window the tracer owns); without one the button stays disabled.
+    void SetOverviewOpener(std::function<void(QWidget* tracer)> opener);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -87,9 +92,11 @@ private:
     BSTraceSendOutcome lastSend_;
     bool sending_ = false;
     bool closePending_ = false;
+    std::function<void(QWidget*)> overviewOpener_;
 };
 
 // Opens the tracer on the node in nodeFolder modally with owner as parent and frees it afterwards.
-void ShowBSTracer(QWidget* owner, const QString& nodeFolder);
+void ShowBSTracer(QWidget* owner, const QString& nodeFolder,
+                  std::function<void(QWidget* tracer)> overviewOpener = {});
 
 } // namespace cordavo

@@ -108,8 +108,10 @@ struct Recorder {
                 calls << QString("generate %1%2").arg(first ? "First" : "Delta", v3ToV7 ? " v3ToV7" : "");
                 return generationSucceeds;
             };
-        h.GenerateNetwork = [this](const QString& net, const QString& db, bool first, const QString& file) {
-            calls << QString("net %1 %2 %3 %4").arg(net, db, first ? "First" : "Delta", file);
+        h.GenerateNetwork = [this](const QString& net, const QString& db, bool first, const QString& file,
+                                   bool wabeCommands) {
+            calls << QString("net %1 %2 %3 %4%5")
+                         .arg(net, db, first ? "First" : "Delta", file, wabeCommands ? "" : " without WABE");
             return generationSucceeds;
         };
         h.OpenDialog = [this](const QString& name) {
@@ -554,6 +556,12 @@ void TestLaunchFile::networkRun() {
     QCOMPARE(r.calls, QStringList({"hide", "net Netz 1 Anlage 1 First /out", "close"}));
     QVERIFY(Program().IsSwitchSet(Switch::NetUpgradeRun));
     QVERIFY(!Program().IsSwitchSet(Switch::SingleUpgradeRun));
+
+    // The starting build's No to the dial-plan question comes with the file.
+    writeLaunchFile("GENERATE", {"Net=True", "Type=First", "WabeCommands=False"});
+    r = Recorder();
+    RunLaunchFile(silentArgs(), r.Hooks());
+    QCOMPARE(r.calls, QStringList({"hide", "net Netz 1 Anlage 1 First  without WABE", "close"}));
 }
 
 void TestLaunchFile::openDialog() {

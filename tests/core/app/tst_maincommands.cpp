@@ -27,6 +27,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "itmUserV23",
                                     "mnuView",
                                     "mnuViewUser",
+                                    "mnuViewBasestations",
                                     "MenuPexon",
                                     "mnuTerminal",
                                     "BtnTerminal",
@@ -60,7 +61,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
 // On in the form description and with a database (the Cordless menu and its buttons whose windows exist).
 const Names kEditors = {"MenuQMX", "BtnQMXConfig",     "BtnBasestations", "BtnGlobal",
                         "BtnUser", "mnuConfigBSTrace", "BtnShowUser",     "mnuConfigTrace",
-                        "BtnConfigTrace"};
+                        "BtnConfigTrace", "BtnShowBasestations"};
 // On with a database, also a read-only one.
 const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld", "mnuplaus"};
 // On with a database that this copy may write.
@@ -209,10 +210,10 @@ void TestMainCommands::enabledAndShown() {
 void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     QTest::addColumn<MainWindowState>("state");
     QTest::addColumn<Names>("allowed");
-    const Names overviews = {"mnuViewBRQ", "mnuViewBasestations", "mnuStat", "mnISS"};
+    const Names overviews = {"mnuViewBRQ", "mnuStat", "mnISS"};
     // Every state; the start item of the oldest build never.
     const Names base = overviews + Names{"itmUserV22", "mnuPlandor", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
-    const Names readers = {"BtnShowBRQ", "BtnShowBasestations", "BtnStatistic"};
+    const Names readers = {"BtnShowBRQ", "BtnStatistic"};
     const Names writers = {"mnuUpgrade", "mnuUpload", "BtnUpload"};
     QTest::newRow("form description") << withDb(MainDbState::FormDescription) << base + readers;
     QTest::newRow("start") << withDb(MainDbState::Start) << base;

@@ -10,6 +10,7 @@
 #include "gui/app/QtTranslations.h"
 #include "gui/app/QtUserInterface.h"
 #include "gui/boards/BoardEditor.h"
+#include "gui/boards/ExtensionBlockDialog.h"
 #include "gui/boards/NewModuleDialog.h"
 #include "gui/db/FormDB.h"
 #include "gui/db/FormLoadNet.h"
@@ -21,6 +22,7 @@
 #include "gui/network/FormAddNode.h"
 #include "gui/network/FormNet.h"
 #include "gui/network/FormNetNew.h"
+#include "gui/network/FormQuer.h"
 #include "gui/network/FormSelectNet.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
@@ -29,6 +31,7 @@
 #include "gui/trace/TraceSettingsDialog.h"
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
+#include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
 #include "linkserver/LinkServer.h"
 #include "platform/ui/RuleUserInterface.h"
@@ -44,6 +47,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -170,6 +174,38 @@ void ShootRunner(TFormMain& main, const QString& name) {
     Shoot(runner, name);
 }
 
+// The road's cordless environment: the defaults of new subscribers, and the node's one shelf node numbered
+// and named in the grid, its shelf type picked by double clicks.
+void SetUpEnvironment(TFormQMXConfig* dialog, const QString& nodeNumber, const QString& name) {
+    const struct {
+        const char* edit;
+        QString text;
+    } fields[] = {{"EditCOS1", "1"},
+                  {"EditCOS2", "2"},
+                  {"EditLCOSS1", "1"},
+                  {"EditLCOSS2", "8"},
+                  {"EditLCOSD1", "9"},
+                  {"EditLCOSD2", "10"},
+                  {"EditWABE", "3"},
+                  {"EditVBZ", "4"},
+                  {"EditKeyStd", "1"},
+                  {"EditPINLength", "4"},
+                  {"EditNodeNumber", nodeNumber}};
+    for (const auto& f : fields)
+        if (auto* edit = Child<QLineEdit>(dialog, f.edit); edit->isVisible()) Type(edit, f.text);
+    auto* grid = Child<QTableWidget>(dialog, "GridBRQNode");
+    if (grid->isVisible() && grid->rowCount() > 0) {
+        grid->item(0, 0)->setText(nodeNumber);
+        grid->item(0, 2)->setText(name);
+        // A double click as the mouse sends it: the first click, then the second as a double click.
+        const QPoint type = grid->visualRect(grid->model()->index(0, 1)).center();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, type);
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, type);
+        if (grid->item(0, 1)->text().isEmpty()) Fault("no shelf type chosen by the double click");
+        grid->clearSelection();
+    }
+}
+
 void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
     Shoot(&main, "01-start");
 
@@ -189,28 +225,7 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
     }));
 
     Fault(DriveModal<TFormQMXConfig>(main.Action("mnuQMXConfig"), [](TFormQMXConfig* dialog) {
-        const struct {
-            const char* edit;
-            const char* text;
-        } fields[] = {{"EditCOS1", "1"},      {"EditCOS2", "2"},      {"EditLCOSS1", "1"},
-                      {"EditLCOSS2", "8"},    {"EditLCOSD1", "9"},    {"EditLCOSD2", "10"},
-                      {"EditWABE", "3"},      {"EditVBZ", "4"},       {"EditKeyStd", "1"},
-                      {"EditPINLength", "4"}, {"EditNodeNumber", "1"}};
-        for (const auto& f : fields)
-            if (auto* edit = Child<QLineEdit>(dialog, f.edit); edit->isVisible()) Type(edit, f.text);
-        // The boards belong to shelf nodes: one, numbered and named in the grid, its shelf type picked by
-        // double clicks.
-        auto* grid = Child<QTableWidget>(dialog, "GridBRQNode");
-        if (grid->isVisible() && grid->rowCount() > 0) {
-            grid->item(0, 0)->setText("1");
-            grid->item(0, 2)->setText("Strasse");
-            // A double click as the mouse sends it: the first click, then the second as a double click.
-            const QPoint type = grid->visualRect(grid->model()->index(0, 1)).center();
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, type);
-            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, type);
-            if (grid->item(0, 1)->text().isEmpty()) Fault("no shelf type chosen by the double click");
-            grid->clearSelection();
-        }
+        SetUpEnvironment(dialog, "1", "Strasse");
         Shoot(dialog, "04-environment");
         Click(dialog, "BtnOK");
     }));
@@ -367,6 +382,13 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         Click(view, "BtnOK");
     }));
 
+    // The base-station overview of board 1, refreshed from the PBX.
+    Fault(DriveModal<TFormShowPorts>(main.Action("mnuViewBasestations"), [](TFormShowPorts* view) {
+        Click(view, "BtnUpdateBaugr");
+        Shoot(view, "18c-ports-overview");
+        Click(view, "BtnClose");
+    }));
+
     // Before the network: the group check: the PBX's groups regenerated into a regen file, then evaluated
     // into the protocol.
     const QString checks = QDir::homePath() + "/Cordavo/";
@@ -392,10 +414,59 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
     }));
 
     // A network of the road's node and a second one, backed up, and loaded in a second working directory.
+    // A network's members are multi-board nodes; the second node shares the road node's system identity
+    // and has a node number of its own, so the network's checks pass.
+    const auto multiBoard = [](TfrmGlobal1* dialog) {
+        QTest::mouseClick(Child<QRadioButton>(dialog, "rgpBRQ16Konfig1"), Qt::LeftButton);
+    };
+    Fault(DriveModal<TfrmGlobal1>(main.Action("mnuGlobal"), [&](TfrmGlobal1* dialog) {
+        multiBoard(dialog);
+        // Board 1 becomes one of several: its extension links get a number block and their classes.
+        Fault(DriveModal<TfrmRufNrBlockVLV>(dialog, "BtnOK", [](TfrmRufNrBlockVLV* block) {
+            for (const auto& [edit, text] : {std::pair{"edtRBVLV", "41"},
+                                             {"EditCOS", "1"},
+                                             {"EditLCOSS", "1"},
+                                             {"EditLCOSD", "9"},
+                                             {"EditWABE", "3"},
+                                             {"EditVBZ", "4"}})
+                Type(block, edit, text);
+            Click(block, "btnOK");
+        }));
+    }));
     Fault(DriveModal<TFormDB>(main.Action("mnuDB"), [](TFormDB* dialog) {
         Type(dialog, "EditDB", "Hof");
         Click(dialog, "BtnDBNew");
         Click(dialog, "BtnClose");
+    }));
+    Fault(DriveModal<TfrmGlobal1>(main.Action("mnuGlobal"), [&](TfrmGlobal1* dialog) {
+        Type(dialog, "edtEIChex", "1000ABCD");
+        multiBoard(dialog);
+        Click(dialog, "BtnOK");
+    }));
+    Fault(DriveModal<TFormQMXConfig>(main.Action("mnuQMXConfig"), [](TFormQMXConfig* dialog) {
+        SetUpEnvironment(dialog, "2", "Hof");
+        Click(dialog, "BtnOK");
+    }));
+    // Its board: a number of its own in the network, and the classes of its extension links.
+    Fault(DriveModal<TFormBasestations>(main.Action("mnuBasestations"), [](TFormBasestations* editor) {
+        Fault(DriveModal<TFormNewModule>(editor, "BtnNewBRQ", [](TFormNewModule* dialog) {
+            Type(dialog, "EditNewModule", "2");
+            Click(dialog, "BtnOK");
+        }));
+        for (const auto& [edit, text] : {std::pair{"EditPos2", "3"},
+                                         {"EditPos3", "31"},
+                                         {"EditPhone1", "50"},
+                                         {"EditPhone2", "509"},
+                                         {"EditDereg", "5099"},
+                                         {"EditCOS", "1"},
+                                         {"EditLCOSS", "1"},
+                                         {"EditLCOSD", "9"},
+                                         {"EditWABE", "3"},
+                                         {"EditVBZ", "4"}})
+            if (auto* line = Child<QLineEdit>(editor, edit); line->isVisible() && line->isEnabled())
+                Type(line, text);
+        Click(editor, "btnAccept");
+        Click(editor, "BtnOK");
     }));
     const QString backups = QDir::homePath() + "/Sicherungen";
     QDir().mkpath(backups);
@@ -415,6 +486,18 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
             Click(d, "BtnOK");
         }));
         Shoot(net, "21-network");
+        // The cross-dial matrix: under hidden numbering each member reaches the other by its node number.
+        Fault(DriveModal<TFormQuer>(net, "BtnQuer", [](TFormQuer* matrix) {
+            const QList<QuerMember>& members = matrix->Members();
+            for (int row = 1; row <= members.size(); ++row)
+                for (int k = 1; k <= members.size(); ++k)
+                    if (k != row) matrix->SetCell(2 * k - 1, row, members[k - 1].nodeNr);
+            Shoot(matrix, "21b-network-matrix");
+            Click(matrix, "BtnOK");
+        }));
+        user.pictures = QStringList{"21c-network-checked"};
+        Fault(DriveModal<QDialog>(net, "BtnCheck", [](QDialog* ports) { Click(ports, "BtnOK"); }));
+        if (!user.pictures.isEmpty()) Fault("the network check did not say it found nothing");
         user.folders << backups + "/";
         Fault(DriveModal<TFormSelectNet>(net, "BtnSichern", openRing));
         Click(net, "BtnExit");

@@ -6,7 +6,9 @@
 #include "core/base/Switches.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
+#include "core/db/DbAdmin.h"
 #include "core/db/DbUpdate.h"
+#include "core/db/NetAdmin.h"
 #include "core/db/NodeSession.h"
 #include "core/trace/TracePoints.h"
 #include "gui/app/FormErrorList.h"
@@ -44,6 +46,7 @@
 #include "gui/network/FormNet.h"
 #include "gui/network/FormNetAdminPorts.h"
 #include "gui/network/FormNetNew.h"
+#include "gui/network/FormQuer.h"
 #include "gui/network/FormSelectNet.h"
 #include "gui/network/FrmNetGenResult.h"
 #include "gui/subscribers/KeyLayoutView.h"
@@ -54,6 +57,7 @@
 #include "gui/trace/TraceSettingsDialog.h"
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
+#include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
 #include "linkserver/LinkHosts.h"
 #include "platform/files/Paths.h"
@@ -225,6 +229,66 @@ void ShootSubscriberOverview(const QString& programDir, const QString& home) {
     view.OpenNode(session);
     Shoot(&view, "FormShowUser.cordavo3");
 }
+// The cross-dial matrix of a network of three nodes under hidden numbering, the first one with virtual
+// numbering and so with access codes, partly filled.
+void ShootCrossDialMatrix() {
+    Feedback fb;
+    AdminContext ctx{Program(), fb};
+    const QStringList names{"Zentrale", "Lager", "Werk Sued"};
+    for (int i = 0; i < names.size(); ++i) {
+        if (!NewDatabase(ctx, names[i]) || !CurrentNode()) return;
+        FolderDatabase(CurrentNode()->Path())
+            .Exec("UPDATE GLOBAL SET QMX_VERS = 7, BRQ_CONFIG = 1, DECT_SYS = '1000ABCD', NODE_NR = ?, "
+                  "NUNP_ACTIVE = ?",
+                  {QString::number(i + 1), i == 0 ? 1 : 0});
+    }
+    SetCurrentNode(nullptr);
+    const NetCreation net = CreateNetwork("Ring", g_language == "en", fb);
+    if (!net.created) return;
+    AddNodesToNetwork(net.folder, names, fb);
+    TFormQuer matrix(nullptr, net.folder, 1);
+    matrix.resize(760, 300); // every column pair in sight
+    Shoot(&matrix, "FormQuer", [&matrix] {
+        const QList<QuerMember>& members = matrix.Members();
+        for (int row = 1; row <= members.size(); ++row)
+            for (int k = 1; k <= members.size(); ++k) {
+                if (k == row) continue;
+                matrix.SetCell(2 * k - 1, row, members[k - 1].nodeNr);
+                // The virtual member reaches the others by an access code.
+                if (members[row - 1].virtualNumbering) matrix.SetCell(2 * k, row, "8" + QString::number(k));
+            }
+    });
+
+// The base-station overview of both builds on a 24-port board with three base stations.
+void ShootPortsOverview(const QString& programDir, const QString& home) {
+    const QString folder = home + "/Data/User4.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase db(folder);
+    db.Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12");
+    db.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, ID1, IBS1, ID2, IBS2, ID3, IBS3) "
+            "VALUES (1, 1, 2, 31, 4, 1, '0', 1, '1', 0, '1')");
+    db.Exec("INSERT INTO STAT (BRQ_NR, PORT, Status, FP_HW_Vers, FP_SW_Vers, FP_FW_Vers) VALUES "
+            "(1, 0, 'EIN', '0102', 'SW-04.11', 'FW-0815'), (1, 1, 'AUS', '0102', 'SW-04.11', 'FW-0815'), "
+            "(1, 2, 'AUS', '', '', '')");
+    db.Exec("INSERT INTO BS (KRMB, Port, PNAME) VALUES (1, 0, 'Empfang'), (1, 1, 'Lager Halle 3')");
+    for (const bool older : {false, true}) {
+        const QString programFolder = Program().ProgramFolder();
+        const int language = Program().LanguageIndex;
+        std::unique_ptr<ProgramScope> scope;
+        if (older) {
+            scope = std::make_unique<ProgramScope>(BuildProfile::OlderBuild());
+            Program().SetProgramFolder(programFolder);
+            Program().LanguageIndex = language;
+            Feedback fb;
+            if (language == 1) OpenLanguageTable(fb);
+        }
+        NodeSession session(Program(), 4, "Knoten4", folder);
+        session.QmxV23OrHigher = true;
+        TFormShowPorts view;
+        view.OpenNode(session);
+        Shoot(&view, older ? "FormShowPorts.cordavo3" : "FormShowPorts");
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -322,6 +386,8 @@ int main(int argc, char** argv) {
     ShootBoardEditor(args[1], home.path());
     ShootSubscriberEditor(args[1], home.path());
     ShootSubscriberOverview(args[1], home.path());
+    ShootCrossDialMatrix();
+    ShootPortsOverview(args[1], home.path());
 
     // Qt's own dialogs follow the language too.
     QMessageBox box(QMessageBox::Question, "Cordavo", "?",
