@@ -25,6 +25,7 @@
 #include "gui/base/TranslateControls.h"
 #include "gui/boards/BoardEditor.h"
 #include "gui/boards/ExtensionBlockDialog.h"
+#include "gui/boards/FrameTable.h"
 #include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
 #include "gui/db/FormLoadNet.h"
@@ -258,6 +259,7 @@ void ShootCrossDialMatrix() {
                 if (members[row - 1].virtualNumbering) matrix.SetCell(2 * k, row, "8" + QString::number(k));
             }
     });
+}
 
 // The base-station overview of both builds on a 24-port board with three base stations.
 void ShootPortsOverview(const QString& programDir, const QString& home) {
@@ -288,6 +290,48 @@ void ShootPortsOverview(const QString& programDir, const QString& home) {
         view.OpenNode(session);
         Shoot(&view, older ? "FormShowPorts.cordavo3" : "FormShowPorts");
     }
+}
+
+// cordavo3's own editors on a node of QMX V3.0 with two shelf nodes and a "TVQ BRQ" board with its MAC:
+// board editor, cordless environment, global settings, frame table and subscriber editor.
+void ShootOlderEditors(const QString& programDir, const QString& home) {
+    const QString programFolder = Program().ProgramFolder();
+    const int language = Program().LanguageIndex;
+    ProgramScope older(BuildProfile::OlderBuild());
+    Program().SetProgramFolder(programFolder);
+    Program().LanguageIndex = language;
+    Program().SetSwitch(Switch::ShelfNodes, true);
+    Feedback fb;
+    if (language == 1) OpenLanguageTable(fb);
+    const QString folder = home + "/Data/User4.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase db(folder);
+    db.Exec("UPDATE GLOBAL SET QMX_VERS = 5, PEXON_VERS = 11, DECT_SYS = '1234567890', NODE_NR = '1', "
+            "BRQ_CONFIG = 1, PIN_LAE = 4, CONFIG_FLAGS = 1, ZAND_LW = '********'");
+    db.Exec("INSERT INTO BRQNode (NodeNr, NodeName, ExtShelf, ClockOutput) VALUES (1, 'Zentrale', 0, 0), "
+            "(2, 'Halle', 1, 1)");
+    db.Exec("INSERT INTO Frames (LTU, Part_No, Frame_Type) VALUES (1, 'M7334-X', 'AP3700'), "
+            "(2, 'M7334-X', 'AP3700')");
+    const QString insert =
+        "INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, Comm_Anz, PREFIX, SPREFIX, DEREG_NR, "
+        "VV_Anz, BRQ_OWN_NODE_ID, MAC, SD1, SD2, Status) VALUES (?, 1, ?, ?, ?, 216, ?, ?, ?, 64, ?, ?, 1, "
+        "1, 1)";
+    db.Exec(insert, {1, 1, 3, 4, "20", "30", "3999", "1", QVariant()});
+    db.Exec(insert, {2, 2, 9, 6, "21", "31", "3998", "2", "00-1A-2B-3C-4D-5E"});
+    db.Exec("INSERT INTO USER (Rufnummer, KRMB, Port, Master, Name, Pexon_PIN, COS1, COS2, Status) VALUES "
+            "('2001', 1, 88, 1, 'Empfang', '2001', 5, 6, 1)");
+    NodeSession session(Program(), 4, "Knoten4", folder);
+    session.JT6100Enabled = true;
+    TFormBasestations editor;
+    if (editor.OpenNode(session)) Shoot(&editor, "BoardEditor.cordavo3");
+    TFormQMXConfig environment(nullptr, session);
+    Shoot(&environment, "FormQMXConfig.cordavo3");
+    TfrmGlobal1 global(nullptr, session);
+    Shoot(&global, "GlobalSettings.cordavo3");
+    TFrmFrameTable frames(nullptr, session);
+    Shoot(&frames, "FrameTable.cordavo3");
+    TFormUser subscribers;
+    if (subscribers.OpenNode(session)) Shoot(&subscribers, "SubscriberEditor.cordavo3");
 }
 } // namespace
 
@@ -388,6 +432,7 @@ int main(int argc, char** argv) {
     ShootSubscriberOverview(args[1], home.path());
     ShootCrossDialMatrix();
     ShootPortsOverview(args[1], home.path());
+    ShootOlderEditors(args[1], home.path());
 
     // Qt's own dialogs follow the language too.
     QMessageBox box(QMessageBox::Question, "Cordavo", "?",
