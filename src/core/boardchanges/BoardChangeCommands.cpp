@@ -86,7 +86,8 @@ public:
     void DataLinks(bool dataLinkCountChanged);
     void OverloadOutput();
     void OverloadOutputLines();
-    void MacFollowUp();
+    // The MAC line when the MAC differs; changedBeforeSteps: it differed from the row before any step stored.
+    void MacFollowUp(bool changedBeforeSteps);
     void Moved();
     void DiagnosticPort(BoardApplyOutcome& outcome);
     void BaseStations(bool journal);
@@ -200,17 +201,18 @@ void ChangeStep::Type(const BoardRecord& stored) {
     };
     const int type4Before = countsType4 ? type4Boards() : 0;
     const bool macChanged = MacAddressChanged(stored, e_);
-    const QString newType = BoardTypeNames(g_.qmxVersion).value(e_.typeIndex);
+    const QString newType = BoardTypeNames(g_.qmxVersion, mode_.olderBuild).value(e_.typeIndex);
     int clockCase = 0;
-    if (stored.TypeCode() == 6 && newType == QLatin1String("KLX BRQ-M")) clockCase = 2;
-    if (stored.TypeCode() == 8 && newType == QLatin1String("KLX BRQ")) clockCase = 1;
+    if (!mode_.olderBuild && stored.TypeCode() == 6 && newType == QLatin1String("KLX BRQ-M")) clockCase = 2;
+    if (!mode_.olderBuild && stored.TypeCode() == 8 && newType == QLatin1String("KLX BRQ")) clockCase = 1;
     Store();
     const int type4After = countsType4 ? type4Boards() : 0;
     CheckedBoardValue(Board(), "LTG", ValueKind::Digits);
     CheckedBoardValue(Board(), "LTU", ValueKind::Digits);
     CheckedBoardValue(Board(), "SLOT", ValueKind::Digits);
     w_.Template(TplBRQTypeChan);
-    if (macChanged && Status() > 0) w_.Line(MacLine(w_));
+    // cordavo3 writes the MAC line after every kind (MacFollowUp), on the difference taken before storing.
+    if (!mode_.olderBuild && macChanged && Status() > 0) w_.Line(MacLine(w_));
     if (clockCase != 0) {
         const QString value = ClockOutputCardValue(g_.pexonVersion, clockCase);
         const QString node = BoardField(Board(), "BRQ_OWN_NODE_ID");
@@ -457,12 +459,20 @@ void ChangeStep::OverloadOutputLines() {
 }
 
 // Follow-up: a MAC typed anew is stored, and a board the PBX has gets its line.
-void ChangeStep::MacFollowUp() {
+void ChangeStep::MacFollowUp(bool changedBeforeSteps) {
     QString stored = BoardField(Board(), "MAC");
     QString edit = e_.mac.trimmed();
     const QString empty = QLatin1String(kEmptyMac).trimmed();
     if (stored == empty) stored.clear();
     if (edit == empty) edit.clear();
+    if (mode_.olderBuild) {
+        // An earlier step may have stored the new MAC already: the PBX still has the old one. cordavo3 sends
+        // it to every board, also one never generated.
+        if (!changedBeforeSteps && stored == edit) return;
+        if (stored != edit) Store();
+        w_.Line(MacLine(w_));
+        return;
+    }
     if (stored == edit) return;
     Store();
     if (Status() > 0) w_.Line(MacLine(w_));
@@ -853,7 +863,7 @@ BoardApplyOutcome ApplyBoardChangeCommands(const BoardSnapshot& snapshot, int kr
                         step.OverloadOutputLines();
                 }
             }
-            if (!options.range) step.MacFollowUp();
+            if (!options.range) step.MacFollowUp(macChange);
             if (delays && !step.StoredOnce) step.Store();
             if (!options.range) step.BaseStations(true);
             // In a range the box only shows the boards' mixed states: no board's subscriber follows it.

@@ -431,7 +431,9 @@ bool RenumberBoard(const QString& nodeFolder, int oldNumber, const QString& newN
             RecordSet& global = writer.Global();
             const int qmx = int(global.FieldByName("QMX_VERS").AsInteger());
             QString data = QString::number(krmb);
-            if (qmx != 5 && qmx != 7) {
+            // The short identification from QMX V3.0 on in cordavo3; cordavo7 keeps the long one for V4.0.
+            const bool longForm = mode.olderBuild ? qmx < 5 : (qmx != 5 && qmx != 7);
+            if (longForm) {
                 QString node = BoardField(board, "BRQ_OWN_NODE_ID");
                 ValueSource source = BoardValueSource(board, "BRQ_OWN_NODE_ID");
                 if (!(mode.nodeIdentification && mode.jt6100) || node.isEmpty()) {
@@ -462,7 +464,10 @@ bool RenumberBoard(const QString& nodeFolder, int oldNumber, const QString& newN
     if (!generated) return true;
     if (!CreateBRQFlag(nodeFolder)) TellFlagNotWritten(fb);
     QString text = Translate("Alle Teilnehmer auf dieser Baugruppe müssen neu angemeldet werden.");
-    if (restartHint) text += " " + Translate(kRestartCards);
+    if (restartHint)
+        text += " " + Translate(kRestartCards);
+    else if (mode.olderBuild)
+        text = Translate("Alle Teilnehmer auf dieser Baugruppe müssen neu angemeldet werden");
     fb.Inform(text, false);
     return true;
 }

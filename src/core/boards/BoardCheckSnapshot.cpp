@@ -131,6 +131,7 @@ BoardCheckSnapshot LoadBoardCheckSnapshot(FolderDatabase& db, const BoardCheckFl
     s.jt6100Enabled = flags.jt6100Enabled;
     s.readOnly = flags.readOnly;
     s.language = flags.language;
+    s.olderBuild = flags.olderBuild;
 
     {
         Query g(db,

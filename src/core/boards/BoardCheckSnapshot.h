@@ -64,8 +64,9 @@ struct BoardCheckSnapshot {
     bool virtualNumbering = false; // switch bit 23
     bool ports152 = true;          // switch bit 15
     bool jt6100Enabled = false;
-    bool readOnly = false; // another copy holds the node's lock
-    int language = 0;      // 0 German, 1 English
+    bool readOnly = false;   // another copy holds the node's lock
+    int language = 0;        // 0 German, 1 English
+    bool olderBuild = false; // cordavo3: no shelf types, one LTU on every remote shelf
 
     QVector<CheckedBoard> boards;           // key order
     QVector<CheckedSubscriber> subscribers; // key order
@@ -107,6 +108,7 @@ struct BoardCheckFlags {
     bool jt6100Enabled = false;
     bool readOnly = false;
     int language = 0;
+    bool olderBuild = false;
     bool withSubscribers = true; // the position checks need none
 };
 

@@ -92,7 +92,8 @@ CheckReport checklage(const BoardCheckSnapshot& s, const BoardCheckEdits& e) {
             QSet<QString> ltus;
             for (const CheckedBoard& b : s.boards)
                 if (b.nodeId == node.nodeNr) ltus.insert(b.ltu);
-            const bool gatrix = node.shelfType == QLatin1String("Gatrix");
+            // cordavo3 never reads the shelf type: one LTU on every remote shelf.
+            const bool gatrix = !s.olderBuild && node.shelfType == QLatin1String("Gatrix");
             if (!gatrix && ltus.size() > 1)
                 return problem(
                     0, Translate("Konfigurationsfehler:") + "\n" +

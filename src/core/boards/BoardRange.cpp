@@ -28,7 +28,7 @@ private:
 
 } // namespace
 
-BoardRangeView ViewOfRange(const BoardSnapshot& snapshot, const QList<int>& krmbs) {
+BoardRangeView ViewOfRange(const BoardSnapshot& snapshot, const QList<int>& krmbs, bool olderBuild) {
     BoardRangeView view;
     const BoardGlobals& g = snapshot.global;
     Common node, type, ports, bsPorts, dataLinks;
@@ -41,7 +41,7 @@ BoardRangeView ViewOfRange(const BoardSnapshot& snapshot, const QList<int>& krmb
         node.Take(b->nodeId);
         if (view.nodeName.isEmpty())
             if (const ShelfNode* n = snapshot.FindNode(b->nodeId)) view.nodeName = n->name;
-        type.Take(QString::number(BoardTypeIndex(*b, g.qmxVersion)));
+        type.Take(QString::number(BoardTypeIndex(*b, g.qmxVersion, olderBuild)));
         ports.Take(b->ports);
         const bool wide = b->TypeCode() > 3;
         if (first) {

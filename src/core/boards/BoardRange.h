@@ -20,6 +20,6 @@ struct BoardRangeView {
 };
 
 // GridBRQMouseUp's view of the boards krmbs (in grid order) of a snapshot on which ApplyShowDefaults ran.
-BoardRangeView ViewOfRange(const BoardSnapshot& snapshot, const QList<int>& krmbs);
+BoardRangeView ViewOfRange(const BoardSnapshot& snapshot, const QList<int>& krmbs, bool olderBuild = false);
 
 } // namespace cordavo

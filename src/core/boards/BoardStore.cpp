@@ -172,7 +172,8 @@ void WriteBoardRow(FolderDatabase& db, const BoardSnapshot& snapshot, const Boar
                                                                               : text + "\n" + made.Error());
     }
     if (single && mode.PerBoardWabe(g)) SetDeregSubscriberWabe(db, stored.krmb, edits.eachWabe.trimmed());
-    SetClockOutput(db, node.isEmpty() ? stored.nodeId : node, type);
+    // cordavo3 stores the type alone: its shelf nodes keep the clock source the environment gave them.
+    if (!mode.olderBuild) SetClockOutput(db, node.isEmpty() ? stored.nodeId : node, type);
 }
 
 } // namespace
@@ -183,7 +184,7 @@ BoardEdits EditsOfBoard(const BoardSnapshot& snapshot, const BoardRecord& board,
     BoardEdits e;
     e.ltu = board.ltu;
     e.slot = board.slot;
-    e.typeIndex = BoardTypeIndex(board, g.qmxVersion);
+    e.typeIndex = BoardTypeIndex(board, g.qmxVersion, mode.olderBuild);
     e.nodeId = board.nodeId;
     if (board.TypeCode() > 3 && mode.portsAbove151 && g.pexonVersion > 5)
         e.ports =

@@ -177,23 +177,34 @@ int DefaultPortCount(int krmb, int qmxVersion) {
     return kMaxBoardPorts;
 }
 
-QStringList BoardTypeNames(int qmxVersion) {
+QStringList BoardTypeNames(int qmxVersion, bool olderBuild) {
     QStringList names;
     if (qmxVersion > 0) names << QStringLiteral("BRQ24");
-    if (qmxVersion > 4)
+    if (qmxVersion > 4 && olderBuild)
+        names << QStringLiteral("vBRQ") << QStringLiteral("TVQ BRQ");
+    else if (qmxVersion > 4)
         names << QStringLiteral("vBRQ") << QStringLiteral("KLX BRQ") << QStringLiteral("KRMB")
               << QStringLiteral("KLX BRQ-M");
     return names;
 }
 
-int BoardTypeIndex(const BoardRecord& board, int qmxVersion) {
+int BoardTypeIndex(const BoardRecord& board, int qmxVersion, bool olderBuild) {
     if (board.type.isEmpty()) return -1;
     const int index = board.TypeCode() - kFirstListedBoardType;
-    return index >= 0 && index < BoardTypeNames(qmxVersion).size() ? index : -1;
+    return index >= 0 && index < BoardTypeNames(qmxVersion, olderBuild).size() ? index : -1;
 }
 
-QString BoardTypeName(int type, int qmxVersion) {
-    return BoardTypeNames(qmxVersion).value(type - kFirstListedBoardType);
+QString BoardTypeName(int type, int qmxVersion, bool olderBuild) {
+    return BoardTypeNames(qmxVersion, olderBuild).value(type - kFirstListedBoardType);
+}
+
+bool CarriesMac(int type, bool olderBuild) {
+    return type == 6 || (type == 8 && !olderBuild);
+}
+
+bool CarriesMac(const QString& typeName, bool olderBuild) {
+    if (olderBuild) return typeName == QLatin1String("TVQ BRQ");
+    return typeName == QLatin1String("KLX BRQ") || typeName == QLatin1String("KLX BRQ-M");
 }
 
 } // namespace cordavo

@@ -103,6 +103,9 @@ struct BoardEditorMode {
     bool virtualNumbering = false;   // switch bit 23
     bool portsAbove151 = true;       // switch bit 15
     bool readOnly = false;           // another copy holds the node
+    // cordavo3: its own board types ("TVQ BRQ" the only one with a MAC), no KLX rules, no virtual-board
+    // rule, no clock source of a board's shelf node.
+    bool olderBuild = false;
     // QMX_VERS above 4, PEXON_VERS above 8 and virtual numbering: every board has its own WABE.
     bool PerBoardWabe(const BoardGlobals& g) const {
         return g.qmxVersion > 4 && g.pexonVersion > 8 && virtualNumbering;
@@ -124,11 +127,15 @@ bool IsVisitorBoard(int krmb);
 int DefaultPortCount(int krmb, int qmxVersion);
 
 // The board type names of the editor's list for the node's QMX version: "BRQ24" from version 1, the
-// four further types from version 5; index i means type i + 4.
-QStringList BoardTypeNames(int qmxVersion);
+// further types from version 5 (four in cordavo7, "vBRQ" and "TVQ BRQ" in cordavo3); index i means type
+// i + 4.
+QStringList BoardTypeNames(int qmxVersion, bool olderBuild = false);
 // The list index of the board's type; -1 when the list does not hold it.
-int BoardTypeIndex(const BoardRecord& board, int qmxVersion);
+int BoardTypeIndex(const BoardRecord& board, int qmxVersion, bool olderBuild = false);
 // The list entry of a type, empty for the 16-port types or a type the list does not hold.
-QString BoardTypeName(int type, int qmxVersion);
+QString BoardTypeName(int type, int qmxVersion, bool olderBuild = false);
+// The types that carry a MAC address: 6 and 8 in cordavo7, 6 ("TVQ BRQ") in cordavo3.
+bool CarriesMac(int type, bool olderBuild);
+bool CarriesMac(const QString& typeName, bool olderBuild);
 
 } // namespace cordavo

@@ -71,13 +71,14 @@ bool CheckKlxRestrictions(const BoardSnapshot& snapshot, int krmb, const BoardEd
 
 QString ValidateBoardEdits(const BoardSnapshot& snapshot, int krmb, const BoardEdits& edits,
                            const BoardEditorMode& mode, bool range, Feedback& fb) {
-    Q_UNUSED(mode);
     if (range) return QString();
     if (!IsStorablePosition(edits.ltu) || !IsStorablePosition(edits.slot)) {
         fb.Error(QStringLiteral("Lage nicht vollständig!"));
         return IsStorablePosition(edits.ltu) ? QStringLiteral("EditPos3") : QStringLiteral("EditPos2");
     }
-    if (!CheckKlxRestrictions(snapshot, krmb, edits, fb)) return QStringLiteral("CmbBRQType");
+    // cordavo3 has no KLX boards and so no KLX rules.
+    if (!mode.olderBuild && !CheckKlxRestrictions(snapshot, krmb, edits, fb))
+        return QStringLiteral("CmbBRQType");
     if (!IsStorableMac(edits.mac)) {
         fb.Error(QStringLiteral("Ungültige MAC-Adresse."));
         return QStringLiteral("EditMACaddr");

@@ -131,7 +131,8 @@ public:
         return lines;
     }
 
-    QStringList NamesAndClocks(const QList<ShelfNodeRow>& rows) {
+    // older: cordavo3 writes no clock-source command.
+    QStringList NamesAndClocks(const QList<ShelfNodeRow>& rows, bool older) {
         QStringList lines;
         RecordSet nodes(db_, QStringLiteral("BRQNode"));
         nodes.Open();
@@ -151,7 +152,7 @@ public:
                                                            QStringLiteral("95"), data, -1, CardHex));
             }
             const int clock = ClockSourceCode(row.clock);
-            if (nodes.FieldByName("ClockOutput").AsInteger() != clock) {
+            if (!older && nodes.FieldByName("ClockOutput").AsInteger() != clock) {
                 const QString data = ClockOutputCardValue(pexon_, clock);
                 for (const BoardLine& b : BoardsOf(db_, ofNode))
                     lines << Checked(BuildCdacWriteCommand(language_, QStringLiteral("YES"), b.ltu, b.slot,
@@ -161,7 +162,8 @@ public:
         return lines;
     }
 
-    void Rewrite(const QList<ShelfNodeRow>& rows) {
+    // older: cordavo3 keeps the stored shelf type and an untouched row's clock source.
+    void Rewrite(const QList<ShelfNodeRow>& rows, bool older) {
         db_.Exec(QStringLiteral("DELETE FROM BRQNode"));
         RecordSet nodes(db_, QStringLiteral("BRQNode"));
         nodes.Open();
@@ -171,8 +173,9 @@ public:
             nodes.FieldByName("NodeNr").SetAsInteger(*NumberOf(row.number));
             nodes.FieldByName("ExtShelf").SetAsInteger(ExtShelfOf(row));
             nodes.FieldByName("NodeName").SetAsString(row.name);
-            nodes.FieldByName("ShelfType").SetAsString(row.type);
-            nodes.FieldByName("ClockOutput").SetAsInteger(ClockSourceCode(row.clock));
+            nodes.FieldByName("ShelfType").SetAsString(older ? row.loadedType : row.type);
+            nodes.FieldByName("ClockOutput")
+                .SetAsInteger(older ? OlderClockCode(row) : ClockSourceCode(row.clock));
             nodes.Post();
         }
     }
@@ -385,8 +388,8 @@ EnvironmentOutcome AcceptEnvironment(NodeSession& session, EnvironmentForm& form
         if (form.shelfNodeMode) {
             lines << shelves.Renumber(form.shelfNodes);
             if (!SameNumber(storedNode, v.nodeNumber)) MarkAllBoardsChanged(db);
-            lines << shelves.NamesAndClocks(form.shelfNodes);
-            shelves.Rewrite(form.shelfNodes);
+            lines << shelves.NamesAndClocks(form.shelfNodes, form.olderBuild);
+            shelves.Rewrite(form.shelfNodes, form.olderBuild);
         } else if (storedNode != v.nodeNumber) {
             if (const auto n = NumberOf(v.nodeNumber))
                 db.Exec(
@@ -441,7 +444,7 @@ EnvironmentOutcome AcceptEnvironment(NodeSession& session, EnvironmentForm& form
 
         const qint64 flags = global.FieldByName("CONFIG_FLAGS").AsInteger();
         global.FieldByName("CONFIG_FLAGS")
-            .SetAsInteger(form.shelfNodeMode ? (flags | 1) : (flags & ~qint64(1)));
+            .SetAsInteger(form.jt6100.value_or(form.shelfNodeMode) ? (flags | 1) : (flags & ~qint64(1)));
         global.FieldByName("PEXON_VERS").SetAsInteger(newPexon);
         global.FieldByName("QMX_VERS").SetAsInteger(qmx);
         if (qmx > 1) global.FieldByName("STORECALL").SetAsInteger(v.storeCall);

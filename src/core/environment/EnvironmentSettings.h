@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace cordavo {
 
@@ -70,6 +71,8 @@ struct EnvironmentForm {
     bool keyStdModified = false; // reminders before storing
     bool keyStdSetUp = false;
     bool pinLengthModified = false;
+    bool olderBuild = false;    // cordavo3: "Shelf abgesetzt" rows, no clock-source commands
+    std::optional<bool> jt6100; // CONFIG_FLAGS bit 0 from the JT6100 box; unset: the shelf-node mode
 };
 
 struct EnvironmentOutcome {

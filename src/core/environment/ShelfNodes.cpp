@@ -82,7 +82,8 @@ bool TypeStarsMarker(const QString& type) {
 }
 
 int ExtShelfOf(const QString& type) {
-    return type == QLatin1String(kRxna) || type == QLatin1String(kBranch) || type == QLatin1String(kGateway)
+    return type == QLatin1String(kRemoteYes) || type == QLatin1String(kRxna) ||
+                   type == QLatin1String(kBranch) || type == QLatin1String(kGateway)
                ? 1
                : 0;
 }
@@ -103,12 +104,12 @@ QString ClockSourceText(qint64 code) {
     return ClockSourceNames().at(int(code));
 }
 
-QList<ShelfNodeRow> LoadShelfNodeRows(const QString& nodeDir) {
+QList<ShelfNodeRow> LoadShelfNodeRows(const QString& nodeDir, bool olderBuild) {
     FolderDatabase db(nodeDir, FolderDatabase::Mode::ReadOnly);
-    return LoadShelfNodeRows(db);
+    return LoadShelfNodeRows(db, olderBuild);
 }
 
-QList<ShelfNodeRow> LoadShelfNodeRows(FolderDatabase& db) {
+QList<ShelfNodeRow> LoadShelfNodeRows(FolderDatabase& db, bool olderBuild) {
     QList<ShelfNodeRow> rows;
     if (db.TableExists(QStringLiteral("BRQNode"))) {
         // Per node number the type its boards suggest for an extension shelf on board clock: the last board
@@ -134,7 +135,15 @@ QList<ShelfNodeRow> LoadShelfNodeRows(FolderDatabase& db) {
             const qint64 clock = nodes.FieldByName("ClockOutput").AsInteger();
             row.clock = ClockSourceText(clock);
             row.extShelf = int(nodes.FieldByName("ExtShelf").AsInteger());
-            row.type = CanonicalType(nodes.FieldByName("ShelfType").AsString());
+            row.loadedClock = int(clock);
+            row.loadedType = nodes.FieldByName("ShelfType").AsString();
+            if (olderBuild) {
+                row.type = QString::fromLatin1(row.extShelf == 1 ? kRemoteYes : kRemoteNo);
+                row.clock = QString::fromLatin1(clock == 1 ? kBoardMaster : kCentral);
+                rows << row;
+                continue;
+            }
+            row.type = CanonicalType(row.loadedType);
             if (row.type.isEmpty()) row.type = DerivedType(row.extShelf, clock, boardHint.value(row.number));
             rows << row;
         }
@@ -143,7 +152,7 @@ QList<ShelfNodeRow> LoadShelfNodeRows(FolderDatabase& db) {
     return rows;
 }
 
-void ResizeShelfNodeRows(QList<ShelfNodeRow>& rows, int count) {
+void ResizeShelfNodeRows(QList<ShelfNodeRow>& rows, int count, bool olderBuild) {
     count = qBound(1, count, kMaxShelfNodes);
     while (rows.size() > count)
         rows.removeLast();
@@ -152,9 +161,45 @@ void ResizeShelfNodeRows(QList<ShelfNodeRow>& rows, int count) {
     // New rows, and rows still without them, get the remote shelf's type and clock.
     if (count > 1)
         for (ShelfNodeRow& row : rows) {
-            if (row.type.isEmpty()) row.type = QString::fromLatin1(kRxna);
+            if (row.type.isEmpty()) row.type = QString::fromLatin1(olderBuild ? kRemoteYes : kRxna);
             if (row.clock.isEmpty()) row.clock = QString::fromLatin1(kBoardMaster);
         }
+}
+
+int OlderClockCode(const ShelfNodeRow& row) {
+    const QString loadedText = QString::fromLatin1(row.loadedClock == 1 ? kBoardMaster : kCentral);
+    if (row.loadedClock >= 0 && row.clock == loadedText) return row.loadedClock;
+    return row.clock == QLatin1String(kBoardMaster) ? 1 : 0;
+}
+
+void OlderShelfDoubleClick(QList<ShelfNodeRow>& rows, int row, int column, bool cpci) {
+    if (row < 0 || row >= rows.size()) return;
+    ShelfNodeRow& r = rows[row];
+    const QString master = QString::fromLatin1(kBoardMaster), central = QString::fromLatin1(kCentral);
+    if (column == 1) {
+        r.type = QString::fromLatin1(r.type == QLatin1String(kRemoteNo) ? kRemoteYes : kRemoteNo);
+        // At most one shelf node is not remote.
+        for (int i = 0; i < rows.size(); ++i)
+            if (i != row) {
+                rows[i].type = QString::fromLatin1(kRemoteYes);
+                rows[i].clock = master;
+            }
+        r.clock = r.type == QLatin1String(kRemoteNo) && cpci ? central : master;
+    } else if (column == 3) {
+        if (cpci && r.type == QLatin1String(kRemoteNo)) return;
+        r.clock = r.clock == master ? central : master;
+    }
+}
+
+void OlderCpciClicked(QList<ShelfNodeRow>& rows, bool cpci, bool jt6100) {
+    const QString master = QString::fromLatin1(kBoardMaster), central = QString::fromLatin1(kCentral);
+    if (rows.isEmpty()) return;
+    if (!jt6100) {
+        rows.first().clock = cpci ? central : master;
+        return;
+    }
+    for (ShelfNodeRow& r : rows)
+        r.clock = cpci && r.type == QLatin1String(kRemoteNo) ? central : master;
 }
 
 bool CheckNodeNumberCell(const QString& text, QString& padded, QString& message) {

@@ -15,9 +15,11 @@ struct ShelfNodeRow {
     QString number; // as typed; padded to three digits once checked
     QString type;   // one of ShelfTypeNames(), or empty
     QString name;
-    QString clock;     // one of ClockSourceNames(), or "n/a"
-    QString loaded;    // the number as loaded; empty for a row added in the dialog
-    int extShelf = -1; // ExtShelf as loaded (-1: a new row); kept while the row has no shelf type
+    QString clock;        // one of ClockSourceNames(), or "n/a"
+    QString loaded;       // the number as loaded; empty for a row added in the dialog
+    int extShelf = -1;    // ExtShelf as loaded (-1: a new row); kept while the row has no shelf type
+    int loadedClock = -1; // ClockOutput as loaded (-1: a new row)
+    QString loadedType;   // ShelfType as stored: cordavo3 shows "Ja"/"Nein" and writes this back
 };
 
 // In the order double-clicking cycles through them.
@@ -42,12 +44,28 @@ int ClockSourceCode(const QString& clock);
 QString ClockSourceText(qint64 code);
 
 // The rows of the node folder's BRQNode in table order, at least one; a row without shelf type gets the type
-// derived from ExtShelf, clock source and the node's boards. Raises StoreError.
-QList<ShelfNodeRow> LoadShelfNodeRows(const QString& nodeDir);
-QList<ShelfNodeRow> LoadShelfNodeRows(FolderDatabase& db);
+// derived from ExtShelf, clock source and the node's boards. cordavo3 (olderBuild) knows no shelf types: a
+// row's type is "Ja" for a remote shelf (ExtShelf 1), else "Nein", its clock "BRQ Master" for 1, else
+// "Zentral". Raises StoreError.
+QList<ShelfNodeRow> LoadShelfNodeRows(const QString& nodeDir, bool olderBuild = false);
+QList<ShelfNodeRow> LoadShelfNodeRows(FolderDatabase& db, bool olderBuild = false);
 
-// count rows (at least 1): rows beyond it are dropped, new rows are "RXNA" with "BRQ Master".
-void ResizeShelfNodeRows(QList<ShelfNodeRow>& rows, int count);
+// count rows (at least 1): rows beyond it are dropped, new rows are "RXNA" (cordavo3: "Ja") with
+// "BRQ Master".
+void ResizeShelfNodeRows(QList<ShelfNodeRow>& rows, int count, bool olderBuild = false);
+
+// cordavo3's "Shelf abgesetzt" column.
+inline constexpr const char* kRemoteYes = "Ja";
+inline constexpr const char* kRemoteNo = "Nein";
+// The ClockOutput a cordavo3 row stores: what it was loaded with while its clock cell shows that value
+// (a 2 another program wrote stays 2), else 1 for "BRQ Master" and 0 for "Zentral".
+int OlderClockCode(const ShelfNodeRow& row);
+// cordavo3's double click on column 1 (remote yes/no) or 3 (clock) of row; cpci: the cPCI box is ticked.
+// Column 1 toggles the row and makes every other row a remote shelf on board clock; column 3 toggles the
+// clock unless the row is the cPCI main shelf.
+void OlderShelfDoubleClick(QList<ShelfNodeRow>& rows, int row, int column, bool cpci);
+// cordavo3's cPCI box clicked: the clock sources it implies (jt6100: the JT6100 box is ticked).
+void OlderCpciClicked(QList<ShelfNodeRow>& rows, bool cpci, bool jt6100);
 inline constexpr int kMaxShelfNodes = 84;
 
 // A node number cell: empty passes unchanged; otherwise a whole number 0..999, padded to three digits.

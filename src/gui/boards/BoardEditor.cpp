@@ -141,6 +141,7 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     mode_.virtualNumbering = session.VirtualNumbering;
     mode_.portsAbove151 = Program().IsSwitchSet(Switch::PortsAbove151);
     mode_.readOnly = session.ReadOnly();
+    mode_.olderBuild = Program().Profile().IsOlderBuild();
     session_ = &session;
     try {
         snapshot_ = LoadBoardSnapshot(session.Path());
@@ -185,7 +186,12 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     }
 
     ui->CmbBRQType->clear();
-    ui->CmbBRQType->addItems(BoardTypeNames(g.qmxVersion));
+    ui->CmbBRQType->addItems(BoardTypeNames(g.qmxVersion, mode_.olderBuild));
+    // cordavo3 has no KRMB switch and no hunting-code hint.
+    if (mode_.olderBuild) {
+        ui->ChangeToKRMB->hide();
+        ui->lblHintJT->hide();
+    }
     ui->EditBSPorts->setVisible(g.qmxVersion > 0);
     ui->LabelBSPorts->setVisible(g.qmxVersion > 0);
     ui->BtnBSPorts->setVisible(g.qmxVersion > 0);
@@ -261,8 +267,7 @@ bool TFormBasestations::OpenNode(NodeSession& session) {
     const QString numberChars = wide ? QStringLiteral("[0-9A-Da-d*#]*") : QStringLiteral("[0-9]*");
     for (QLineEdit* e : {ui->EditDereg, ui->EditPhone1, ui->EditPhone2, ui->EditSAKennZ, ui->EditBSData})
         e->setValidator(new QRegularExpressionValidator(QRegularExpression(numberChars), e));
-    const QString typeText = ui->CmbBRQType->currentText();
-    const bool mac = typeText == QLatin1String("KLX BRQ") || typeText == QLatin1String("KLX BRQ-M");
+    const bool mac = CarriesMac(ui->CmbBRQType->currentText(), mode_.olderBuild);
     ui->EditMACaddr->setEnabled(mac);
     ui->Label5->setEnabled(mac);
     UpdateBoardSetButtons();
@@ -341,7 +346,7 @@ int TFormBasestations::FillBoardGrid(int selectBoard) {
         set(r, ColBoard, QString::number(b.krmb));
         set(r, ColPosition, b.PositionText());
         set(r, ColSortKey, b.PositionSortKey());
-        set(r, ColType, BoardTypeName(b.TypeCode(), g.qmxVersion));
+        set(r, ColType, BoardTypeName(b.TypeCode(), g.qmxVersion, mode_.olderBuild));
         set(r, ColPorts, b.ports);
         set(r, ColNode, b.nodeId);
         set(r, ColPrefix, b.prefix);
@@ -605,7 +610,7 @@ void TFormBasestations::ShowKRMB() {
     const bool visitorFixed = wide && !e.ports.isEmpty() && IsVisitorBoard(krmb) && g.qmxVersion >= 5;
     SetGrey(ui->EditPortAnz, visitorFixed);
     ui->LabelPortsStandard->setVisible(!visitorFixed);
-    const bool mac = board->TypeCode() == 6 || board->TypeCode() == 8;
+    const bool mac = CarriesMac(board->TypeCode(), mode_.olderBuild);
     ui->EditMACaddr->setText(mac ? e.mac : QString::fromLatin1(kEmptyMac));
     ui->EditMACaddr->setEnabled(mac);
     ui->Label5->setEnabled(mac);
@@ -691,7 +696,7 @@ void TFormBasestations::ShowRange() {
     ClearKRMB();
     SetMultiSelectMode(true);
     const QList<int> boards = SelectedBoards();
-    const BoardRangeView view = ViewOfRange(snapshot_, boards);
+    const BoardRangeView view = ViewOfRange(snapshot_, boards, mode_.olderBuild);
     ui->CmbBRQType->setCurrentIndex(view.typeIndex);
     ShowNode(view.nodeId);
     if (view.nodeId.isEmpty()) ui->EdtNodeName->setText(view.nodeName);
@@ -713,8 +718,9 @@ void TFormBasestations::ShowRange() {
 
 bool TFormBasestations::ApplyVirtualBoardLock() {
     const QTableWidgetItem* typeCell = ui->GridBRQ->item(CurrentRow - 1, ColType);
-    const bool locked = ui->CmbBRQType->currentText() == QLatin1String("vBRQ") ||
-                        (typeCell && typeCell->text() == QLatin1String("vBRQ"));
+    // cordavo3 edits, checks and refocuses a vBRQ's number block like any other.
+    const bool locked = !mode_.olderBuild && (ui->CmbBRQType->currentText() == QLatin1String("vBRQ") ||
+                                              (typeCell && typeCell->text() == QLatin1String("vBRQ")));
     SetGrey(ui->EditPhone1, locked || MultiSelect);
     ui->EditPhone1->setEnabled(!locked);
     ui->LabelPhone1Caption->setEnabled(!locked);
@@ -986,11 +992,10 @@ void TFormBasestations::EditMACaddrChange() {
 }
 
 void TFormBasestations::CmbBRQTypeChange() {
-    const QString text = ui->CmbBRQType->currentText();
-    const bool mac = text == QLatin1String("KLX BRQ") || text == QLatin1String("KLX BRQ-M");
+    const bool mac = CarriesMac(ui->CmbBRQType->currentText(), mode_.olderBuild);
     ui->EditMACaddr->setEnabled(mac);
     ui->Label5->setEnabled(mac);
-    ApplyVirtualBoardLock();
+    if (!mode_.olderBuild) ApplyVirtualBoardLock();
     if (!Loading && BoardShown) UpdateAcceptButton();
 }
 

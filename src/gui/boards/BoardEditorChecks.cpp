@@ -38,7 +38,7 @@ BoardEditorChecks::BoardEditorChecks(TFormBasestations& editor) : QObject(&edito
     connect(f.EditPos3, &QLineEdit::textChanged, this, [this] { PositionChanged(false); });
     connect(f.edtDatenVLV, &QLineEdit::textChanged, this, [this] { DataLinkCountChanged(); });
     connect(f.EditSAKennZ, &QLineEdit::textChanged, this, [this](const QString& code) {
-        if (!editor_.MultiSelect && !FocusGoesToCancel())
+        if (!editor_.Mode().olderBuild && !editor_.MultiSelect && !FocusGoesToCancel())
             editor_.Form().lblHintJT->setText(HuntingCodeHint(code, Program().LanguageIndex));
     });
 }
@@ -51,6 +51,7 @@ BoardCheckSnapshot BoardEditorChecks::Snapshot(bool withSubscribers) const {
     flags.jt6100Enabled = mode.jt6100;
     flags.readOnly = mode.readOnly;
     flags.language = Program().LanguageIndex;
+    flags.olderBuild = mode.olderBuild;
     flags.withSubscribers = withSubscribers;
     BoardCheckSnapshot s = LoadBoardCheckSnapshot(editor_.Snapshot().folder, flags);
     s.ClearDeregOfSmallBoards();
@@ -70,7 +71,7 @@ BoardCheckEdits BoardEditorChecks::Edits() const {
     e.slot = be.slot.trimmed();
     e.phone1 = be.prefix;
     e.phone1Enabled = f.EditPhone1->isEnabled();
-    e.virtualBoard = f.CmbBRQType->currentText() == QLatin1String("vBRQ");
+    e.virtualBoard = !editor_.Mode().olderBuild && f.CmbBRQType->currentText() == QLatin1String("vBRQ");
     e.phone2 = be.sprefix;
     e.dereg = be.deregNr;
     e.deregEnabled = f.EditDereg->isEnabled();
@@ -209,7 +210,8 @@ void BoardEditorChecks::PositionChanged(bool ltu) {
     }
     try {
         const BoardCheckSnapshot s = Snapshot(false);
-        if (Present(CheckLtuField(s, text, focusedAndEmpty)) && !text.isEmpty())
+        // cordavo3 leaves the frame-type label as showing the board set it.
+        if (Present(CheckLtuField(s, text, focusedAndEmpty)) && !text.isEmpty() && !editor_.Mode().olderBuild)
             f.LblFrameType->setText(Translate("Frametyp") + ": " + s.FrameType(text));
     } catch (const StoreError& error) {
         ShowMsg(error.Message(), MessageKind::Error, BtnOk, false);

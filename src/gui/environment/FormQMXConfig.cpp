@@ -35,6 +35,10 @@ constexpr const char* kGeneratedPexon =
     TrNoop("Der Knoten wurde schon generiert! Die Änderung der Pexon Version bewirkt eine Änderung der "
            "QMX-Version. Diese kann man nur durch \"Upgrade\" ändern.");
 
+bool OlderBuild() {
+    return Program().Profile().IsOlderBuild();
+}
+
 int PexonListMode() {
     return OwnGenerationIsNewer(Program()) ? 3 : 2;
 }
@@ -63,6 +67,13 @@ TFormQMXConfig::TFormQMXConfig(QWidget* owner, NodeSession& session, const KeySt
     : QDialog(owner), ui(std::make_unique<Ui::TFormQMXConfig>()), session_(session), output_(output),
       mode_(mode), checks_(new FieldExitChecks(this)) {
     ui->setupUi(this);
+    if (OlderBuild()) {
+        // cordavo3's own captions (translated with the rest when shown).
+        ui->GroupDefaults->setTitle(
+            QStringLiteral("Voreinstellungen für das Anlegen neuer Cordless Teilnehmer"));
+        ui->LabelPINLength->setText(QStringLiteral("Länge der Pexon PIN"));
+        ui->LabelPexon->setText(QStringLiteral("Pexon Version"));
+    }
     ui->CbxJT6100->hide();
     QTableWidget* grid = ui->GridBRQNode;
     grid->verticalHeader()->hide();
@@ -90,6 +101,7 @@ TFormQMXConfig::TFormQMXConfig(QWidget* owner, NodeSession& session, const KeySt
         if (!loading_) lstQMXChange();
     });
     connect(ui->chkNUN, &QCheckBox::clicked, this, [this] { chkNUNClick(); });
+    connect(ui->ChkCPCI, &QCheckBox::clicked, this, [this] { ChkCPCIClick(); });
     connect(ui->btnVirtualNode, &QPushButton::clicked, this, [this] { btnVirtualNodeClick(); });
     connect(ui->EditKeyStd, &QLineEdit::textChanged, this, [this] { EditKeyStdChange(); });
     connect(ui->ButtonSetKeyStd, &QPushButton::clicked, this, [this] { ButtonSetKeyStdClick(); });
@@ -145,14 +157,15 @@ void TFormQMXConfig::FormShow() {
     QStringList pexonItems;
     TVer(Program()).FillPbxVersions(pexonItems, PexonListMode(), false);
     SetComboItems(ui->lstPexon, pexonItems);
-    ui->GridBRQNode->setHorizontalHeaderLabels({Translate("Knoten-Nr"), Translate("Shelf typ"),
+    ui->GridBRQNode->setHorizontalHeaderLabels({Translate("Knoten-Nr"),
+                                                Translate(OlderBuild() ? "Shelf abgesetzt" : "Shelf typ"),
                                                 Translate("Knoten-Name"), Translate("Taktquelle"), ""});
 
     const bool shelfNodes = Program().IsSwitchSet(Switch::ShelfNodes);
     QList<ShelfNodeRow> rows;
     try {
         values_ = LoadEnvironment(session_.Path());
-        if (shelfNodes) rows = LoadShelfNodeRows(session_.Path());
+        if (shelfNodes) rows = LoadShelfNodeRows(session_.Path(), OlderBuild());
     } catch (const StoreError&) {
         ShowMsg(Translate("Datenbankfehler!"), MessageKind::Error, BtnOk, false);
     }
@@ -190,7 +203,16 @@ void TFormQMXConfig::FormShow() {
     ui->EditNodeNumber->setVisible(!shelfNodes);
     ui->LabelNodeNumber->setVisible(!shelfNodes);
     ui->GroupBoxJT6100->setVisible(shelfNodes);
-    ui->CbxJT6100->setChecked(shelfNodes);
+    if (OlderBuild()) {
+        // cordavo3 shows the cPCI and JT6100 boxes; the JT6100 box starts with the node's flag.
+        ui->ChkCPCI->show();
+        ui->ChkCPCI->setChecked(markerStarred_);
+        ui->CbxJT6100->show();
+        ui->CbxJT6100->setChecked(shelfNodes && session_.JT6100Enabled);
+        SetJT6100Availability(code);
+    } else {
+        ui->CbxJT6100->setChecked(shelfNodes);
+    }
     if (shelfNodes) LoadNodeGrid(rows);
 
     ui->chkNUN->setEnabled(code > 8);
@@ -273,14 +295,16 @@ void TFormQMXConfig::lstPexonChange() {
         ShowMissedCalls(acceptedQmxCode_);
     }
     const int selected = SelectedPexonCode();
-    if (selected < 9 || selected > 15) {
+    const int newest = Program().Profile().NewestPexonVersion;
+    if (OlderBuild()) SetJT6100Availability(selected);
+    if (selected < 9 || selected > newest) {
         ui->chkNUN->setEnabled(false);
         ui->btnVirtualNode->setEnabled(false);
     } else if (storedPexon_ < 9 && !session_.VirtualNumbering) {
         ui->chkNUN->setEnabled(true);
         ui->btnVirtualNode->setEnabled(ui->chkNUN->isChecked());
     }
-    if (NodeGenerated() && storedPexon_ >= 9 && storedPexon_ <= 15 && selected != storedPexon_)
+    if (NodeGenerated() && storedPexon_ >= 9 && storedPexon_ <= newest && selected != storedPexon_)
         Refuse(storedPexon_, ui->lstQMX->currentText(), QString::fromUtf8(kGeneratedPexon));
     acceptedQmxIndex_ = ui->lstQMX->currentIndex();
     FillPinTypes(SelectedPexonCode());
@@ -301,6 +325,22 @@ void TFormQMXConfig::lstQMXChange() {
     acceptedQmxCode_ = code;
     acceptedQmxIndex_ = ui->lstQMX->currentIndex();
     ShowMissedCalls(code);
+}
+
+void TFormQMXConfig::SetJT6100Availability(int pexonCode) {
+    const bool available = pexonCode > 3;
+    ui->CbxJT6100->setEnabled(available && !readOnly_);
+    if (!available) ui->CbxJT6100->setChecked(false);
+    ui->LblJT6100->setVisible(pexonCode < 6);
+    ui->LblRXNA->setVisible(pexonCode > 5);
+}
+
+void TFormQMXConfig::ChkCPCIClick() {
+    markerStarred_ = ui->ChkCPCI->isChecked();
+    if (!Program().IsSwitchSet(Switch::ShelfNodes)) return;
+    QList<ShelfNodeRow> rows = NodeRows();
+    OlderCpciClicked(rows, ui->ChkCPCI->isChecked(), ui->CbxJT6100->isChecked());
+    LoadNodeGrid(rows);
 }
 
 void TFormQMXConfig::chkNUNClick() {
@@ -407,14 +447,18 @@ void TFormQMXConfig::SetNodeRow(int row, const ShelfNodeRow& values) {
     cell(ColName, values.name, values.name);
     cell(ColClock, values.clock, Translate(values.clock));
     cell(ColLoaded, values.loaded, values.loaded);
-    grid->item(row, ColLoaded)->setData(Qt::UserRole + 1, values.extShelf);
+    QTableWidgetItem* loaded = grid->item(row, ColLoaded);
+    loaded->setData(Qt::UserRole + 1, values.extShelf);
+    loaded->setData(Qt::UserRole + 2, values.loadedClock);
+    loaded->setData(Qt::UserRole + 3, values.loadedType);
 }
 
 void TFormQMXConfig::LayoutNodeGrid() {
     QTableWidget* grid = ui->GridBRQNode;
     // The least widths, widened so that no header and no cell is cut.
     grid->setWordWrap(false);
-    for (const auto& [column, least] : {std::pair{ColNumber, 55}, {ColType, 138}, {ColClock, 90}}) {
+    const int clockWidth = OlderBuild() ? 70 : 90;
+    for (const auto& [column, least] : {std::pair{ColNumber, 55}, {ColType, 138}, {ColClock, clockWidth}}) {
         grid->resizeColumnToContents(column);
         if (grid->columnWidth(column) < least) grid->setColumnWidth(column, least);
     }
@@ -446,19 +490,25 @@ QList<ShelfNodeRow> TFormQMXConfig::NodeRows() const {
     };
     for (int r = 0; r < grid->rowCount(); ++r) {
         const QTableWidgetItem* loaded = grid->item(r, ColLoaded);
-        rows << ShelfNodeRow{text(r, ColNumber),
-                             value(r, ColType),
-                             grid->item(r, ColName) ? grid->item(r, ColName)->text() : QString(),
-                             value(r, ColClock),
-                             value(r, ColLoaded),
-                             loaded ? loaded->data(Qt::UserRole + 1).toInt() : -1};
+        ShelfNodeRow row;
+        row.number = text(r, ColNumber);
+        row.type = value(r, ColType);
+        row.name = grid->item(r, ColName) ? grid->item(r, ColName)->text() : QString();
+        row.clock = value(r, ColClock);
+        row.loaded = value(r, ColLoaded);
+        if (loaded) {
+            row.extShelf = loaded->data(Qt::UserRole + 1).toInt();
+            row.loadedClock = loaded->data(Qt::UserRole + 2).toInt();
+            row.loadedType = loaded->data(Qt::UserRole + 3).toString();
+        }
+        rows << row;
     }
     return rows;
 }
 
 void TFormQMXConfig::editNodeCountChanging(int count) {
     QList<ShelfNodeRow> rows = NodeRows();
-    ResizeShelfNodeRows(rows, count);
+    ResizeShelfNodeRows(rows, count, OlderBuild());
     LoadNodeGrid(rows);
 }
 
@@ -466,6 +516,13 @@ void TFormQMXConfig::GridBRQNodeDblClick(int row, int column) {
     QList<ShelfNodeRow> rows = NodeRows();
     if (row < 0 || row >= rows.size()) return;
     ShelfNodeRow& r = rows[row];
+    if (OlderBuild()) {
+        if (column != ColType && column != ColClock) return;
+        OlderShelfDoubleClick(rows, row, column, ui->ChkCPCI->isChecked());
+        LoadNodeGrid(rows);
+        ui->GridBRQNode->setCurrentCell(row, ColNumber);
+        return;
+    }
     if (column == ColType) {
         r.type = NextShelfType(r.type);
         r.clock = DefaultClockSource(r.type);
@@ -513,6 +570,8 @@ void TFormQMXConfig::BtnOKClick() {
     form.keyStdModified = ui->EditKeyStd->isModified();
     form.keyStdSetUp = keyStdSetUp_;
     form.pinLengthModified = ui->EditPINLength->isModified();
+    form.olderBuild = OlderBuild();
+    if (form.olderBuild) form.jt6100 = form.shelfNodeMode && ui->CbxJT6100->isChecked();
 
     Feedback fb = UserFeedback();
     const EnvironmentOutcome outcome = AcceptEnvironment(session_, form, fb);

@@ -49,6 +49,10 @@ public:
     void lstPexonChange();
     void lstQMXChange();
     void chkNUNClick();
+    // cordavo3's cPCI box: the marker to write and the clock sources it implies.
+    void ChkCPCIClick();
+    // cordavo3's JT6100 box is offered from PBX version index 4 on.
+    void SetJT6100Availability(int pexonCode);
     void btnVirtualNodeClick();
     void EditKeyStdChange();
     void ButtonSetKeyStdClick();

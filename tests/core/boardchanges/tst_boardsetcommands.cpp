@@ -82,6 +82,8 @@ private Q_SLOTS:
     void deleteRefusedWhileSubscribersLive();
     void renumberWritesTheIdentification_data();
     void renumberWritesTheIdentification();
+    void renumberIdentificationByProgram_data();
+    void renumberIdentificationByProgram();
     void renumberRefusals_data();
     void renumberRefusals();
     void nothingWrittenOnALockedNode();
@@ -371,6 +373,46 @@ void TestBoardSetCommands::renumberWritesTheIdentification() {
     QCOMPARE(ui.Texts().value(0).contains("starten Sie die Karten neu"), to.toInt() < 11);
 }
 
+// cordavo7 writes the long identification unless QMX_VERS is 5 or 7, cordavo3 below 5 only; cordavo3's
+// closing note for a number not below BRQ_MAX_CARD_NUM has no full stop.
+void TestBoardSetCommands::renumberIdentificationByProgram_data() {
+    QTest::addColumn<bool>("older");
+    QTest::addColumn<int>("qmx");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("note");
+    const QString note = "Alle Teilnehmer auf dieser Baugruppe müssen neu angemeldet werden";
+    QTest::newRow("cordavo3, V3.0") << true << 5 << "12"
+                                    << "KMDARY=00-0C;" << note;
+    QTest::newRow("cordavo3, below V3.0") << true << 4 << "12"
+                                          << "KMDARY=02-CB-F8-96-E9;" << note;
+    QTest::newRow("cordavo7, V3.0") << false << 5 << "12"
+                                    << "KMDARY=00-0C;" << note + ".";
+    QTest::newRow("cordavo7, V4.0") << false << 6 << "12"
+                                    << "KMDARY=02-CB-F8-96-E9;" << note + ".";
+    QTest::newRow("cordavo3, cards restarted") << true << 5 << "7"
+                                               << "KMDARY=00-07;"
+                                               << note + ". Nachdem die von Cordavo generierten Befehle "
+                                                         "ausgefuhrt wurden, starten Sie die Karten neu. ";
+}
+
+void TestBoardSetCommands::renumberIdentificationByProgram() {
+    QFETCH(bool, older);
+    QFETCH(int, qmx);
+    QFETCH(QString, to);
+    QFETCH(QString, data);
+    QFETCH(QString, note);
+    BoardSetNode n(0, qmx);
+    ScriptedUserInterface ui;
+    Feedback fb = UserFeedback();
+    BoardEditorMode mode;
+    mode.olderBuild = older;
+    QVERIFY(RenumberBoard(n.node.NodeDir(), 5, to, mode, fb));
+    const QStringList lines = StubNode::Lines(n.Journal());
+    QVERIFY2(lines.value(0).endsWith(data), qPrintable(lines.join('\n')));
+    QCOMPARE(ui.Texts().value(ui.Texts().size() - 1), note); // the closing note
+}
+
 void TestBoardSetCommands::renumberRefusals_data() {
     QTest::addColumn<int>("from");
     QTest::addColumn<QString>("to");
@@ -393,11 +435,13 @@ void TestBoardSetCommands::renumberRefusals_data() {
                                            << "KRMB";
     // The board's own node number goes into its identification on shelf nodes.
     QTest::newRow("board's node number of four digits")
-        << 5 << "6" << "UPDATE KRMB SET BRQ_OWN_NODE_ID = '1234' WHERE KRMB = 5"
+        << 5 << "6"
+        << "UPDATE KRMB SET BRQ_OWN_NODE_ID = '1234' WHERE KRMB = 5"
         << "KRMB, Baugruppe mit der Nummer 6: Der Wert im Feld BRQ_OWN_NODE_ID (\"1234\") ist zu lang; "
            "erlaubt sind 3";
     QTest::newRow("board's node number with a second command")
-        << 5 << "6" << "UPDATE KRMB SET BRQ_OWN_NODE_ID = '1;DEL' WHERE KRMB = 5"
+        << 5 << "6"
+        << "UPDATE KRMB SET BRQ_OWN_NODE_ID = '1;DEL' WHERE KRMB = 5"
         << "KRMB, Baugruppe mit der Nummer 6: Der Wert im Feld BRQ_OWN_NODE_ID (\"1;DEL\") Wert ist keine "
            "Ziffernfolge";
 }

@@ -121,6 +121,7 @@ private slots:
     void diagnosticNumber();
     void positions_data();
     void positions();
+    void olderProgramHasOneLtuOnEveryRemoteShelf();
     void fieldChecks_data();
     void fieldChecks();
     void serviceValues();
@@ -938,6 +939,32 @@ void TestBoardChecks::positions() {
     const CheckReport r = checklage(s, e);
     QCOMPARE(r.Texts().join('|'), message);
     QCOMPARE(r.board, board);
+}
+
+// cordavo3 reads no shelf type: a remote shelf that another program marked "Gatrix" still has one LTU.
+void TestBoardChecks::olderProgramHasOneLtuOnEveryRemoteShelf() {
+    BoardCheckSnapshot s;
+    s.jt6100Enabled = true;
+    s.shelfNodes = {{"1", "0", ""}, {"3", "1", "Gatrix"}};
+    int krmb = 0;
+    for (const char* ltu : {"1", "2", "3"}) {
+        CheckedBoard b = MakeBoard(++krmb, {});
+        b.ltu = ltu;
+        b.slot = QString::number(krmb);
+        b.nodeId = krmb == 1 ? "1" : "3";
+        s.boards.append(b);
+    }
+    BoardCheckEdits e;
+    e.boardKey = "1";
+    e.ltu = "1";
+    e.slot = "1";
+    QVERIFY(checklage(s, e).ok);
+    s.olderBuild = true;
+    const CheckReport r = checklage(s, e);
+    QVERIFY(!r.ok);
+    QVERIFY2(r.Texts().join('|').startsWith("Konfigurationsfehler:\nJe abgesetztem Knoten"),
+             qPrintable(r.Texts().join('|')));
+    QCOMPARE(r.board, 0); // the current board's row is selected
 }
 
 void TestBoardChecks::fieldChecks_data() {

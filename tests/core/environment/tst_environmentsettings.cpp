@@ -85,6 +85,7 @@ private slots:
     void rngiConversion_data();
     void rngiConversion();
     void shelfTypeCycleAndClocks();
+    void olderProgramShelfRules();
     void nodeNumberCell_data();
     void nodeNumberCell();
     void nameCardData();
@@ -221,6 +222,50 @@ void TestEnvironmentSettings::shelfTypeCycleAndClocks() {
     QVERIFY(rows[2].loaded.isEmpty());
     ResizeShelfNodeRows(rows, 0);
     QCOMPARE(rows.size(), 1);
+}
+
+// cordavo3's "Shelf abgesetzt" rows: new rows remote on board clock, the cPCI box's clock sources, and the
+// clock code an untouched row keeps.
+void TestEnvironmentSettings::olderProgramShelfRules() {
+    const auto clocks = [](const QList<ShelfNodeRow>& rows) {
+        QStringList list;
+        for (const ShelfNodeRow& r : rows)
+            list << r.type + "/" + r.clock;
+        return list.join(',');
+    };
+    QList<ShelfNodeRow> rows(1);
+    rows[0].type = "Nein";
+    rows[0].clock = "Zentral";
+    ResizeShelfNodeRows(rows, 3, true);
+    QCOMPARE(clocks(rows), QString("Nein/Zentral,Ja/BRQ Master,Ja/BRQ Master"));
+    QCOMPARE(ExtShelfOf(rows[1]), 1);
+    QCOMPARE(ExtShelfOf(rows[0]), 0);
+    // With JT6100 every row follows cPCI by its kind; without it only the first row does.
+    OlderCpciClicked(rows, false, true);
+    QCOMPARE(clocks(rows), QString("Nein/BRQ Master,Ja/BRQ Master,Ja/BRQ Master"));
+    OlderCpciClicked(rows, true, true);
+    QCOMPARE(clocks(rows), QString("Nein/Zentral,Ja/BRQ Master,Ja/BRQ Master"));
+    OlderCpciClicked(rows, false, false);
+    QCOMPARE(clocks(rows), QString("Nein/BRQ Master,Ja/BRQ Master,Ja/BRQ Master"));
+    // Column 1 of the third row: it becomes the main shelf, the others remote on board clock.
+    OlderShelfDoubleClick(rows, 2, 1, true);
+    QCOMPARE(clocks(rows), QString("Ja/BRQ Master,Ja/BRQ Master,Nein/Zentral"));
+    OlderShelfDoubleClick(rows, 2, 3, true); // the cPCI main shelf keeps its clock
+    QCOMPARE(rows[2].clock, QString("Zentral"));
+    OlderShelfDoubleClick(rows, 0, 3, true);
+    QCOMPARE(rows[0].clock, QString("Zentral"));
+
+    ShelfNodeRow row;
+    row.loadedClock = 2; // shown as "Zentral"
+    row.clock = "Zentral";
+    QCOMPARE(OlderClockCode(row), 2);
+    row.clock = "BRQ Master";
+    QCOMPARE(OlderClockCode(row), 1);
+    row.loadedClock = 1;
+    row.clock = "Zentral";
+    QCOMPARE(OlderClockCode(row), 0);
+    row.loadedClock = -1; // a new row
+    QCOMPARE(OlderClockCode(row), 0);
 }
 
 void TestEnvironmentSettings::nodeNumberCell_data() {
