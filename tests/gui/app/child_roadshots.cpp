@@ -27,6 +27,7 @@
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/trace/FormUploadTraceSettings.h"
 #include "gui/trace/TraceSettingsDialog.h"
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormISS.h"
@@ -55,6 +56,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -324,7 +326,12 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         Click(tracer, "BtnCancel");
     }));
 
-    // The line-card trace settings of board 1: a trace filter on TP_DLCH_TO_LLME saved.
+    // The line-card trace settings of board 1: a trace filter on TP_DLCH_TO_LLME and a status request saved,
+    // the first trace batch run on the PBX, and the card's settings read back.
+    const QString traceBatch = QDir::homePath() + "/Cordavo/BRQTracer_First_BRQ1.amo";
+    // The generations' runner closed, as the user has it before opening it again from the trace settings.
+    if (TFormAMO* runner = main.Windows().Find<TFormAMO>()) runner->close();
+    user.files = QStringList{traceBatch, traceBatch};
     Fault(DriveModal<TfrmTraceSettings>(main.Action("mnuConfigTrace"), [](TfrmTraceSettings* dialog) {
         if (!Choose(dialog, "CmbBRQNo", "1")) return Fault("board 1 not offered in the trace settings");
         Child<QCheckBox>(dialog, "ChkActiveTraceFilter")->click();
@@ -332,7 +339,42 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         for (int i = 1; i < locations->count(); ++i)
             if (locations->itemText(i).contains("TP_DLCH_TO_LLME")) locations->setCurrentIndex(i);
         Click(dialog, "BtnTFSave");
+        Child<QComboBox>(dialog, "CmbSRIndex")->setCurrentIndex(1);
+        if (!Choose(dialog, "CmbSRComponent", "STB") ||
+            !Choose(dialog, "CmbSRStatusType", "STB_STATUS_TYP_READ_BLOCK - Code: 7"))
+            return Fault("no status request STB_STATUS_TYP_READ_BLOCK");
+        Type(dialog, "EdtSRAdditionalHex_1", "00 12 AB 00");
+        Type(dialog, "EdtSRAdditionalHex_2", "01 00");
+        Click(dialog, "BtnSRSave");
         Shoot(dialog, "18-line-card-trace");
+        Click(dialog, "BtnFirstGen");
+        Fault(DriveModal<TFormAMO>(dialog, "BtnExecuteAMOs", [](TFormAMO* runner) {
+            Child<QCheckBox>(runner, "CBxStapelAlsMakro")->setChecked(false);
+            Click(runner, "BtnAMOFile");
+            Click(runner, "BtnStart");
+            if (!runner->LastReport().AllAccepted()) Fault("the first trace batch was not accepted");
+            Click(runner, "BtnClose");
+        }));
+        // The read-back runs in the window's own event loop: looked at from a timer, never waited on inside
+        // it.
+        bool shot = false;
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&watch, &shot] {
+            auto* window = qobject_cast<TFormUploadTraceSettings*>(QApplication::activeModalWidget());
+            if (!window || !Child<QPushButton>(window, "BtnClose")->isEnabled() ||
+                window->MemoLines().join("").isEmpty())
+                return;
+            watch.stop();
+            shot = true;
+            if (!window->Outcome().Read) Fault("the trace settings of board 1 were not read back");
+            Shoot(window, "18c-line-card-trace-upload");
+            window->accept();
+        });
+        watch.start();
+        Click(dialog, "BtnUpload");
+        watch.stop();
+        if (!shot) Fault("the read-back window of the trace settings did not finish");
         Click(dialog, "BtnClose");
     }));
 

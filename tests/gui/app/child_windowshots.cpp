@@ -53,6 +53,8 @@
 #include "gui/subscribers/KeyLayoutView.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/trace/FormUploadTraceSettings.h"
+#include "gui/trace/SubscriberTRID.h"
 #include "gui/trace/TraceSettingsDialog.h"
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
@@ -155,6 +157,15 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     LoadTracePoints(programDir + "TracePoints.txt");
     TfrmTraceSettings traceSettings;
     if (traceSettings.OpenNode(folder, "Knoten1", false)) Shoot(&traceSettings, "TraceSettingsDialog");
+    // Its read-back of board 1, offline (no answers kept: the protocol says so), and the trace id dialog.
+    TraceReadBackRequest readBack;
+    readBack.NodeFolder = folder;
+    readBack.Key = 1;
+    readBack.Offline = true;
+    TFormUploadTraceSettings traceUpload(readBack);
+    Shoot(&traceUpload, "FormUploadTraceSettings");
+    TSubscriberTRID trid(traceSettings.SubscriberList());
+    Shoot(&trid, "SubscriberTRID", [&trid] { trid.findChild<QLineEdit*>("EdtSubscriber")->setText("3001"); });
     // The upload dialog, its three small dialogs and the run window with the lines of a run.
     TuploForm upload(nullptr, session);
     Shoot(&upload, "FormUpload");
