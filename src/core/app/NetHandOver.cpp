@@ -42,7 +42,11 @@ QString LatestMemberBatchName(const QString& folder, bool first, const QString& 
 } // namespace
 
 QString NextMemberBatchName(const QString& folder, bool first, const QString& nodeName) {
-    QString file = WithSlash(folder) + Prefix(first) + CleanMemberName(nodeName) + QStringLiteral(".amo");
+    return NextMemberBatchName(folder, Prefix(first), nodeName);
+}
+
+QString NextMemberBatchName(const QString& folder, const QString& prefix, const QString& nodeName) {
+    QString file = WithSlash(folder) + prefix + CleanMemberName(nodeName) + QStringLiteral(".amo");
     return MakeUniqueFileName(file);
 }
 

@@ -30,6 +30,8 @@ struct NetHandOverOutcome {
 // "First_"/"Delta_" + the member's name, cleaned for a file name, + ".amo" in folder, made unique there: the
 // name the next batch of the member gets.
 QString NextMemberBatchName(const QString& folder, bool first, const QString& nodeName);
+// The same with its own prefix ("NodeTable_" for the node table alone).
+QString NextMemberBatchName(const QString& folder, const QString& prefix, const QString& nodeName);
 // The launch file of a hand-over, as the other build reads it; false when it could not be written.
 bool WriteHandOverLaunchFile(const NetHandOverRequest& request, const QString& fileName);
 // Writes Launch.xml, starts the other build with "/SilentMode Launch.xml" and waits for it. The member is

@@ -2,6 +2,7 @@
 // board, and every board marked as generated.
 #include "core/base/Translation.h"
 #include "core/generate/GenerateParam.h"
+#include "core/generate/GenerationRequest.h"
 #include "core/generate/GenerationSections.h"
 #include "platform/store/RecordSet.h"
 
@@ -22,6 +23,8 @@ void GenerateActivation(TSectionContext& ctx, bool delta) {
         const int status = int(krmb.FieldByName("Status").AsInteger());
         // A board whose removal is pending stays deleted: it is neither activated nor turned back live.
         if (status >= kDeleted) continue;
+        // A new board whose lines this batch does not hold stays new for the next batch.
+        if (delta && status == 0 && ctx.NetMember && !ctx.NetMember->boardLinesWritten) continue;
         if (!delta || status == 0 || (status & kActivateAgain)) {
             const QString ltg = krmb.FieldByName("LTG").AsString().trimmed();
             const QString ltu = krmb.FieldByName("LTU").AsString().trimmed();

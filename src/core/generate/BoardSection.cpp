@@ -1,12 +1,15 @@
 // The board part of a first or delta batch: board count change, the change from one board to several, the
 // set-up of new boards with their extension links, data links and base-station changes, the general card data
 // and the node table.
+#include "core/base/CommandResult.h"
 #include "core/base/MainSession.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/DbRoutines.h"
 #include "core/generate/GenerateParam.h"
+#include "core/generate/GenerationRequest.h"
 #include "core/generate/GenerationSections.h"
+#include "core/generate/NetNumbering.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/network/NetBoardNumber.h"
 #include "platform/files/Paths.h"
@@ -96,13 +99,66 @@ bool GenerateNetworkTables(TSectionContext& ctx) {
     return true;
 }
 
+void GenerateBoardLines(TSectionContext& ctx, bool delta);
+
 } // namespace
 
 void GenerateBoards(TSectionContext& ctx, bool delta) {
-    TGenerateParam& gen = ctx.Gen;
-    RecordSet& krmb = ctx.TableKRMB;
     UpdateMaxCardNumber(ctx.NodeDir, ctx.TableGlobal);
 
+    NetMemberRun* net = ctx.NetMember;
+    // A network member's delta writes board lines only from the board buttons and only when boards or the
+    // membership changed; a node-table batch writes none.
+    const bool boardLines = !net || (net->kind == NetMemberRun::Kind::First) ||
+                            (net->kind == NetMemberRun::Kind::Delta && net->boardPart &&
+                             (net->networkChanged || net->boardSubscriberDeleted));
+    if (boardLines) GenerateBoardLines(ctx, delta);
+    if (net) {
+        net->boardLinesWritten = boardLines;
+        if (!delta) {
+            Call(ctx.GenerateGAC, false);
+            GenerateMemberNodeTable(ctx, false);
+        } else if (net->boardPart) {
+            // A member not yet generated changes every member's node table.
+            if (QueryCount(net->netDir, "SELECT 1 FROM NETNODE WHERE NodeStatus IS NOT 1 LIMIT 1") > 0)
+                net->networkChanged = true;
+            if (net->networkChanged) GenerateMemberNodeTable(ctx, true);
+        }
+        Step(ctx);
+        return;
+    }
+    Call(ctx.GenerateGAC, delta);
+    const bool network =
+        ctx.ForUpgrade && !ctx.TableGlobal.FieldByName("NETZ").AsString().trimmed().isEmpty();
+    if (!network || !GenerateNetworkTables(ctx)) GenerateNodeTable(ctx, delta ? 1 : 0);
+    Step(ctx);
+}
+
+void GenerateMemberNodeTable(TSectionContext& ctx, bool readBack) {
+    const NetMemberRun& net = *ctx.NetMember;
+    GenerateNodeAndHuntTable(ctx, net.netDir, net.nodeCount, readBack, net.maxBoardNumber);
+}
+
+void GenerateMemberDialPlan(TSectionContext& ctx, bool delta) {
+    const NetMemberRun& net = *ctx.NetMember;
+    if (net.upgrade) return;
+    NetDialPlanRequest request;
+    request.netDir = net.netDir;
+    request.nodeName = net.nodeName;
+    request.mode = delta ? 1 : 0;
+    request.wabeCommands = net.wabeCommands;
+    request.adminPorts = net.adminPorts;
+    // Told already; the member's batch is not whole without its dial plan.
+    if (GenerateWABE(ctx, request) == NetDialPlanResult::DatabaseError)
+        throw CommandError(Translate("Datenbankfehler") + ": WABENet " + net.nodeName);
+}
+
+namespace {
+
+// The board count change, the change from one board to several and the boards' own lines.
+void GenerateBoardLines(TSectionContext& ctx, bool delta) {
+    TGenerateParam& gen = ctx.Gen;
+    RecordSet& krmb = ctx.TableKRMB;
     int boards = 0;
     int generated = 0;
     for (krmb.First(); !krmb.Eof(); krmb.Next()) {
@@ -146,7 +202,10 @@ void GenerateBoards(TSectionContext& ctx, bool delta) {
             const int status = BoardInt(ctx, "Status");
             if (!delta || status == 0) {
                 Call(ctx.GenerateBoard, false);
-                NewBoardExtensionLinks(ctx);
+                if (ctx.NetMember)
+                    GenerateNetExtensionLinks(ctx);
+                else
+                    NewBoardExtensionLinks(ctx);
             }
             if (BoardInt(ctx, "BRQ_TYPE") > 3 && status == 0) gen.ProcessTemplate(TplBSSWDeflt);
             if (mdc == 1 && config > 0) Call(ctx.GenerateDataLinks, delta);
@@ -158,12 +217,8 @@ void GenerateBoards(TSectionContext& ctx, bool delta) {
             Step(ctx);
         }
     }
-
-    Call(ctx.GenerateGAC, delta);
-    const bool network =
-        ctx.ForUpgrade && !ctx.TableGlobal.FieldByName("NETZ").AsString().trimmed().isEmpty();
-    if (!network || !GenerateNetworkTables(ctx)) GenerateNodeTable(ctx, delta ? 1 : 0);
-    Step(ctx);
 }
+
+} // namespace
 
 } // namespace cordavo

@@ -17,6 +17,7 @@ void RunSection(TGenerationDriver& d, bool delta, void (*section)(TSectionContex
     TSectionContext ctx(gen, d.TableGlobal, d.TableKRMB, d.TableKRMB2, d.NodeDir());
     ctx.Node = &d.Session();
     ctx.ForUpgrade = d.Request().ForUpgrade;
+    ctx.NetMember = d.Request().NetMember;
     ctx.GenerateBoard = [&gen](bool delta) { GenerateBoard(gen, delta); };
     ctx.GenerateBaseStations = [&gen](bool delta) { GenerateBaseStations(gen, delta); };
     ctx.GenerateGAC = [&gen](bool delta) { GenerateGAC(gen, delta); };
@@ -55,6 +56,13 @@ GenerationSections NodeGenerationSections() {
     };
     s.GenerateActivation = [](TGenerationDriver& d, bool delta) {
         RunSection(d, delta, &GenerateActivation);
+    };
+    s.GenerateMemberDialPlan = [](TGenerationDriver& d, bool delta) {
+        RunSection(d, delta, &GenerateMemberDialPlan);
+    };
+    s.GenerateMemberNodeTable = [](TGenerationDriver& d, bool) {
+        RunSection(d, true,
+                   [](TSectionContext& ctx, bool readBack) { GenerateMemberNodeTable(ctx, readBack); });
     };
     return s;
 }

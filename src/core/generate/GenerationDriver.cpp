@@ -263,7 +263,7 @@ void TGenerationDriver::OpenTables(bool withSubscribers, bool nodeTableCursor) {
     // The base stations are read when a template or a section first needs them.
     res.OpenTableBS = [this] { TableBS.Open(); };
     res.QueryUser = QueryUser.get();
-    res.Context = ContextGeneration;
+    res.Context = Request().NetMember ? ContextNetwork : ContextGeneration;
     res.QmxVersion = quint8(TableGlobal.FieldByName("QMX_VERS").AsInteger());
     res.AmoLanguage = quint8(TableGlobal.FieldByName("AMO_LANG").AsInteger());
     res.VirtualNumbering = session_.VirtualNumbering;
@@ -317,9 +317,18 @@ bool TGenerationDriver::StartDeltaGeneration(GenerationRequest& request) {
 bool TGenerationDriver::Generate(bool delta, GenerationRequest& request) {
     const Running running(*this, request);
     GenerateParam.Delta = delta;
-    GenerateParam.NetworkRun = false;
+    GenerateParam.NetworkRun = request.NetMember != nullptr;
+    // A network member's batch goes into its file of the network folder, never to the PBX; a first one
+    // starts the member's dial-plan counts afresh.
+    const bool toPbx = OutputToPbx;
+    if (request.NetMember) {
+        OutputToPbx = false;
+        clearWabe_ = request.NetMember->kind == NetMemberRun::Kind::First;
+    }
     const bool done = Run(delta);
+    OutputToPbx = toPbx;
     clearWabe_ = false;
+    GenerateParam.NetworkRun = false;
     GenerateParam.Delta = true;
     return done;
 }
@@ -338,7 +347,8 @@ bool TGenerationDriver::Run(bool delta) {
         // The subscriber rows are read once, after the deletions and the registration reset have changed
         // them; until then only their folder is asked for.
         // A delta opens the node table's board cursor once it knows the boards are written.
-        OpenTables(false, !delta);
+        NetMemberRun* const net = Request().NetMember;
+        OpenTables(false, !delta || net);
         // A generation killed earlier is finished or undone before this one starts.
         if (!session_.ReadOnly()) {
             RecoverPendingBatches(Db);
@@ -368,51 +378,65 @@ bool TGenerationDriver::Run(bool delta) {
     std::optional<Transaction> tx(std::in_place, Db);
     std::optional<PendingBatch> pending;
     bool sent = true;
+    NetMemberRun* const net = Request().NetMember;
+    const bool nodeTableOnly = net && net->kind == NetMemberRun::Kind::NodeTableOnly;
     try {
-        if (clearWabe_) ClearWabeTable(session_.Path());
-        if (delta) GenerateDeletions();
-        if (!delta && !AskRegistrationData()) {
-            tx.reset(); // nothing changed
-            GenerateParam.CloseFile(1);
-            dropBatchFiles();
-            CloseTables();
-            if (OnHideProgress) OnHideProgress();
-            return false;
-        }
-        // Read when a template first needs it: the sections read the subscribers they generate themselves.
-        GenerateParam.Res.OpenTableUser = [this] { TableUser.Open(); };
-        if (delta) {
-            if (BoardsNeedGeneration()) {
-                if (Sections.GenerateBoards) Sections.GenerateBoards(*this, true);
-            } else {
-                const bool mdc = TableGlobal.FieldByName("MDC_Global_Switch").AsInteger() > 0;
-                for (TableKRMB.First(); !TableKRMB.Eof(); TableKRMB.Next()) {
-                    if (mdc && TableKRMB.FieldByName("BRQ_TYPE").AsInteger() == 4 &&
-                        (TableKRMB.FieldByName("Status").AsInteger() & 256))
-                        GenerateParam.ProcessTemplate(TplMDC);
-                    GenerateBaseStations(GenerateParam, true);
-                }
-            }
+        if (nodeTableOnly) {
+            // The node and hunt table alone, read back; the member's records stay as they are.
+            if (Sections.GenerateMemberNodeTable) Sections.GenerateMemberNodeTable(*this, true);
+            ShowGenerationDone();
         } else {
-            // A node made from the templates has no format yet: it has the one this program writes.
-            const int major = DatabaseFormatMajor(TableGlobal.FieldByName("VERQMXDB").AsString());
-            if (major <= 2)
-                GenerateParam.ProcessTemplate(TplQMXInit);
-            else if (major <= 5)
-                GenerateParam.ProcessTemplate(TplQMXInitDBVer3 + major - 3);
-            if (Sections.GenerateBoards) Sections.GenerateBoards(*this, false);
+            if (clearWabe_) ClearWabeTable(session_.Path());
+            if (delta) GenerateDeletions();
+            if (!delta && !AskRegistrationData()) {
+                tx.reset(); // nothing changed
+                GenerateParam.CloseFile(1);
+                dropBatchFiles();
+                CloseTables();
+                if (OnHideProgress) OnHideProgress();
+                return false;
+            }
+            // Read when a template first needs it: the sections read the subscribers they generate
+            // themselves.
+            GenerateParam.Res.OpenTableUser = [this] { TableUser.Open(); };
+            if (delta && net) {
+                // The section decides from the network's state which board lines the member gets.
+                if (Sections.GenerateBoards) Sections.GenerateBoards(*this, true);
+            } else if (delta) {
+                if (BoardsNeedGeneration()) {
+                    if (Sections.GenerateBoards) Sections.GenerateBoards(*this, true);
+                } else {
+                    const bool mdc = TableGlobal.FieldByName("MDC_Global_Switch").AsInteger() > 0;
+                    for (TableKRMB.First(); !TableKRMB.Eof(); TableKRMB.Next()) {
+                        if (mdc && TableKRMB.FieldByName("BRQ_TYPE").AsInteger() == 4 &&
+                            (TableKRMB.FieldByName("Status").AsInteger() & 256))
+                            GenerateParam.ProcessTemplate(TplMDC);
+                        GenerateBaseStations(GenerateParam, true);
+                    }
+                }
+            } else {
+                // A node made from the templates has no format yet: it has the one this program writes.
+                const int major = DatabaseFormatMajor(TableGlobal.FieldByName("VERQMXDB").AsString());
+                if (major <= 2)
+                    GenerateParam.ProcessTemplate(TplQMXInit);
+                else if (major <= 5)
+                    GenerateParam.ProcessTemplate(TplQMXInitDBVer3 + major - 3);
+                if (Sections.GenerateBoards) Sections.GenerateBoards(*this, false);
+            }
+            if (Sections.GenerateSubscribers) Sections.GenerateSubscribers(*this, delta);
+            if (net && Sections.GenerateMemberDialPlan) Sections.GenerateMemberDialPlan(*this, delta);
+            if (delta && TableGlobal.FieldByName("BRQ_CONFIG").AsInteger() == 0) {
+                TableKRMB.First();
+                if (!TableKRMB.IsEmpty()) SetRecordStatus(TableKRMB, 256);
+            }
+            AppendMdcBatch();
+            GenerateBSStandort(GenerateParam, delta);
+            if (Sections.GenerateActivation) Sections.GenerateActivation(*this, delta);
+            ShowGenerationDone();
         }
-        if (Sections.GenerateSubscribers) Sections.GenerateSubscribers(*this, delta);
-        if (delta && TableGlobal.FieldByName("BRQ_CONFIG").AsInteger() == 0) {
-            TableKRMB.First();
-            if (!TableKRMB.IsEmpty()) SetRecordStatus(TableKRMB, 256);
-        }
-        AppendMdcBatch();
-        GenerateBSStandort(GenerateParam, delta);
-        if (Sections.GenerateActivation) Sections.GenerateActivation(*this, delta);
-        ShowGenerationDone();
-        // A delta without a single command: nothing is sent or written, and the node stays as it was.
-        if (delta && CountBatchCommandLines(TempBatch()) == 0) {
+        // A delta without a single command: nothing is sent or written, and the node stays as it was. A
+        // network member's batch is written all the same: the walk lists one for every member.
+        if (delta && !net && CountBatchCommandLines(TempBatch()) == 0) {
             undo(tx, pending);
             Fb().Inform(Translate("Keine Änderungen seit der letzten Generierung: es gibt nichts zu senden."),
                         false);
@@ -426,14 +450,17 @@ bool TGenerationDriver::Run(bool delta) {
         BatchCopy = NodeFile((delta ? "delta_" : "first_") +
                              QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss-zzz") + ".amo");
         pending.emplace(BatchFile, BatchCopy);
-        for (const char* name : {"DelFlag.ZDV", "BRQFLAG.zdv", "EREASE.ZDV", "DELTA.ZDV", "mdc.amo"})
-            if (NodeFileExists(name)) pending->RemoveAfter << QFileInfo(NodeFile(name)).fileName();
-        TableGlobal.First();
-        const QString config = TableGlobal.FieldByName("BRQ_CONFIG").AsString();
-        if (config == QLatin1String("0"))
-            pending->CreateAfter << QStringLiteral("MonoFlag.zdv");
-        else if (config == QLatin1String("1") && NodeFileExists("MonoFlag.zdv"))
-            pending->RemoveAfter << QFileInfo(NodeFile("MonoFlag.zdv")).fileName();
+        // A node-table batch leaves the member's pending changes for its next batch.
+        if (!nodeTableOnly) {
+            for (const char* name : {"DelFlag.ZDV", "BRQFLAG.zdv", "EREASE.ZDV", "DELTA.ZDV", "mdc.amo"})
+                if (NodeFileExists(name)) pending->RemoveAfter << QFileInfo(NodeFile(name)).fileName();
+            TableGlobal.First();
+            const QString config = TableGlobal.FieldByName("BRQ_CONFIG").AsString();
+            if (config == QLatin1String("0"))
+                pending->CreateAfter << QStringLiteral("MonoFlag.zdv");
+            else if (config == QLatin1String("1") && NodeFileExists("MonoFlag.zdv"))
+                pending->RemoveAfter << QFileInfo(NodeFile("MonoFlag.zdv")).fileName();
+        }
         pending->Prepare(Db);
         // The copy is written beside the batch (with it, unless that failed) and takes its name once both
         // are synced (Seal); what a crash leaves of it before that is removed on the next start.
@@ -527,8 +554,10 @@ bool TGenerationDriver::AskRegistrationData() {
     if (groups > 0) {
         Question question;
         question.text = QStringLiteral("Sollen alle Mobilteil-Anmeldedaten (IPUI_N) gelöscht werden ?");
-        question.buttons = BtnYes | BtnNo | BtnCancel;
-        question.defaultAnswer = BtnYes;
+        // A network member is asked Yes or No, and nobody there resets the handsets by default.
+        const bool net = Request().NetMember != nullptr;
+        question.buttons = net ? BtnYes | BtnNo : BtnYes | BtnNo | BtnCancel;
+        question.defaultAnswer = net ? BtnNo : BtnYes;
         question.key = QStringLiteral("ResetRegistrationData");
         answer = Fb().Ask(question);
     }
@@ -669,7 +698,9 @@ bool TGenerationDriver::HasTemplateSet() {
 
 bool TGenerationDriver::OpenGenerationOutput(bool delta) {
     ChosenFile.clear();
-    if (!OutputToPbx) {
+    if (Request().NetMember) {
+        ChosenFile = Request().NetMember->file;
+    } else if (!OutputToPbx) {
         FileRequest request;
         request.mode = FileRequest::Mode::Save;
         request.directory = SavePathStapel();

@@ -25,6 +25,9 @@ struct GenerationSections {
     std::function<void(TGenerationDriver&, bool delta)> GenerateBoards;
     std::function<void(TGenerationDriver&, bool delta)> GenerateSubscribers;
     std::function<void(TGenerationDriver&, bool delta)> GenerateActivation;
+    // A network member's dial plan and, for a node-table batch, its node table.
+    std::function<void(TGenerationDriver&, bool delta)> GenerateMemberDialPlan;
+    std::function<void(TGenerationDriver&, bool delta)> GenerateMemberNodeTable;
 };
 
 // The single-node generation: turns the node database of its session into its first batch (the

@@ -10,6 +10,7 @@ class NodeSession;
 class TGenerateParam;
 class RecordSet;
 class FolderDatabase;
+struct NetMemberRun;
 
 // What the sections of a single-node generation work on: the driver's generator (output open, template set
 // chosen) and tables bound to the node folder, and the generators of the driver they call. Unset callbacks
@@ -29,6 +30,8 @@ struct TSectionContext {
     // The upgrade dialog's generation of a network member: the network's node table and dial plan in place
     // of the node's own.
     bool ForUpgrade = false;
+    // The network member the run writes, when it is one (see NetMemberRun).
+    NetMemberRun* NetMember = nullptr;
 
     std::function<void(bool delta)> GenerateBoard;        // board commands, trouble report, base stations
     std::function<void(bool delta)> GenerateBaseStations; // base-station changes of the current board
@@ -93,6 +96,12 @@ void GenerateNetDialPlan(TSectionContext& ctx, int mode, const QString& netFolde
 // The two dial-plan commands of one block x&&y towards target.
 void WriteWabeRange(TSectionContext& ctx, const QString& range, const QString& target, const QString& entry);
 bool PutWabeNetRow(RecordSet& wabeNet, const QString& callNumber, const QString& status, int nodeCount);
+
+// --- A network member's own parts ---
+// The member's node and hunt table (of the network's NODETAB), with the read-back line when readBack.
+void GenerateMemberNodeTable(TSectionContext& ctx, bool readBack);
+// The member's dial-plan lines towards the other members; a database error raises.
+void GenerateMemberDialPlan(TSectionContext& ctx, bool delta);
 
 // --- Subscriber and activation sections ---
 void GenerateSubscribers(TSectionContext& ctx, bool delta);

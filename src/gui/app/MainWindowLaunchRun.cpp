@@ -1,10 +1,13 @@
 #include "gui/app/MainWindowLaunchRun.h"
 
+#include "core/app/NetMemberGeneration.h"
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbSelect.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/GenerationDriver.h"
+#include "core/generate/GenerationSwitches.h"
 #include "gui/app/BoardEditorCommands.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/GenerationCommands.h"
@@ -30,6 +33,23 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
     };
     hooks.Generate = [form](bool first, bool v3ToV7) {
         return RunGenerationCommand(form, CurrentNode(), !first, v3ToV7);
+    };
+    hooks.GenerateNetwork = [](const QString& netName, const QString& databaseName, bool first,
+                               const QString& fileName, bool wabeCommands) {
+        GenerationRequest request;
+        request.Fb = UserFeedback();
+        request.Switches = GenerationSwitchesOf(Program());
+        // The folder a whole-network run named; not the store, nor a file the program holds.
+        const QString refused = fileName.isEmpty()
+                                    ? QString()
+                                    : LaunchTargetRefusal(fileName, GetWorkingDir() + "Launch.xml", true);
+        if (!refused.isEmpty()) {
+            request.Fb.Error(refused, false);
+            return false;
+        }
+        return SilentGenerateNetMember(Program(), netName, databaseName, first, fileName, wabeCommands,
+                                       request)
+            .ok;
     };
     hooks.OpenDialog = [form](const QString& name) {
         if (name == QLatin1String("MODULES")) return OpenBoardEditor(form);
