@@ -172,10 +172,10 @@ void TestMainWindow::everyCommandHasItsNameAndStartsUnwiredDisabled() {
                           "BtnLogoffClose"})
         QVERIFY2(names.contains(n), n);
     // A command whose window does not exist yet stays disabled in every state.
-    QVERIFY(!s.w.IsCommandWired("BtnShowBRQ"));
-    QVERIFY(!s.w.IsCommandEnabled("BtnShowBRQ"));
+    QVERIFY(!s.w.IsCommandWired("itmUserV22"));
+    QVERIFY(!s.w.IsCommandEnabled("itmUserV22"));
     s.w.SetDatabaseState(true);
-    QVERIFY(!s.w.IsCommandEnabled("BtnShowBRQ"));
+    QVERIFY(!s.w.IsCommandEnabled("itmUserV22"));
     QVERIFY(s.w.IsCommandEnabled("mnuEnd"));
     QVERIFY(s.w.IsCommandEnabled("mnuInfo"));
 }
