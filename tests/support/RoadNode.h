@@ -17,6 +17,7 @@
 #include "gui/link/LinkConnectionDialog.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
+#include "platform/store/FolderDatabase.h"
 #include "support/WindowSteps.h"
 
 #include <QCheckBox>
@@ -107,5 +108,34 @@ inline QString LogOnToRoadPbx(TFormMain& w) {
     });
     return opened.isEmpty() ? fault : opened;
 }
+
+// The rows of a table, the fields given, in key order.
+inline QStringList TableRows(const QString& folder, const QString& table, const QString& fields,
+                             const QString& order) {
+    FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
+    QStringList quoted;
+    for (const QString& f : fields.split(", "))
+        quoted << "quote(" + f + ")";
+    return db
+        .QueryValue(QString("SELECT group_concat(r, char(10)) FROM (SELECT %1 AS r FROM %2 ORDER BY %3)")
+                        .arg(quoted.join(" || '|' || "), table, order))
+        .toString()
+        .split('\n');
+}
+
+// What the read-back of the road's node carries back and the simulator keeps of its batches (what it does
+// not carry, and why, is listed in tst_readbackroad).
+struct CarriedTable {
+    const char* table;
+    const char* fields;
+    const char* order;
+};
+inline const CarriedTable kReadBackCarried[] = {
+    {"KRMB", "KRMB, LTG, LTU, SLOT, BRQ_TYPE, Comm_Anz", "KRMB"},
+    {"USER", "Rufnummer, KRMB, Port, Master, Name", "Rufnummer"},
+    {"USER WHERE Port IS NOT NULL", "Rufnummer, COS1, COS2, LCOSS1, LCOSS2, LCOSD1, LCOSD2, TAPRO",
+     "Rufnummer"},
+    {"BS", "KRMB, Port, Rufnummer", "KRMB, Port"},
+};
 
 } // namespace cordavo::test

@@ -18,6 +18,10 @@
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <optional>
 
 namespace cordavo {
@@ -128,6 +132,16 @@ CommandResult StatisticsFlow(ReadBackRun& run, bool s, bool c, UploadReport& rep
     if (Stopped(run)) return CommandResult::Failure(Translate(kAborted));
     EndReport(run, report);
     return {};
+}
+
+// A node of a network read as a single node loses its network flag; either way the memo says so.
+void ReportNetworkFlag(ReadBackRun& run, bool asNetworkNode) {
+    const QString flag = QDir(run.NodeFolder).filePath(QStringLiteral("NetFlag.zdv"));
+    if (!QFileInfo::exists(flag)) return;
+    QString text = Translate("Der Knoten ist Teil eines Netzes.");
+    if (!asNetworkNode && QFile::remove(flag))
+        text += " " + Translate("Die Netzkennung wurde in ZDV gelöscht.");
+    run.Status(text);
 }
 
 QString ConnectionName(const QString& folder) {
@@ -261,8 +275,9 @@ NodeUploadOutcome RunNodeUpload(const NodeUploadRequest& request, Feedback& oute
             if (CommandResult r = ParseConfigAnswers(run, fb); !r) return failed(r.Error());
             if (!SetDefaultBsPorts(run, fb)) return failed(fb.LastError());
             if (Stopped(run)) return failed(QString());
-            if (statistics)
-                if (CommandResult r = StatisticsFlow(run, true, true, report); !r) return failed(r.Error());
+            // The card containers bring what the read-back answers do not; the statistics rows only when
+            // asked for.
+            if (CommandResult r = StatisticsFlow(run, statistics, true, report); !r) return failed(r.Error());
             if (CommandResult r = PrefixDeregNumbers(run); !r) return failed(r.Error());
             if (CommandResult r = MarkDummySubscribers(run); !r) return failed(r.Error());
             const auto numbering = UploadVirtualNumbering(shelves, fb);
@@ -273,6 +288,7 @@ NodeUploadOutcome RunNodeUpload(const NodeUploadRequest& request, Feedback& oute
         }
         if (Stopped(run)) return failed(QString());
         staging.Install(run);
+        if (!request.Unattended) ReportNetworkFlag(run, request.ReadAsNetworkNode);
     } catch (const StoreError& e) {
         return failed(Translate("Datenbankfehler") + ": " + e.Message());
     }

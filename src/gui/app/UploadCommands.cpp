@@ -9,7 +9,16 @@ namespace cordavo {
 
 void WireUploadCommands(TFormMain* main) {
     const auto upload = [main] {
-        if (NodeSession* node = CurrentNode()) ShowUploadDialog(main, *node);
+        NodeSession* node = CurrentNode();
+        if (!node) return;
+        ShowUploadDialog(main, *node);
+        // The upload may have opened a new node and changed the versions: caption, limits and the
+        // generated flag follow the node that is open now.
+        if (NodeSession* now = CurrentNode()) {
+            now->UpdateNodeGenerated();
+            main->LoadVersionLimits();
+            main->SetDatabaseState(true);
+        }
     };
     main->WireCommand(main->Form().mnuUpload, upload);
     main->WireCommand(main->Form().BtnUpload, upload);

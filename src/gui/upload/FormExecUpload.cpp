@@ -1,11 +1,14 @@
 #include "gui/upload/FormExecUpload.h"
 
 #include "core/base/MessageBox.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
 #include "core/link/Linkora.h"
 #include "core/link/ProgramLink.h"
 #include "gui/base/TranslateControls.h"
+#include "gui/db/CenterForm.h"
 #include "gui/environment/FormQMXConfig.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
@@ -21,6 +24,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace cordavo {
@@ -105,7 +109,25 @@ void TfrmExecUpload::AddStatus(const QString& line) {
     memo_->appendPlainText(QString(line).replace("\r\n", "\n"));
 }
 
+void TfrmExecUpload::PlaceWindow() {
+    const int left = Program().Settings().ReadInteger("Upload", "Upload_L");
+    const int top = Program().Settings().ReadInteger("Upload", "Upload_T");
+    if (left < 0 && top < 0) return CenterForm(this);
+    // A stored position that would reach past the screen's right or bottom edge ends at that edge.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize size = frameGeometry().size();
+    move(qMax(0, qMin(qMax(0, left), area.right() + 1 - size.width())),
+         qMax(0, qMin(qMax(0, top), area.bottom() + 1 - size.height())));
+}
+
+void TfrmExecUpload::done(int result) {
+    Program().Settings().WriteInteger("Upload", "Upload_L", x());
+    Program().Settings().WriteInteger("Upload", "Upload_T", y());
+    QDialog::done(result);
+}
+
 void TfrmExecUpload::showEvent(QShowEvent* event) {
+    if (!started_) PlaceWindow();
     QDialog::showEvent(event);
     // A window that was not set up has nothing to run.
     if (started_ || !session_) return;
@@ -155,7 +177,10 @@ void TfrmExecUpload::Start() {
     gauge_->setValue(0);
     if (resultList_) *resultList_ << outcome.ResultList;
     if (outcome.Ok() && session_) {
+        // What the PBX holds was generated: the next send is a delta; its versions set the limits.
+        session_->UpdateNodeGenerated();
         try {
+            session_->LoadVersionLimits();
             session_->VirtualNumbering = FolderDatabase(session_->Path(), FolderDatabase::Mode::ReadOnly)
                                              .QueryValue("SELECT NUNP_ACTIVE FROM GLOBAL")
                                              .toInt() == 1;

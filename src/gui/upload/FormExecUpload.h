@@ -51,9 +51,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    // Every way of closing keeps the window's position in the settings ("Upload").
+    void done(int result) override;
 
 private:
     void Start();
+    // The stored position, kept on the screen; none stored: centred.
+    void PlaceWindow();
 
     NodeSession* session_ = nullptr;
     NodeUploadRequest request_;

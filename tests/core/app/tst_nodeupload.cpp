@@ -56,6 +56,7 @@ private slots:
     void dialogChoices();
     void configurationUploadReplacesTheNode();
     void statisticsOnlyUnattended();
+    void unattendedWarningIsAListLine();
     void offlineUsesNoLink();
     void missingLocationDeletesNothing();
     void failuresLeaveTheNodeFolder_data();
@@ -132,6 +133,33 @@ void TestNodeUpload::statisticsOnlyUnattended() {
     QVERIFY(up.fb.Notices().isEmpty()); // nothing for a person
 }
 
+void TestNodeUpload::unattendedWarningIsAListLine() {
+    StubNodeFixture n;
+    QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
+    ForbiddenUserInterface ui;
+    SimulatedPbx pbx(n.Env().Root());
+    pbx.sim.SetLanguage(PbxLanguage::German);
+    SeedNode(pbx.sim);
+    SimNode node = pbx.sim.Node();
+    SimShelf noLtu;
+    noLtu.ltu = QString(); // a frame the PBX lists without its LTU: skipped with a warning
+    noLtu.partNo = "S30810-K2935-Z";
+    noLtu.frameType = "L80XF";
+    noLtu.connection = "DIRECT";
+    node.shelves = {noLtu};
+    pbx.sim.SetNode(node);
+    Upload up(n, &pbx, 0x1);
+    up.request.Unattended = true;
+    const NodeUploadOutcome out = up.Go();
+    QVERIFY2(out.Ok(), qPrintable(out.Error + "\n" + out.ResultList.join('\n')));
+    QVERIFY2(out.ResultList.filter(QRegularExpression("^Warnung: Rahmen ohne gültige LTU")).size() == 1,
+             qPrintable(out.ResultList.join('\n')));
+    QVERIFY(up.fb.Notices().isEmpty());
+    // A configuration upload reads the card containers too, without the statistics.
+    QVERIFY(!pbx.sim.ReceivedLines().filter("-BRQB:").isEmpty());
+    QVERIFY(pbx.sim.ReceivedLines().filter("CTYP=BSDC").isEmpty());
+}
+
 void TestNodeUpload::offlineUsesNoLink() {
     StubNodeFixture n;
     ForbiddenUserInterface ui;
@@ -177,17 +205,27 @@ void TestNodeUpload::failuresLeaveTheNodeFolder_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("dropAt"); // 0: none
     QTest::addColumn<QString>("override");
-    QTest::newRow("refused read-back") << 0x1 << 0 << "EXEC-UPLO2:PORT";
-    QTest::newRow("restart at the containers") << 0x3 << 0 << "AB-BRQB:CTYP=CDAC";
-    QTest::newRow("dropped at the language query") << 0x1 << 1 << "";
-    QTest::newRow("dropped at the read-back") << 0x1 << 5 << "";
-    QTest::newRow("dropped at the statistics") << 0x2 << 2 << "";
+    QTest::addColumn<int>("uploadFault"); // UploadFault of the first read-back command
+    QTest::addColumn<int>("stopAt");      // "Abbrechen" at the n-th test of the stop (0: never)
+    const int none = int(UploadFault::None);
+    QTest::newRow("refused read-back") << 0x1 << 0 << "EXEC-UPLO2:PORT" << none << 0;
+    QTest::newRow("restart at the containers") << 0x3 << 0 << "AB-BRQB:CTYP=CDAC" << none << 0;
+    QTest::newRow("dropped at the language query") << 0x1 << 1 << "" << none << 0;
+    QTest::newRow("dropped at the read-back") << 0x1 << 5 << "" << none << 0;
+    QTest::newRow("dropped at the statistics") << 0x2 << 2 << "" << none << 0;
+    QTest::newRow("malformed read-back answer") << 0x1 << 0 << "" << int(UploadFault::Malformed) << 0;
+    QTest::newRow("cut read-back answer") << 0x1 << 0 << "" << int(UploadFault::CutRecord) << 0;
+    QTest::newRow("cancelled at the start") << 0x1 << 0 << "" << none << 1;
+    QTest::newRow("cancelled in the parse") << 0x1 << 0 << "" << none << 4;
+    QTest::newRow("cancelled in the statistics") << 0x2 << 0 << "" << none << 2;
 }
 
 void TestNodeUpload::failuresLeaveTheNodeFolder() {
     QFETCH(int, type);
     QFETCH(int, dropAt);
     QFETCH(QString, override);
+    QFETCH(int, uploadFault);
+    QFETCH(int, stopAt);
     StubNodeFixture n;
     QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
     n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX) VALUES (5, 1, 2, 25, 4, '712')");
@@ -196,15 +234,17 @@ void TestNodeUpload::failuresLeaveTheNodeFolder() {
     SimulatedPbx pbx(n.Env().Root());
     pbx.sim.SetLanguage(PbxLanguage::German);
     SeedNode(pbx.sim);
-    if (dropAt > 0) {
-        SimulatorFaults faults;
-        faults.dropAtLine = dropAt;
-        pbx.sim.SetFaults(faults);
-    }
+    SimulatorFaults faults;
+    faults.dropAtLine = dropAt;
+    faults.upload = UploadFault(uploadFault);
+    faults.uploadAt = 1;
+    pbx.sim.SetFaults(faults);
     if (!override.isEmpty()) pbx.sim.OverrideAnswer(override, "Restart");
     const QMap<QString, QByteArray> before = FolderSnapshot(n.NodeDir());
     Upload up(n, &pbx, type);
     up.request.Unattended = true;
+    int stopTests = 0;
+    if (stopAt > 0) up.request.StopRequested = [&] { return ++stopTests >= stopAt; };
     const NodeUploadOutcome out = up.Go();
     QCOMPARE(out.Result, 2);
     QVERIFY(!out.Error.isEmpty());

@@ -13,6 +13,7 @@
 #include "gui/boards/ExtensionBlockDialog.h"
 #include "gui/boards/NewModuleDialog.h"
 #include "gui/db/FormDB.h"
+#include "gui/db/FormDBSelect.h"
 #include "gui/db/FormLoadNet.h"
 #include "gui/environment/FormQMXConfig.h"
 #include "gui/environment/GlobalSettingsDialog.h"
@@ -29,6 +30,8 @@
 #include "gui/trace/FormBSTracer.h"
 #include "gui/trace/FormUploadTraceSettings.h"
 #include "gui/trace/TraceSettingsDialog.h"
+#include "gui/upload/FormExecUpload.h"
+#include "gui/upload/FormUpload.h"
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormISS.h"
 #include "gui/views/FormPlaus.h"
@@ -50,6 +53,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -311,6 +315,51 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
     ShootRunner(main, "16-delta-batch");
     if (!user.pictures.isEmpty()) Fault("the delta batch was not summed up");
 
+    // From here on the link may ask for the connection again (a node opened anew): the simulator's.
+    auto* connectAgain = new QTimer(&main);
+    QObject::connect(connectAgain, &QTimer::timeout, [] {
+        auto* connection = qobject_cast<TFormLinkConnection*>(QApplication::activeModalWidget());
+        if (!connection) return;
+        auto* hosts = Child<QListWidget>(connection, "lstHosts");
+        for (int i = 0; i < hosts->count(); ++i)
+            if (hosts->item(i)->text().startsWith("Simulator")) hosts->setCurrentRow(i);
+        Click(connection, "btnConnect");
+    });
+    connectAgain->start(50);
+
+    // The node read back into a new node database; the run window photographed at its end and closed.
+    bool runShot = false;
+    QTimer runDone;
+    QObject::connect(&runDone, &QTimer::timeout, [&runShot] {
+        auto* run = qobject_cast<TfrmExecUpload*>(QApplication::activeModalWidget());
+        if (!run || runShot || run->Busy() || !Child<QPushButton>(run, "btnClose")->isEnabled()) return;
+        runShot = true;
+        if (!run->Outcome().Ok()) Fault("the upload failed: " + run->Outcome().Error);
+        Shoot(run, "17c-upload-run");
+        Click(run, "btnClose");
+    });
+    runDone.start(20);
+    const QString roadNode = CurrentNode()->Name();
+    Fault(DriveModal<TuploForm>(main.Action("mnuUpload"), [](TuploForm* dialog) {
+        Shoot(dialog, "17a-upload");
+        Fault(DriveModal<TFormUplConfirm>(dialog, "btnDatenRueck", [](TFormUplConfirm* confirm) {
+            QTest::mouseClick(confirm->NewDb, Qt::LeftButton);
+            Shoot(confirm, "17b-upload-new-database");
+            Click(confirm, "BtnOK");
+        }));
+    }));
+    runDone.stop();
+    if (!runShot) Fault("the upload's run window did not end");
+    if (!CurrentNode() || CurrentNode()->Name() == roadNode) Fault("the uploaded node is not open");
+    // The road's own node again for the steps below.
+    Fault(DriveModal<TFormDBSelect>(main.Action("mnuDBSelect"), [&roadNode](TFormDBSelect* dialog) {
+        auto* list = Child<QListWidget>(dialog, "ListBoxDB");
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text() == roadNode) list->setCurrentRow(i);
+        Click(dialog, "BtnOK");
+    }));
+    if (!CurrentNode() || CurrentNode()->Name() != roadNode) Fault("the road's node is not open again");
+
     // The base-station tracer: a trace mask of the shipped list, sent to board 1 for port 3.
     Fault(DriveModal<TFormBSTracer>(main.Action("mnuConfigBSTrace"), [](TFormBSTracer* tracer) {
         if (!Choose(tracer, "CmbTraceMaske", "Funkschicht")) return Fault("no trace mask \"Funkschicht\"");
@@ -541,7 +590,11 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
             Click(d, "BtnOK");
         }));
         Fault(DriveModal<TFormAddNode>(net, "BtnAddNode", [](TFormAddNode* d) {
-            d->ListBoxNodes()->selectAll();
+            // The road's two nodes; the uploaded copy stays out of the network.
+            for (int i = 0; i < d->ListBoxNodes()->count(); ++i) {
+                QListWidgetItem* item = d->ListBoxNodes()->item(i);
+                item->setSelected(item->text() == "Strasse" || item->text() == "Hof");
+            }
             Shoot(d, "20-network-add");
             Click(d, "BtnOK");
         }));

@@ -27,23 +27,6 @@
 using namespace cordavo;
 using namespace cordavo::test;
 
-namespace {
-
-// The rows of a table, the fields given, in key order.
-QStringList Rows(const QString& folder, const QString& table, const QString& fields, const QString& order) {
-    FolderDatabase db(folder, FolderDatabase::Mode::ReadOnly);
-    QStringList quoted;
-    for (const QString& f : fields.split(", "))
-        quoted << "quote(" + f + ")";
-    return db
-        .QueryValue(QString("SELECT group_concat(r, char(10)) FROM (SELECT %1 AS r FROM %2 ORDER BY %3)")
-                        .arg(quoted.join(" || '|' || "), table, order))
-        .toString()
-        .split('\n');
-}
-
-} // namespace
-
 class TestReadBackRoad : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -97,17 +80,6 @@ void TestReadBackRoad::roadNodeComesBackWhole() {
     QVERIFY2(parsed, qPrintable(parsed.Error()));
 
     // What the read-back carries and the simulator keeps of the first batch.
-    const struct {
-        const char* table;
-        const char* fields;
-        const char* order;
-    } carried[] = {
-        {"KRMB", "KRMB, LTG, LTU, SLOT, BRQ_TYPE, Comm_Anz", "KRMB"},
-        {"USER", "Rufnummer, KRMB, Port, Master, Name", "Rufnummer"},
-        {"USER WHERE Port IS NOT NULL", "Rufnummer, COS1, COS2, LCOSS1, LCOSS2, LCOSD1, LCOSD2, TAPRO",
-         "Rufnummer"},
-        {"BS", "KRMB, Port, Rufnummer", "KRMB, Port"},
-    };
     // Not compared, and why:
     // - QMX_PIN, handset and card-data fields (transmit powers, base-station ids, loadware, statistics):
     //   the card container reads that follow the parse bring them, not the read-back answers;
@@ -120,10 +92,11 @@ void TestReadBackRoad::roadNodeComesBackWhole() {
     // - the registration subscriber's classes of service: it is set up with number and name only;
     // - RNGI: the simulator answers the set-up's text, not the ring code;
     // - Status: the parse marks every row in step with the PBX.
-    for (const auto& t : carried)
-        QCOMPARE(Rows(run.StagedFolder, t.table, t.fields, t.order), Rows(node, t.table, t.fields, t.order));
-    QCOMPARE(Rows(run.StagedFolder, "USER WHERE Rufnummer BETWEEN '3001' AND '3020' AND Port >= 88",
-                  "count(*)", "1"),
+    for (const auto& t : kReadBackCarried)
+        QCOMPARE(TableRows(run.StagedFolder, t.table, t.fields, t.order),
+                 TableRows(node, t.table, t.fields, t.order));
+    QCOMPARE(TableRows(run.StagedFolder, "USER WHERE Rufnummer BETWEEN '3001' AND '3020' AND Port >= 88",
+                       "count(*)", "1"),
              QStringList{"20"});
 
     w.close();

@@ -2,6 +2,7 @@
 // unattended statistics run that closes with its result, an offline run that uses no link, and the main
 // window's command that opens the dialog.
 #include "core/base/ProgramContext.h"
+#include "core/base/Settings.h"
 #include "core/db/NodeSession.h"
 #include "core/link/Linkora.h"
 #include "core/link/PexonLogin.h"
@@ -56,6 +57,7 @@ private slots:
     void dialogStartRule();
     void unattendedStatisticsCloseWithResult1();
     void offlineRunUsesNoLink();
+    void statisticsCloseSkipsTheDeregCheck();
 
 private:
     std::unique_ptr<ScriptedUserInterface> ui_;
@@ -138,6 +140,32 @@ void TestUploadWindows::offlineRunUsesNoLink() {
     QCOMPARE(
         FolderDatabase(n.NodeDir()).QueryValue("SELECT Name FROM USER WHERE Rufnummer = '4711'").toString(),
         QString("MEIER HANS"));
+}
+
+void TestUploadWindows::statisticsCloseSkipsTheDeregCheck() {
+    StubNodeFixture n;
+    // A deregistration number that is no subscriber: a configuration upload's close would warn of it.
+    n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX, DEREG_NR) "
+           "VALUES (5, 1, 2, 25, 4, '712', '71299')");
+    TestClock clock;
+    PbxSimulator sim;
+    QVERIFY(ServeAsLinkHost(sim, n.Env().Root()));
+    sim.SetLanguage(PbxLanguage::German);
+    SeedNode(sim);
+    TLinkora* link = IdleProgramLink();
+    link->SetConnectionName("PBX");
+    TfrmExecUpload w;
+    // The whole node, interactive, on the connection the link has.
+    w.SetupUploadOneBoard(n.Session(), 0, 0x2, QString(), QString(), QString(), 0, nullptr);
+    w.SetConfirmEnvironment(false);
+    CloseWhenDone(w);
+    w.exec();
+    QVERIFY2(w.Outcome().Ok(), qPrintable(w.Outcome().Error + "\n" + w.StatusLines().join('\n')));
+    QVERIFY2(ui_->Texts().filter("WARNING").isEmpty(), qPrintable(ui_->Texts().join(" | ")));
+    // The window's place is kept for its next showing.
+    QCOMPARE(Program().Settings().ReadInteger("Upload", "Upload_L"), w.x());
+    QCOMPARE(Program().Settings().ReadInteger("Upload", "Upload_T"), w.y());
+    link->SetActive(false);
 }
 
 QTEST_MAIN(TestUploadWindows)
