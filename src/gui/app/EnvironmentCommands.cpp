@@ -4,6 +4,7 @@
 #include "core/environment/EnvironmentSettings.h"
 #include "gui/app/FormMain.h"
 #include "gui/environment/FormQMXConfig.h"
+#include "gui/environment/FormUpgrade.h"
 #include "gui/link/FormAMO.h"
 #include "platform/store/StoreError.h"
 #include "ui_FormMain.h"
@@ -49,6 +50,7 @@ void WireEnvironmentCommands(TFormMain* main) {
     const auto open = [main] { OpenEnvironment(main); };
     main->WireCommand(main->Form().mnuQMXConfig, open);
     main->WireCommand(main->Form().BtnQMXConfig, open);
+    main->WireCommand(main->Form().mnuUpgrade, [main] { ShowUpgrade(main); });
 }
 
 } // namespace cordavo
