@@ -3,6 +3,7 @@
 #include "core/db/NodeSession.h"
 #include "core/environment/EnvironmentSettings.h"
 #include "gui/app/FormMain.h"
+#include "gui/app/GenerationCommands.h"
 #include "gui/environment/FormQMXConfig.h"
 #include "gui/environment/FormUpgrade.h"
 #include "gui/link/FormAMO.h"
@@ -42,6 +43,19 @@ void OpenEnvironment(TFormMain* main) {
     } catch (const StoreError&) {
         // The menu keeps its state; the dialog has reported what it stored.
     }
+}
+
+// "Upgrade ...": the dialog on the open node, shown modally.
+void ShowUpgrade(TFormMain* main) {
+    NodeSession* session = CurrentNode();
+    if (!session || session->ReadOnly()) return;
+    TFormUpgrade dialog(main, *session);
+    dialog.RunFirstGeneration = [main, session] { RunGenerationCommand(main, session, false); };
+    dialog.AfterUpgrade = [main] {
+        main->LoadVersionLimits();
+        main->SetNoDatabaseState();
+    };
+    dialog.exec();
 }
 
 } // namespace

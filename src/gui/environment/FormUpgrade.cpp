@@ -10,8 +10,6 @@
 #include "core/environment/VersionUpgrade.h"
 #include "core/generate/GenerationRequest.h"
 #include "core/generate/Versions.h"
-#include "gui/app/FormMain.h"
-#include "gui/app/GenerationCommands.h"
 #include "gui/base/FrmCheckResult.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/base/WindowGeneration.h"
@@ -59,8 +57,7 @@ QString chooseBatch(const QString& caption, const QString& name) {
 
 } // namespace
 
-TFormUpgrade::TFormUpgrade(TFormMain* main, NodeSession& session)
-    : QDialog(main), main_(main), session_(session) {
+TFormUpgrade::TFormUpgrade(QWidget* owner, NodeSession& session) : QDialog(owner), session_(session) {
     setObjectName("TFormUpgrade");
     setWindowTitle("Upgrade");
     auto* layout = new QVBoxLayout(this);
@@ -262,7 +259,7 @@ void TFormUpgrade::BtnOKClick() {
             if (outcome.done) outcome = ActivateOverlappingNumbering(session_.Path(), pbxCode, cordlessCode);
             if (outcome.done) {
                 session_.VirtualNumbering = true;
-                RunGenerationCommand(main_, &session_, false);
+                if (RunFirstGeneration) RunFirstGeneration();
             }
         } else {
             const QString fresh = chooseBatch("Neugenerierungsstapel speichern unter...", "NEW.AMO");
@@ -281,20 +278,12 @@ void TFormUpgrade::BtnOKClick() {
             if (!outcome.error.isEmpty()) ShowMsg(outcome.error, MessageKind::Error, BtnOk, false);
             return;
         }
-        main_->LoadVersionLimits();
-        main_->SetNoDatabaseState();
+        if (AfterUpgrade) AfterUpgrade();
         inform("Generierung abgeschlossen");
     } catch (const std::exception& e) {
         ShowMsg(Translate("Datenbankfehler") + "\n" + QString::fromUtf8(e.what()), MessageKind::Error, BtnOk,
                 false);
     }
-}
-
-void ShowUpgrade(TFormMain* main) {
-    NodeSession* session = CurrentNode();
-    if (!session || session->ReadOnly()) return;
-    TFormUpgrade dialog(main, *session);
-    dialog.exec();
 }
 
 } // namespace cordavo

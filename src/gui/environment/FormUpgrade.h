@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -9,7 +10,6 @@ class QPushButton;
 namespace cordavo {
 
 class NodeSession;
-class TFormMain;
 
 // Moves the open node to a newer PBX version, or switches on the overlapping numbering plan with a first
 // generation. Writes the erase batch and, for a version change, the new-configuration batch; the main window
@@ -17,7 +17,11 @@ class TFormMain;
 class TFormUpgrade : public QDialog {
     Q_OBJECT
 public:
-    TFormUpgrade(TFormMain* main, NodeSession& session);
+    TFormUpgrade(QWidget* owner, NodeSession& session);
+
+    // What the main window does: the first generation of the VNR path, and leaving the database afterwards.
+    std::function<void()> RunFirstGeneration;
+    std::function<void()> AfterUpgrade;
 
     void FormShow();
     void lstPexonChange();
@@ -39,13 +43,9 @@ public:
 private:
     void fillCordless(const QString& keep);
     QString currentCordless() const;
-    TFormMain* main_;
     NodeSession& session_;
     int mdc_ = 0;
     int qmx_ = 0;
 };
-
-// "Upgrade ...": the dialog on the open node, shown modally.
-void ShowUpgrade(TFormMain* main);
 
 } // namespace cordavo
