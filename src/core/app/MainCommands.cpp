@@ -96,7 +96,6 @@ struct Row {
 };
 
 const char* const kOverviews = "statistics and overviews";
-const char* const kUpgrade = "version upgrade";
 const char* const kPlanning = "planning data import";
 const char* const kHolder = "holds a mode, not a command";
 
@@ -138,7 +137,7 @@ const QList<Row>& rows() {
         {{"mnuGenerateNew", K::Item, {}},                  writable, always},
         {{"mnuGenerateDelta", K::Item, {}},                writable, always},
         {{"OptimizeBRQBCommands1", K::Item, {}},           always, always},
-        {{"mnuUpgrade", K::Item, kUpgrade},                writable, always},
+        {{"mnuUpgrade", K::Item, {}},                      writable, always},
         {{"mnuSeperator1", K::Separator, {}},              always, separatorShown},
         {{"DBUpgradeMnu", K::Item, {}},                    selected, always},
         {{"UndoUpgradeV30V201", K::Item, {}},              writable, always},

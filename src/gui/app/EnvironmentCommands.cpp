@@ -3,7 +3,9 @@
 #include "core/db/NodeSession.h"
 #include "core/environment/EnvironmentSettings.h"
 #include "gui/app/FormMain.h"
+#include "gui/app/GenerationCommands.h"
 #include "gui/environment/FormQMXConfig.h"
+#include "gui/environment/FormUpgrade.h"
 #include "gui/link/FormAMO.h"
 #include "platform/store/StoreError.h"
 #include "ui_FormMain.h"
@@ -43,12 +45,26 @@ void OpenEnvironment(TFormMain* main) {
     }
 }
 
+// "Upgrade ...": the dialog on the open node, shown modally.
+void ShowUpgrade(TFormMain* main) {
+    NodeSession* session = CurrentNode();
+    if (!session || session->ReadOnly()) return;
+    TFormUpgrade dialog(main, *session);
+    dialog.RunFirstGeneration = [main, session] { RunGenerationCommand(main, session, false); };
+    dialog.AfterUpgrade = [main] {
+        main->LoadVersionLimits();
+        main->SetNoDatabaseState();
+    };
+    dialog.exec();
+}
+
 } // namespace
 
 void WireEnvironmentCommands(TFormMain* main) {
     const auto open = [main] { OpenEnvironment(main); };
     main->WireCommand(main->Form().mnuQMXConfig, open);
     main->WireCommand(main->Form().BtnQMXConfig, open);
+    main->WireCommand(main->Form().mnuUpgrade, [main] { ShowUpgrade(main); });
 }
 
 } // namespace cordavo

@@ -69,7 +69,7 @@ const Names kEditors = {"MenuQMX",        "BtnQMXConfig",        "BtnBasestation
 const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld", "mnuplaus"};
 // On with a database that this copy may write.
 const Names kWriting = {"mnuGenerateNew", "mnuGenerateDelta", "UndoUpgradeV30V201", "BtnGenerateNew",
-                        "BtnGenerateDelta", "mnuUpload",        "BtnUpload"};
+                        "BtnGenerateDelta", "mnuUpload",        "BtnUpload",          "mnuUpgrade"};
 const Names kHidden = {"mnuExecZdvQmx2V3", "itmBothUser", "MenuMdcEinschalten", "mnuOptoffline",
                        "mnuTest",          "itmDevOnly",  "DebugLog",           "mnuOutput",
                        "mnuVonLinkora",    "mnuVonZDV",   "BtnLogonClose",      "BtnLogoffClose"};
@@ -217,7 +217,7 @@ void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     // Every state; the start item of the oldest build never.
     const Names base = overviews + Names{"itmUserV22", "mnuPlandor", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
     const Names readers = {};
-    const Names writers = {"mnuUpgrade"};
+    const Names writers = {};
     QTest::newRow("form description") << withDb(MainDbState::FormDescription) << base + readers;
     QTest::newRow("start") << withDb(MainDbState::Start) << base;
     QTest::newRow("database") << withDb(MainDbState::Database) << base + readers + writers;

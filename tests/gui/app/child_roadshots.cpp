@@ -16,6 +16,7 @@
 #include "gui/db/FormDBSelect.h"
 #include "gui/db/FormLoadNet.h"
 #include "gui/environment/FormQMXConfig.h"
+#include "gui/environment/FormUpgrade.h"
 #include "gui/environment/GlobalSettingsDialog.h"
 #include "gui/link/FormAMO.h"
 #include "gui/link/FormPsw.h"
@@ -237,6 +238,12 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         SetUpEnvironment(dialog, "1", "Strasse");
         Shoot(dialog, "04-environment");
         Click(dialog, "BtnOK");
+    }));
+
+    // The upgrade dialog as it opens on the road's node; cancelled, the node stays as it is.
+    Fault(DriveModal<TFormUpgrade>(main.Action("mnuUpgrade"), [](TFormUpgrade* dialog) {
+        Shoot(dialog, "28-upgrade");
+        dialog->reject();
     }));
 
     Fault(DriveModal<TFormBasestations>(main.Action("mnuBasestations"), [](TFormBasestations* editor) {

@@ -1,0 +1,51 @@
+#pragma once
+#include <QDialog>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace cordavo {
+
+class NodeSession;
+
+// Moves the open node to a newer PBX version, or switches on the overlapping numbering plan with a first
+// generation. Writes the erase batch and, for a version change, the new-configuration batch; the main window
+// is left without a database afterwards.
+class TFormUpgrade : public QDialog {
+    Q_OBJECT
+public:
+    TFormUpgrade(QWidget* owner, NodeSession& session);
+
+    // What the main window does: the first generation of the VNR path, and leaving the database afterwards.
+    std::function<void()> RunFirstGeneration;
+    std::function<void()> AfterUpgrade;
+
+    void FormShow();
+    void lstPexonChange();
+    void RunOkRule();
+    void BtnOKClick();
+    // False with a message when a board's number block equals its extension-link block.
+    bool CheckPrefvsSpref();
+
+    QComboBox* lstPexon = nullptr;
+    QComboBox* lstQMX = nullptr;
+    QCheckBox* chbNUNP = nullptr;
+    QLabel* LabelPexon = nullptr;
+    QLabel* LabelQMX = nullptr;
+    QLabel* InfoPanel = nullptr;
+    QPushButton* BtnOK = nullptr;
+    QPushButton* BtnVirtualNodes = nullptr;
+    QPushButton* BtnVnac = nullptr;
+
+private:
+    void fillCordless(const QString& keep);
+    QString currentCordless() const;
+    NodeSession& session_;
+    int mdc_ = 0;
+    int qmx_ = 0;
+};
+
+} // namespace cordavo
