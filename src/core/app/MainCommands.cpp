@@ -97,7 +97,6 @@ struct Row {
 
 const char* const kOverviews = "statistics and overviews";
 const char* const kUpgrade = "version upgrade";
-const char* const kPlanning = "planning data import";
 const char* const kHolder = "holds a mode, not a command";
 
 const QList<Row>& rows() {
@@ -123,7 +122,7 @@ const QList<Row>& rows() {
         {{"itmBothUser", K::Menu, {}},                     always, bothSubscriberEditors},
         {{"itmUserV22", K::Item, "V2.2 standard"},         always, always},
         {{"itmUserV23", K::Item, {}},                      always, always},
-        {{"mnuPlandor", K::Item, kPlanning},               always, always},
+        {{"mnuPlandor", K::Item, {}},                      writable, always},
         {{"mnISS", K::Item, kOverviews},                   always, always},
         {{"mnuView", K::Menu, {}},                         always, always},
         {{"mnuViewBRQ", K::Item, kOverviews},              always, always},

@@ -60,14 +60,14 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "BtnInfo",
                                     "BtnHelp"};
 // On in the form description and with a database (the Cordless menu and its buttons whose windows exist).
-const Names kEditors = {"MenuQMX", "BtnQMXConfig",     "BtnBasestations", "BtnGlobal",
-                        "BtnUser", "mnuConfigBSTrace", "BtnShowUser",     "mnuConfigTrace",
+const Names kEditors = {"MenuQMX",        "BtnQMXConfig",        "BtnBasestations", "BtnGlobal",
+                        "BtnUser",        "mnuConfigBSTrace",    "BtnShowUser",     "mnuConfigTrace",
                         "BtnConfigTrace", "BtnShowBasestations", "BtnStatistic"};
 // On with a database, also a read-only one.
 const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld", "mnuplaus"};
 // On with a database that this copy may write.
-const Names kWriting = {"mnuGenerateNew", "mnuGenerateDelta", "UndoUpgradeV30V201", "BtnGenerateNew",
-                        "BtnGenerateDelta", "mnuUpload",        "BtnUpload"};
+const Names kWriting = {"mnuGenerateNew",   "mnuGenerateDelta", "UndoUpgradeV30V201", "BtnGenerateNew",
+                        "BtnGenerateDelta", "mnuUpload",        "BtnUpload",          "mnuPlandor"};
 const Names kHidden = {"mnuExecZdvQmx2V3", "itmBothUser", "MenuMdcEinschalten", "mnuOptoffline",
                        "mnuTest",          "itmDevOnly",  "DebugLog",           "mnuOutput",
                        "mnuVonLinkora",    "mnuVonZDV",   "BtnLogonClose",      "BtnLogoffClose"};
@@ -213,7 +213,7 @@ void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     QTest::addColumn<Names>("allowed");
     const Names overviews = {"mnuViewBRQ", "mnISS"};
     // Every state; the start item of the oldest build never.
-    const Names base = overviews + Names{"itmUserV22", "mnuPlandor", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
+    const Names base = overviews + Names{"itmUserV22", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
     const Names readers = {"BtnShowBRQ"};
     const Names writers = {"mnuUpgrade"};
     QTest::newRow("form description") << withDb(MainDbState::FormDescription) << base + readers;
