@@ -20,13 +20,6 @@ namespace {
 constexpr int kBoards = 500;
 constexpr int kPairs = 7;
 
-template <typename F> double Seconds(F&& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
 void MakeNode(const QString& folder) {
     CopyFolderDatabase(QStringLiteral(CORDAVO_PROGRAM_DIR "/Data/Empty"), folder);
     FolderDatabase db(folder);

@@ -7,7 +7,6 @@
 #include "core/views/ListFile.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 
 using namespace cordavo;
@@ -17,13 +16,6 @@ namespace {
 
 constexpr int kRows = 10000;
 constexpr int kPairs = 7;
-
-template <typename F> double Seconds(F&& work) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e9;
-}
 
 SubscriberOverview Open(const QString& folder) {
     SubscriberOverview o(folder, OverviewOptions{});

@@ -433,6 +433,11 @@ QByteArray PbxSimulator::Container(const QString& type, int ltu, int slot, int p
     return containers_.value(ContainerKey(type.toUpper(), ltu, slot, port));
 }
 
+void PbxSimulator::WithholdContainer(const QString& type, int ltu, int slot, int port) {
+    QMutexLocker lock(&mutex_);
+    withheld_.insert(ContainerKey(type.toUpper(), ltu, slot, port));
+}
+
 void PbxSimulator::SetContainerBytes(const QString& type, int ltu, int slot, int position,
                                      const QByteArray& bytes, int port) {
     QMutexLocker lock(&mutex_);
@@ -847,6 +852,7 @@ PbxSimulator::Reply PbxSimulator::container(const QString& verb, const QString& 
     // The dynamic base-station data tell their fill length first: the reader takes the counters by it.
     if (type == "BSDC") lines << Format("FillLengthAnswer", lang).arg(fill);
     for (const QString& k : keys) {
+        if (withheld_.contains(k)) continue;
         const QStringList f = k.split('|');
         QByteArray c = containers_.value(k);
         if (c.size() < fill) c.append(QByteArray(fill - c.size(), char(0xFF)));

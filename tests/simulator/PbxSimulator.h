@@ -8,6 +8,7 @@
 // on request. The answer formats come from a data file.
 #include <QByteArray>
 #include <QMap>
+#include <QSet>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -177,6 +178,8 @@ public:
     void SetContainerBytes(const QString& type, int ltu, int slot, int position, const QByteArray& bytes,
                            int port = -1);
     int FillLength(const QString& type) const;
+    // A display of this board's container completes without its table, as for a board that gives no answer.
+    void WithholdContainer(const QString& type, int ltu, int slot, int port = -1);
     void SetFillLength(const QString& type, int length);
     // The per-port D-channel states (4 on, 5 off) a board writes into its CDAC from 71 when asked by 24
     // bytes "06" there; a switching written there (01 on, 02 off, 03 off and on) turns them.
@@ -269,6 +272,7 @@ private:
     QMap<QString, SyncScript> scripts_;
     QMap<QString, QMap<QString, QString>> destinations_; // number -> key -> value
     QMap<QString, QByteArray> containers_;
+    QSet<QString> withheld_; // container keys whose displays show no table
     QMap<QString, QMap<QString, QString>> subscribers_; // number -> key -> value
     QMap<QString, int> fillLength_;
     QMap<QString, QList<int>> portStates_; // "ltu|slot" -> state per port

@@ -99,6 +99,17 @@ private slots:
         // The positional display form reads from the position on.
         Answer(sim, "AEND-BRQB:CTYP=CDAC,TYP=DATEN,TRANSFER=JA,LTU=2,EBT=31,POS=71,FORMAT=HEX,KMDARY=04-05;");
         QVERIFY(Answer(sim, "AB-BRQB:CDAC,DATEN,2,31,71,24;").contains("| 0071   | 04 05 FF"));
+        // The trace read-back's display of the whole container, in both languages: from byte 0 to the end.
+        for (const QString& command :
+             {QString("AB-BRQB:CDAC,DATEN,2,31,,;"), QString("DISP-BRQB:CDAC,DATA,2,31,,;")}) {
+            const QString whole = Answer(sim, command);
+            QVERIFY2(
+                whole.contains(command.startsWith("AB") ? "LTU = 2  EBT = 31\r\n" : "LTU = 2  SLOT = 31\r\n"),
+                qPrintable(whole));
+            QVERIFY(whole.contains("| 0000   | FF FF"));
+            QVERIFY(whole.contains("| 0064   | FF FF FF FF FF FF FF 04 05 FF"));
+            QVERIFY(whole.contains("| 0976   | "));
+        }
         // A fill length can be changed and is reported.
         Answer(sim, "CHANGE-BRQB:CTYPE=BSDC,TYPE=FILLEN,FILLEN=26;");
         QVERIFY(Answer(sim, "DISP-BRQB:CTYPE=BSDC,TYPE=FILLEN;").contains("FILL LENGTH = 26"));

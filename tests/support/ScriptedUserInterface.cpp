@@ -44,6 +44,7 @@ void ScriptedUserInterface::ShowList(const QString& caption, const QStringList& 
 }
 
 QString ScriptedUserInterface::ChooseFile(const FileRequest& request) {
+    fileRequests_ << request;
     Answer a;
     if (!take("file: " + request.caption, a) || !a.accept) return QString();
     return a.text;

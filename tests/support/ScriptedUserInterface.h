@@ -36,6 +36,8 @@ public:
     int PendingAnswers() const { return static_cast<int>(answers_.size()); }
 
     const QList<Record>& Messages() const { return messages_; }
+    // Every file dialog asked for, in order.
+    const QList<FileRequest>& FileRequests() const { return fileRequests_; }
     QStringList Texts() const;
     void Clear() { messages_.clear(); }
     int ProgressUpdates() const { return progressUpdates_; }
@@ -58,6 +60,7 @@ private:
     bool take(const QString& what, Answer& answer);
     std::deque<Answer> answers_;
     QList<Record> messages_;
+    QList<FileRequest> fileRequests_;
     int progressUpdates_ = 0;
     int stopAt_ = 0;
     bool interactive_ = true;

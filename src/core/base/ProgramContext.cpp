@@ -1,6 +1,7 @@
 #include "core/base/ProgramContext.h"
 
 #include "core/base/LanguageState.h"
+#include "core/base/IssState.h"
 #include "core/base/TracePointTable.h"
 #include "platform/files/Paths.h"
 
@@ -18,7 +19,7 @@ ProgramContext*& installed() {
 
 ProgramContext::ProgramContext(const BuildProfile& profile)
     : profile_(profile), language_(std::make_unique<LanguageState>()),
-      tracePoints_(std::make_unique<TracePointTable>()) {}
+      tracePoints_(std::make_unique<TracePointTable>()), iss_(std::make_unique<IssState>()) {}
 
 ProgramContext::~ProgramContext() = default;
 

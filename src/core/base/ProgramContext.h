@@ -43,6 +43,8 @@ struct LanguageState;
 class ProgramSettings;
 // The trace points of the program folder (TracePointTable.h).
 struct TracePointTable;
+// What the synchronisation overview read of the master boards (IssState.h).
+struct IssState;
 
 // What the program keeps for its whole run: switches, command line, folders, UI language, settings, the trace
 // points and a little run state. Programs make one in main() (ProgramScope) before anything else; tests make
@@ -95,6 +97,9 @@ public:
     // --- The trace points of the line card software, loaded from the program folder (LoadTracePoints).
     TracePointTable& TracePoints() { return *tracePoints_; }
 
+    // --- The master boards' synchronisation data as last read: it stays for the program run.
+    IssState& Iss() { return *iss_; }
+
     // --- UI language: 0 German, 1 English; also the language table's column of the current text.
     int LanguageIndex = 0;
     int PreviousLanguage = 0; // before the last SetLanguage: the language of texts not yet re-shown
@@ -122,6 +127,7 @@ private:
     std::once_flag settingsMade_;
     std::shared_ptr<ProgramSettings> settings_; // shared: it goes without the context knowing its type
     std::unique_ptr<TracePointTable> tracePoints_;
+    std::unique_ptr<IssState> iss_;
 };
 
 // The context of this run: the one the innermost ProgramScope installed. Code that runs before any scope

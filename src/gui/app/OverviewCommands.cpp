@@ -3,6 +3,8 @@
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/GenerationCommands.h"
+#include "gui/views/FormISS.h"
+#include "gui/views/FormShowBase.h"
 #include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
 #include "gui/views/FormStat.h"
@@ -17,6 +19,16 @@ void WireOverviewCommands(TFormMain* main) {
     };
     main->WireCommand(main->Form().mnuViewUser, users);
     main->WireCommand(main->Form().BtnShowUser, users);
+    // ShowBoardOverview
+    const auto boards = [main] {
+        if (NodeSession* session = CurrentNode()) ShowBoardOverview(main, *session);
+    };
+    main->WireCommand(main->Form().mnuViewBRQ, boards);
+    main->WireCommand(main->Form().BtnShowBRQ, boards);
+    // mnISSClick
+    main->WireCommand(main->Form().mnISS, [main] {
+        if (NodeSession* session = CurrentNode()) ShowIssOverview(main, *session);
+    });
     // ShowBaseStationOverview
     const auto ports = [main] {
         if (NodeSession* session = CurrentNode())

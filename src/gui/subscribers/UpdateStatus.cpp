@@ -3,14 +3,13 @@
 #include "core/base/MessageBox.h"
 #include "core/base/Translation.h"
 #include "gui/base/HelpWindow.h"
+#include "gui/base/MemoFile.h"
 #include "gui/base/TranslateControls.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_UpdateStatus.h"
 
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace cordavo {
@@ -79,16 +78,7 @@ QStringList TFormUpdateStatus::MemoLines() const {
 }
 
 void TFormUpdateStatus::BtnSaveClick() {
-    FileRequest request;
-    request.mode = FileRequest::Mode::Save;
-    request.filter = Translate("Textdateien") + " (*.txt *.TXT);;" + Translate("Alle Dateien") + " (*)";
-    QString file = Ui().ChooseFile(request);
-    if (file.isEmpty()) return;
-    if (QFileInfo(file).suffix().isEmpty()) file += ".txt";
-    QSaveFile out(file);
-    const QByteArray text = (MemoLines().join("\r\n") + "\r\n").toUtf8();
-    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.commit())
-        ShowMsg(Translate("Fehler beim Schreiben der Datei") + " " + file, MessageKind::Error, BtnOk, false);
+    SaveMemoLines(MemoLines());
 }
 
 void TFormUpdateStatus::BtnCancelClick() {

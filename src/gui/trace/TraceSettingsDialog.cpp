@@ -7,14 +7,18 @@
 #include "core/base/WorkingDir.h"
 #include "core/trace/TracePoints.h"
 #include "core/tracesend/TraceBatches.h"
+#include "core/tracesend/TraceReadBack.h"
 #include "gui/base/HelpWindow.h"
 #include "gui/base/TranslateControls.h"
 #include "gui/base/WindowGeneration.h"
+#include "gui/trace/FormUploadTraceSettings.h"
+#include "gui/trace/SubscriberTRID.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/UserInterface.h"
 #include "ui_TraceSettingsDialog.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QValidator>
 
 namespace cordavo {
@@ -162,11 +166,11 @@ TfrmTraceSettings::TfrmTraceSettings(QWidget* parent)
     connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->BTnHelp, &QPushButton::clicked, this, [this] { ShowHelp(); });
 
-    // The read-back, the subscriber's trace id and the status requests come with their own step.
-    ui->BtnUpload->setEnabled(false);
-    ui->BtnTFIdNumber->setEnabled(false);
-    ui->GrpStatusRequest->setEnabled(false);
+    connect(ui->BtnUpload, &QPushButton::clicked, this, [this] { BtnUploadClick(); });
+    connect(ui->BtnTFIdNumber, &QPushButton::clicked, this, [this] { BtnTFIdNumberClick(); });
+    PrepareStatusRequests();
     ui->ChkOffline->setVisible(Program().IsSwitchSet(Switch::Developer));
+    ui->EdtSRAdditionalDigits->setVisible(Program().IsSwitchSet(Switch::Developer));
     ui->CmbTFIdType->setVisible(false);
     ui->CmbTFIdNumber->setVisible(false);
     ui->BtnTFIdNumber->setVisible(false);
@@ -214,11 +218,12 @@ bool TfrmTraceSettings::OpenNode(const QString& nodeFolder, const QString& nodeN
     nodeName_ = nodeName;
     readOnly_ = readOnly;
     TranslateControls(this);
-    for (QPushButton* b : {ui->BtnGlobalSave, ui->BtnTFSave, ui->BtnSFSave})
+    for (QPushButton* b : {ui->BtnGlobalSave, ui->BtnTFSave, ui->BtnSFSave, ui->BtnSRSave})
         b->setEnabled(false);
     for (QPushButton* b : {ui->BtnTFReset, ui->BtnTFResetAll, ui->BtnSFReset, ui->BtnSFResetAll,
-                           ui->BtnFirstGen, ui->BtnDeltaGen})
+                           ui->BtnSRReset, ui->BtnSRResetAll, ui->BtnFirstGen, ui->BtnDeltaGen})
         b->setEnabled(!readOnly);
+    trid_ = std::make_unique<TSubscriberTRID>(subscribers_, this);
     ui->BtnExecuteAMOs->setEnabled(bool(RunBatches));
     const bool ok = Guarded([this] {
         db_.Open(folder_, readOnly_ ? FolderDatabase::Mode::ReadOnly : FolderDatabase::Mode::ReadWrite);
@@ -249,7 +254,8 @@ int TfrmTraceSettings::SelectedBoardKey() const {
 }
 
 bool TfrmTraceSettings::CheckWhetherSomethingChanged() const {
-    return ui->BtnGlobalSave->isEnabled() || ui->BtnTFSave->isEnabled() || ui->BtnSFSave->isEnabled();
+    return ui->BtnGlobalSave->isEnabled() || ui->BtnTFSave->isEnabled() || ui->BtnSFSave->isEnabled() ||
+           ui->BtnSRSave->isEnabled();
 }
 
 bool TfrmTraceSettings::Guarded(const std::function<void()>& step) {
@@ -299,7 +305,8 @@ void TfrmTraceSettings::Changed(Group group) {
 QPushButton* TfrmTraceSettings::SaveButton(Group group) const {
     return group == GlobalGroup        ? ui->BtnGlobalSave
            : group == TraceFilterGroup ? ui->BtnTFSave
-                                       : ui->BtnSFSave;
+           : group == StopFilterGroup  ? ui->BtnSFSave
+                                       : ui->BtnSRSave;
 }
 
 // --- Board and index changes ---
@@ -323,15 +330,17 @@ void TfrmTraceSettings::CmbBRQNoChange() {
     shownEntry_ = entry;
     shownKey_ = key;
     loading_ = true;
-    for (QComboBox* c : {ui->CmbTFIndex, ui->CmbSFIndex})
+    for (QComboBox* c : {ui->CmbTFIndex, ui->CmbSFIndex, ui->CmbSRIndex})
         c->setCurrentIndex(0);
-    previous_[TraceFilterGroup] = previous_[StopFilterGroup] = 0;
+    previous_[TraceFilterGroup] = previous_[StopFilterGroup] = previous_[StatusRequestGroup] = 0;
     loading_ = false;
     LoadValuesFromDb();
+    ui->BtnUpload->setEnabled(key != kNetworkKey && !readOnly_);
 }
 
 void TfrmTraceSettings::LoadValuesFromDb() {
     if (!readOnly_) Guarded([this] { ResetTraceCommand(db_, shownKey_); });
+    LoadStatusRequests(ui->CmbSRIndex->currentIndex());
     LoadTraceFilter(ui->CmbTFIndex->currentIndex());
     LoadStopFilter(ui->CmbSFIndex->currentIndex());
     LoadGLobalDb();
@@ -412,7 +421,9 @@ void TfrmTraceSettings::LoadStopFilter(int index) {
 
 void TfrmTraceSettings::IndexChange(Group group, int index) {
     if (loading_) return;
-    QComboBox* list = group == TraceFilterGroup ? ui->CmbTFIndex : ui->CmbSFIndex;
+    QComboBox* list = group == TraceFilterGroup  ? ui->CmbTFIndex
+                      : group == StopFilterGroup ? ui->CmbSFIndex
+                                                 : ui->CmbSRIndex;
     auto select = [this, list](int i) {
         loading_ = true;
         list->setCurrentIndex(i);
@@ -433,8 +444,10 @@ void TfrmTraceSettings::IndexChange(Group group, int index) {
     }
     if (group == TraceFilterGroup)
         LoadTraceFilter(index);
-    else
+    else if (group == StopFilterGroup)
         LoadStopFilter(index);
+    else
+        LoadStatusRequests(index);
     previous_[group] = index;
 }
 
@@ -457,7 +470,8 @@ int TfrmTraceSettings::TraceControl() const {
 bool TfrmTraceSettings::SaveGroup(Group group, bool check) {
     QPushButton* button = SaveButton(group);
     if (!button->isEnabled()) return true;
-    if (check && !CheckForTriggerRequestLocation(group != StopFilterGroup, group != TraceFilterGroup))
+    if (check && group != StatusRequestGroup &&
+        !CheckForTriggerRequestLocation(group != StopFilterGroup, group != TraceFilterGroup))
         return false;
     const int key = shownKey_;
     std::function<void(FolderDatabase&)> write;
@@ -481,6 +495,10 @@ bool TfrmTraceSettings::SaveGroup(Group group, bool check) {
         v.Location = ChosenLocation(ui->CmbTFLocation);
         const int index = ui->CmbTFIndex->currentIndex();
         write = [key, index, v](FolderDatabase& db) { WriteTraceFilter(db, key, index, v); };
+    } else if (group == StatusRequestGroup) {
+        const StatusRequestValues v = StatusRequestShown();
+        const int index = ui->CmbSRIndex->currentIndex();
+        write = [key, index, v](FolderDatabase& db) { WriteStatusRequest(db, key, index, v); };
     } else {
         StopFilterValues v;
         v.FeatureId = MakeUpHexField(ui->EditSFFeatureId->text());
@@ -512,14 +530,16 @@ bool TfrmTraceSettings::SaveGroup(Group group, bool check) {
         LoadGLobalDb();
     else if (group == TraceFilterGroup)
         LoadTraceFilter(ui->CmbTFIndex->currentIndex());
-    else
+    else if (group == StopFilterGroup)
         LoadStopFilter(ui->CmbSFIndex->currentIndex());
+    else
+        LoadStatusRequests(ui->CmbSRIndex->currentIndex());
     return true;
 }
 
 bool TfrmTraceSettings::SaveAll(bool check) {
     bool all = true;
-    for (Group g : {GlobalGroup, TraceFilterGroup, StopFilterGroup})
+    for (Group g : {GlobalGroup, TraceFilterGroup, StopFilterGroup, StatusRequestGroup})
         all = SaveGroup(g, check) && all;
     return all;
 }
@@ -552,6 +572,9 @@ void TfrmTraceSettings::ResetAll(Group group) {
     if (group == TraceFilterGroup) {
         WriteKey([key](FolderDatabase& db) { ClearTraceFilters(db, key); });
         LoadTraceFilter(ui->CmbTFIndex->currentIndex());
+    } else if (group == StatusRequestGroup) {
+        WriteKey([key](FolderDatabase& db) { ClearStatusRequests(db, key); });
+        LoadStatusRequests(ui->CmbSRIndex->currentIndex());
     } else {
         const int control =
             TraceControlBits(ui->ChkActiveTraceFilter->isChecked(), ui->ChkActiveStopFilter->isChecked(), 0);
@@ -791,6 +814,260 @@ void TfrmTraceSettings::done(int result) {
         SaveAll(true);
     db_.Close();
     QDialog::done(result);
+}
+
+// --- Status requests ---
+
+TfrmTraceSettings::EntrySlot TfrmTraceSettings::Slot(int i) const {
+    switch (i) {
+    case 0:
+        return {ui->LblSRAdditional_1, ui->CmbSRAdditional_1, ui->EdtSRAdditionalHex_1,
+                ui->LblSRAdditionalData_1};
+    case 1:
+        return {ui->LblSRAdditional_2, ui->CmbSRAdditional_2, ui->EdtSRAdditionalHex_2,
+                ui->LblSRAdditionalData_2};
+    case 2:
+        return {ui->LblSRAdditional_3, ui->CmbSRAdditional_3, ui->EdtSRAdditionalHex_3,
+                ui->LblSRAdditionalData_3};
+    default:
+        return {ui->LblSRAdditional_4, ui->CmbSRAdditional_4, ui->EdtSRAdditionalHex_4,
+                ui->LblSRAdditionalData_4};
+    }
+}
+
+void TfrmTraceSettings::PrepareStatusRequests() {
+    loading_ = true;
+    for (int i = 0; i < kStatusRequestCount; ++i)
+        ui->CmbSRIndex->addItem(QString::number(i));
+    for (const TypeLWComponent& c : StatusRequestCatalogue())
+        ui->CmbSRComponent->addItem(c.Name);
+    ui->CmbSRComponent->setCurrentIndex(-1);
+    ui->CmbRequestType->addItems({Translate("Single"), Translate("Cyclic")});
+    ui->EditSRPeriod->setMaxLength(3);
+    ui->EditSRPeriod->setValidator(new DigitsValidator(3, ui->EditSRPeriod));
+    ui->EdtSRAdditionalDigits->setReadOnly(true);
+    loading_ = false;
+    SetAdditionalDigitsInvisible();
+
+    connect(ui->CmbSRIndex, &QComboBox::currentIndexChanged, this,
+            [this](int i) { IndexChange(StatusRequestGroup, i); });
+    connect(ui->CmbSRComponent, &QComboBox::currentIndexChanged, this, [this] {
+        if (!loading_) CmbSRComponentChange();
+    });
+    connect(ui->CmbSRStatusType, &QComboBox::currentIndexChanged, this, [this] {
+        if (!loading_) CmbSRStatusTypeChange();
+    });
+    connect(ui->CmbRequestType, &QComboBox::currentIndexChanged, this, [this] {
+        if (!loading_) CmbRequestTypeChange();
+    });
+    connect(ui->EditSRPeriod, &QLineEdit::textChanged, this, [this] { Changed(StatusRequestGroup); });
+    for (int i = 0; i < kEntrySlots; ++i) {
+        const EntrySlot slot = Slot(i);
+        connect(slot.List, &QComboBox::currentIndexChanged, this, [this] { Changed(StatusRequestGroup); });
+        connect(slot.Edit, &QLineEdit::textChanged, this, [this] { Changed(StatusRequestGroup); });
+    }
+    connect(ui->BtnSRSave, &QPushButton::clicked, this, [this] { SaveGroup(StatusRequestGroup, true); });
+    connect(ui->BtnSRReset, &QPushButton::clicked, this, [this] { BtnSRResetClick(); });
+    connect(ui->BtnSRResetAll, &QPushButton::clicked, this, [this] { ResetAll(StatusRequestGroup); });
+}
+
+StatusRequestContext TfrmTraceSettings::SRContext() const {
+    return {subscribers_, shownKey_};
+}
+
+const TypeStatusRequest* TfrmTraceSettings::ChosenStatusType() const {
+    const int c = ui->CmbSRComponent->currentIndex();
+    const int t = ui->CmbSRStatusType->currentIndex();
+    const QList<TypeLWComponent>& catalogue = StatusRequestCatalogue();
+    if (c < 0 || c >= catalogue.size() || t < 0 || t >= catalogue[c].Count()) return nullptr;
+    return &catalogue[c].StatusRequests[t];
+}
+
+void TfrmTraceSettings::SetAdditionalDigitsInvisible() {
+    for (int i = 0; i < kEntrySlots; ++i) {
+        const EntrySlot slot = Slot(i);
+        for (QWidget* w : std::initializer_list<QWidget*>{slot.Caption, slot.List, slot.Edit, slot.Fixed})
+            w->setVisible(false);
+    }
+}
+
+void TfrmTraceSettings::FillStatusTypes(int component) {
+    const bool was = loading_;
+    loading_ = true;
+    ui->CmbSRStatusType->clear();
+    if (component >= 0 && component < StatusRequestCatalogue().size())
+        for (const TypeStatusRequest& t : StatusRequestCatalogue()[component].StatusRequests)
+            ui->CmbSRStatusType->addItem(t.ListText());
+    ui->CmbSRStatusType->setCurrentIndex(-1);
+    loading_ = was;
+}
+
+void TfrmTraceSettings::CmbSRComponentChange() {
+    FillStatusTypes(ui->CmbSRComponent->currentIndex());
+    SetAdditionalDigitsInvisible();
+    Changed(StatusRequestGroup);
+}
+
+void TfrmTraceSettings::CmbSRStatusTypeChange() {
+    BuildEntrySlots();
+    Changed(StatusRequestGroup);
+}
+
+void TfrmTraceSettings::BuildEntrySlots() {
+    const bool was = loading_;
+    loading_ = true;
+    SetAdditionalDigitsInvisible();
+    if (const TypeStatusRequest* type = ChosenStatusType()) {
+        const StatusRequestContext context = SRContext();
+        for (int i = 0; i < kEntrySlots; ++i) {
+            const TypeAdditionalEntries& e = type->Entries[i];
+            if (e.Kind == EntryNone) continue;
+            const EntrySlot slot = Slot(i);
+            const EntryShown shown = ReadEntry(e, srStored_, context);
+            slot.Caption->setText(e.Caption);
+            slot.Caption->setVisible(true);
+            if (e.Kind == EntryList) {
+                slot.List->clear();
+                slot.List->addItems(shown.Items);
+                slot.List->setCurrentIndex(shown.Selected);
+                slot.List->setFixedWidth(121);
+                slot.List->setVisible(true);
+            } else if (e.Kind == EntryFixed) {
+                slot.Fixed->setText(shown.Text);
+                slot.Fixed->setVisible(true);
+            } else {
+                QLineEdit* edit = slot.Edit;
+                const QValidator* old = edit->validator();
+                edit->setValidator(nullptr);
+                delete old;
+                int width = 0;
+                if (e.Kind == EntryText) {
+                    edit->setMaxLength(std::max(1, e.MaxLength));
+                    width = e.Bytes() > 3 ? 10 * e.Bytes() : 35;
+                } else {
+                    static const int bytes[] = {8, 7, 4, 2, 1};
+                    static const int widths[] = {161, 161, 81, 49, 25};
+                    const int n = bytes[e.Kind - EntryHex8];
+                    SetHex(edit, n);
+                    width = widths[e.Kind - EntryHex8];
+                }
+                edit->setText(shown.Text);
+                // The width of the field's own text at least, so a larger font cuts nothing off.
+                const int needed =
+                    edit->fontMetrics().horizontalAdvance(QString(edit->maxLength(), u'W')) + 10;
+                edit->setFixedWidth(std::max(width, std::min(needed, 2 * width)));
+                edit->setVisible(true);
+            }
+        }
+    }
+    loading_ = was;
+}
+
+void TfrmTraceSettings::LoadStatusRequests(int index) {
+    StatusRequestValues v;
+    if (!Guarded([this, &v, index] { v = ReadStatusRequest(db_, shownKey_, index); })) return;
+    loading_ = true;
+    srStored_ = v.AdditionalDigits;
+    SetAdditionalDigitsInvisible();
+    bool ok = false;
+    const int code = v.Component.toInt(&ok);
+    const int component = ok ? StatusComponentIndex(code) : -1;
+    ui->CmbSRComponent->setCurrentIndex(component);
+    FillStatusTypes(component);
+    if (component >= 0) {
+        const int typeCode = v.Type.toInt(&ok);
+        if (ok)
+            ui->CmbSRStatusType->setCurrentIndex(
+                StatusTypeIndex(StatusRequestCatalogue()[component], typeCode, srStored_));
+        BuildEntrySlots();
+    }
+    QStringList bytes;
+    const QString digits = QString(srStored_).remove(u' ');
+    for (qsizetype i = 0; i < digits.size(); i += 2)
+        bytes << digits.mid(i, 2);
+    ui->EdtSRAdditionalDigits->setText(bytes.join(u' '));
+    const QString period = v.Period.isEmpty() ? QStringLiteral("0") : v.Period;
+    ui->EditSRPeriod->setText(period);
+    const bool single = period == u"0";
+    ui->CmbRequestType->setCurrentIndex(single ? 0 : 1);
+    ui->EditSRPeriod->setEnabled(!single);
+    loading_ = false;
+    ui->BtnSRSave->setEnabled(false);
+}
+
+StatusRequestValues TfrmTraceSettings::StatusRequestShown() const {
+    StatusRequestValues v;
+    const int c = ui->CmbSRComponent->currentIndex();
+    if (c >= 0 && c < StatusRequestCatalogue().size())
+        v.Component = QString::number(StatusRequestCatalogue()[c].Code);
+    if (const TypeStatusRequest* type = ChosenStatusType()) {
+        v.Type = QString::number(type->Code);
+        QList<EntryShown> values;
+        for (int i = 0; i < kAdditionalEntries; ++i) {
+            EntryShown value;
+            if (i < kEntrySlots) {
+                const EntrySlot slot = Slot(i);
+                const int kind = type->Entries[i].Kind;
+                for (int j = 0; j < slot.List->count(); ++j)
+                    value.Items << slot.List->itemText(j);
+                value.Selected = slot.List->currentIndex();
+                value.Text = kind == EntryFixed ? slot.Fixed->text() : slot.Edit->text();
+            }
+            values << value;
+        }
+        v.AdditionalDigits = AdditionalDigitsOf(*type, values, SRContext());
+    }
+    v.Period = ui->EditSRPeriod->text();
+    return v;
+}
+
+void TfrmTraceSettings::CmbRequestTypeChange() {
+    const bool single = ui->CmbRequestType->currentIndex() == 0;
+    if (single) ui->EditSRPeriod->setText(QStringLiteral("0"));
+    ui->EditSRPeriod->setEnabled(!single);
+    Changed(StatusRequestGroup);
+}
+
+void TfrmTraceSettings::BtnSRResetClick() {
+    loading_ = true;
+    ui->CmbSRComponent->setCurrentIndex(-1);
+    FillStatusTypes(-1);
+    ui->CmbRequestType->setCurrentIndex(0);
+    ui->EditSRPeriod->setText(QStringLiteral("0"));
+    ui->EditSRPeriod->setEnabled(false);
+    for (int i = 0; i < kEntrySlots; ++i) {
+        Slot(i).List->setCurrentIndex(-1);
+        Slot(i).Edit->clear();
+    }
+    SetAdditionalDigitsInvisible();
+    loading_ = false;
+    Changed(StatusRequestGroup);
+}
+
+// --- Read-back and the subscriber's trace id ---
+
+void TfrmTraceSettings::BtnUploadClick() {
+    if (!Writable() || shownKey_ == kNetworkKey) return;
+    TraceReadBackRequest request;
+    request.NodeFolder = folder_;
+    request.Key = shownKey_;
+    request.Offline = ui->ChkOffline->isVisible() && ui->ChkOffline->isChecked();
+    request.Link = Link;
+    setCursor(Qt::WaitCursor);
+    {
+        TFormUploadTraceSettings window(request, this);
+        window.exec();
+    }
+    unsetCursor();
+    // The read-back marked what it replaced; the window shows the rows as they are now.
+    LoadValuesFromDb();
+}
+
+void TfrmTraceSettings::BtnTFIdNumberClick() {
+    if (!trid_) trid_ = std::make_unique<TSubscriberTRID>(subscribers_, this);
+    const QString id = trid_->exec() == QDialog::Accepted ? trid_->TraceId() : QString();
+    ui->EditTFIdNumber->setText(id);
+    ui->BtnTFIdNumber->setText(id);
 }
 
 void ShowTraceSettings(QWidget* owner, const QString& nodeFolder, const QString& nodeName, bool readOnly,

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/trace/TraceTables.h"
+#include "core/tracesend/StatusRequests.h"
 #include "core/tracesend/TraceSubscribers.h"
 #include "platform/store/FolderDatabase.h"
 
@@ -10,6 +11,7 @@
 #include <memory>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -20,10 +22,13 @@ class TfrmTraceSettings;
 namespace cordavo {
 
 class FolderDatabase;
+class TLinkora;
+class TSubscriberTRID;
 
 // The line-card trace settings of the open node, one board key at a time (a board, the whole node, the whole
-// network): the global block, the trace filters and the stop filters, each group saved by its own button,
-// and the first and delta trace batches. Made fresh for every opening.
+// network): the global block, the trace filters, the stop filters and the status requests, each group saved
+// by its own button, the first and delta trace batches, and the read-back of the cards. Made fresh for every
+// opening.
 class TfrmTraceSettings : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +41,8 @@ public:
 
     // The batch runner, opened by "AMOs ausführen"; unset, the button is disabled.
     std::function<void()> RunBatches;
+    // The link the read-back goes through; unset, the program's.
+    TLinkora* Link = nullptr;
 
     int SelectedBoardKey() const;
     const QList<TraceSubscriber>& SubscriberList() const { return subscribers_; }
@@ -48,7 +55,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    enum Group { GlobalGroup, TraceFilterGroup, StopFilterGroup };
+    enum Group { GlobalGroup, TraceFilterGroup, StopFilterGroup, StatusRequestGroup };
 
     void FillLists();
     bool FixDBs();
@@ -76,6 +83,29 @@ private:
     void ToggleStopFilter(bool on);
     bool CheckForTriggerRequestLocation(bool traceFilters, bool stopFilters);
     void BtnGenClick(bool delta);
+    void BtnUploadClick();
+    void BtnTFIdNumberClick();
+
+    // --- The status requests ---
+    struct EntrySlot {
+        QLabel* Caption;
+        QComboBox* List;
+        QLineEdit* Edit;
+        QLabel* Fixed;
+    };
+    EntrySlot Slot(int i) const;
+    void PrepareStatusRequests();
+    void LoadStatusRequests(int index);
+    void FillStatusTypes(int component);
+    void CmbSRComponentChange();
+    void CmbSRStatusTypeChange();
+    void BuildEntrySlots();
+    void SetAdditionalDigitsInvisible();
+    void CmbRequestTypeChange();
+    void BtnSRResetClick();
+    const TypeStatusRequest* ChosenStatusType() const;
+    StatusRequestValues StatusRequestShown() const;
+    StatusRequestContext SRContext() const;
 
     // Runs a database step; a store error is shown and false returned, the dialog stays as it was.
     bool Guarded(const std::function<void()>& step);
@@ -99,7 +129,9 @@ private:
     QList<TraceSubscriber> subscribers_;
     int shownKey_ = 0;
     int shownEntry_ = 0;
-    int previous_[3] = {0, 0, 0};
+    int previous_[4] = {0, 0, 0, 0};
+    QString srStored_; // Additional_Digits of the shown status request
+    std::unique_ptr<TSubscriberTRID> trid_;
     bool loading_ = false; // values shown by the dialog itself: nothing changed, nothing written
     int traceAmoLanguage_ = 0;
 };

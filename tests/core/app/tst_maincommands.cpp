@@ -25,8 +25,10 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
                                     "itmUser",
                                     "itmBothUser",
                                     "itmUserV23",
+                                    "mnISS",
                                     "mnuView",
                                     "mnuViewUser",
+                                    "mnuViewBRQ",
                                     "mnuViewBasestations",
                                     "mnuStat",
                                     "MenuPexon",
@@ -62,7 +64,7 @@ const Names kAlways = kFile + Names{"mnuExecZdvQmx3V0",
 // On in the form description and with a database (the Cordless menu and its buttons whose windows exist).
 const Names kEditors = {"MenuQMX",        "BtnQMXConfig",        "BtnBasestations", "BtnGlobal",
                         "BtnUser",        "mnuConfigBSTrace",    "BtnShowUser",     "mnuConfigTrace",
-                        "BtnConfigTrace", "BtnShowBasestations", "BtnStatistic"};
+                        "BtnConfigTrace", "BtnShowBasestations", "BtnStatistic",    "BtnShowBRQ"};
 // On with a database, also a read-only one.
 const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld", "mnuplaus"};
 // On with a database that this copy may write.
@@ -211,10 +213,10 @@ void TestMainCommands::enabledAndShown() {
 void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     QTest::addColumn<MainWindowState>("state");
     QTest::addColumn<Names>("allowed");
-    const Names overviews = {"mnuViewBRQ", "mnISS"};
+    const Names overviews = {};
     // Every state; the start item of the oldest build never.
     const Names base = overviews + Names{"itmUserV22", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
-    const Names readers = {"BtnShowBRQ"};
+    const Names readers = {};
     const Names writers = {"mnuUpgrade"};
     QTest::newRow("form description") << withDb(MainDbState::FormDescription) << base + readers;
     QTest::newRow("start") << withDb(MainDbState::Start) << base;

@@ -28,9 +28,12 @@
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/trace/FormUploadTraceSettings.h"
 #include "gui/trace/TraceSettingsDialog.h"
 #include "gui/views/FormGruppe.h"
+#include "gui/views/FormISS.h"
 #include "gui/views/FormPlaus.h"
+#include "gui/views/FormShowBase.h"
 #include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
 #include "gui/views/FormStat.h"
@@ -48,12 +51,14 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -324,7 +329,12 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         Click(tracer, "BtnCancel");
     }));
 
-    // The line-card trace settings of board 1: a trace filter on TP_DLCH_TO_LLME saved.
+    // The line-card trace settings of board 1: a trace filter on TP_DLCH_TO_LLME and a status request saved,
+    // the first trace batch run on the PBX, and the card's settings read back.
+    const QString traceBatch = QDir::homePath() + "/Cordavo/BRQTracer_First_BRQ1.amo";
+    // The generations' runner closed, as the user has it before opening it again from the trace settings.
+    if (TFormAMO* runner = main.Windows().Find<TFormAMO>()) runner->close();
+    user.files = QStringList{traceBatch, traceBatch};
     Fault(DriveModal<TfrmTraceSettings>(main.Action("mnuConfigTrace"), [](TfrmTraceSettings* dialog) {
         if (!Choose(dialog, "CmbBRQNo", "1")) return Fault("board 1 not offered in the trace settings");
         Child<QCheckBox>(dialog, "ChkActiveTraceFilter")->click();
@@ -332,7 +342,42 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         for (int i = 1; i < locations->count(); ++i)
             if (locations->itemText(i).contains("TP_DLCH_TO_LLME")) locations->setCurrentIndex(i);
         Click(dialog, "BtnTFSave");
+        Child<QComboBox>(dialog, "CmbSRIndex")->setCurrentIndex(1);
+        if (!Choose(dialog, "CmbSRComponent", "STB") ||
+            !Choose(dialog, "CmbSRStatusType", "STB_STATUS_TYP_READ_BLOCK - Code: 7"))
+            return Fault("no status request STB_STATUS_TYP_READ_BLOCK");
+        Type(dialog, "EdtSRAdditionalHex_1", "00 12 AB 00");
+        Type(dialog, "EdtSRAdditionalHex_2", "01 00");
+        Click(dialog, "BtnSRSave");
         Shoot(dialog, "18-line-card-trace");
+        Click(dialog, "BtnFirstGen");
+        Fault(DriveModal<TFormAMO>(dialog, "BtnExecuteAMOs", [](TFormAMO* runner) {
+            Child<QCheckBox>(runner, "CBxStapelAlsMakro")->setChecked(false);
+            Click(runner, "BtnAMOFile");
+            Click(runner, "BtnStart");
+            if (!runner->LastReport().AllAccepted()) Fault("the first trace batch was not accepted");
+            Click(runner, "BtnClose");
+        }));
+        // The read-back runs in the window's own event loop: looked at from a timer, never waited on inside
+        // it.
+        bool shot = false;
+        QTimer watch;
+        watch.setInterval(50);
+        QObject::connect(&watch, &QTimer::timeout, [&watch, &shot] {
+            auto* window = qobject_cast<TFormUploadTraceSettings*>(QApplication::activeModalWidget());
+            if (!window || !Child<QPushButton>(window, "BtnClose")->isEnabled() ||
+                window->MemoLines().join("").isEmpty())
+                return;
+            watch.stop();
+            shot = true;
+            if (!window->Outcome().Read) Fault("the trace settings of board 1 were not read back");
+            Shoot(window, "18c-line-card-trace-upload");
+            window->accept();
+        });
+        watch.start();
+        Click(dialog, "BtnUpload");
+        watch.stop();
+        if (!shot) Fault("the read-back window of the trace settings did not finish");
         Click(dialog, "BtnClose");
     }));
 
@@ -342,6 +387,14 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         Click(view, "BtnSort");
         if (view->GridTexts().size() < 21) Fault("the overview does not list the 20 subscribers");
         Shoot(view, "18b-subscriber-overview");
+        Click(view, "BtnOK");
+    }));
+
+    // The board overview: the node's global data and board 1 with its 20 subscribers.
+    Fault(DriveModal<TFormShowBase>(main.Action("mnuViewBRQ"), [](TFormShowBase* view) {
+        const QList<QStringList> grid = view->GridTexts();
+        if (grid.size() != 2 || grid[1].value(0) != "1") Fault("the board overview does not list board 1");
+        Shoot(view, "18c-board-overview");
         Click(view, "BtnOK");
     }));
 
@@ -397,6 +450,30 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         if (window->Check().admin1bis15.isEmpty()) Fault("the plausibility check found no name key");
         Shoot(window, "27-plausibility");
         Click(window, "abbr");
+    }));
+
+    // The synchronisation overview of the road's board, a detail dialog and the handover statistics.
+    Fault(DriveModal<TFormISS>(main.Action("mnISS"), [](TFormISS* window) {
+        QTest::qWaitFor(
+            [window] { return window->Grid()->item(1, 1) && !window->Grid()->item(1, 1)->text().isEmpty(); },
+            10000);
+        if (window->Location(0)->text().isEmpty()) return Fault("the overview found no master board");
+        window->adjustSize(); // its read may still run inside the first show
+        Shoot(window, "28-iss");
+        Fault(DriveModal<TDlgISS>([window] { window->GridDoubleClick(1, 1); },
+                                  [](TDlgISS* dialog) {
+                                      Shoot(dialog, "29-iss-details");
+                                      Click(dialog, "OKBtn");
+                                  }));
+        Fault(DriveModal<TCHO_Stat>(window, "btnReadCHO", [](TCHO_Stat* stat) {
+            QTest::qWaitFor(
+                [stat] { return stat->Grid()->item(1, 1) && !stat->Grid()->item(1, 1)->text().isEmpty(); },
+                10000);
+            stat->adjustSize();
+            Shoot(stat, "30-iss-cho");
+            Click(stat, "btnClose");
+        }));
+        Click(window, "OKBtn");
     }));
 
     // A network of the road's node and a second one, backed up, and loaded in a second working directory.
@@ -518,7 +595,7 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
     Fault(DriveModal<TFormImportPlandor>(main.Action("mnuPlandor"), [](TFormImportPlandor* dialog) {
         Click(dialog, "BtnReadPlandor");
         if (dialog->Findings().boards.size() != 2) Fault("the planning file's boards were not read");
-        Shoot(dialog, "28-plandor");
+        Shoot(dialog, "29-plandor");
         const auto ask = dialog->AskBoardNumber;
         int next = 1;
         dialog->AskBoardNumber = [ask, &next](const PlanningBoard& board) {
@@ -526,7 +603,7 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
             Fault(DriveModal<TFormNewModule>([&] { number = ask(board); },
                                              [&next](TFormNewModule* d) {
                                                  Type(d, "EditNewModule", QString::number(next));
-                                                 if (next++ == 1) Shoot(d, "28b-plandor-board");
+                                                 if (next++ == 1) Shoot(d, "29b-plandor-board");
                                                  Click(d, "BtnOK");
                                              }));
             return number;
@@ -586,6 +663,13 @@ int main(int argc, char** argv) {
     sim.AddGroup({"SA", {}, "3010", "FAX", "Fax", "3011&3012", 0});
     sim.SetNameKey("4000", "1", "2x");
     sim.SetNameKey("4000", "4", "#");
+    // The synchronisation data of board 1 (2-31), the road's only master.
+    sim.SetContainerBytes("CDAC", 2, 31, 62, QByteArray::fromHex("00000000010000"));
+    sim.SetContainerBytes("CDSC", 2, 31, 0, QByteArray("GPS-FW 1.04  A-17 rev2BRQSM 3.2"));
+    sim.SetContainerBytes("CDDC", 2, 31, 0,
+                          QByteArray("0000001000000000000000000000000000000011000000000000000000000000"));
+    sim.SetContainerBytes("CDDC", 2, 31, 64,
+                          QByteArray::fromHex("010100012c000000000000000000000000000000000000050000"));
 
     int rc = 0;
     {

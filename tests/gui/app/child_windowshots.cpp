@@ -53,9 +53,12 @@
 #include "gui/subscribers/KeyLayoutView.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/trace/FormUploadTraceSettings.h"
+#include "gui/trace/SubscriberTRID.h"
 #include "gui/trace/TraceSettingsDialog.h"
 #include "gui/views/FormGruppe.h"
 #include "gui/views/FormPlaus.h"
+#include "gui/views/FormShowBase.h"
 #include "gui/views/FormShowPorts.h"
 #include "gui/views/FormShowUser.h"
 #include "gui/views/FormStat.h"
@@ -154,6 +157,15 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     LoadTracePoints(programDir + "TracePoints.txt");
     TfrmTraceSettings traceSettings;
     if (traceSettings.OpenNode(folder, "Knoten1", false)) Shoot(&traceSettings, "TraceSettingsDialog");
+    // Its read-back of board 1, offline (no answers kept: the protocol says so), and the trace id dialog.
+    TraceReadBackRequest readBack;
+    readBack.NodeFolder = folder;
+    readBack.Key = 1;
+    readBack.Offline = true;
+    TFormUploadTraceSettings traceUpload(readBack);
+    Shoot(&traceUpload, "FormUploadTraceSettings");
+    TSubscriberTRID trid(traceSettings.SubscriberList());
+    Shoot(&trid, "SubscriberTRID", [&trid] { trid.findChild<QLineEdit*>("EdtSubscriber")->setText("3001"); });
     // The upload dialog, its three small dialogs and the run window with the lines of a run.
     TuploForm upload(nullptr, session);
     Shoot(&upload, "FormUpload");
@@ -209,15 +221,21 @@ void ShootSubscriberEditor(const QString& programDir, const QString& home) {
     Shoot(&keys, "KeyLayoutView");
 }
 
-// Runs shots in the older generation's program, in the same language.
-void InOlderBuild(const std::function<void()>& shots) {
+// The older generation's program, in the language and program folder of this run, until it goes.
+std::unique_ptr<ProgramScope> OlderProgram() {
     const QString programFolder = Program().ProgramFolder();
     const int language = Program().LanguageIndex;
-    ProgramScope older(BuildProfile::OlderBuild());
+    auto older = std::make_unique<ProgramScope>(BuildProfile::OlderBuild());
     Program().SetProgramFolder(programFolder);
     Program().LanguageIndex = language;
     Feedback fb;
     if (language == 1) OpenLanguageTable(fb);
+    return older;
+}
+
+// Runs shots in the older generation's program, in the same language.
+void InOlderBuild(const std::function<void()>& shots) {
+    const auto older = OlderProgram();
     shots();
 }
 
@@ -274,6 +292,40 @@ void ShootStatistics(const QString& programDir, const QString& home) {
         Shoot(&stat, "FormStat.cordavo3");
     });
 }
+
+// The board overview of both builds on three boards, with and without shelf-node identification.
+void ShootBoardOverview(const QString& programDir, const QString& home) {
+    const QString folder = home + "/Data/User5.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase db(folder);
+    db.Exec("UPDATE GLOBAL SET QMX_VERS = 7, PEXON_VERS = 12, DECT_SYS = '305419896', AMO_LANG = 0, "
+            "VERQMXDB = '7.00', BRQ_REGNR = '7999', TAPRO = '1', PIN_LAE = 4, VLV_COS = 5, VLV_LCOSS = 7, "
+            "VLV_LCOSD = 9, EMC1 = '1', EMC2 = '2', HS_LANG = 2, SOFTKEY = 1, EXT_NR = '4711', "
+            "EXT_TMR = '30', MDC_Global_Switch = 1, ACL_APPL = '240', Early_Roaming = 1, Post_Mortem = 0");
+    db.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, BRQ_OWN_NODE_ID, DEREG_NR, PREFIX, SPREFIX, "
+            "VV_Anz, Comm_Anz, Daten_VLV_Anz, LOADWARE_VERS) VALUES "
+            "(1, 1, 2, 31, 4, '1', '3999', '40', '41', 10, 216, 2, 'V7R3.12.004'), "
+            "(2, 1, 2, 37, 4, '1', NULL, '42', '43', 20, 216, 105, 'V7R3.12.004'), "
+            "(3, 1, 3, 31, 6, '2', NULL, NULL, NULL, 0, 151, -1, NULL)");
+    db.Exec("INSERT INTO USER (Rufnummer, KRMB, Port, Status) VALUES ('4001', 1, 0, 1), ('4002', 1, 1, 1), "
+            "('4201', 2, 0, 1)");
+    db.Exec("DELETE FROM BRQNode");
+    db.Exec(
+        "INSERT INTO BRQNode (NodeNr, NodeName, ExtShelf) VALUES (1, 'Hauptgebäude', 0), (2, 'Halle 3', 1)");
+    NodeSession session(Program(), 5, "Knoten5", folder);
+    const auto shoot = [&](const QString& name) {
+        for (const bool nodes : {false, true}) {
+            session.JT6100Enabled = nodes;
+            TFormShowBase view;
+            view.OpenNode(session);
+            Shoot(&view, name + (nodes ? ".nodes" : ""));
+        }
+    };
+    shoot("FormShowBase");
+    const auto older = OlderProgram();
+    shoot("FormShowBase.cordavo3");
+}
+
 // The cross-dial matrix of a network of three nodes under hidden numbering, the first one with virtual
 // numbering and so with access codes, partly filled.
 void ShootCrossDialMatrix() {
@@ -475,6 +527,7 @@ int main(int argc, char** argv) {
     ShootSubscriberEditor(args[1], home.path());
     ShootSubscriberOverview(args[1], home.path());
     ShootStatistics(args[1], home.path());
+    ShootBoardOverview(args[1], home.path());
     ShootCrossDialMatrix();
     ShootPortsOverview(args[1], home.path());
     ShootOlderEditors(args[1], home.path());

@@ -14,6 +14,7 @@
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/views/FormShowBase.h"
 #include "gui/views/FormShowUser.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
@@ -61,6 +62,7 @@ QList<Window> Windows() {
         {"TfrmShowTapro", [] { return std::make_unique<TfrmShowTapro>(QString(), 0); }},
         {"TFormBSTracer", [] { return std::make_unique<TFormBSTracer>(); }},
         {"TFormShowUser", [] { return std::make_unique<TFormShowUser>(); }},
+        {"TFormShowBase", [] { return std::make_unique<TFormShowBase>(); }},
         {"TFormNet", [] { return std::make_unique<TFormNet>(); }},
     };
 }

@@ -3,6 +3,7 @@
 // the activation boxes that write at once, hex typing, a read-only node and the batches from the window.
 #include "core/base/ProgramContext.h"
 #include "core/trace/TracePoints.h"
+#include "gui/trace/SubscriberTRID.h"
 #include "gui/trace/TraceSettingsDialog.h"
 #include "support/Controls.h"
 #include "support/ScriptedUserInterface.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -33,6 +35,8 @@ struct World {
         LoadTracePoints(QStringLiteral(CORDAVO_PROGRAM_DIR "/TracePoints.txt"));
         node.AddBoard(3, "40");
         node.AddBoard(7, "41");
+        node.AddSubscriber("4711", 3, 152);
+        node.AddSubscriber("4712", 3, 89);
         w = std::make_unique<TfrmTraceSettings>();
         w->OpenNode(node.NodeDir(), "Knoten1", readOnly);
         w->show();
@@ -70,6 +74,9 @@ private Q_SLOTS:
     void databaseErrorIsToldAndTheDialogStays();
     void networkSaveWritesEveryMember();
     void batchesFromTheWindow();
+    void statusRequestSavedAndShownAgain();
+    void statusRequestPeriodAndReset();
+    void subscriberTraceIdButton();
 };
 
 void TestTraceSettings::showAddsDefaultRowsOnce() {
@@ -267,6 +274,101 @@ void TestTraceSettings::batchesFromTheWindow() {
     QCOMPARE(s.ui.PendingAnswers(), 0);
     QVERIFY(s.Enabled("BtnGlobalSave"));
     QCOMPARE(s.Value("SELECT TraceLevel FROM TR_GLB WHERE BRQ = 3").toString(), QString("2"));
+}
+
+void TestTraceSettings::statusRequestSavedAndShownAgain() {
+    World s;
+    s.Box("CmbSRIndex")->setCurrentIndex(2);
+    QVERIFY(Choose(s.w.get(), "CmbSRComponent", "STB"));
+    QCOMPARE(s.Box("CmbSRStatusType")->currentIndex(), -1);
+    QVERIFY(Choose(s.w.get(), "CmbSRStatusType", "STB_STATUS_TYP_READ_BLOCK - Code: 7"));
+    QCOMPARE(Child<QLabel>(s.w.get(), "LblSRAdditional_1")->text(), QString("Memory Address:"));
+    QVERIFY(s.Edit("EdtSRAdditionalHex_1")->isVisibleTo(s.w.get()));
+    QVERIFY(s.Edit("EdtSRAdditionalHex_2")->isVisibleTo(s.w.get()));
+    QVERIFY(!s.Box("CmbSRAdditional_3")->isVisibleTo(s.w.get()));
+    Type(s.Edit("EdtSRAdditionalHex_1"), "00 12 ab 00");
+    Type(s.Edit("EdtSRAdditionalHex_2"), "01 00");
+    QVERIFY(s.Enabled("BtnSRSave"));
+    Click(s.w.get(), "BtnSRSave");
+    QVERIFY(!s.Enabled("BtnSRSave"));
+    const QString row = "FROM TR_STAT WHERE BRQ = 3 AND Filter_Index = 2";
+    QCOMPARE(s.Value("SELECT Additional_Digits " + row).toString(), QString("0012AB000100FFFF"));
+    QCOMPARE(s.Value("SELECT Component " + row).toInt(), 9);
+    QCOMPARE(s.Value("SELECT Type " + row).toString(), QString("7"));
+    QCOMPARE(s.Value("SELECT Status " + row).toInt(), 0);
+
+    // Another index and back: shown as saved.
+    s.Box("CmbSRIndex")->setCurrentIndex(0);
+    QCOMPARE(s.Box("CmbSRComponent")->currentIndex(), -1);
+    s.Box("CmbSRIndex")->setCurrentIndex(2);
+    QCOMPARE(s.Box("CmbSRComponent")->currentText(), QString("STB"));
+    QCOMPARE(s.Edit("EdtSRAdditionalHex_1")->text(), QString("00 12 AB 00"));
+    QVERIFY(!s.Enabled("BtnSRSave"));
+
+    // LLME "Switch on/off the ELIC driver trace" shares its code with two others: shown again as itself.
+    QVERIFY(Choose(s.w.get(), "CmbSRComponent", "LLME"));
+    QVERIFY(Choose(s.w.get(), "CmbSRStatusType", "Switch on/off the ELIC driver trace - Code: 3"));
+    QCOMPARE(Child<QLabel>(s.w.get(), "LblSRAdditionalData_1")->text(), QString("93"));
+    Click(s.w.get(), "BtnSRSave");
+    QCOMPARE(s.Value("SELECT Additional_Digits " + row).toString(), QString("3933FFFFFFFFFFFF"));
+    QCOMPARE(s.Box("CmbSRStatusType")->currentText(),
+             QString("Switch on/off the ELIC driver trace - Code: 3"));
+}
+
+void TestTraceSettings::statusRequestPeriodAndReset() {
+    World s;
+    QVERIFY(!s.Enabled("EditSRPeriod"));
+    QCOMPARE(s.Edit("EditSRPeriod")->text(), QString("0"));
+    s.Box("CmbRequestType")->setCurrentIndex(1);
+    QVERIFY(s.Enabled("EditSRPeriod"));
+    s.Edit("EditSRPeriod")->clear();
+    Type(s.Edit("EditSRPeriod"), "12345");
+    QCOMPARE(s.Edit("EditSRPeriod")->text(), QString("123"));
+    s.Edit("EditSRPeriod")->clear();
+    s.Edit("EditSRPeriod")->insert("4x5");
+    QCOMPARE(s.Edit("EditSRPeriod")->text(), QString("4"));
+    QVERIFY(Choose(s.w.get(), "CmbSRComponent", "MDB"));
+    QVERIFY(Choose(s.w.get(), "CmbSRStatusType", "Query the subscriber data - Code: 1"));
+    QVERIFY(s.Box("CmbSRAdditional_1")->findText("4711") >= 0);
+    Click(s.w.get(), "BtnSRSave");
+    QCOMPARE(s.Value("SELECT Period FROM TR_STAT WHERE BRQ = 3 AND Filter_Index = 0").toString(),
+             QString("4"));
+    // Reset: nothing written until Save; Reset All empties every row of the key.
+    Click(s.w.get(), "BtnSRReset");
+    QCOMPARE(s.Box("CmbSRComponent")->currentIndex(), -1);
+    QCOMPARE(s.Edit("EditSRPeriod")->text(), QString("0"));
+    QVERIFY(s.Enabled("BtnSRSave"));
+    QCOMPARE(s.Value("SELECT Component FROM TR_STAT WHERE BRQ = 3 AND Filter_Index = 0").toInt(), 8);
+    Click(s.w.get(), "BtnSRResetAll");
+    QCOMPARE(
+        s.Value("SELECT COUNT(*) FROM TR_STAT WHERE BRQ = 3 AND Component IS NULL AND Status = 0").toInt(),
+        20);
+}
+
+void TestTraceSettings::subscriberTraceIdButton() {
+    World s;
+    s.w->findChild<QCheckBox*>("ChkActiveTraceFilter")->setChecked(true);
+    s.w->findChild<QCheckBox*>("ChkEnhancedTP")->setChecked(true);
+    s.Box("CmbTFIdType")->setCurrentIndex(1); // USER
+    QVERIFY(s.w->findChild<QPushButton*>("BtnTFIdNumber")->isVisibleTo(s.w.get()));
+    QString fault = DriveModal<TSubscriberTRID>(s.w.get(), "BtnTFIdNumber", [](TSubscriberTRID* d) {
+        QCOMPARE(d->windowTitle(), QString("Subscriber - Trace Id Number"));
+        Type(d, "EdtSubscriber", "4711");
+        QCOMPARE(d->TraceId(), QString("03 00"));
+        Child<QLineEdit>(d, "EdtSubscriber")->setText("47x12"); // a non-digit cuts the number there
+        QCOMPARE(Child<QLineEdit>(d, "EdtSubscriber")->text(), QString("47"));
+        QCOMPARE(d->TraceId(), QString());
+        Child<QLineEdit>(d, "EdtSubscriber")->setText("4712");
+        QCOMPARE(d->TraceId(), QString("03 03"));
+        Click(d, "BtnOk");
+    });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QCOMPARE(s.Edit("EditTFIdNumber")->text(), QString("03 03"));
+    QCOMPARE(s.w->findChild<QPushButton*>("BtnTFIdNumber")->text(), QString("03 03"));
+    fault = DriveModal<TSubscriberTRID>(s.w.get(), "BtnTFIdNumber",
+                                        [](TSubscriberTRID* d) { Click(d, "BtnCancel"); });
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    QVERIFY(s.Edit("EditTFIdNumber")->text().isEmpty());
 }
 
 QTEST_MAIN(TestTraceSettings)
