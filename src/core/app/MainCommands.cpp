@@ -96,7 +96,6 @@ struct Row {
 };
 
 const char* const kOverviews = "statistics and overviews";
-const char* const kPlanning = "planning data import";
 const char* const kHolder = "holds a mode, not a command";
 
 const QList<Row>& rows() {
@@ -122,7 +121,7 @@ const QList<Row>& rows() {
         {{"itmBothUser", K::Menu, {}},                     always, bothSubscriberEditors},
         {{"itmUserV22", K::Item, "V2.2 standard"},         always, always},
         {{"itmUserV23", K::Item, {}},                      always, always},
-        {{"mnuPlandor", K::Item, kPlanning},               always, always},
+        {{"mnuPlandor", K::Item, {}},                      writable, always},
         {{"mnISS", K::Item, {}},                           always, always},
         {{"mnuView", K::Menu, {}},                         always, always},
         {{"mnuViewBRQ", K::Item, {}},                      always, always},

@@ -111,9 +111,9 @@ QList<FrameRecord> ParseFrameLines(const QStringList& lines, QStringList* skippe
     return frames;
 }
 
-void StoreFrameRecords(FolderDatabase& db, const QList<FrameRecord>& frames) {
+void StoreFrameRecords(FolderDatabase& db, const QList<FrameRecord>& frames, bool keepOthers) {
     Transaction tx(db);
-    db.Exec("DELETE FROM Frames");
+    if (!keepOthers) db.Exec("DELETE FROM Frames");
     for (const FrameRecord& f : frames)
         db.Exec("INSERT OR REPLACE INTO Frames (LTU, Part_No, Frame_Type, Connection_Type, XGTXID, XGTXSHLF) "
                 "VALUES (?, ?, ?, ?, ?, ?)",

@@ -26,9 +26,9 @@ struct FrameRecord {
 // The shelves of a "REG-UCSU;" answer: every add line of an LTU, AP or gateway shelf, joined with the lines
 // that continue it up to its ";". A line whose LTU is no number is left out and named in skipped.
 QList<FrameRecord> ParseFrameLines(const QStringList& lines, QStringList* skipped = nullptr);
-// The frame table of the folder's database becomes these shelves (a later one of an LTU wins); raises
-// StoreError with the table unchanged.
-void StoreFrameRecords(FolderDatabase& db, const QList<FrameRecord>& frames);
+// The frame table of the folder's database becomes these shelves (a later one of an LTU wins; keepOthers:
+// the shelves of other LTUs stay); raises StoreError with the table unchanged.
+void StoreFrameRecords(FolderDatabase& db, const QList<FrameRecord>& frames, bool keepOthers = false);
 // The report of boards in gateway shelves spread over several shelf nodes; empty when they are not.
 QString GatewayShelvesReport(FolderDatabase& db);
 int CountDistinctCharacters(const QString& text);

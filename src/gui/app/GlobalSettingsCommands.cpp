@@ -2,6 +2,7 @@
 
 #include "core/db/NodeSession.h"
 #include "gui/app/FormMain.h"
+#include "gui/environment/FormImportPlandor.h"
 #include "gui/environment/GlobalSettingsDialog.h"
 #include "ui_FormMain.h"
 
@@ -16,6 +17,9 @@ void WireGlobalSettingsCommands(TFormMain* main) {
     };
     main->WireCommand(main->Form().mnuGlobal, open);
     main->WireCommand(main->Form().BtnGlobal, open);
+    main->WireCommand(main->Form().mnuPlandor, [main] {
+        if (NodeSession* session = CurrentNode()) ShowImportPlandor(main, *session);
+    });
 }
 
 } // namespace cordavo

@@ -23,6 +23,10 @@ TFormNewModule::TFormNewModule(NodeSession* session, QWidget* parent)
 
 TFormNewModule::~TFormNewModule() = default;
 
+void TFormNewModule::SetLocation(const QString& location) {
+    ui->TxtBgLage->setText(location);
+}
+
 QString TFormNewModule::Number() const {
     return ui->EditNewModule->text().trimmed();
 }

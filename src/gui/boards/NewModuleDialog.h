@@ -26,6 +26,8 @@ public:
     int OldNumber = 0;
     bool NumberEdited = false;
 
+    // The position shown in mode 3.
+    void SetLocation(const QString& location);
     // The number typed.
     QString Number() const;
     bool ValidateBoardNumber(const QString& text);

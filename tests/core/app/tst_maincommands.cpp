@@ -68,8 +68,9 @@ const Names kEditors = {"MenuQMX",        "BtnQMXConfig",        "BtnBasestation
 // On with a database, also a read-only one.
 const Names kSelected = kEditors + Names{"DBUpgradeMnu", "mnuAnmeld", "mnuplaus"};
 // On with a database that this copy may write.
-const Names kWriting = {"mnuGenerateNew", "mnuGenerateDelta", "UndoUpgradeV30V201", "BtnGenerateNew",
-                        "BtnGenerateDelta", "mnuUpload",        "BtnUpload",          "mnuUpgrade"};
+const Names kWriting = {"mnuGenerateNew",   "mnuGenerateDelta", "UndoUpgradeV30V201", "BtnGenerateNew",
+                        "BtnGenerateDelta", "mnuUpload",        "BtnUpload",          "mnuUpgrade",
+                        "mnuPlandor"};
 const Names kHidden = {"mnuExecZdvQmx2V3", "itmBothUser", "MenuMdcEinschalten", "mnuOptoffline",
                        "mnuTest",          "itmDevOnly",  "DebugLog",           "mnuOutput",
                        "mnuVonLinkora",    "mnuVonZDV",   "BtnLogonClose",      "BtnLogoffClose"};
@@ -215,7 +216,7 @@ void TestMainCommands::rulesOfCommandsNotBuilt_data() {
     QTest::addColumn<Names>("allowed");
     const Names overviews = {};
     // Every state; the start item of the oldest build never.
-    const Names base = overviews + Names{"itmUserV22", "mnuPlandor", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
+    const Names base = overviews + Names{"itmUserV22", "mnuFile", "mnuVonLinkora", "mnuVonZDV"};
     const Names readers = {};
     const Names writers = {};
     QTest::newRow("form description") << withDb(MainDbState::FormDescription) << base + readers;

@@ -15,6 +15,7 @@
 #include "gui/db/FormDB.h"
 #include "gui/db/FormDBSelect.h"
 #include "gui/db/FormLoadNet.h"
+#include "gui/environment/FormImportPlandor.h"
 #include "gui/environment/FormQMXConfig.h"
 #include "gui/environment/FormUpgrade.h"
 #include "gui/environment/GlobalSettingsDialog.h"
@@ -51,6 +52,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -73,6 +75,7 @@ namespace {
 
 QString g_out;
 QString g_language;
+QString g_planningFile; // the README's example, from the repository the script runs in
 QStringList g_faults;
 
 void Fault(const QString& what) {
@@ -641,6 +644,35 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         Shoot(net, "23-network-loaded");
         Click(net, "BtnExit");
     }));
+
+    // A new node from a planning file: its boards get their numbers in the board dialog.
+    Fault(DriveModal<TFormDB>(main.Action("mnuDB"), [](TFormDB* dialog) {
+        Type(dialog, "EditDB", "Plan");
+        Click(dialog, "BtnDBNew");
+        Click(dialog, "BtnClose");
+    }));
+    user.files << g_planningFile;
+    Fault(DriveModal<TFormImportPlandor>(main.Action("mnuPlandor"), [](TFormImportPlandor* dialog) {
+        Click(dialog, "BtnReadPlandor");
+        if (dialog->Findings().boards.size() != 2) Fault("the planning file's boards were not read");
+        Shoot(dialog, "29-plandor");
+        const auto ask = dialog->AskBoardNumber;
+        int next = 1;
+        dialog->AskBoardNumber = [ask, &next](const PlanningBoard& board) {
+            std::optional<int> number;
+            Fault(DriveModal<TFormNewModule>([&] { number = ask(board); },
+                                             [&next](TFormNewModule* d) {
+                                                 Type(d, "EditNewModule", QString::number(next));
+                                                 if (next++ == 1) Shoot(d, "29b-plandor-board");
+                                                 Click(d, "BtnOK");
+                                             }));
+            return number;
+        };
+        Click(dialog, "BtnImport");
+        Click(dialog, "BitBtn1");
+    }));
+    if (FolderDatabase(CurrentNode()->Path()).RowCount("KRMB") != 2)
+        Fault("the planning file's boards are not in");
 }
 
 } // namespace
@@ -659,6 +691,7 @@ int main(int argc, char** argv) {
     }
     g_out = args[0];
     g_language = args[2];
+    g_planningFile = QFileInfo(QStringLiteral("docs/plandor/example.mml")).absoluteFilePath();
     QDir().mkpath(g_out);
     // The batches go to the PBX, not to a file: set in the working directory's settings before the first
     // start, as the output mode has no menu command.
