@@ -65,7 +65,7 @@ QList<BoardRow> BoardRows(FolderDatabase& db) {
     Query q(db, "SELECT KRMB, PREFIX, WABE_VV, SAKENNZ FROM KRMB ORDER BY KRMB");
     q.Open();
     for (; !q.Eof(); q.Next())
-        rows << BoardRow{q.FieldByName("KRMB").AsInteger(), q.FieldByName("PREFIX").AsString().trimmed(),
+        rows << BoardRow{int(q.FieldByName("KRMB").AsInteger()), q.FieldByName("PREFIX").AsString().trimmed(),
                          q.FieldByName("WABE_VV").AsString().trimmed(), q.FieldByName("SAKENNZ").AsString()};
     return rows;
 }
