@@ -68,7 +68,7 @@ QList<IssBoard> ReadIssBoards(const QString& nodeFolder) {
     q.Open();
     QList<IssBoard> boards;
     for (q.First(); !q.Eof(); q.Next())
-        boards << IssBoard{q.Fields(0).AsInteger(), q.Fields(1).AsString().trimmed(),
+        boards << IssBoard{int(q.Fields(0).AsInteger()), q.Fields(1).AsString().trimmed(),
                            q.Fields(2).AsString().trimmed(), q.Fields(3).AsString().trimmed(),
                            q.Fields(4).AsString().trimmed()};
     return boards;
