@@ -4,6 +4,8 @@
 #include "core/link/LiteralCommands.h"
 #include "platform/os/Process.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 namespace cordavo {
@@ -36,6 +38,16 @@ QString LatestMemberBatchName(const QString& folder, bool first, const QString& 
         const QString next = base + QStringLiteral("_0") + QString::number(n) + QStringLiteral(".amo");
         if (!QFileInfo::exists(next)) return latest;
         latest = next;
+    }
+}
+
+// A launch-file name of this hand-over alone: the process and a running count, never one that exists.
+QString OwnLaunchFileName(const QString& workDir) {
+    static int count = 0;
+    const QString stem = QStringLiteral("Launch-%1-").arg(QCoreApplication::applicationPid());
+    for (;;) {
+        const QString name = stem + QString::number(++count) + QStringLiteral(".xml");
+        if (!QFileInfo::exists(workDir + name)) return name;
     }
 }
 
@@ -72,15 +84,28 @@ NetHandOverOutcome HandOverMember(const NetHandOverRequest& request) {
     NetHandOverOutcome out;
     const bool whole = !request.targetDir.isEmpty();
     if (whole) out.file = NextMemberBatchName(request.targetDir, request.first, request.nodeName);
-    if (!WriteHandOverLaunchFile(request, WithSlash(request.workDir) + QStringLiteral("Launch.xml"))) {
-        out.error = QStringLiteral("Launch.xml could not be written");
+    const QString workDir = WithSlash(request.workDir);
+    const QString launchName = OwnLaunchFileName(workDir);
+    const QString launchPath = workDir + launchName;
+    if (!WriteHandOverLaunchFile(request, launchPath) ||
+        !QFile::setPermissions(launchPath, QFile::ReadOwner | QFile::WriteOwner)) {
+        QFile::remove(launchPath);
+        out.error = launchName + QStringLiteral(" could not be written");
         return out;
     }
     int exitCode = -1;
-    if (!RunProgramWaiting(request.programFile, {QStringLiteral("/SilentMode"), QStringLiteral("Launch.xml")},
-                           &exitCode, request.workDir)) {
-        out.error = QStringLiteral("Unable to run ") + request.programFile +
-                    QStringLiteral(" /SilentMode Launch.xml");
+    const ProgramRun run = RunProgramUnlessStopped(
+        request.programFile, {QStringLiteral("/SilentMode"), launchName}, request.stop, &exitCode, workDir);
+    QFile::remove(launchPath);
+    if (run == ProgramRun::NotStarted) {
+        out.error = QStringLiteral("Unable to run ") + request.programFile + QStringLiteral(" /SilentMode ") +
+                    launchName;
+        return out;
+    }
+    if (run == ProgramRun::Stopped) {
+        out.stopped = true;
+        out.error = QStringLiteral("stopped while ") + QFileInfo(request.programFile).fileName() +
+                    QStringLiteral(" was running");
         return out;
     }
     if (!whole) out.file = LatestMemberBatchName(request.savedFolder, request.first, request.nodeName);

@@ -1,5 +1,6 @@
 #include "gui/app/MainWindowLaunchRun.h"
 
+#include "core/app/LaunchFile.h"
 #include "core/app/NetMemberGeneration.h"
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
@@ -39,10 +40,13 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
         GenerationRequest request;
         request.Fb = UserFeedback();
         request.Switches = GenerationSwitchesOf(Program());
-        // The folder a whole-network run named; not the store, nor a file the program holds.
+        // The folder a whole-network run named; not the store, nor a file the program holds (the launch
+        // file is the one this run's command line names).
+        QString launchFile;
+        GetSwitchValue("/SilentMode", launchFile);
         const QString refused = fileName.isEmpty()
                                     ? QString()
-                                    : LaunchTargetRefusal(fileName, GetWorkingDir() + "Launch.xml", true);
+                                    : LaunchTargetRefusal(fileName, GetWorkingDir() + launchFile, true);
         if (!refused.isEmpty()) {
             request.Fb.Error(refused, false);
             return false;
