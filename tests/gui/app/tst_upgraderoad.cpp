@@ -203,6 +203,8 @@ void TestUpgradeRoad::versionChange() {
     QCOMPARE(NodeNumbering(node), numbering);
     QCOMPARE(CommandLines(journal), journalLines);
     QCOMPARE(Child<QLineEdit>(&w, "edtDB")->text(), QString("Gasse"));
+    // Only the erase batch's folder is kept: the second dialog opens there.
+    QCOMPARE(Program().Settings().ReadString("SavePath", "Stapel"), eraseFolder);
 
     // The version change: the second dialog opens where the erase batch went, and the next one where the
     // new batch went.
