@@ -11,19 +11,19 @@
 #include "core/generate/TemplateFiles.h"
 #include "core/generate/Versions.h"
 #include "core/link/LiteralCommands.h"
+#include "platform/files/DurableFiles.h"
+#include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTextStream>
-#include <fcntl.h>
+#include <functional>
 #include <memory>
-#include <unistd.h>
 
 namespace cordavo {
 
@@ -57,67 +57,11 @@ const FixedRule* fixedRule(const QString& current) {
     return nullptr;
 }
 
-bool syncPath(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// The batch files of one upgrade step: written beside their names, synced, then renamed together. A file
-// not yet renamed is removed when the step does not get there.
-class BatchParts {
-public:
-    ~BatchParts() {
-        for (const QString& target : targets_)
-            QFile::remove(target + ".part");
-    }
-    QString Add(const QString& target) {
-        targets_ << target;
-        QFile::remove(target + ".part");
-        return target + ".part";
-    }
-    // False (nothing renamed is left behind) when a file could not be synced or renamed.
-    bool Finish(QString& failed) {
-        for (const QString& target : targets_)
-            if (!syncPath(target + ".part", O_RDONLY)) {
-                failed = target;
-                return false;
-            }
-        QStringList renamed;
-        for (const QString& target : targets_) {
-            QFile::remove(target);
-            if (!QFile::rename(target + ".part", target)) {
-                failed = target;
-                for (const QString& r : renamed)
-                    QFile::remove(r);
-                return false;
-            }
-            renamed << target;
-            syncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
-        }
-        renamed_ = renamed;
-        targets_.clear();
-        return true;
-    }
-    // After a later step failed: the renamed batches go too.
-    void Undo() {
-        for (const QString& r : renamed_)
-            QFile::remove(r);
-        renamed_.clear();
-    }
-
-private:
-    QStringList targets_;
-    QStringList renamed_;
-};
-
 // The node's tables and the generator of the upgrade batches.
 class UpgradeWriter {
 public:
     UpgradeWriter(const QString& nodeFolder, GenerationRequest& request)
-        : folder_(nodeFolder), db_(nodeFolder) {
+        : folder_(WithTrailingSlash(nodeFolder)), db_(nodeFolder) {
         gen_.SetFeedback(&request.Fb);
         gen_.EnterVarForm.Prompt = request.PromptVariable;
         krmb_ = std::make_unique<RecordSet>(db_, QStringLiteral("KRMB"));
@@ -286,11 +230,121 @@ void setUpgradeVersions(FolderDatabase& db, int pbxCode, int cordlessCode) {
 }
 
 void removeJournal(const QString& nodeFolder) {
-    QFile::remove(nodeFolder + "DELTA.ZDV");
+    QFile::remove(WithTrailingSlash(nodeFolder) + "DELTA.ZDV");
+}
+
+// The erase batch with the full deletion into file. The dial-plan counting of the deletion is the batch's own
+// business: the node keeps its counts.
+void writeFullErase(const QString& nodeFolder, const QString& file, GenerationRequest& request) {
+    UpgradeWriter writer(nodeFolder, request);
+    Transaction counting(writer.Db());
+    writer.WriteErase(file, true);
 }
 
 UpgradeOutcome failedFile(const QString& file) {
     return {false, Translate("Die Datei konnte nicht geschrieben werden:") + " " + file};
+}
+
+// What the conversion to the overlapping numbering plan changed, to put back when its first generation
+// does not stand.
+struct OverlappingUndo {
+    QVariantList global;        // PEXON_VERS, QMX_VERS, BRQ_REGNR, NUNP_ACTIVE
+    QList<QVariantList> boards; // DEREG_NR, PREFIX, SPREFIX, KRMB
+    QStringList olds, news;
+};
+
+UpgradeOutcome convertOverlapping(const QString& nodeFolder, int pbxCode, int cordlessCode,
+                                  OverlappingUndo* undo) {
+    QString defaultVnac;
+    GetDefaultVnac(nodeFolder, defaultVnac);
+    FolderDatabase db(nodeFolder);
+    Transaction tx(db);
+    if (undo) {
+        Query global(db, QStringLiteral("SELECT PEXON_VERS, QMX_VERS, BRQ_REGNR, NUNP_ACTIVE FROM GLOBAL"));
+        global.Open();
+        for (const char* field : {"PEXON_VERS", "QMX_VERS", "BRQ_REGNR", "NUNP_ACTIVE"})
+            undo->global << global.FieldByName(field).Value();
+        Query boards(db, QStringLiteral("SELECT DEREG_NR, PREFIX, SPREFIX, KRMB FROM KRMB"));
+        boards.Open();
+        for (boards.First(); !boards.Eof(); boards.Next()) {
+            QVariantList row;
+            for (const char* field : {"DEREG_NR", "PREFIX", "SPREFIX", "KRMB"})
+                row << boards.FieldByName(field).Value();
+            undo->boards << row;
+        }
+    }
+    setUpgradeVersions(db, pbxCode, cordlessCode);
+    db.Exec(QStringLiteral("UPDATE GLOBAL SET BRQ_REGNR = ? || COALESCE(BRQ_REGNR, ''), NUNP_ACTIVE = 1"),
+            {defaultVnac});
+    db.Exec(QStringLiteral("UPDATE KRMB SET DEREG_NR = COALESCE(VNAC, '') || COALESCE(DEREG_NR, ''), "
+                           "PREFIX = COALESCE(VNAC, '') || COALESCE(PREFIX, ''), "
+                           "SPREFIX = COALESCE(VNAC, '') || COALESCE(SPREFIX, '')"));
+    // Old and new numbers of every subscriber, read at once; a new number that meets one of the old ones
+    // or another new one would merge two subscribers.
+    QHash<QString, int> boardVnacIndex;
+    QStringList vnacs;
+    {
+        Query boards(db, QStringLiteral("SELECT KRMB, VNAC FROM KRMB"));
+        boards.Open();
+        for (boards.First(); !boards.Eof(); boards.Next()) {
+            boardVnacIndex.insert(boards.FieldByName("KRMB").AsString(), int(vnacs.size()));
+            vnacs << boards.FieldByName("VNAC").AsString();
+        }
+    }
+    QStringList olds, news;
+    {
+        Query users(db, QStringLiteral("SELECT Rufnummer, KRMB FROM USER"));
+        users.Open();
+        for (users.First(); !users.Eof(); users.Next()) {
+            const QString number = users.FieldByName("Rufnummer").AsString();
+            const auto it = boardVnacIndex.constFind(users.FieldByName("KRMB").AsString());
+            olds << number;
+            news << (it == boardVnacIndex.constEnd() ? defaultVnac : vnacs[*it]) + number;
+        }
+    }
+    QSet<QString> taken(olds.begin(), olds.end());
+    QSet<QString> made;
+    for (qsizetype i = 0; i < olds.size(); ++i) {
+        if (news[i] == olds[i]) continue; // no VNAC: the number stays
+        if (taken.contains(news[i]) || made.contains(news[i]))
+            return {false, Translate("Die neue Rufnummer ist bereits vergeben:") + " " + news[i] + " (" +
+                               olds[i] + ")"};
+        made.insert(news[i]);
+    }
+    // Longest new numbers first is not needed: no new number equals an old one, so the order is free.
+    Query update(db, QStringLiteral("UPDATE USER SET Rufnummer = ? WHERE Rufnummer = ?"));
+    for (qsizetype i = 0; i < olds.size(); ++i) {
+        if (news[i] == olds[i]) continue;
+        update.SetParams({news[i], olds[i]});
+        update.ExecSql();
+    }
+    tx.Commit();
+    if (undo) {
+        undo->olds = olds;
+        undo->news = news;
+    }
+    return {true, {}};
+}
+
+// Puts the node back as it was before convertOverlapping, in one transaction. The new numbers met none of
+// the old ones, so they go back in any order.
+void revertOverlapping(const QString& nodeFolder, const OverlappingUndo& undo) {
+    FolderDatabase db(nodeFolder);
+    Transaction tx(db);
+    if (undo.global.size() == 4)
+        db.Exec(
+            QStringLiteral("UPDATE GLOBAL SET PEXON_VERS = ?, QMX_VERS = ?, BRQ_REGNR = ?, NUNP_ACTIVE = ?"),
+            undo.global);
+    for (const QVariantList& board : undo.boards)
+        db.Exec(QStringLiteral("UPDATE KRMB SET DEREG_NR = ?, PREFIX = ?, SPREFIX = ? WHERE KRMB = ?"),
+                board);
+    Query update(db, QStringLiteral("UPDATE USER SET Rufnummer = ? WHERE Rufnummer = ?"));
+    for (qsizetype i = 0; i < undo.olds.size(); ++i) {
+        if (undo.news[i] == undo.olds[i]) continue;
+        update.SetParams({undo.olds[i], undo.news[i]});
+        update.ExecSql();
+    }
+    tx.Commit();
 }
 
 } // namespace
@@ -363,7 +417,7 @@ int BoardWithPrefixEqualSprefix(const QString& nodeFolder) {
 UpgradeOutcome RunUpgradeVersionChange(const QString& nodeFolder, const QString& eraseFile,
                                        const QString& newFile, int pbxCode, int cordlessCode,
                                        GenerationRequest& request) {
-    BatchParts parts;
+    StagedFiles parts;
     {
         UpgradeWriter writer(nodeFolder, request);
         writer.WriteErase(parts.Add(eraseFile), false);
@@ -387,13 +441,8 @@ UpgradeOutcome RunUpgradeVersionChange(const QString& nodeFolder, const QString&
 
 UpgradeOutcome WriteFullEraseBatch(const QString& nodeFolder, const QString& eraseFile,
                                    GenerationRequest& request) {
-    BatchParts parts;
-    {
-        UpgradeWriter writer(nodeFolder, request);
-        // The dial-plan counting of the deletion is the batch's own business: the node keeps its counts.
-        Transaction counting(writer.Db());
-        writer.WriteErase(parts.Add(eraseFile), true);
-    }
+    StagedFiles parts;
+    writeFullErase(nodeFolder, parts.Add(eraseFile), request);
     QString failed;
     if (!parts.Finish(failed)) return failedFile(failed);
     removeJournal(nodeFolder);
@@ -401,56 +450,43 @@ UpgradeOutcome WriteFullEraseBatch(const QString& nodeFolder, const QString& era
 }
 
 UpgradeOutcome ActivateOverlappingNumbering(const QString& nodeFolder, int pbxCode, int cordlessCode) {
-    QString defaultVnac;
-    GetDefaultVnac(nodeFolder, defaultVnac);
-    FolderDatabase db(nodeFolder);
-    Transaction tx(db);
-    setUpgradeVersions(db, pbxCode, cordlessCode);
-    db.Exec(QStringLiteral("UPDATE GLOBAL SET BRQ_REGNR = ? || COALESCE(BRQ_REGNR, ''), NUNP_ACTIVE = 1"),
-            {defaultVnac});
-    db.Exec(QStringLiteral("UPDATE KRMB SET DEREG_NR = COALESCE(VNAC, '') || COALESCE(DEREG_NR, ''), "
-                           "PREFIX = COALESCE(VNAC, '') || COALESCE(PREFIX, ''), "
-                           "SPREFIX = COALESCE(VNAC, '') || COALESCE(SPREFIX, '')"));
-    // Old and new numbers of every subscriber, read at once; a new number that meets one of the old ones
-    // or another new one would merge two subscribers.
-    QHash<QString, int> boardVnacIndex;
-    QStringList vnacs;
-    {
-        Query boards(db, QStringLiteral("SELECT KRMB, VNAC FROM KRMB"));
-        boards.Open();
-        for (boards.First(); !boards.Eof(); boards.Next()) {
-            boardVnacIndex.insert(boards.FieldByName("KRMB").AsString(), int(vnacs.size()));
-            vnacs << boards.FieldByName("VNAC").AsString();
-        }
+    return convertOverlapping(nodeFolder, pbxCode, cordlessCode, nullptr);
+}
+
+UpgradeOutcome RunUpgradeVnrActivation(const QString& nodeFolder, const QString& eraseFile, int pbxCode,
+                                       int cordlessCode, GenerationRequest& request,
+                                       const std::function<bool()>& generate) {
+    StagedFiles parts;
+    writeFullErase(nodeFolder, parts.Add(eraseFile), request);
+    QString failed;
+    if (!parts.Finish(failed)) return failedFile(failed);
+    OverlappingUndo undo;
+    UpgradeOutcome outcome;
+    try {
+        outcome = convertOverlapping(nodeFolder, pbxCode, cordlessCode, &undo);
+    } catch (...) {
+        parts.Undo();
+        throw;
     }
-    QStringList olds, news;
-    {
-        Query users(db, QStringLiteral("SELECT Rufnummer, KRMB FROM USER"));
-        users.Open();
-        for (users.First(); !users.Eof(); users.Next()) {
-            const QString number = users.FieldByName("Rufnummer").AsString();
-            const auto it = boardVnacIndex.constFind(users.FieldByName("KRMB").AsString());
-            olds << number;
-            news << (it == boardVnacIndex.constEnd() ? defaultVnac : vnacs[*it]) + number;
-        }
+    if (!outcome.done) {
+        parts.Undo();
+        return outcome;
     }
-    QSet<QString> taken(olds.begin(), olds.end());
-    QSet<QString> made;
-    for (qsizetype i = 0; i < olds.size(); ++i) {
-        if (news[i] == olds[i]) continue; // no VNAC: the number stays
-        if (taken.contains(news[i]) || made.contains(news[i]))
-            return {false, Translate("Die neue Rufnummer ist bereits vergeben:") + " " + news[i] + " (" +
-                               olds[i] + ")"};
-        made.insert(news[i]);
+    // The journal goes with the generation's commit. A generation that does not stand takes the conversion
+    // and the erase batch with it: the node is left as it was.
+    bool stands = false;
+    try {
+        stands = generate && generate();
+    } catch (...) {
+        revertOverlapping(nodeFolder, undo);
+        parts.Undo();
+        throw;
     }
-    // Longest new numbers first is not needed: no new number equals an old one, so the order is free.
-    Query update(db, QStringLiteral("UPDATE USER SET Rufnummer = ? WHERE Rufnummer = ?"));
-    for (qsizetype i = 0; i < olds.size(); ++i) {
-        if (news[i] == olds[i]) continue;
-        update.SetParams({news[i], olds[i]});
-        update.ExecSql();
+    if (!stands) {
+        revertOverlapping(nodeFolder, undo);
+        parts.Undo();
+        return {false, {}};
     }
-    tx.Commit();
     return {true, {}};
 }
 

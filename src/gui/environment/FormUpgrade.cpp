@@ -55,6 +55,11 @@ QString chooseBatch(const QString& caption, const QString& name) {
     return Ui().ChooseFile(choice);
 }
 
+// The folder of a chosen batch is where the next save dialog of batches opens.
+void keepBatchFolder(const QString& file) {
+    Program().Settings().WriteString("SavePath", "Stapel", QFileInfo(file).absolutePath());
+}
+
 } // namespace
 
 TFormUpgrade::TFormUpgrade(QWidget* owner, NodeSession& session) : QDialog(owner), session_(session) {
@@ -255,15 +260,18 @@ void TFormUpgrade::BtnOKClick() {
                         MessageKind::Information, BtnOk, false);
                 return;
             }
-            outcome = WriteFullEraseBatch(session_.Path(), erase, request);
-            if (outcome.done) outcome = ActivateOverlappingNumbering(session_.Path(), pbxCode, cordlessCode);
-            if (outcome.done) {
+            // The first generation runs on the converted node; should it not stand, the node is put back.
+            const bool before = session_.VirtualNumbering;
+            outcome = RunUpgradeVnrActivation(session_.Path(), erase, pbxCode, cordlessCode, request, [this] {
                 session_.VirtualNumbering = true;
-                if (RunFirstGeneration) RunFirstGeneration();
-            }
+                return RunFirstGeneration && RunFirstGeneration();
+            });
+            if (!outcome.done) session_.VirtualNumbering = before;
         } else {
+            keepBatchFolder(erase);
             const QString fresh = chooseBatch("Neugenerierungsstapel speichern unter...", "NEW.AMO");
             if (fresh.isEmpty()) return;
+            keepBatchFolder(fresh);
             QApplication::setOverrideCursor(Qt::WaitCursor);
             try {
                 outcome =

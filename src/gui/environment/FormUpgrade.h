@@ -19,8 +19,9 @@ class TFormUpgrade : public QDialog {
 public:
     TFormUpgrade(QWidget* owner, NodeSession& session);
 
-    // What the main window does: the first generation of the VNR path, and leaving the database afterwards.
-    std::function<void()> RunFirstGeneration;
+    // What the main window does: the first generation of the VNR path (true when its changes stand in the
+    // node), and leaving the database afterwards.
+    std::function<bool()> RunFirstGeneration;
     std::function<void()> AfterUpgrade;
 
     void FormShow();
