@@ -5,7 +5,11 @@
 // the same commands straight to the same simulator, reads the same answers and writes the boards, subscribers
 // and base stations of their records into a copy of the node in one transaction. Both log on before their
 // clock starts (the log-on holds fixed pauses); every product run starts from the same node. Limits: the
-// upload takes at most four times the plain client, and 10,000 subscribers at most six times 2,000.
+// upload takes at most four times the plain client, and 10,000 subscribers at most six times 2,000. On a
+// machine loaded by other builds the medians came out at 1.6x to 2.5x and 2.8x to 3.0x; they were 3.45x and
+// 1.85x while the link session still searched the whole of a long answer again for its prompts at every
+// piece and the read-back answers were checked line by line with patterns. "--once": one upload only, for a
+// profiler.
 #include "BenchRatio.h"
 #include "PlainSocket.h"
 #include "UploadNode.h"
@@ -213,7 +217,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_upload: no log-on at the PBX simulator\n");
         return 1;
     }
-    // "--once": one upload of the large node and nothing else, for a profiler.
     if (argc > 1 && std::string(argv[1]) == "--once") {
         std::string error;
         const double seconds = UploadOnce(large, error);
