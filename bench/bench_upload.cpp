@@ -74,8 +74,8 @@ private:
     quint16 port_ = 0;
 };
 
-// Reads until the buffer ends with the prompt or a parameter question ("\r\nTAG ?") and appends it to
-// answers; a prompt within the buffer (the log-on) ends at its first occurrence.
+// Reads until the buffer holds the prompt or ends with a parameter question ("\r\nTAG ?"); what came up to
+// and with it is appended to answers.
 bool ReadAnswer(int fd, std::string& buffer, std::string& answers) {
     char chunk[65536];
     for (;;) {
