@@ -41,12 +41,12 @@ QString LatestMemberBatchName(const QString& folder, bool first, const QString& 
     }
 }
 
-// A launch-file name of this hand-over alone: the process and a running count, never one that exists.
+// A launch-file name of this hand-over alone: the process and the first count whose file does not exist
+// (each hand-over removes its file, so a count never needs keeping).
 QString OwnLaunchFileName(const QString& workDir) {
-    static int count = 0;
     const QString stem = QStringLiteral("Launch-%1-").arg(QCoreApplication::applicationPid());
-    for (;;) {
-        const QString name = stem + QString::number(++count) + QStringLiteral(".xml");
+    for (int count = 1;; ++count) {
+        const QString name = stem + QString::number(count) + QStringLiteral(".xml");
         if (!QFileInfo::exists(workDir + name)) return name;
     }
 }

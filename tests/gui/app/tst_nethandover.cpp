@@ -183,6 +183,10 @@ void TestNetHandOver::launchFileOfItsOwn() {
     QFile other(fx.WorkDirectory() + "Launch.xml");
     QVERIFY(other.open(QIODevice::WriteOnly) && other.write("another copy's") > 0);
     other.close();
+    // A launch file of this process's first name that is still there is not taken over either.
+    QFile stale(fx.WorkDirectory() + QString("Launch-%1-1.xml").arg(QCoreApplication::applicationPid()));
+    QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write("still there") > 0);
+    stale.close();
     QStringList names;
     for (int run = 0; run < 2; ++run) {
         const NetHandOverOutcome out = HandOverMember(Request(fx, target));
@@ -202,9 +206,11 @@ void TestNetHandOver::launchFileOfItsOwn() {
     }
     qunsetenv("CORDAVO_SIBLING_RECORD");
     qunsetenv("CORDAVO_SIBLING_LAUNCH_MODE");
-    QVERIFY(names[0] != names[1]);
+    QVERIFY(!names.contains(QFileInfo(stale).fileName()));
     QVERIFY(other.open(QIODevice::ReadOnly));
     QCOMPARE(other.readAll(), QByteArray("another copy's"));
+    QVERIFY(stale.open(QIODevice::ReadOnly));
+    QCOMPARE(stale.readAll(), QByteArray("still there"));
 }
 
 // Stopping the run ends the other build: the member is not generated, no batch of it counts, no launch
