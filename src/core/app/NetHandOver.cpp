@@ -1,11 +1,9 @@
 #include "core/app/NetHandOver.h"
 
 #include "core/app/LaunchFile.h"
+#include "core/app/SiblingLaunch.h"
 #include "core/link/LiteralCommands.h"
-#include "platform/os/Process.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 namespace cordavo {
@@ -41,16 +39,6 @@ QString LatestMemberBatchName(const QString& folder, bool first, const QString& 
     }
 }
 
-// A launch-file name of this hand-over alone: the process and the first count whose file does not exist
-// (each hand-over removes its file, so a count never needs keeping).
-QString OwnLaunchFileName(const QString& workDir) {
-    const QString stem = QStringLiteral("Launch-%1-").arg(QCoreApplication::applicationPid());
-    for (int count = 1;; ++count) {
-        const QString name = stem + QString::number(count) + QStringLiteral(".xml");
-        if (!QFileInfo::exists(workDir + name)) return name;
-    }
-}
-
 } // namespace
 
 QString NextMemberBatchName(const QString& folder, bool first, const QString& nodeName) {
@@ -62,8 +50,9 @@ QString NextMemberBatchName(const QString& folder, const QString& prefix, const 
     return MakeUniqueFileName(file);
 }
 
-bool WriteHandOverLaunchFile(const NetHandOverRequest& request, const QString& fileName) {
-    TLaunchXMLFile file;
+namespace {
+
+void FillHandOverLaunchFile(const NetHandOverRequest& request, TLaunchXMLFile& file) {
     file.SetDatabaseName(request.nodeName);
     file.SetNetDatabaseName(request.netName);
     file.SetMainFormPosition(request.mainPosition);
@@ -77,6 +66,13 @@ bool WriteHandOverLaunchFile(const NetHandOverRequest& request, const QString& f
     // The user's answer to the dial-plan question reaches the other build too.
     file.AddArgument(QStringLiteral("WabeCommands"),
                      request.wabeCommands ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+} // namespace
+
+bool WriteHandOverLaunchFile(const NetHandOverRequest& request, const QString& fileName) {
+    TLaunchXMLFile file;
+    FillHandOverLaunchFile(request, file);
     return file.SaveToFile(fileName); // written whole or not at all
 }
 
@@ -84,30 +80,21 @@ NetHandOverOutcome HandOverMember(const NetHandOverRequest& request) {
     NetHandOverOutcome out;
     const bool whole = !request.targetDir.isEmpty();
     if (whole) out.file = NextMemberBatchName(request.targetDir, request.first, request.nodeName);
-    const QString workDir = WithSlash(request.workDir);
-    const QString launchName = OwnLaunchFileName(workDir);
-    const QString launchPath = workDir + launchName;
-    if (!WriteHandOverLaunchFile(request, launchPath) ||
-        !QFile::setPermissions(launchPath, QFile::ReadOwner | QFile::WriteOwner)) {
-        QFile::remove(launchPath);
-        out.error = launchName + QStringLiteral(" could not be written");
+    TLaunchXMLFile file;
+    FillHandOverLaunchFile(request, file);
+    const SiblingLaunchOutcome run =
+        RunSiblingWithLaunchFile(request.programFile, WithSlash(request.workDir), file, {}, request.stop);
+    if (!run.started) {
+        out.error = run.error;
         return out;
     }
-    int exitCode = -1;
-    const ProgramRun run = RunProgramUnlessStopped(
-        request.programFile, {QStringLiteral("/SilentMode"), launchName}, request.stop, &exitCode, workDir);
-    QFile::remove(launchPath);
-    if (run == ProgramRun::NotStarted) {
-        out.error = QStringLiteral("Unable to run ") + request.programFile + QStringLiteral(" /SilentMode ") +
-                    launchName;
-        return out;
-    }
-    if (run == ProgramRun::Stopped) {
+    if (run.stopped) {
         out.stopped = true;
         out.error = QStringLiteral("stopped while ") + QFileInfo(request.programFile).fileName() +
                     QStringLiteral(" was running");
         return out;
     }
+    const int exitCode = run.exitCode;
     if (!whole) out.file = LatestMemberBatchName(request.savedFolder, request.first, request.nodeName);
     if (exitCode != 0) {
         out.error =

@@ -1,5 +1,6 @@
 #include "core/environment/VersionUpgrade.h"
 
+#include "core/base/BuildProfile.h"
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbRoutines.h"
@@ -57,6 +58,31 @@ const FixedRule* fixedRule(const QString& current) {
     return nullptr;
 }
 
+// cordavo3's versions end at "Norvane V7.0": the same rules over its names.
+const QStringList& olderVnrTargets() {
+    static const QStringList names{"Talvex V4.0", "Talvex V5.0", "Talvex V6.0", "Norvane V7.0"};
+    return names;
+}
+
+const FixedRule* olderFixedRule(const QString& current) {
+    static const FixedRule rules[] = {
+        {"Talvex V4.0  NUNP", 1, -1},   {"Talvex V5.0  NUNP", 2, -1}, {"Talvex V6.0  NUNP", 3, -1},
+        {"Norvane V7.0  NUNP", -1, -1}, {"Talvex V4.0", 0, 1},        {"Talvex V5.0", 1, 2},
+        {"Talvex V6.0", 2, 3},          {"Norvane V7.0", 3, -1},
+    };
+    for (const FixedRule& r : rules)
+        if (current == QLatin1String(r.current)) return &r;
+    return nullptr;
+}
+
+const QStringList& buildVnrTargets(const BuildProfile& profile) {
+    return profile.IsOlderBuild() ? olderVnrTargets() : vnrTargets();
+}
+
+const FixedRule* buildFixedRule(const BuildProfile& profile, const QString& current) {
+    return profile.IsOlderBuild() ? olderFixedRule(current) : fixedRule(current);
+}
+
 // The node's tables and the generator of the upgrade batches.
 class UpgradeWriter {
 public:
@@ -99,7 +125,8 @@ public:
 
     void WriteErase(const QString& file, bool fullDeletion) {
         write(file, [&] {
-            const QString journal = folder_ + "DELTA.ZDV";
+            // The session names its folder without the trailing slash.
+            const QString journal = WithTrailingSlash(folder_) + "DELTA.ZDV";
             if (QFile::exists(journal)) copyJournal(journal);
             GenerateMacroPrompt(gen_);
             if (fullDeletion) DeleteAll();
@@ -350,18 +377,33 @@ void revertOverlapping(const QString& nodeFolder, const OverlappingUndo& undo) {
 } // namespace
 
 bool UpgradeOffersVnr(const QString& target) {
-    return vnrTargets().contains(target);
+    return UpgradeOffersVnr(BuildProfile::NewerBuild(), target);
+}
+
+bool UpgradeOffersVnr(const BuildProfile& profile, const QString& target) {
+    return buildVnrTargets(profile).contains(target);
 }
 
 bool UpgradeVnrEnabled(const QString& current, const QString& target) {
-    return UpgradeOffersVnr(target) && current != QLatin1String("Talvex V4.0") + kNunp;
+    return UpgradeVnrEnabled(BuildProfile::NewerBuild(), current, target);
+}
+
+bool UpgradeVnrEnabled(const BuildProfile& profile, const QString& current, const QString& target) {
+    return UpgradeOffersVnr(profile, target) && current != QLatin1String("Talvex V4.0") + kNunp;
 }
 
 bool UpgradeOkEnabled(const TVer& versions, const QString& current, const QString& target, bool vnr,
                       const QString& currentCordless, const QString& targetCordless) {
-    if (const FixedRule* rule = fixedRule(current)) {
+    return UpgradeOkEnabled(BuildProfile::NewerBuild(), versions, current, target, vnr, currentCordless,
+                            targetCordless);
+}
+
+bool UpgradeOkEnabled(const BuildProfile& profile, const TVer& versions, const QString& current,
+                      const QString& target, bool vnr, const QString& currentCordless,
+                      const QString& targetCordless) {
+    if (const FixedRule* rule = buildFixedRule(profile, current)) {
         const int first = vnr ? rule->firstTicked : rule->firstUnticked;
-        const int at = int(vnrTargets().indexOf(target));
+        const int at = int(buildVnrTargets(profile).indexOf(target));
         return first >= 0 && at >= first;
     }
     if (targetCordless != currentCordless &&
@@ -377,8 +419,16 @@ bool UpgradeInfoShown(int mdcGlobalSwitch, int cordlessCode, const QString& targ
 
 UpgradePath ChooseUpgradePath(const TVer& versions, const QString& current, const QString& target, bool vnr,
                               const QString& currentCordless, const QString& targetCordless) {
+    return ChooseUpgradePath(BuildProfile::NewerBuild(), versions, current, target, vnr, currentCordless,
+                             targetCordless);
+}
+
+UpgradePath ChooseUpgradePath(const BuildProfile& profile, const TVer& versions, const QString& current,
+                              const QString& target, bool vnr, const QString& currentCordless,
+                              const QString& targetCordless) {
     if (versions.CordlessVersionCode(targetCordless) < 5) return UpgradePath::HandOver;
-    if (targetCordless == currentCordless && !current.endsWith(kNunp) && UpgradeOffersVnr(target) && vnr)
+    if (targetCordless == currentCordless && !current.endsWith(kNunp) && UpgradeOffersVnr(profile, target) &&
+        vnr)
         return UpgradePath::VnrActivation;
     return UpgradePath::VersionChange;
 }

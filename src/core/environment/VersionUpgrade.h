@@ -5,6 +5,7 @@
 
 namespace cordavo {
 
+struct BuildProfile;
 class TVer;
 struct GenerationRequest;
 
@@ -26,6 +27,17 @@ bool UpgradeInfoShown(int mdcGlobalSwitch, int cordlessCode, const QString& targ
 enum class UpgradePath { HandOver, VnrActivation, VersionChange };
 UpgradePath ChooseUpgradePath(const TVer& versions, const QString& current, const QString& target, bool vnr,
                               const QString& currentCordless, const QString& targetCordless);
+
+// The same rules as the build of profile applies them, over its own version names (cordavo3's end at
+// "Norvane V7.0"); the forms above are cordavo7's.
+bool UpgradeOffersVnr(const BuildProfile& profile, const QString& target);
+bool UpgradeVnrEnabled(const BuildProfile& profile, const QString& current, const QString& target);
+bool UpgradeOkEnabled(const BuildProfile& profile, const TVer& versions, const QString& current,
+                      const QString& target, bool vnr, const QString& currentCordless,
+                      const QString& targetCordless);
+UpgradePath ChooseUpgradePath(const BuildProfile& profile, const TVer& versions, const QString& current,
+                              const QString& target, bool vnr, const QString& currentCordless,
+                              const QString& targetCordless);
 
 // --- Checks on the node database (its folder, with or without a trailing '/') ---
 

@@ -69,6 +69,7 @@ void ShowUpgrade(TFormMain* main) {
         main->LoadVersionLimits();
         main->SetNoDatabaseState();
     };
+    dialog.ReleaseNode = [] { SetCurrentNode(nullptr); };
     dialog.exec();
 }
 

@@ -2,9 +2,9 @@
 // CORDAVO_SIBLING_RECORD. Started with "/SilentMode <launch file>" it also does what the other build's
 // network run does with a GENERATE of a member: unless CORDAVO_SIBLING_NO_BATCH is set, it writes the
 // member's batch (one line) under the name its next batch gets in the launch file's FileName folder, without
-// one in CORDAVO_SIBLING_FOLDER; it ends with CORDAVO_SIBLING_EXIT (0 when unset). CORDAVO_SIBLING_SLEEP_MS
-// makes it work that long first; CORDAVO_SIBLING_LAUNCH_MODE names a file that gets the launch file's
-// permission bits (octal).
+// one in CORDAVO_SIBLING_FOLDER; it ends with CORDAVO_SIBLING_EXIT (0 when unset). With
+// CORDAVO_SIBLING_LAUNCH_COPY it first copies the launch file there (its permissions too): the file is gone
+// once the caller has seen this program end. CORDAVO_SIBLING_SLEEP_MS makes it work that long first.
 #include "core/app/LaunchFile.h"
 #include "core/app/NetHandOver.h"
 
@@ -15,7 +15,6 @@
 #include <QStringList>
 #include <QThread>
 #include <QtGlobal>
-#include <sys/stat.h>
 
 using namespace cordavo;
 
@@ -48,16 +47,14 @@ int main(int argc, char** argv) {
         if (!record.commit()) return 1;
     }
     const qsizetype silent = arguments.indexOf("/SilentMode");
-    if (qEnvironmentVariableIsSet("CORDAVO_SIBLING_LAUNCH_MODE") && silent >= 0 &&
-        silent + 1 < arguments.size()) {
-        struct stat st = {};
-        QFile mode(qEnvironmentVariable("CORDAVO_SIBLING_LAUNCH_MODE"));
-        if (::stat(QDir::current().filePath(arguments[silent + 1]).toLocal8Bit().constData(), &st) != 0 ||
-            !mode.open(QIODevice::WriteOnly) || mode.write(QByteArray::number(st.st_mode & 0777, 8)) <= 0)
-            return 1;
-    }
     if (qEnvironmentVariableIsSet("CORDAVO_SIBLING_SLEEP_MS"))
         QThread::msleep(qEnvironmentVariableIntValue("CORDAVO_SIBLING_SLEEP_MS"));
+    if (silent >= 0 && silent + 1 < arguments.size() &&
+        qEnvironmentVariableIsSet("CORDAVO_SIBLING_LAUNCH_COPY")) {
+        const QString copy = qEnvironmentVariable("CORDAVO_SIBLING_LAUNCH_COPY");
+        QFile::remove(copy);
+        if (!QFile::copy(QDir::current().filePath(arguments[silent + 1]), copy)) return 1;
+    }
     if (silent >= 0 && silent + 1 < arguments.size() &&
         !qEnvironmentVariableIsSet("CORDAVO_SIBLING_NO_BATCH") && !WriteMemberBatch(arguments[silent + 1]))
         return 1;

@@ -34,7 +34,10 @@
 #include "gui/db/FormNewName.h"
 #include "gui/db/FormSaveNetDBState.h"
 #include "gui/db/FormUpdateStatus.h"
+#include "gui/environment/FormImportPlandor.h"
 #include "gui/environment/FormQMXConfig.h"
+#include "gui/environment/FormSetVersion.h"
+#include "gui/environment/FormUpgrade.h"
 #include "gui/environment/GlobalSettingsDialog.h"
 #include "gui/link/FormAMO.h"
 #include "gui/link/FormEdit.h"
@@ -127,6 +130,8 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     Shoot(&global, "GlobalSettings");
     TFormQMXConfig environment(nullptr, session);
     Shoot(&environment, "FormQMXConfig");
+    TSetVersion pbxSettings(nullptr, session);
+    Shoot(&pbxSettings, "SetVersion");
     TfrmRufNrBlockVLV block(folder, false);
     ExtensionBlockEntry entry;
     entry.board = 3;
@@ -428,6 +433,14 @@ void ShootOlderEditors(const QString& programDir, const QString& home) {
     Shoot(&frames, "FrameTable.cordavo3");
     TFormUser subscribers;
     if (subscribers.OpenNode(session)) Shoot(&subscribers, "SubscriberEditor.cordavo3");
+    // The upgrade to QMX V7.0 chosen; the PBX settings and the planning import of its generation.
+    TFormUpgrade upgrade(nullptr, session);
+    Shoot(&upgrade, "FormUpgrade.cordavo3",
+          [&upgrade] { upgrade.lstPexon->setCurrentIndex(upgrade.lstPexon->findText("Norvane V7.0")); });
+    TSetVersion pbxSettings(nullptr, session);
+    Shoot(&pbxSettings, "SetVersion.cordavo3");
+    TFormImportPlandor plandor(nullptr, session);
+    Shoot(&plandor, "FormImportPlandor.cordavo3");
 }
 } // namespace
 

@@ -177,40 +177,31 @@ void TestNetHandOver::launchFileOfItsOwn() {
     const QString target = fx.Env().Root() + "/batches/";
     QVERIFY(QDir().mkpath(target));
     const QString record = fx.Env().Root() + "/arguments.txt";
-    const QString mode = fx.Env().Root() + "/mode.txt";
+    const QString copy = fx.Env().Root() + "/launch-copy.xml";
     qputenv("CORDAVO_SIBLING_RECORD", record.toUtf8());
-    qputenv("CORDAVO_SIBLING_LAUNCH_MODE", mode.toUtf8());
+    qputenv("CORDAVO_SIBLING_LAUNCH_COPY", copy.toUtf8());
     QFile other(fx.WorkDirectory() + "Launch.xml");
     QVERIFY(other.open(QIODevice::WriteOnly) && other.write("another copy's") > 0);
     other.close();
-    // A launch file of this process's first name that is still there is not taken over either.
-    QFile stale(fx.WorkDirectory() + QString("Launch-%1-1.xml").arg(QCoreApplication::applicationPid()));
-    QVERIFY(stale.open(QIODevice::WriteOnly) && stale.write("still there") > 0);
-    stale.close();
-    QStringList names;
-    for (int run = 0; run < 2; ++run) {
-        const NetHandOverOutcome out = HandOverMember(Request(fx, target));
-        QVERIFY2(out.ok, qPrintable(out.error));
-        QFile f(record);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QStringList arguments = QString::fromUtf8(f.readAll()).split('\n');
-        QCOMPARE(arguments.size(), 2);
-        QCOMPARE(arguments[0], QString("/SilentMode"));
-        QVERIFY2(IsPlainLaunchFileName(arguments[1]) && arguments[1] != "Launch.xml",
-                 qPrintable(arguments[1]));
-        QVERIFY(!QFile::exists(fx.WorkDirectory() + arguments[1]));
-        QFile m(mode);
-        QVERIFY(m.open(QIODevice::ReadOnly));
-        QCOMPARE(m.readAll(), QByteArray("600"));
-        names << arguments[1];
-    }
+    const NetHandOverOutcome out = HandOverMember(Request(fx, target));
     qunsetenv("CORDAVO_SIBLING_RECORD");
-    qunsetenv("CORDAVO_SIBLING_LAUNCH_MODE");
-    QVERIFY(!names.contains(QFileInfo(stale).fileName()));
+    qunsetenv("CORDAVO_SIBLING_LAUNCH_COPY");
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QFile f(record);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList arguments = QString::fromUtf8(f.readAll()).split('\n');
+    QCOMPARE(arguments.size(), 2);
+    QCOMPARE(arguments[0], QString("/SilentMode"));
+    QVERIFY2(IsPlainLaunchFileName(arguments[1]) && arguments[1] != "Launch.xml", qPrintable(arguments[1]));
+    QVERIFY(!QFile::exists(fx.WorkDirectory() + arguments[1]));
+    QCOMPARE(QFile::permissions(copy) & 0x0077, QFileDevice::Permissions());
+    TLaunchXMLFile given;
+    QVERIFY(given.LoadFromFile(copy));
+    QString node;
+    given.GetDatabaseName(node);
+    QCOMPARE(node, QString("Hof"));
     QVERIFY(other.open(QIODevice::ReadOnly));
     QCOMPARE(other.readAll(), QByteArray("another copy's"));
-    QVERIFY(stale.open(QIODevice::ReadOnly));
-    QCOMPARE(stale.readAll(), QByteArray("still there"));
 }
 
 // Stopping the run ends the other build: the member is not generated, no batch of it counts, no launch
