@@ -94,6 +94,7 @@ TfrmNetUploadConf::TfrmNetUploadConf(QWidget* owner, const QString& netDir,
     GridNodes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     GridNodes->verticalHeader()->setVisible(false);
     GridNodes->setContextMenuPolicy(Qt::CustomContextMenu);
+    GridNodes->setWordWrap(false);
     for (int c = 0; c < 11; ++c)
         GridNodes->setColumnWidth(c, kColumnWidths[c]);
     layout->addWidget(GridNodes, 1);
@@ -294,6 +295,18 @@ void TfrmNetUploadConf::FillNodeGrid() {
         const QStringList cells = UplGridRow(recs_[r]);
         for (int c = 0; c < cells.size(); ++c)
             GridNodes->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    // A column widens where its caption or a cell would be cut (the widths assume a smaller font).
+    const QFontMetrics metrics(GridNodes->font());
+    const QFontMetrics header(GridNodes->horizontalHeader()->font());
+    for (int c = 0; c < GridNodes->columnCount(); ++c) {
+        int width = kColumnWidths[c];
+        if (const QTableWidgetItem* caption = GridNodes->horizontalHeaderItem(c))
+            width = qMax(width, header.horizontalAdvance(caption->text()) + 16);
+        for (int r = 0; r < GridNodes->rowCount(); ++r)
+            if (const QTableWidgetItem* cell = GridNodes->item(r, c))
+                width = qMax(width, metrics.horizontalAdvance(cell->text()) + 12);
+        GridNodes->setColumnWidth(c, width);
     }
 }
 

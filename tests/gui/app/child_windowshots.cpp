@@ -11,6 +11,7 @@
 #include "core/db/DbUpdate.h"
 #include "core/db/NetAdmin.h"
 #include "core/db/NodeSession.h"
+#include "core/db/NodeStore.h"
 #include "core/trace/TracePoints.h"
 #include "gui/app/FormErrorList.h"
 #include "gui/app/FormInfo.h"
@@ -64,6 +65,7 @@
 #include "gui/views/FormShowUser.h"
 #include "gui/views/FormStat.h"
 #include "linkserver/LinkHosts.h"
+#include "linkserver/LinkServer.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/ui/RuleUserInterface.h"
@@ -365,6 +367,9 @@ void ShootCrossDialMatrix() {
 void ShootNetUpload() {
     const QString netDir = CatalogueNetFolder("Ring");
     if (netDir.isEmpty()) return;
+    // The connection names come from the link server.
+    linkserver::RegisterLinkServer(
+        {linkserver::DefaultHostFileName(), Program().ProgramFolder() + "Data/LinkDialect.ini"});
     Feedback fb;
     const QDateTime evening(QDate::currentDate(), QTime(23, 59, 0));
     for (const auto& [name, inclusion] : {std::pair{QString("Zentrale"), UplInclusion::Timed},
@@ -380,9 +385,11 @@ void ShootNetUpload() {
         QString member = name;
         AcceptUplSettings(netDir, member, s, fb);
     }
+    for (const UplRec& rec : LoadUplRecs(netDir))
+        FolderDatabase(NodeFolderPath(rec.NodeCount)).Exec("UPDATE GLOBAL SET PEXON_VERS = 12, AMO_LANG = 0");
     {
         TfrmNetUploadConf conf(nullptr, netDir, [](QWidget*) {});
-        conf.resize(960, 660);
+        conf.resize(1100, 660);
         Shoot(&conf, "NetUploadConf");
     }
     TfrmTimedUpload timed(nullptr, netDir, [](const NodeUploadRequest&, Feedback&) {
