@@ -13,6 +13,7 @@
 #include "linkserver/LinkServer.h"
 #include "platform/store/FolderDatabase.h"
 #include "support/Controls.h"
+#include "support/HoldingCopy.h"
 #include "support/NodeStoreFixture.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/SimulatedPbx.h"
@@ -30,6 +31,9 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimeEdit>
+
+#include <memory>
+#include <vector>
 
 using namespace cordavo;
 using namespace cordavo::test;
@@ -114,6 +118,7 @@ private slots:
     void timedRunFollowsTheClock();
     void failuresAbortAndTheResultIsSaved();
     void noMemberConfigured();
+    void fiveMembersThroughTheRunWindow();
 
 private:
     std::unique_ptr<ScriptedUserInterface> ui_;
@@ -426,6 +431,72 @@ void TestNetUploadWindows::noMemberConfigured() {
     QVERIFY(!w.btnAbort->isEnabled());
     QVERIFY(!w.BtnSaveLog->isEnabled());
     QVERIFY(!w.Timer1->isActive());
+}
+
+// Five members, each behind its own simulator, read through the upload run window: B's PBX refuses, C is held
+// by another running copy (child_globallock), D leaves the network while queued. A and E come through; the
+// others stay as they were, each with its failure line, and the saved result holds what the window shows.
+void TestNetUploadWindows::fiveMembersThroughTheRunWindow() {
+    NodeStoreFixture fx;
+    TestClock clock; // the log-on pauses take no real time
+    const QString hostFile = fx.WorkDirectory() + "LinkHosts.ini";
+    std::vector<std::unique_ptr<PbxSimulator>> sims;
+    const QStringList members{"A", "B", "C", "D", "E"};
+    for (int n = 1; n <= 5; ++n) {
+        fx.AddNode(n, members[n - 1],
+                   with(kPlain, {{"UPLOAD_TYPE", 0x102},
+                                 {"PRESET_UPL_DATE", "2000/01/01"},
+                                 {"PRESET_UPL_TIME", "00:00:00"}}));
+        QVERIFY(SaveNodeLogin(fx.NodeDir(n), "PBX" + QString::number(n), "admin", "pw-4711", true));
+        fx.ExecIn(n,
+                  "INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX) VALUES (5, 1, 2, 25, 4, '712')");
+        auto sim = std::make_unique<PbxSimulator>();
+        sim->AddAccount("admin", "pw-4711");
+        sim->SetLanguage(PbxLanguage::German);
+        SimNode node;
+        node.boards = {MakeSimBoard(2, 25, 4, 5, "712")};
+        sim->SetNode(node);
+        QVERIFY(sim->Start());
+        QVERIFY(SaveLinkHost(
+            hostFile, linkserver::LinkHost{"PBX" + QString::number(n), "127.0.0.1", sim->Port(), "admin", {}},
+            "pw-4711"));
+        sims.push_back(std::move(sim));
+    }
+    linkserver::RegisterLinkServer({hostFile, QString(CORDAVO_PROGRAM_DIR) + "/Data/LinkDialect.ini"});
+    IdleProgramLink();
+    sims[1]->Stop();
+    const QString net = fx.AddNetwork(1, "Ring", {"A=1:1", "B=2:1", "C=3:1", "D=4:1", "E=5:1"});
+    HoldingCopy other;
+    QCOMPARE(other.Ask("open " + fx.NodeDir(3)), QString("open 1 0"));
+    TfrmTimedUpload w(nullptr, net);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.Timer1->setInterval(3600000);
+    w.Timer1->stop();
+    FolderDatabase(net).Exec("DELETE FROM NETNODE WHERE NodeName = 'D'");
+    for (int i = 0; i < 20 && !w.Queue()->Ended(); ++i)
+        tick(w);
+    QVERIFY(w.Queue()->Ended());
+    const QStringList lines = w.OutputLines();
+    const QString shown = lines.join('\n');
+    QCOMPARE(shown.count("Upload durchgeführt"), 2);
+    for (int n : {1, 5})
+        QCOMPARE(fx.ValueIn(n, "SELECT UPLOAD_TYPE FROM GLOBAL").toInt(), 0x2);
+    for (int n : {2, 3, 4})
+        QCOMPARE(fx.ValueIn(n, "SELECT UPLOAD_TYPE FROM GLOBAL").toInt(), 0x102);
+    QVERIFY(sims[2]->ReceivedLines().isEmpty()); // the held member was not touched
+    QVERIFY(sims[3]->ReceivedLines().isEmpty());
+    QVERIFY(!lines.filter("anderen Applikation").isEmpty());
+    QCOMPARE(lines.filter("nicht mehr im Netz").size(), 1);
+    QVERIFY(!lines.filter("Upload gestartet für: B").isEmpty());
+    QVERIFY(!shown.contains("pw-4711"));
+    QVERIFY(ProgramLink()->SessionHeld == false); // the program's link was not used
+    const QString file = fx.Env().Root() + "/ergebnis.txt";
+    ui_->AnswerText(file);
+    Click(&w, "BtnSaveLog");
+    const QString saved = QString::fromUtf8(TestEnvironment::ReadFile(file));
+    QCOMPARE(saved, QString(shown).replace("\n", "\r\n"));
+    QVERIFY(!saved.contains("pw-4711"));
 }
 
 QTEST_MAIN(TestNetUploadWindows)
