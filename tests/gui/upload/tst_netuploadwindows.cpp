@@ -111,6 +111,7 @@ private slots:
     void cleanup() { ui_.reset(); }
     void gridAndPanelShowTheMembers();
     void networkWithoutMembers();
+    void userSessionStaysOpen();
     void incompleteSettingsAreRefused();
     void acceptingSealsThePassword();
     void newDatabaseReplacesTheMember();
@@ -185,6 +186,35 @@ void TestNetUploadWindows::networkWithoutMembers() {
     QCOMPARE(w.GridNodes->horizontalHeaderItem(0)->text(), QString("Knotenname/Datenbank"));
     QVERIFY(!w.btnTimedUpload->isEnabled());
     QVERIFY(!w.BtnExit->isEnabled());
+}
+
+// The connection names are read while the user holds a PBX session: the session stays as it is.
+void TestNetUploadWindows::userSessionStaysOpen() {
+    NodeStoreFixture fx;
+    fx.AddNode(1, "Nord", kPlain);
+    const QString net = fx.AddNetwork(1, "Ring", {"Nord=1:1"});
+    TestClock clock;
+    PbxSimulator sim;
+    QVERIFY(ServeAsLinkHost(sim, fx.Env().Root()));
+    TLinkora* link = IdleProgramLink();
+    link->SetActive(true);
+    link->SetConnectionName("PBX");
+    link->SetPexonUser("admin");
+    link->SetPexonPW("pw-4711");
+    QVERIFY(link->HoldSession());
+    QVERIFY(link->IsLoggedOn());
+    {
+        TfrmNetUploadConf w(nullptr, net);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.cbxConnName->count(), 1);
+        QCOMPARE(w.cbxConnName->itemText(0), QString("PBX"));
+    }
+    QVERIFY(link->SessionHeld);
+    QVERIFY(link->IsLoggedOn());
+    QVERIFY(link->Active);
+    link->ReleaseSession();
+    IdleProgramLink();
 }
 
 void TestNetUploadWindows::incompleteSettingsAreRefused() {
@@ -462,8 +492,20 @@ void TestNetUploadWindows::fiveMembersThroughTheRunWindow() {
             "pw-4711"));
         sims.push_back(std::move(sim));
     }
+    // The user holds a session to a PBX of their own meanwhile; no member is read from it.
+    PbxSimulator usersPbx;
+    usersPbx.AddAccount("admin", "pw-4711");
+    QVERIFY(usersPbx.Start());
+    QVERIFY(SaveLinkHost(hostFile, linkserver::LinkHost{"Eigene", "127.0.0.1", usersPbx.Port(), "admin", {}},
+                         "pw-4711"));
     linkserver::RegisterLinkServer({hostFile, QString(CORDAVO_PROGRAM_DIR) + "/Data/LinkDialect.ini"});
-    IdleProgramLink();
+    TLinkora* link = IdleProgramLink();
+    link->SetActive(true);
+    link->SetConnectionName("Eigene");
+    link->SetPexonUser("admin");
+    link->SetPexonPW("pw-4711");
+    QVERIFY(link->HoldSession());
+    const qsizetype usersLines = usersPbx.ReceivedLines().size();
     sims[1]->Stop();
     const QString net = fx.AddNetwork(1, "Ring", {"A=1:1", "B=2:1", "C=3:1", "D=4:1", "E=5:1"});
     HoldingCopy other;
@@ -490,13 +532,16 @@ void TestNetUploadWindows::fiveMembersThroughTheRunWindow() {
     QCOMPARE(lines.filter("nicht mehr im Netz").size(), 1);
     QVERIFY(!lines.filter("Upload gestartet für: B").isEmpty());
     QVERIFY(!shown.contains("pw-4711"));
-    QVERIFY(ProgramLink()->SessionHeld == false); // the program's link was not used
+    QCOMPARE(usersPbx.ReceivedLines().size(), usersLines);
+    QVERIFY(link->SessionHeld && link->IsLoggedOn());
     const QString file = fx.Env().Root() + "/ergebnis.txt";
     ui_->AnswerText(file);
     Click(&w, "BtnSaveLog");
     const QString saved = QString::fromUtf8(TestEnvironment::ReadFile(file));
     QCOMPARE(saved, QString(shown).replace("\n", "\r\n"));
     QVERIFY(!saved.contains("pw-4711"));
+    link->ReleaseSession();
+    IdleProgramLink();
 }
 
 QTEST_MAIN(TestNetUploadWindows)
