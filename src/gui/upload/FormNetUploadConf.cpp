@@ -121,6 +121,7 @@ TfrmNetUploadConf::TfrmNetUploadConf(QWidget* owner, const QString& netDir,
     connect(mnuPaste, &QAction::triggered, this, [this] { PasteSelected(); });
     connect(GridNodes, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { GridContextMenu(pos); });
+    connect(GridNodes, &QTableWidget::itemSelectionChanged, this, [this] { SelectionChanged(); });
     connect(GridNodes, &QTableWidget::cellClicked, this, [this](int row, int) {
         if (GridNodes->selectionModel()->selectedRows().size() <= 1) SelectRow(row);
     });
@@ -522,6 +523,18 @@ void TfrmNetUploadConf::GridContextMenu(const QPoint& pos) {
     menu.addAction(mnuPaste);
     QAction* chosen = menu.exec(GridNodes->viewport()->mapToGlobal(pos));
     Q_UNUSED(chosen);
+}
+
+void TfrmNetUploadConf::SelectionChanged() {
+    const bool several = GridNodes->selectionModel()->selectedRows().size() > 1;
+    mnuCopy->setEnabled(!several && !recs_.isEmpty());
+    BtnExit->setEnabled(!several && !recs_.isEmpty());
+    // Marking rows to paste onto shows what would be pasted; a pending change is offered first.
+    if (several && !copy_.NodeName.isEmpty()) {
+        OfferPending();
+        ShowRecord(copySource_);
+        btnAccept->setEnabled(false);
+    }
 }
 
 void TfrmNetUploadConf::CopyRow(int row) {

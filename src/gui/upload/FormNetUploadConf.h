@@ -95,6 +95,8 @@ private:
     void OfferPending();
     bool Ask(const QString& text);
     void GridContextMenu(const QPoint& pos);
+    // Several rows marked: no copy and no OK; with a copy its source is shown.
+    void SelectionChanged();
 
     QString netDir_;
     std::function<void(QWidget*)> openTimedUpload_;

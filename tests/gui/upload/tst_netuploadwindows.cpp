@@ -334,6 +334,8 @@ void TestNetUploadWindows::copyAndPaste() {
     QVERIFY(w.GroupBox1->title().contains("*** COPY DATA ***"));
     // Pasted over all three rows: the source stays as it is, each keeps its own connection.
     w.GridNodes->selectAll();
+    QVERIFY(!w.BtnExit->isEnabled() && !w.mnuCopy->isEnabled()); // several rows marked
+    QVERIFY(w.GroupBox1->title().contains("  A "));
     ui_->AnswerButton(BtnYes);
     w.PasteSelected();
     QVERIFY(ui_->Texts().last().startsWith("Die Copy-Daten werden angezeigt."));
@@ -346,6 +348,7 @@ void TestNetUploadWindows::copyAndPaste() {
     QCOMPARE(recs[2].Login, QString("admin"));
     QCOMPARE(recs[2].PEXON_PW, QString("pw-a"));
     QCOMPARE(w.SelectedRow(), 0);
+    QVERIFY(w.BtnExit->isEnabled());
     // No shows the selected record again and changes nothing.
     fx.ExecIn(2, "UPDATE GLOBAL SET UPLOAD_TYPE = 0");
     w.GridNodes->selectAll();
