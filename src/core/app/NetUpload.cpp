@@ -2,6 +2,7 @@
 
 #include "core/app/NodeUpload.h"
 #include "core/base/Feedback.h"
+#include "core/base/MainSession.h"
 #include "core/base/Translation.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/NetMembership.h"
@@ -218,8 +219,20 @@ QString UplIncompleteMessage() {
 
 namespace {
 
-// The new database takes the old member's place. Each step that fails undoes the ones before it, so the
-// network stays as it was; only the new, empty node is left in the catalogue then.
+// A new node that did not take its place: out of the catalogue first (so it is never listed), then its
+// folder.
+void dropNewNode(int count) {
+    try {
+        FolderDatabase(WorkDataDir()).Exec("DELETE FROM ZDV WHERE DB_COUNT = ?", {count});
+    } catch (const StoreError&) {
+        return; // still listed: the folder stays with its row
+    }
+    RemoveDirectoryTree(NodeFolderPath(count));
+    SaveDBZdvNet();
+}
+
+// The new database takes the old member's place. Each step that fails undoes the ones before it and the new
+// node goes again, so the network and the catalogue stay as they were.
 bool replaceMember(const QString& netDir, Member& member, const QString& newName, Feedback& fb) {
     QString numberText;
     if (!CreateDatabase(true, numberText, QString(), newName, fb)) return false;
@@ -232,7 +245,10 @@ bool replaceMember(const QString& netDir, Member& member, const QString& newName
         oldNetz = text(db.QueryValue("SELECT NETZ FROM GLOBAL"));
         db.Exec("UPDATE GLOBAL SET NETZ = NULL");
     });
-    if (!oldCleared) return false;
+    if (!oldCleared) {
+        dropNewNode(newCount);
+        return false;
+    }
     auto restoreOld = [&] {
         WriteMemberNode(oldFolder, member.name, fb, [&](FolderDatabase& db) {
             db.Exec("UPDATE GLOBAL SET NETZ = ?", {oldNetz.isEmpty() ? QVariant() : QVariant(oldNetz)});
@@ -256,6 +272,7 @@ bool replaceMember(const QString& netDir, Member& member, const QString& newName
         tx.Commit();
     } catch (const StoreError& e) {
         restoreOld();
+        dropNewNode(newCount);
         fb.Error(e.Message(), false);
         return false;
     }
@@ -455,8 +472,10 @@ NetUploadRunOutcome RunDueMembers(const QString& netDir, const QDateTime& now, F
     while (!queue.IsEmpty() && !queue.Ended()) {
         const MemberUploadResult r = RunQueuedMember(netDir, queue.Current(), now, fb, run);
         out.Lines << r.Lines;
+        if (!r.Ok && !out.FailedNames.contains(queue.Current().Name)) out.FailedNames << queue.Current().Name;
         if (r.Ok) {
             ++out.Uploaded;
+            out.FailedNames.removeAll(queue.Current().Name);
             queue.Succeeded();
         } else if (r.Missing) {
             queue.Drop();

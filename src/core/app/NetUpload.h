@@ -131,6 +131,7 @@ MemberUploadResult RunQueuedMember(const QString& netDir, const UploadQueueEntry
 struct NetUploadRunOutcome {
     bool Ok = true;
     int Uploaded = 0, Failed = 0;
+    QStringList FailedNames; // the members not read back, in the order they first failed
     QStringList Lines;
 };
 NetUploadRunOutcome RunDueMembers(const QString& netDir, const QDateTime& now, Feedback& fb,

@@ -13,6 +13,7 @@
 #include "gui/app/FormMain.h"
 #include "gui/app/GenerationCommands.h"
 #include "gui/db/ShownRun.h"
+#include "platform/os/Clock.h"
 
 #include <QApplication>
 
@@ -55,6 +56,12 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
                                        request)
             .ok;
     };
+    // The other build does not know the network upload: its run ends with the unknown command.
+    if (!Program().Profile().IsOlderBuild())
+        hooks.UploadNetwork = [](const QString& netDir) {
+            Feedback fb; // unattended: nothing is asked, every message is a line of the run
+            return RunDueMembers(netDir, CurrentClock().Now(), fb);
+        };
     hooks.OpenDialog = [form](const QString& name) {
         if (name == QLatin1String("MODULES")) return OpenBoardEditor(form);
         return false;

@@ -79,6 +79,7 @@ void TfrmExecUpload::SetupUpload(NodeSession& session, int mode, int uploadType,
     request_.NodeFolder = session.Path();
     request_.UploadType = uploadType & ~kUploadOneBoard;
     request_.Unattended = (mode & 1) != 0;
+    request_.Link = link_;
     resultList_ = resultList;
     // Interactive: the link asks for the connection in its own dialog.
     if (!request_.Unattended) ProgramLink()->SetConnectionName(QString());
@@ -92,6 +93,7 @@ void TfrmExecUpload::SetupUploadOneBoard(NodeSession& session, int mode, int upl
     request_.NodeFolder = session.Path();
     request_.UploadType = uploadType;
     request_.Unattended = (mode & 1) != 0;
+    request_.Link = link_;
     if (uploadType & kUploadOneBoard) {
         request_.Ltg = ltg;
         request_.Ltu = ltu;

@@ -13,6 +13,7 @@ class QPushButton;
 namespace cordavo {
 
 class NodeSession;
+class TLinkora;
 class WorkerRun;
 
 // The upload run window: shown, it starts the run by itself (a queued call), shows the run's status lines
@@ -36,6 +37,8 @@ public:
     void SetReadAsNetworkNode(bool network) { request_.ReadAsNetworkNode = network; }
     // The upload dialog's PIN type and start values, written into the run's copy (0: none).
     void SetPinArt(int pinArt) { request_.PinArt = pinArt; }
+    // The link the run goes over (nullptr: the program's); kept by later set-ups.
+    void SetLink(TLinkora* link) { link_ = link; }
     // The environment dialog after closing (off for the unattended network upload and some tests).
     void SetConfirmEnvironment(bool confirm) { confirmEnvironment_ = confirm; }
 
@@ -66,6 +69,7 @@ private:
     bool busy_ = false;
     bool started_ = false;
     bool confirmEnvironment_ = true;
+    TLinkora* link_ = nullptr;
     std::unique_ptr<WorkerRun> worker_;
     QPlainTextEdit* memo_ = nullptr;
     QProgressBar* gauge_ = nullptr;

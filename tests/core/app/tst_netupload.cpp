@@ -1,8 +1,12 @@
 // The network upload: each member's settings as the configuration keeps them in its GLOBAL, the grid texts,
 // the new-database replacement, and the timed run's due rule, retry budget and member runs.
+#include "core/app/LaunchFile.h"
+#include "core/app/LaunchRun.h"
 #include "core/app/NetUpload.h"
 #include "core/app/NodeUpload.h"
 #include "core/base/Feedback.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Switches.h"
 #include "core/link/PexonLogin.h"
 #include "linkserver/LinkHosts.h"
 #include "linkserver/LinkServer.h"
@@ -90,6 +94,8 @@ private slots:
     void queueOrderAndRetryBudget();
     void memberRuns();
     void fiveMembersAgainstTheirSimulators();
+    void launchFileUpload_data();
+    void launchFileUpload();
 };
 
 void TestNetUpload::gridTexts() {
@@ -266,6 +272,9 @@ void TestNetUpload::newDatabaseWithTheMemberHeldChangesNothing() {
                  .toString(),
              QString("Nord:1"));
     QCOMPARE(fx.ValueIn(1, "SELECT NETZ FROM GLOBAL").toString(), QString("1"));
+    // The new, empty node did not take the place: it is gone from the catalogue and the disk.
+    QCOMPARE(fx.CatalogueRows(), QStringList{"Nord=1"});
+    QVERIFY(!QDir(fx.NodeDir(2)).exists());
 }
 
 void TestNetUpload::dueRule_data() {
@@ -444,6 +453,75 @@ void TestNetUpload::fiveMembersAgainstTheirSimulators() {
     QVERIFY(sims[3]->ReceivedLines().isEmpty());
     QVERIFY(!out.Lines.filter("anderen Applikation").isEmpty()); // tried again while the budget lasts
     QCOMPARE(out.Lines.filter("nicht mehr im Netz").size(), 1);
+}
+
+// The launch file's UPLOAD names the network; every member due now is read back, and the run ends with the
+// launch-file exit statuses. A program that does not know the command ends with the unknown command.
+void TestNetUpload::launchFileUpload_data() {
+    QTest::addColumn<QString>("network");
+    QTest::addColumn<bool>("knowsCommand");
+    QTest::addColumn<QStringList>("failing");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("all through") << "Ring" << true << QStringList{} << int(LaunchExit::Done) << "";
+    QTest::newRow("one failing") << "Ring" << true << QStringList{"User2.DB"}
+                                 << int(LaunchExit::CommandFailed)
+                                 << "the network upload did not read back 1 of 2 members: B";
+    QTest::newRow("unknown network") << "Kreis" << true << QStringList{} << int(LaunchExit::NoDatabase)
+                                     << "the network could not be opened: Kreis";
+    QTest::newRow("the other build") << "Ring" << false << QStringList{} << int(LaunchExit::CommandFailed)
+                                     << "unknown command in the launch file: UPLOAD";
+}
+
+void TestNetUpload::launchFileUpload() {
+    QFETCH(QString, network);
+    QFETCH(bool, knowsCommand);
+    QFETCH(QStringList, failing);
+    QFETCH(int, exit);
+    QFETCH(QString, failure);
+    NodeStoreFixture fx;
+    const QVariantMap due{{"QMX_VERS", 7},
+                          {"UPLOAD_TYPE", 0x103},
+                          {"PRESET_UPL_DATE", "2000/01/01"},
+                          {"PRESET_UPL_TIME", "00:00:00"}};
+    QVariantMap later = due;
+    later["UPLOAD_TYPE"] = 0x183;
+    later["PRESET_UPL_DATE"] = "2099/01/01";
+    fx.AddNode(1, "A", due);
+    fx.AddNode(2, "B", due);
+    fx.AddNode(3, "C", later);
+    fx.AddNetwork(1, "Ring", {"A=1:1", "B=2:1", "C=3:1"});
+    TLaunchXMLFile file;
+    file.SetNetDatabaseName(network);
+    file.SetCommandName("UPLOAD");
+    QVERIFY(file.SaveToFile(fx.WorkDirectory() + "Launch.xml"));
+    Program().AddSwitch(Switch::SilentMode);
+    QStringList read;
+    bool closed = false;
+    LaunchRunHooks hooks;
+    hooks.CloseMainWindow = [&] { closed = true; };
+    if (knowsCommand)
+        hooks.UploadNetwork = [&](const QString& netDir) {
+            Feedback fb;
+            return RunDueMembers(netDir, kTen, fb, [&](const NodeUploadRequest& r, Feedback&) {
+                const QString folder = QFileInfo(r.NodeFolder).fileName();
+                read << folder;
+                return outcome(failing.contains(folder) ? 2 : 1, "Upload von " + folder);
+            });
+        };
+    const LaunchRunResult result = RunLaunchFile({"/SilentMode", "Launch.xml"}, hooks);
+    QVERIFY(closed);
+    QCOMPARE(int(result.exit), exit);
+    QCOMPARE(LaunchExitLine(result), failure);
+    if (exit == int(LaunchExit::Done) || !failing.isEmpty()) {
+        // C is not due yet; a failing member is tried again while the budget lasts.
+        QVERIFY(!read.contains("User3.DB"));
+        QVERIFY(read.contains("User1.DB") && read.contains("User2.DB"));
+        QVERIFY(result.messages.contains("Upload von User1.DB"));
+        QCOMPARE(result.command, QString("UPLOAD Ring"));
+    } else {
+        QVERIFY(read.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNetUpload)

@@ -1,6 +1,7 @@
 // Saves a picture of every window of the program in one UI language, on a fresh home directory, to look at
 // cut-off labels and untranslated texts. Arguments: the output folder, the program folder (with Data/ and
 // help/), "de" or "en". Run by scripts/screenshots under a virtual X server.
+#include "core/app/NetUpload.h"
 #include "core/base/Feedback.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Switches.h"
@@ -10,6 +11,7 @@
 #include "core/db/DbUpdate.h"
 #include "core/db/NetAdmin.h"
 #include "core/db/NodeSession.h"
+#include "core/db/NodeStore.h"
 #include "core/trace/TracePoints.h"
 #include "gui/app/FormErrorList.h"
 #include "gui/app/FormInfo.h"
@@ -66,11 +68,14 @@
 #include "gui/views/FormShowUser.h"
 #include "gui/views/FormStat.h"
 #include "linkserver/LinkHosts.h"
+#include "linkserver/LinkServer.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/ui/RuleUserInterface.h"
 
 #include "gui/upload/FormExecUpload.h"
+#include "gui/upload/FormNetUploadConf.h"
+#include "gui/upload/FormTimedUpload.h"
 #include "gui/upload/FormUpload.h"
 
 #include <QApplication>
@@ -362,6 +367,50 @@ void ShootCrossDialMatrix() {
     });
 }
 
+// The network upload of the matrix's network: one member timed, one immediate with its connection; the
+// timed run after the immediate member came through, waiting for the next.
+void ShootNetUpload() {
+    const QString netDir = CatalogueNetFolder("Ring");
+    if (netDir.isEmpty()) return;
+    // The connection names come from the link server.
+    linkserver::RegisterLinkServer(
+        {linkserver::DefaultHostFileName(), Program().ProgramFolder() + "Data/LinkDialect.ini"});
+    Feedback fb;
+    const QDateTime evening(QDate::currentDate(), QTime(23, 59, 0));
+    for (const auto& [name, inclusion] : {std::pair{QString("Zentrale"), UplInclusion::Timed},
+                                          std::pair{QString("Lager"), UplInclusion::Immediate}}) {
+        UplSettings s;
+        s.Inclusion = inclusion;
+        s.ContentChoice = 1;
+        s.Start = evening;
+        s.Connection = "Anlage Nord";
+        s.User = "service";
+        s.Password = "geheim";
+        s.PinArt = 12;
+        QString member = name;
+        AcceptUplSettings(netDir, member, s, fb);
+    }
+    for (const UplRec& rec : LoadUplRecs(netDir))
+        FolderDatabase(NodeFolderPath(rec.NodeCount)).Exec("UPDATE GLOBAL SET PEXON_VERS = 12, AMO_LANG = 0");
+    {
+        TfrmNetUploadConf conf(nullptr, netDir, [](QWidget*) {});
+        conf.resize(1100, 660);
+        Shoot(&conf, "NetUploadConf");
+    }
+    TfrmTimedUpload timed(nullptr, netDir, [](const NodeUploadRequest&, Feedback&) {
+        NodeUploadOutcome o;
+        o.Result = 1;
+        o.ResultList << "-- KONFIGURATION -- STATISTIK --"
+                     << "Connection: Anlage Nord"
+                     << "\r\n" + Translate("Upload durchgeführt");
+        return o;
+    });
+    Shoot(&timed, "TimedUpload", [&timed] {
+        timed.Timer1Timer();
+        QTest::qWait(100);
+    });
+}
+
 // The base-station overview of both builds on a 24-port board with three base stations.
 void ShootPortsOverview(const QString& programDir, const QString& home) {
     const QString folder = home + "/Data/User4.DB";
@@ -542,6 +591,7 @@ int main(int argc, char** argv) {
     ShootStatistics(args[1], home.path());
     ShootBoardOverview(args[1], home.path());
     ShootCrossDialMatrix();
+    ShootNetUpload();
     ShootPortsOverview(args[1], home.path());
     ShootOlderEditors(args[1], home.path());
 
