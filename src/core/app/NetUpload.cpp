@@ -1,9 +1,11 @@
 #include "core/app/NetUpload.h"
 
 #include "core/app/NodeUpload.h"
+#include "core/base/BuildProfile.h"
 #include "core/base/Feedback.h"
 #include "core/base/MainSession.h"
 #include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/NetMembership.h"
 #include "core/db/NodeSession.h"
@@ -124,6 +126,12 @@ QString PexonVersionName(const QString& code) {
     return n && *n >= 0 && *n < 16 ? QString::fromLatin1(names[*n]) : QString();
 }
 
+QString PexonVersionName(const QString& code, const BuildProfile& build) {
+    const auto n = number(code);
+    if (!n || *n > build.NewestPexonVersion) return QString();
+    return *n == 12 && build.IsOlderBuild() ? QStringLiteral("Norvane V7.0") : PexonVersionName(code);
+}
+
 QString QmxVersionName(const QString& code) {
     switch (number(code).value_or(-1)) {
     case 0:
@@ -196,7 +204,7 @@ QStringList UplGridRow(const UplRec& r) {
             what,
             reset,
             db,
-            PexonVersionName(r.PEXON_VERS),
+            PexonVersionName(r.PEXON_VERS, GetProgramProfile()),
             QmxVersionName(r.QMX_VERS),
             amo,
             r.PIN_ART,
@@ -385,6 +393,11 @@ void TimedUploadQueue::Drop() {
 
 MemberUploadResult RunQueuedMember(const QString& netDir, const UploadQueueEntry& entry, const QDateTime& now,
                                    Feedback& fb, const NodeUploadRunner& run) {
+    return RunQueuedMember(netDir, entry, now, fb, run, GetProgramProfile());
+}
+
+MemberUploadResult RunQueuedMember(const QString& netDir, const UploadQueueEntry& entry, const QDateTime& now,
+                                   Feedback& fb, const NodeUploadRunner& run, const BuildProfile& own) {
     MemberUploadResult out;
     std::optional<Member> member;
     try {
@@ -423,13 +436,13 @@ MemberUploadResult RunQueuedMember(const QString& netDir, const UploadQueueEntry
         out.Lines << e.Message();
         return out;
     }
-    if (qmx != 7) {
-        out.Lines << "Node " + entry.Name +
-                         " cannot be uploaded using Cordavo V7. Use Cordavo V3 for this node.";
+    if (qmx != own.OwnQmxVersion) {
+        out.Lines << "Node " + entry.Name + QString::fromLatin1(own.OtherGenerationUploadRefusal);
         return out;
     }
     NodeUploadRequest request;
     request.NodeFolder = folder;
+    request.Build = &own;
     request.UploadType = type & ~(kUploadNetMember | kUploadTimed | kUploadNewDatabase);
     request.Unattended = true;
     const NodeUploadOutcome result = run ? run(request, fb) : RunNodeUpload(request, fb);
@@ -458,6 +471,11 @@ MemberUploadResult RunQueuedMember(const QString& netDir, const UploadQueueEntry
 
 NetUploadRunOutcome RunDueMembers(const QString& netDir, const QDateTime& now, Feedback& fb,
                                   const NodeUploadRunner& run) {
+    return RunDueMembers(netDir, now, fb, run, GetProgramProfile());
+}
+
+NetUploadRunOutcome RunDueMembers(const QString& netDir, const QDateTime& now, Feedback& fb,
+                                  const NodeUploadRunner& run, const BuildProfile& build) {
     NetUploadRunOutcome out;
     QList<UploadQueueEntry> due;
     try {
@@ -470,7 +488,7 @@ NetUploadRunOutcome RunDueMembers(const QString& netDir, const QDateTime& now, F
     }
     TimedUploadQueue queue(due);
     while (!queue.IsEmpty() && !queue.Ended()) {
-        const MemberUploadResult r = RunQueuedMember(netDir, queue.Current(), now, fb, run);
+        const MemberUploadResult r = RunQueuedMember(netDir, queue.Current(), now, fb, run, build);
         out.Lines << r.Lines;
         if (!r.Ok && !out.FailedNames.contains(queue.Current().Name)) out.FailedNames << queue.Current().Name;
         if (r.Ok) {

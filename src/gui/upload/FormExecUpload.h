@@ -19,7 +19,8 @@ class WorkerRun;
 // The upload run window: shown, it starts the run by itself (a queued call), shows the run's status lines
 // and progress while the run goes on beside it, and at the end waits for "Schließen" (interactive) or
 // closes with result 1 or 2 (unattended). "Abbrechen" stops the run at its next command. Closed after a
-// run, it opens the cordless environment dialog, which confirms itself on the uploaded node.
+// run, it opens the cordless environment dialog, which confirms itself on the uploaded node (not in the
+// older generation's program, whose window only closes).
 class TfrmExecUpload : public QDialog {
     Q_OBJECT
 public:

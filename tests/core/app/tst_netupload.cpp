@@ -4,6 +4,7 @@
 #include "core/app/LaunchRun.h"
 #include "core/app/NetUpload.h"
 #include "core/app/NodeUpload.h"
+#include "core/base/BuildProfile.h"
 #include "core/base/Feedback.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Switches.h"
@@ -93,6 +94,9 @@ private slots:
     void dueRule();
     void queueOrderAndRetryBudget();
     void memberRuns();
+    void olderProgramUploadsItsGenerationOnly();
+    void versionNamesOfTheProgram_data();
+    void versionNamesOfTheProgram();
     void fiveMembersAgainstTheirSimulators();
     void launchFileUpload_data();
     void launchFileUpload();
@@ -388,6 +392,70 @@ void TestNetUpload::memberRuns() {
     QCOMPARE(fx.ValueIn(1, "SELECT UPLOAD_TYPE FROM GLOBAL").toInt(), 0x3);
     QVERIFY(fx.ValueIn(1, "SELECT PRESET_UPL_DATE FROM GLOBAL").isNull());
     QCOMPARE(names(BuildUploadQueue(net)), QStringList{"Alt"});
+}
+
+// cordavo3 uploads the members of QMX_VERS 5 and refuses the others with its own line, in a single run and
+// in the whole due queue.
+void TestNetUpload::olderProgramUploadsItsGenerationOnly() {
+    NodeStoreFixture fx;
+    const QVariantMap due{
+        {"UPLOAD_TYPE", 0x103}, {"PRESET_UPL_DATE", "2000/01/01"}, {"PRESET_UPL_TIME", "00:00:00"}};
+    QVariantMap newer = due, older = due;
+    newer["QMX_VERS"] = 7;
+    older["QMX_VERS"] = 5;
+    fx.AddNode(1, "Neu", newer);
+    fx.AddNode(2, "Alt", older);
+    const QString net = fx.AddNetwork(1, "Ring", {"Neu=1:1", "Alt=2:1"});
+    QStringList ran;
+    const BuildProfile* seen = nullptr;
+    const NodeUploadRunner stub = [&](const NodeUploadRequest& r, Feedback&) {
+        ran << r.NodeFolder;
+        seen = r.Build;
+        return outcome(1, "Upload durchgeführt");
+    };
+    const BuildProfile& build = BuildProfile::OlderBuild();
+    Feedback fb;
+    MemberUploadResult r = RunQueuedMember(net, {"Neu", "2000/01/01", "00:00:00"}, kTen, fb, stub, build);
+    QVERIFY(!r.Ok);
+    QVERIFY(r.Lines.contains("Node Neu cannot be uploaded using Cordavo V3. Use Cordavo V7 for this node."));
+    QVERIFY(ran.isEmpty());
+    const NetUploadRunOutcome out = RunDueMembers(net, kTen, fb, stub, build);
+    QCOMPARE(out.Uploaded, 1);
+    QCOMPARE(ran.size(), 1);
+    QVERIFY2(ran[0].contains("User2.DB"), qPrintable(ran[0]));
+    QCOMPARE(seen, &build); // the member is read as this program reads it
+    QVERIFY(
+        out.Lines.contains("Node Neu cannot be uploaded using Cordavo V3. Use Cordavo V7 for this node."));
+    QCOMPARE(fx.ValueIn(1, "SELECT UPLOAD_TYPE FROM GLOBAL").toInt(), 0x103); // still queued for cordavo7
+}
+
+void TestNetUpload::versionNamesOfTheProgram_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("newer");
+    QTest::addColumn<QString>("older");
+    QTest::newRow("11") << "11"
+                        << "Talvex V6.0"
+                        << "Talvex V6.0";
+    QTest::newRow("12") << "12"
+                        << "Norvane V7"
+                        << "Norvane V7.0";
+    QTest::newRow("13") << "13"
+                        << "Norvane V8"
+                        << "";
+    QTest::newRow("15") << "15"
+                        << "Norvane V11"
+                        << "";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "";
+}
+
+void TestNetUpload::versionNamesOfTheProgram() {
+    QFETCH(QString, code);
+    QFETCH(QString, newer);
+    QFETCH(QString, older);
+    QCOMPARE(PexonVersionName(code, BuildProfile::NewerBuild()), newer);
+    QCOMPARE(PexonVersionName(code, BuildProfile::OlderBuild()), older);
 }
 
 // Five members, each behind its own simulator (one connection each in the link host file): one whose PBX

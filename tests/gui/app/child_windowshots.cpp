@@ -491,6 +491,30 @@ void ShootOlderEditors(const QString& programDir, const QString& home) {
     TFormImportPlandor plandor(nullptr, session);
     Shoot(&plandor, "FormImportPlandor.cordavo3");
 }
+
+// cordavo3's upload dialog ("PEXON --> ZDV") and its run window with the lines of a run on a QMX-5 node.
+void ShootOlderUpload(const QString& programDir, const QString& home) {
+    const QString folder = home + "/Data/User6.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase(folder).Exec("UPDATE GLOBAL SET QMX_VERS = 5, PEXON_VERS = 12, PIN_ART = 1");
+    InOlderBuild([&folder] {
+        NodeSession session(Program(), 6, "Knoten6", folder);
+        TuploForm upload(nullptr, session);
+        Shoot(&upload, "FormUpload.cordavo3");
+        TfrmExecUpload run;
+        Shoot(&run, "FormExecUpload.cordavo3", [&run] {
+            for (const QString& line :
+                 {Translate("Selektierte Upload-Funktion:"),
+                  "-- " + Translate("Konfiguration").toUpper() + " -- ", QString("Connection: PBX"),
+                  Translate("Ermittlung der Systemversion"),
+                  Translate("Systemversion gefunden: ") + "Norvane V7.0",
+                  Translate("Zustand der BRQ-Baugruppen lesen"), Translate("Start von AMO UPLO2"),
+                  QString("Start reading Common Data Admin Container"),
+                  QString("End reading Common Data Admin Container"), Translate("*****Fertig*******")})
+                run.AddStatus(line);
+        });
+    });
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -594,6 +618,7 @@ int main(int argc, char** argv) {
     ShootNetUpload();
     ShootPortsOverview(args[1], home.path());
     ShootOlderEditors(args[1], home.path());
+    ShootOlderUpload(args[1], home.path());
 
     // Qt's own dialogs follow the language too.
     QMessageBox box(QMessageBox::Question, "Cordavo", "?",

@@ -7,6 +7,7 @@
 #include "core/link/Linkora.h"
 #include "core/link/PexonLogin.h"
 #include "core/link/ProgramLink.h"
+#include "gui/environment/FormQMXConfig.h"
 #include "gui/upload/FormExecUpload.h"
 #include "gui/upload/FormUpload.h"
 #include "platform/store/FolderDatabase.h"
@@ -94,6 +95,8 @@ private slots:
     void statisticsOnlyEndsWithItsBox();
     void networkNodeLine_data();
     void networkNodeLine();
+    void closingTheRunWindowByProgram_data();
+    void closingTheRunWindowByProgram();
 
 private:
     std::unique_ptr<ScriptedUserInterface> ui_;
@@ -251,6 +254,58 @@ void TestUploadWindows::networkNodeLine() {
     const QStringList said = (w.StatusLines() + results).filter("Der Knoten ist Teil eines Netzes.");
     QCOMPARE(said, line.isEmpty() ? QStringList() : QStringList{line});
     QCOMPARE(QFile::exists(n.NodeFile("NetFlag.zdv")), flagKept);
+}
+
+void TestUploadWindows::closingTheRunWindowByProgram_data() {
+    QTest::addColumn<bool>("older");
+    QTest::newRow("cordavo7: dereg check and environment dialog") << false;
+    QTest::newRow("cordavo3: only closes") << true;
+}
+
+// A configuration upload's run window closed after the run: cordavo7 warns of the missing deregistration
+// subscriber and opens the cordless environment dialog; cordavo3 goes straight back to the upload dialog,
+// whose start button names its own generation.
+void TestUploadWindows::closingTheRunWindowByProgram() {
+    QFETCH(bool, older);
+    StubNodeFixture n(older ? BuildProfile::OlderBuild() : BuildProfile::NewerBuild());
+    ScriptedUserInterface ui; // of this program
+    {
+        TuploForm dialog(nullptr, n.Session());
+        QCOMPARE(dialog.btnDatenRueck->text(), QString(older ? "PEXON --> ZDV" : "NRVX --> ZDV"));
+    }
+    TestClock clock;
+    PbxSimulator sim;
+    QVERIFY(ServeAsLinkHost(sim, n.Env().Root()));
+    sim.SetLanguage(PbxLanguage::German);
+    SeedNode(sim);
+    SimNode node = sim.Node();
+    node.boards[0].deregNumber = "71299"; // no subscriber of the node
+    node.qmxVersion = older ? 5 : 7;
+    sim.SetNode(node);
+    TLinkora* link = IdleProgramLink();
+    link->SetConnectionName("PBX");
+    // Every environment dialog that shows is counted; it closes by itself.
+    int environments = 0;
+    struct ShowWatch : QObject {
+        int* count;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Show && qobject_cast<TFormQMXConfig*>(o)) ++*count;
+            return false;
+        }
+    } watch;
+    watch.count = &environments;
+    qApp->installEventFilter(&watch);
+    TfrmExecUpload w;
+    w.SetupUploadOneBoard(n.Session(), 0, 0x1, QString(), QString(), QString(), 0, nullptr);
+    CloseWhenDone(w);
+    w.exec();
+    qApp->removeEventFilter(&watch);
+    QVERIFY2(w.Outcome().Ok(), qPrintable(w.Outcome().Error + "\n" + w.StatusLines().join('\n')));
+    QCOMPARE(environments, older ? 0 : 1);
+    QVERIFY2(ui.Texts().filter("DEREG_NR on port 152 is missing").size() == (older ? 0 : 1),
+             qPrintable(ui.Texts().join(" | ")));
+    QCOMPARE(FolderDatabase(n.NodeDir()).QueryValue("SELECT QMX_VERS FROM GLOBAL").toInt(), older ? 5 : 7);
+    link->SetActive(false);
 }
 
 QTEST_MAIN(TestUploadWindows)
