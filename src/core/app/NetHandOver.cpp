@@ -4,6 +4,7 @@
 #include "core/link/LiteralCommands.h"
 #include "platform/os/Process.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace cordavo {
@@ -87,6 +88,8 @@ NetHandOverOutcome HandOverMember(const NetHandOverRequest& request) {
     if (exitCode != 0) {
         out.error =
             QStringLiteral("%1 ended with %2").arg(QFileInfo(request.programFile).fileName()).arg(exitCode);
+        // The name was free before the run: what the failed build left there is no whole batch.
+        if (whole && QFileInfo(out.file).isFile()) QFile::remove(out.file);
         return out;
     }
     if (!QFileInfo(out.file).isFile()) {
