@@ -108,6 +108,9 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
         const bool generated = status >= 1 && status < kDeleted;
         bool changed = false; // base stations removed or changed: the board gets flag 8
         std::array<int, 24> states{};
+        // The station's statistics row is read through the filtered table; the whole table comes back once
+        // after the board's stations (each reopening reads it whole).
+        bool statFiltered = false;
         for (int i = 0; i <= 23; ++i) {
             gen.Res.Port = i;
             switch (board.FieldByKey(FieldKey::Literal(kStationStates[i])).AsInteger()) {
@@ -134,9 +137,7 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
                         stat.SetFilter("BRQ_NR = ? AND PORT = ?", {board.FieldByName("KRMB").AsInteger(), i});
                         stat.Open();
                         gen.ProcessTemplate(TplBSSC);
-                        stat.Close();
-                        stat.SetFilter(QString());
-                        stat.Open();
+                        statFiltered = true;
                     }
                 }
                 states[i] = 1;
@@ -150,6 +151,12 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
             default:
                 break;
             }
+        }
+        if (statFiltered) {
+            RecordSet& stat = *gen.Res.TableStat;
+            stat.Close();
+            stat.SetFilter(QString());
+            stat.Open();
         }
         // The port states of all ports in one write (the generation's transaction makes it all or nothing);
         // a board whose states stay as they are is not written at all.
