@@ -561,6 +561,7 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
     }));
     Fault(DriveModal<TfrmGlobal1>(main.Action("mnuGlobal"), [&](TfrmGlobal1* dialog) {
         Type(dialog, "edtEIChex", "1000ABCD");
+        Type(dialog, "edtBRQ16Reg", "5098");
         multiBoard(dialog);
         Click(dialog, "BtnOK");
     }));
