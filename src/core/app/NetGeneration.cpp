@@ -10,6 +10,7 @@
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/WorkerRun.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -283,7 +284,8 @@ NetGenerationOutcome Walk::Run() {
                 }
                 if (!Member(row)) break;
             }
-            if (IsDelta(r_.kind) && !out_.cancelled && !anyFailed_)
+            // Only the board delta carries the node table that takes a removed member out of the others.
+            if (r_.kind == NetGenerationKind::Delta && !out_.cancelled && !anyFailed_)
                 out_.deletedMembers = DeleteRemovedMembers(r_.netDir);
         } else {
             const QList<MemberRow> rows = MemberRows(r_.netDir);
@@ -301,6 +303,9 @@ NetGenerationOutcome Walk::Run() {
                 if (!Member(*row)) break;
             }
         }
+    } catch (const WorkStopped&) {
+        // Stopped inside a member: it wrote nothing and keeps its state, the members before it stay.
+        out_.cancelled = true;
     } catch (const std::exception& e) {
         const QString error =
             Translate("Fehler beim Öffnen der Netzdatenbank.") + "\r\n" + QString::fromUtf8(e.what());

@@ -221,7 +221,14 @@ void TestNetGeneration::failedCheckGeneratesNothing() {
 
 void TestNetGeneration::wholeDeltaDeletesRemovedMembersAtTheEnd() {
     Network({"A=7", "B=7"}, true, "1");
-    const NetGenerationOutcome out = Run(NetGenerationKind::Delta);
+    // The subscriber delta carries no node table: the removal waits for the board delta.
+    NetGenerationOutcome out = Run(NetGenerationKind::SubscriberDelta);
+    QVERIFY(!out.cancelled);
+    QVERIFY(out.deletedMembers.isEmpty());
+    QCOMPARE(Status("R"), 2);
+    QDir(target_->path()).removeRecursively();
+    QDir().mkpath(target_->path());
+    out = Run(NetGenerationKind::Delta);
     QVERIFY2(!out.cancelled, qPrintable(request_.generation.Fb.Texts().join('|')));
     QCOMPARE(out.deletedMembers, QStringList({"R"}));
     QCOMPARE(Status("R"), -1);
