@@ -1,7 +1,9 @@
 // The first generation of a whole network of 3 members, each of 100 boards (2,400 base stations) and 3,000
 // subscribers, through the network generation driver into a folder on the shipped templates (each member's
 // batch checked), beside a baseline in the same run that reads every field of the rows the generation reads
-// and writes as many bytes into as many files, each synced to the disk once. Limit: within 4x.
+// (a member's own tables, the other members' boards and subscribers), keeps the dial plan's rows of the
+// other members' numbers and writes as many bytes into as many files, each synced to the disk once. Limit:
+// within 4x.
 #include "BenchRatio.h"
 #include "core/app/NetGeneration.h"
 #include "core/base/ProgramContext.h"
@@ -160,7 +162,8 @@ void BM_NetFirstGeneration(benchmark::State& state) {
 }
 BENCHMARK(BM_NetFirstGeneration)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reads every field of the rows each member's generation reads and writes as many bytes as its batch, synced.
+// Reads every field of the rows each member's generation reads, keeps the dial plan's rows and writes as many
+// bytes as its batch, synced.
 void BM_ReadRowsWriteBytes(benchmark::State& state) {
     Fixture& f = Data();
     if (f.batchBytes.isEmpty()) {
@@ -177,14 +180,35 @@ void BM_ReadRowsWriteBytes(benchmark::State& state) {
         state.ResumeTiming();
         for (int m = 1; m <= kMembers; ++m) {
             FolderDatabase db(f.Node(m));
-            for (const char* table : {"GLOBAL", "KRMB", "BS", "USER"}) {
-                RecordSet rs(db, QString::fromLatin1(table));
+            const auto readAll = [](FolderDatabase& from, const char* table) {
+                RecordSet rs(from, QString::fromLatin1(table));
                 rs.Open();
                 const int fields = rs.FieldCount();
                 for (rs.First(); !rs.Eof(); rs.Next())
                     for (int i = 0; i < fields; ++i)
                         benchmark::DoNotOptimize(rs.Fields(i).AsString());
+            };
+            for (const char* table : {"GLOBAL", "KRMB", "BS", "USER"})
+                readAll(db, table);
+            // The other members' boards (node table) and numbers (dial plan), kept as the dial plan's rows.
+            Transaction tx(db);
+            db.Exec(QStringLiteral("DELETE FROM WABENet"));
+            for (int o = 1; o <= kMembers; ++o) {
+                if (o == m) continue;
+                FolderDatabase other(f.Node(o), FolderDatabase::Mode::ReadOnly);
+                readAll(other, "KRMB");
+                RecordSet users(other, QStringLiteral("USER"));
+                users.Open();
+                const int fields = users.FieldCount();
+                for (users.First(); !users.Eof(); users.Next()) {
+                    for (int i = 0; i < fields; ++i)
+                        benchmark::DoNotOptimize(users.Fields(i).AsString());
+                    db.Exec(QStringLiteral("INSERT OR REPLACE INTO WABENet (CallNum, DBNum, Status) "
+                                           "VALUES (?, ?, 1)"),
+                            {users.FieldByName("Rufnummer").AsString(), QString::number(o)});
+                }
             }
+            tx.Commit();
             QFile file(f.Target() + QStringLiteral("/baseline%1.amo").arg(m));
             file.open(QIODevice::WriteOnly | QIODevice::Truncate);
             const QByteArray line = QByteArray("EINR-CMD:KRMB=1,PORT=2,TEXT=\"xxxxxxxxxxxxxxxxxxxx\";\r\n");

@@ -111,6 +111,7 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
         // The station's statistics row is read through the filtered table; the whole table comes back once
         // after the board's stations (each reopening reads it whole).
         bool statFiltered = false;
+        bool boardHasStat = false;
         for (int i = 0; i <= 23; ++i) {
             gen.Res.Port = i;
             switch (board.FieldByKey(FieldKey::Literal(kStationStates[i])).AsInteger()) {
@@ -133,11 +134,21 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
                     if (prefixSet) gen.ProcessTemplate(TplBS);
                     if (gen.Res.Switches.SingleUpgradeRun || gen.NetworkRun) {
                         RecordSet& stat = *gen.Res.TableStat;
-                        stat.Close();
-                        stat.SetFilter("BRQ_NR = ? AND PORT = ?", {board.FieldByName("KRMB").AsInteger(), i});
-                        stat.Open();
+                        const qint64 number = board.FieldByName("KRMB").AsInteger();
+                        if (!statFiltered) {
+                            // A board without statistics rows (not read back yet) gives every station none.
+                            stat.Close();
+                            stat.SetFilter("BRQ_NR = ?", {number});
+                            stat.Open();
+                            statFiltered = true;
+                            boardHasStat = !stat.Eof();
+                        }
+                        if (boardHasStat) {
+                            stat.Close();
+                            stat.SetFilter("BRQ_NR = ? AND PORT = ?", {number, i});
+                            stat.Open();
+                        }
                         gen.ProcessTemplate(TplBSSC);
-                        statFiltered = true;
                     }
                 }
                 states[i] = 1;
