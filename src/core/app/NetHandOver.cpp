@@ -4,6 +4,7 @@
 #include "core/app/SiblingLaunch.h"
 #include "core/link/LiteralCommands.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace cordavo {
@@ -99,6 +100,8 @@ NetHandOverOutcome HandOverMember(const NetHandOverRequest& request) {
     if (exitCode != 0) {
         out.error =
             QStringLiteral("%1 ended with %2").arg(QFileInfo(request.programFile).fileName()).arg(exitCode);
+        // The name was free before the run: what the failed build left there is no whole batch.
+        if (whole && QFileInfo(out.file).isFile()) QFile::remove(out.file);
         return out;
     }
     if (!QFileInfo(out.file).isFile()) {

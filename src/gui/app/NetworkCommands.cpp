@@ -1,6 +1,7 @@
 #include "gui/app/NetworkCommands.h"
 
 #include "gui/app/FormMain.h"
+#include "gui/app/NetGenerationCommands.h"
 #include "gui/network/FormNet.h"
 #include "gui/network/FormQuer.h"
 #include "gui/upload/FormNetUploadConf.h"
@@ -24,8 +25,11 @@ NetWindowActions WithNetUpload(NetWindowActions actions) {
 } // namespace
 
 void WireNetworkCommands(TFormMain* main) {
-    main->WireCommand(main->Form().mnuNetConfig,
-                      [main] { ShowNetWindow(main, WithNetUpload(NetNumberingActions())); });
+    main->WireCommand(main->Form().mnuNetConfig, [main] {
+        NetWindowActions actions = WithNetUpload(NetNumberingActions());
+        AddNetGenerationActions(actions, main);
+        ShowNetWindow(main, std::move(actions));
+    });
 }
 
 } // namespace cordavo

@@ -1,6 +1,7 @@
 // Handing a network member of the other generation to the other build: the launch file, the other build
-// started as a real process (QProcess: the stand-in, taught to write the member's batch, and the real
-// cordavo3), and what its exit status and the batch it left decide.
+// started as a real process (QProcess: the stand-in child_siblingstandin, taught to write the member's batch,
+// and the real cordavo3), and what its exit status and the batch it left decide.
+#include "SiblingStandIn.h"
 #include "core/app/LaunchFile.h"
 #include "core/app/LaunchRun.h"
 #include "core/app/NetHandOver.h"
@@ -19,20 +20,6 @@ using namespace cordavo;
 using namespace cordavo::test;
 
 namespace {
-
-const QString kStandIn = QStringLiteral(CORDAVO_TEST_BIN_DIR "/child_siblingstandin");
-
-struct StandInSettings {
-    StandInSettings(int exitCode, bool writesBatch, const QString& folder = {}) {
-        qputenv("CORDAVO_SIBLING_EXIT", QByteArray::number(exitCode));
-        if (!writesBatch) qputenv("CORDAVO_SIBLING_NO_BATCH", "1");
-        if (!folder.isEmpty()) qputenv("CORDAVO_SIBLING_FOLDER", folder.toUtf8());
-    }
-    ~StandInSettings() {
-        for (const char* v : {"CORDAVO_SIBLING_EXIT", "CORDAVO_SIBLING_NO_BATCH", "CORDAVO_SIBLING_FOLDER"})
-            qunsetenv(v);
-    }
-};
 
 NetHandOverRequest Request(NodeStoreFixture& fx, const QString& targetDir, const QString& node = "Hof") {
     NetHandOverRequest r;
