@@ -216,6 +216,8 @@ NetMemberResult Walk::HandOver(const MemberRow& row) {
     hand.wabeCommands = r_.wabeCommands;
     hand.targetDir = r_.wholeNetwork ? targetDir_ : QString();
     hand.savedFolder = r_.batchFolder;
+    // A stop while the other build works ends it: that member fails, the walk stops before the next.
+    hand.stop = r_.StopRequested;
     const NetHandOverOutcome handed = r_.HandOver ? r_.HandOver(hand) : HandOverMember(hand);
     result.ok = handed.ok;
     result.file = handed.file;

@@ -41,7 +41,8 @@ struct NetGenerationRequest {
     // Decisions. Whole runs: the folder of the batches, asked once before the first member (empty:
     // cancelled).
     std::function<QString(const QString& start)> ChooseTargetDir;
-    // Stops the walk before the next member (a stop inside a member's run fails that member).
+    // Stops the walk before the next member (a stop inside a member's run fails that member; the other
+    // build of a handed-over member is ended).
     std::function<bool()> StopRequested;
     // Before each member, for the progress display.
     std::function<void(const QString& nodeName)> OnMember;
