@@ -32,6 +32,24 @@ void NodeStoreFixture::AddCatalogueRow(int n, const QString& name) {
     catalogue.Exec("INSERT INTO ZDV (DB_NAME, DB_COUNT) VALUES (?, ?)", {name, n});
 }
 
+void NodeStoreFixture::AddSmallGeneratableNode(int n, const QString& name, int qmx) {
+    const bool older = qmx < 7;
+    AddNode(n, name,
+            {{"QMX_VERS", qmx},
+             {"PEXON_VERS", older ? 11 : 12},
+             {"AMO_LANG", 0},
+             {"VERQMXDB", older ? "4.00" : "5.00"},
+             {"DECT_SYS", "1234"},
+             {"BRQ_REGNR", "7999"},
+             {"PIN_LAE", 4},
+             {"NODE_NR", QString::number(n)},
+             {"BRQ_CONFIG", 1}});
+    ExecIn(n, "INSERT INTO BRQNode (NodeNr, NodeName) VALUES (1, 'Shelf')");
+    ExecIn(n, "INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX, SPREFIX, BRQ_OWN_NODE_ID, Status) "
+              "VALUES (1, 1, 2, 31, 5, '30', '39', '1', 1)");
+    ExecIn(n, "INSERT INTO USER (Rufnummer, Status) VALUES ('7999', 1)");
+}
+
 void NodeStoreFixture::AddNodeFolder(int n, const QString& name, const QVariantMap& global,
                                      const QString& folderName) {
     const QString dir = folderName.isEmpty() ? NodeDir(n) : DataDir() + folderName;

@@ -20,6 +20,9 @@ public:
 
     // Node n named name: folder from the templates, catalogue row, user.dat; GLOBAL gets the given values.
     void AddNode(int n, const QString& name, const QVariantMap& global = {{"QMX_VERS", 7}});
+    // A node a program can generate whole: its system values for the cordless version qmx (5 or 7), one
+    // shelf, one board at 1-2-31 and the registration subscriber 7999.
+    void AddSmallGeneratableNode(int n, const QString& name, int qmx);
     // Only the catalogue row / only the folder.
     void AddCatalogueRow(int n, const QString& name);
     void AddNodeFolder(int n, const QString& name, const QVariantMap& global = {{"QMX_VERS", 7}},

@@ -80,7 +80,7 @@ NetMemberOutcome SilentGenerateNetMember(ProgramContext& program, const QString&
     NetMemberOutcome out;
     try {
         // Both names are values only, never statement text.
-        FolderDatabase catalogue(GetWorkingDir() + QStringLiteral("Data"), FolderDatabase::Mode::ReadOnly);
+        FolderDatabase catalogue(GetWorkDir() + QStringLiteral("Data"), FolderDatabase::Mode::ReadOnly);
         const QString netNumber =
             catalogue.QueryValue(QStringLiteral("SELECT NET_COUNT FROM NET WHERE NET_NAME = ?"), {netName})
                 .toString();

@@ -45,9 +45,8 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
         // file is the one this run's command line names).
         QString launchFile;
         GetSwitchValue("/SilentMode", launchFile);
-        const QString refused = fileName.isEmpty()
-                                    ? QString()
-                                    : LaunchTargetRefusal(fileName, GetWorkingDir() + launchFile, true);
+        const QString refused =
+            fileName.isEmpty() ? QString() : LaunchTargetRefusal(fileName, GetWorkDir() + launchFile, true);
         if (!refused.isEmpty()) {
             request.Fb.Error(refused, false);
             return false;

@@ -29,8 +29,6 @@ namespace cordavo {
 
 namespace {
 
-constexpr int kOwnGeneration = 7;
-
 QString netDbError() {
     return Translate("Fehler beim Öffnen der Netzdatenbank.");
 }
@@ -401,7 +399,7 @@ void TFormNet::ListBoxNodesClick() {
     bool own = !selected.isEmpty();
     for (const QString& name : selected) {
         try {
-            if (MemberQmxVersion(CurrentNetDir, name) != kOwnGeneration) own = false;
+            if (MemberQmxVersion(CurrentNetDir, name) != Program().Profile().OwnQmxVersion) own = false;
         } catch (const StoreError&) {
             own = false;
         }

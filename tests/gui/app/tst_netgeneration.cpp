@@ -47,6 +47,7 @@ private Q_SLOTS:
     void cancelDuringWholeDelta();
     void failedDeltaMemberEndsTheWalk();
     void markedMembers();
+    void olderBuildHandsOverTheNewer();
 
 private:
     // Members in NETNODE order, "name=qmx" each; all NodeStatus 0 unless given; removed adds R (status 2).
@@ -297,6 +298,25 @@ void TestNetGeneration::markedMembers() {
     QVERIFY(out.cancelled);
     QVERIFY(out.lines.isEmpty());
     QVERIFY(!QFile::exists(saved + "First_A.amo"));
+}
+
+// The second build runs the same walk for its own generation: its QMX V3.0 member is written here, the
+// QMX V7.0 member goes to the other build, and its line carries that build's tag.
+void TestNetGeneration::olderBuildHandsOverTheNewer() {
+    fx_.reset();
+    fx_ = std::make_unique<NodeStoreFixture>(BuildProfile::OlderBuild());
+    const BuildProfile& older = BuildProfile::OlderBuild();
+    request_.workDir = fx_->WorkDirectory();
+    request_.ownQmxVersion = older.OwnQmxVersion;
+    request_.otherTag = older.OtherGenerationTag;
+    Network({"A=5", "H=7"});
+    StandInSettings standIn(0, true);
+    const QString t = target_->path() + "/";
+    const NetGenerationOutcome out = Run(NetGenerationKind::First);
+    QVERIFY2(!out.cancelled, qPrintable(out.lines.join('|') + request_.generation.Fb.Texts().join('|')));
+    QCOMPARE(out.lines, QStringList({" " + t + "First_A.amo", " " + t + "First_H.amo (QMXv7.0)"}));
+    QCOMPARE(Status("A"), 1);
+    QCOMPARE(Status("H"), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNetGeneration)

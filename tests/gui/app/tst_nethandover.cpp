@@ -42,7 +42,8 @@ private Q_SLOTS:
     void markedRunNamesWhatTheOtherBuildWrote();
     void failedHandOvers_data();
     void failedHandOvers();
-    void olderProgramWithoutNetworkGeneration();
+    void realOtherProgramGeneratesTheMember_data();
+    void realOtherProgramGeneratesTheMember();
     void launchFileOfItsOwn();
     void stoppedWhileTheOtherBuildRuns();
 };
@@ -139,21 +140,33 @@ void TestNetHandOver::failedHandOvers() {
     QCOMPARE(out.file, target + "First_Hof.amo");
 }
 
-void TestNetHandOver::olderProgramWithoutNetworkGeneration() {
-    NodeStoreFixture fx;
-    fx.AddNode(1, "Hof", {{"QMX_VERS", 5}});
+// Both real programs as the other build: each opens the member the launch file names in the shared working
+// directory and writes its first generation into the run's folder.
+void TestNetHandOver::realOtherProgramGeneratesTheMember_data() {
+    QTest::addColumn<bool>("older");
+    QTest::newRow("cordavo3 for a QMX V3.0 member") << true;
+    QTest::newRow("cordavo7 for a QMX V7.0 member") << false;
+}
+
+void TestNetHandOver::realOtherProgramGeneratesTheMember() {
+    QFETCH(bool, older);
+    NodeStoreFixture fx(older ? BuildProfile::OlderBuild() : BuildProfile::NewerBuild());
+    fx.AddSmallGeneratableNode(1, "Hof", older ? 5 : 7);
     fx.AddNetwork(1, "Ring", {"Hof=1:1"});
     const QString target = fx.Env().Root() + "/batches/";
     QVERIFY(QDir().mkpath(target));
-    // The started build finds the working directory where the two builds keep it.
+    // The started build finds the working directory where the two builds keep it (here without its slash).
     Registry::WriteString(kSettingsKey, kWorkDirValue, WithoutTrailingSlash(fx.WorkDirectory()));
     NetHandOverRequest r = Request(fx, target);
-    r.programFile = QStringLiteral(CORDAVO_PROGRAM_DIR "/") + kOlderBuildProgram;
+    r.programFile =
+        QStringLiteral(CORDAVO_PROGRAM_DIR "/") + (older ? kOlderBuildProgram : kNewerBuildProgram);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const NetHandOverOutcome out = HandOverMember(r);
-    QVERIFY(!out.ok);
-    QVERIFY2(out.error.contains("ended with 1"), qPrintable(out.error));
-    QVERIFY(!QFile::exists(out.file));
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QCOMPARE(out.file, target + "First_Hof.amo");
+    const QString batch = QString::fromUtf8(TestEnvironment::ReadFile(out.file));
+    QVERIFY2(batch.contains("LTU=2,EBT=31"), qPrintable(batch.left(2000)));
+    QCOMPARE(QDir(fx.WorkDirectory()).entryList({"Launch*.xml"}), QStringList());
 }
 
 // Every hand-over has a launch file of its own, readable by the user alone, named on the other build's

@@ -25,21 +25,7 @@ private slots:
 
 void TestUpgradeToNewer::realNewerProgramGeneratesTheNode() {
     NodeStoreFixture fx(BuildProfile::OlderBuild());
-    fx.AddNode(1, "Hof",
-               {{"QMX_VERS", 5},
-                {"PEXON_VERS", 11},
-                {"AMO_LANG", 0},
-                {"VERQMXDB", "4.00"},
-                {"DECT_SYS", "1234"},
-                {"BRQ_REGNR", "7999"},
-                {"PIN_LAE", 4},
-                {"NODE_NR", "1"},
-                {"BRQ_CONFIG", 1}});
-    fx.ExecIn(1, "INSERT INTO BRQNode (NodeNr, NodeName) VALUES (1, 'Shelf')");
-    fx.ExecIn(1,
-              "INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE, PREFIX, SPREFIX, BRQ_OWN_NODE_ID, Status) "
-              "VALUES (1, 1, 2, 31, 5, '30', '39', '1', 1)");
-    fx.ExecIn(1, "INSERT INTO USER (Rufnummer, Status) VALUES ('7999', 1)");
+    fx.AddSmallGeneratableNode(1, "Hof", 5);
     // The started program finds the working directory where the two programs keep it.
     Registry::WriteString(kSettingsKey, kWorkDirValue, WithoutTrailingSlash(fx.WorkDirectory()));
     qputenv("QT_QPA_PLATFORM", "offscreen");

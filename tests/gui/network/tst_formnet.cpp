@@ -74,6 +74,7 @@ private Q_SLOTS:
     void buttonsWithoutTheirPartsStayOff();
     void openingAndDeleting();
     void backup();
+    void olderBuildMarksItsOwnGeneration();
 };
 
 void TestFormNet::newNetwork() {
@@ -291,6 +292,27 @@ void TestFormNet::backup() {
     QVERIFY2(ui.Texts().last().startsWith("Nicht genügend Speicherplatz auf der Diskette."),
              qPrintable(ui.Texts().last()));
     QCOMPARE(QDir(ui.Mount()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"alt.txt"});
+}
+
+// In the second build the marked members' node table is for its own generation (QMX V3.0) alone.
+void TestFormNet::olderBuildMarksItsOwnGeneration() {
+    NodeStoreFixture fx(BuildProfile::OlderBuild());
+    ScriptedUserInterface ui;
+    fx.AddNode(1, "Alt", {{"QMX_VERS", 5}});
+    fx.AddNode(2, "Neu", {{"QMX_VERS", 7}});
+    fx.AddNetwork(1, "Ring", {"Alt=1:0", "Neu=2:0"});
+    TFormNet w(nullptr, allActions());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QVERIFY(openNetwork(w, "Ring").isEmpty());
+    auto* list = w.ListBoxNodes();
+    select(list, {"Alt", "Neu"});
+    QVERIFY(enabled(&w, "BtnGenSingleNode"));
+    QVERIFY(!enabled(&w, "BtnMarkedNodeTable"));
+    select(list, {"Neu"});
+    QVERIFY(!enabled(&w, "BtnMarkedNodeTable"));
+    select(list, {"Alt"});
+    QVERIFY(enabled(&w, "BtnMarkedNodeTable"));
 }
 
 QTEST_MAIN(TestFormNet)
