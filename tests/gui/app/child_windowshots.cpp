@@ -79,6 +79,7 @@
 #include "gui/upload/FormUpload.h"
 
 #include <QApplication>
+#include <QTextEdit>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -512,6 +513,13 @@ void ShootOlderUpload(const QString& programDir, const QString& home) {
                   QString("Start reading Common Data Admin Container"),
                   QString("End reading Common Data Admin Container"), Translate("*****Fertig*******")})
                 run.AddStatus(line);
+        });
+        // A network generation of cordavo3: its own member written, the QMX V7.0 member handed to cordavo7.
+        TfrmNetGenResult result;
+        Shoot(&result, "FrmNetGenResult.cordavo3", [&result] {
+            result.setWindowTitle(result.windowTitle() + ":  " + Translate("Generierung abgeschlossen"));
+            result.RichEdit1()->setPlainText(" /home/techniker/Stapel/First_Halle.amo\n"
+                                             " /home/techniker/Stapel/First_Zentrale.amo (QMXv7.0)");
         });
     });
 }
