@@ -15,6 +15,7 @@
 // 290 ms to 500 ms between runs of the program on a quiet machine, some 35 to 50 us per line against the same
 // simulator.
 #include "BenchRatio.h"
+#include "PlainSocket.h"
 #include "core/link/AnswerClassifiers.h"
 #include "core/link/BatchWorkFiles.h"
 #include "core/link/LinkThread.h"
@@ -27,11 +28,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <string>
-#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace cordavo;
@@ -89,52 +86,18 @@ void BM_BatchExecution(benchmark::State& state) {
 }
 BENCHMARK(BM_BatchExecution)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Reads from the socket until the buffer holds end; what came before it is taken out into taken.
-bool ReadUntil(int fd, std::string& buffer, const std::string& end, std::string* taken = nullptr) {
-    char chunk[4096];
-    for (;;) {
-        const size_t at = buffer.find(end);
-        if (at != std::string::npos) {
-            if (taken) *taken = buffer.substr(0, at);
-            buffer.erase(0, at + end.size());
-            return true;
-        }
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0) return false;
-        buffer.append(chunk, size_t(n));
-    }
-}
-
-bool SendAll(int fd, const std::string& text) {
-    for (size_t sent = 0; sent < text.size();) {
-        const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += size_t(n);
-    }
-    return true;
-}
-
 void BM_PosixSocketClient(benchmark::State& state) {
     const std::string line = kCommand.toStdString() + "\r\n";
     for (auto _ : state) {
         state.PauseTiming();
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(g_port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         std::string buffer, answer;
-        bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                  ReadUntil(fd, buffer, "USERNAME:") && SendAll(fd, "bench\r\n") &&
-                  ReadUntil(fd, buffer, "PASSWORD:") && SendAll(fd, "bench\r\n") &&
-                  ReadUntil(fd, buffer, "\r\n<");
+        const int fd = bench::ConnectAndLogOn(g_port, "bench", "bench", buffer);
+        bool ok = fd >= 0;
         state.ResumeTiming();
         for (int i = 0; ok && i < kLines; ++i)
-            ok = SendAll(fd, line) && ReadUntil(fd, buffer, "\r\n<", &answer) &&
+            ok = bench::SendAll(fd, line) && bench::ReadUntil(fd, buffer, "\r\n<", &answer) &&
                  answer.find("DURCHGEFUEHRT") != std::string::npos;
-        ::close(fd);
+        if (fd >= 0) ::close(fd);
         if (!ok) {
             state.SkipWithError("no log-on or an answer was not completed");
             break;

@@ -50,13 +50,14 @@ int PollFor(int fd, short events, int ms) {
     }
 }
 
-// Where end first occurs in bytes, or -1. The prompts are short and looked for in every answer: each place of
-// their first byte is compared, which costs less than a general search sets up.
-qsizetype Find(const QByteArray& bytes, const QByteArray& end) {
+// Where end first occurs in bytes, or -1; the first searched bytes are known not to hold it. The prompts are
+// short and looked for in every answer: each place of their first byte is compared, which costs less than a
+// general search sets up.
+qsizetype Find(const QByteArray& bytes, const QByteArray& end, qsizetype searched = 0) {
     if (end.isEmpty() || bytes.size() < end.size()) return -1;
     const char* data = bytes.constData();
     const char* last = data + (bytes.size() - end.size()); // the last place end can start
-    for (const char* at = data; at <= last; ++at) {
+    for (const char* at = data + qMax<qsizetype>(0, searched - end.size() + 1); at <= last; ++at) {
         at = static_cast<const char*>(std::memchr(at, end[0], size_t(last - at + 1)));
         if (!at) return -1;
         if (std::memcmp(at, end.constData(), size_t(end.size())) == 0) return at - data;
@@ -310,12 +311,16 @@ LinkSession::Wait LinkSession::readUntil(std::initializer_list<QByteArray> endin
     clock.start();
     which = -1;
     char chunk[16384];
+    // The bytes at the buffer's start already searched for the prompts: a long answer comes in many pieces,
+    // and only what a piece added (with the few bytes before it) can hold one.
+    qsizetype searched = 0;
     for (;;) {
         // Pages of a long answer are joined; the PBX is asked for the next one.
         if (!pagingPrompt_.isEmpty()) {
-            const qsizetype at = Find(buffer_, pagingPrompt_);
+            const qsizetype at = Find(buffer_, pagingPrompt_, searched);
             if (at >= 0) {
                 buffer_.remove(at, pagingPrompt_.size());
+                searched = 0;
                 if (!write(dialect_.pagingReply)) return Wait::Lost;
                 continue;
             }
@@ -324,7 +329,7 @@ LinkSession::Wait LinkSession::readUntil(std::initializer_list<QByteArray> endin
         qsizetype bestLength = 0;
         int i = 0;
         for (const QByteArray& end : endings) {
-            const qsizetype at = Find(buffer_, end);
+            const qsizetype at = Find(buffer_, end, searched);
             if (at >= 0 && (best < 0 || at < best)) {
                 best = at;
                 bestLength = end.size();
@@ -339,7 +344,11 @@ LinkSession::Wait LinkSession::readUntil(std::initializer_list<QByteArray> endin
         }
         // An empty buffer can match only a pattern that matches an empty text: known from the start.
         if (parameters && checkParameters_ && (!buffer_.isEmpty() || parameterMatchesEmpty_) &&
-            dialect_.parameterPrompt.match(QString::fromLatin1(buffer_)).hasMatch()) {
+            // Text made from Latin-1 is valid UTF-16: the library need not check the whole answer again.
+            dialect_.parameterPrompt
+                .match(QString::fromLatin1(buffer_), 0, QRegularExpression::NormalMatch,
+                       QRegularExpression::DontCheckSubjectStringMatchOption)
+                .hasMatch()) {
             text = QString::fromLatin1(buffer_);
             buffer_.clear();
             return Wait::Parameter;
@@ -353,6 +362,7 @@ LinkSession::Wait LinkSession::readUntil(std::initializer_list<QByteArray> endin
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Wait::Timeout;
         if (n <= 0) return Wait::Lost; // the PBX hung up, or the connection broke
+        searched = buffer_.size();
         buffer_.append(chunk, n);
         // The last bytes received, for a message; copied into the room of the last ones.
         const qsizetype kept = qMin<qsizetype>(buffer_.size(), 120);

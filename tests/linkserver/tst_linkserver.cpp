@@ -206,11 +206,20 @@ private slots:
         QCOMPARE(server->ConnStatus(), 8);
     }
 
+    void parameterQuestionEndsAnswer_data() {
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("whole") << 0;
+        QTest::newRow("in pieces") << 3;
+    }
     void parameterQuestionEndsAnswer() {
+        QFETCH(int, chunk);
         World w;
         auto server = w.Server();
         server->Open("PBX");
         server->Logon();
+        SimulatorFaults f;
+        f.chunkSize = chunk;
+        w.sim.SetFaults(f);
         const QString asked = server->Send("Exec-Uplo2:QMXBOARD,,,,V365;");
         QVERIFY2(asked.startsWith("Exec-Uplo2:QMXBOARD,,,,V365;\r\nM34: DMSVER = V365 NICHT ZULAESSIG"),
                  qPrintable(asked));

@@ -113,6 +113,14 @@ QString VersionDigits(int version) {
     return digits.value(version, "5000");
 }
 
+// The same for a node of the older cordless generation, whose PBX names its release by other digits.
+QString OlderReleaseDigits(int version) {
+    static const QMap<int, QString> digits{{15, "5200"}, {14, "5100"}, {13, "5000"},
+                                           {12, "4900"}, {11, "4800"}, {10, "4700"},
+                                           {9, "4600"},  {8, "4500"},  {7, "4400"}};
+    return digits.value(version, "4300");
+}
+
 // "a,b,c" joined and closed with ";" after the record marker.
 QString Record(const QString& marker, const QStringList& fields) {
     return marker + fields.join(',') + ';';
@@ -478,6 +486,14 @@ void PbxSimulator::AddSubscriber(const QMap<QString, QString>& fields) {
 
 void PbxSimulator::SetNode(const SimNode& node) {
     QMutexLocker lock(&mutex_);
+    // A node of the other generation brings its containers' fill lengths.
+    if (node.qmxVersion != node_.qmxVersion) {
+        const QMap<QString, QString>& lengths = formats_["FillLength"];
+        const QMap<QString, QString>& older = formats_["FillLengthQmx5"];
+        for (auto it = older.cbegin(); it != older.cend(); ++it)
+            fillLength_[it.key().toUpper()] =
+                (node.qmxVersion == 5 ? it.value() : lengths.value(it.key())).toInt();
+    }
     node_ = node;
 }
 
@@ -1237,8 +1253,10 @@ QString PbxSimulator::nodeLanguage() const {
 }
 
 QString PbxSimulator::partNumber() const {
-    return !node_.partNumber.isEmpty() ? node_.partNumber
-                                       : "P30252-B" + VersionDigits(node_.version) + "-X100";
+    if (!node_.partNumber.isEmpty()) return node_.partNumber;
+    return "P30252-B" +
+           (node_.qmxVersion == 5 ? OlderReleaseDigits(node_.version) : VersionDigits(node_.version)) +
+           "-X100";
 }
 
 SimBoard* PbxSimulator::boardAt(int ltu, int slot) {

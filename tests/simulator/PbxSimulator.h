@@ -8,8 +8,8 @@
 // on request. The answer formats come from a data file.
 #include <QByteArray>
 #include <QMap>
-#include <QSet>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QThread>
@@ -105,7 +105,11 @@ struct SimVirtualNode {
 struct SimNode {
     int version = 12;   // PBX version code: decides the part number and the record layouts
     QString partNumber; // empty: the one of the version
-    QString language;   // command language the function query names: empty by the PBX's
+    // The cordless generation (QMX_VERS) of the node: 5, the older one, names its release in the part number
+    // by the older digit groups ("4900" for 12) and its boards' containers have the older fill lengths
+    // (formats file, [FillLengthQmx5]); set when the node is set, a test may change them afterwards.
+    int qmxVersion = 7;
+    QString language; // command language the function query names: empty by the PBX's
     QStringList loadware{"BRQ0 = 4", "BRQ2 = 6"};
     QString dectId = "300000000"; // empty: from the global container, else this
     QString extNumber = "4711", extTimer = "4", storeCall = "0", softKey = "1", encrypt = "1";
@@ -272,7 +276,7 @@ private:
     QMap<QString, SyncScript> scripts_;
     QMap<QString, QMap<QString, QString>> destinations_; // number -> key -> value
     QMap<QString, QByteArray> containers_;
-    QSet<QString> withheld_; // container keys whose displays show no table
+    QSet<QString> withheld_;                            // container keys whose displays show no table
     QMap<QString, QMap<QString, QString>> subscribers_; // number -> key -> value
     QMap<QString, int> fillLength_;
     QMap<QString, QList<int>> portStates_; // "ltu|slot" -> state per port

@@ -51,6 +51,7 @@ private slots:
     void readBackRecords();
     void olderPortLayouts();
     void queryAnswers();
+    void olderGenerationNode();
     void groupsAndNameKeys();
     void uploadFaults_data();
     void uploadFaults();
@@ -301,6 +302,30 @@ void TestPbxSimulator::queryAnswers() {
     QVERIFY(Answer(sim, "disp-funct;").contains("(SLANG  ) = ENGLISH\r\nAMO-FUNCT COMPLETED;"));
     QVERIFY(Answer(sim, "disp-aps;").contains("PART NUMBER: P30252-B6196-X100"));
     QVERIFY(Answer(sim, "DISP-BCSU:TBL;").contains("    MAC ADDRESS: 00:1A:E8:01:02:03"));
+}
+
+// A node of QMX V3.0 names its release by the older digit groups and has the shorter containers; a node of
+// the newer generation set afterwards brings the newer lengths back.
+void TestPbxSimulator::olderGenerationNode() {
+    PbxSimulator sim;
+    sim.SetLanguage(PbxLanguage::German);
+    SimNode node = Node(12);
+    node.qmxVersion = 5;
+    sim.SetNode(node);
+    QVERIFY(Answer(sim, "abfragen-aps;").contains("SACHNUMMER : P30252-B4900-X100"));
+    QCOMPARE(sim.FillLength("CDAC"), 964);
+    QCOMPARE(sim.FillLength("PPSC"), 75);
+    QCOMPARE(sim.FillLength("BSDC"), 36);
+    QCOMPARE(sim.FillLength("GAC"), 9264); // not named for the older generation: as before
+    QVERIFY(Answer(sim, "AB-BRQB:CTYP=BSDC,TYP=DATEN,LTU=2,EBT=25,PORT=1;").contains("FULLAENGE = 36"));
+    node.version = 13;
+    sim.SetNode(node);
+    QVERIFY(Answer(sim, "abfragen-aps;").contains("P30252-B5000-X100"));
+    node.qmxVersion = 7;
+    sim.SetNode(node);
+    QVERIFY(Answer(sim, "abfragen-aps;").contains("P30252-B6196-X100"));
+    QCOMPARE(sim.FillLength("CDAC"), 985);
+    QCOMPARE(sim.FillLength("BSDC"), 46);
 }
 
 void TestPbxSimulator::uploadFaults_data() {

@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QStringList>
 
 namespace cordavo::test {
@@ -38,8 +39,23 @@ inline void PrepareRoadProgram() {
     Program().Settings().WriteInteger("Properties", "OUTPUT", 0);
 }
 
+// What a second node of the road (a network member) types differently.
+struct RoadNodeValues {
+    QString nodeNumber = QStringLiteral("1");
+    QString board = QStringLiteral("1");
+    QString ltu = QStringLiteral("2");
+    QString numberBlock = QStringLiteral("40"); // the base stations 4000 to 4023 ...
+    QString blockEnd = QStringLiteral("409");
+    QString deregistration = QStringLiteral("4099");
+    QString firstSubscriber = QStringLiteral("3001");
+    QString registration = QStringLiteral("3098");
+    // "Multi BRQ" before its first board, whose extension links get the road's classes.
+    bool multiBoard = false;
+};
+
 // Makes the node name and leaves it open; what went wrong on the way, empty when nothing did.
-inline QString BuildRoadNode(TFormMain& w, const QString& name = QStringLiteral("Strasse")) {
+inline QString BuildRoadNode(TFormMain& w, const QString& name = QStringLiteral("Strasse"),
+                             const RoadNodeValues& v = {}) {
     QStringList faults;
     const auto fault = [&faults](const QString& what) {
         if (!what.isEmpty()) faults << what;
@@ -50,40 +66,57 @@ inline QString BuildRoadNode(TFormMain& w, const QString& name = QStringLiteral(
         Click(dialog, "BtnClose");
     }));
     if (!CurrentNode() || CurrentNode()->Name() != name) return "the node " + name + " is not open";
-    fault(DriveModal<TfrmGlobal1>(w.Action("mnuGlobal"), [](TfrmGlobal1* dialog) {
+    fault(DriveModal<TfrmGlobal1>(w.Action("mnuGlobal"), [&v](TfrmGlobal1* dialog) {
         Type(dialog, "edtEIChex", "1000ABCD");
-        Type(dialog, "edtBRQ16Reg", "3098");
+        Type(dialog, "edtBRQ16Reg", v.registration);
+        if (v.multiBoard) QTest::mouseClick(Child<QRadioButton>(dialog, "rgpBRQ16Konfig1"), Qt::LeftButton);
         Click(dialog, "BtnOK");
     }));
-    fault(DriveModal<TFormQMXConfig>(w.Action("mnuQMXConfig"), [](TFormQMXConfig* dialog) {
+    fault(DriveModal<TFormQMXConfig>(w.Action("mnuQMXConfig"), [&v](TFormQMXConfig* dialog) {
         const struct {
             const char* edit;
-            const char* text;
-        } fields[] = {{"EditCOS1", "1"},      {"EditCOS2", "2"},      {"EditLCOSS1", "1"},
-                      {"EditLCOSS2", "8"},    {"EditLCOSD1", "9"},    {"EditLCOSD2", "10"},
-                      {"EditWABE", "3"},      {"EditVBZ", "4"},       {"EditKeyStd", "1"},
-                      {"EditPINLength", "4"}, {"EditNodeNumber", "1"}};
+            QString text;
+        } fields[] = {{"EditCOS1", "1"},
+                      {"EditCOS2", "2"},
+                      {"EditLCOSS1", "1"},
+                      {"EditLCOSS2", "8"},
+                      {"EditLCOSD1", "9"},
+                      {"EditLCOSD2", "10"},
+                      {"EditWABE", "3"},
+                      {"EditVBZ", "4"},
+                      {"EditKeyStd", "1"},
+                      {"EditPINLength", "4"},
+                      {"EditNodeNumber", v.nodeNumber}};
         for (const auto& f : fields)
             Type(dialog, f.edit, f.text);
         Click(dialog, "BtnOK");
     }));
-    fault(DriveModal<TFormBasestations>(w.Action("mnuBasestations"), [&fault](TFormBasestations* editor) {
-        fault(DriveModal<TFormNewModule>(editor, "BtnNewBRQ", [](TFormNewModule* dialog) {
-            Type(dialog, "EditNewModule", "1");
+    fault(DriveModal<TFormBasestations>(w.Action("mnuBasestations"), [&fault, &v](TFormBasestations* editor) {
+        fault(DriveModal<TFormNewModule>(editor, "BtnNewBRQ", [&v](TFormNewModule* dialog) {
+            Type(dialog, "EditNewModule", v.board);
             Click(dialog, "BtnOK");
         }));
-        Type(editor, "EditPos2", "2");
+        Type(editor, "EditPos2", v.ltu);
         Type(editor, "EditPos3", "31");
-        Type(editor, "EditPhone1", "40");
-        Type(editor, "EditPhone2", "409");
-        Type(editor, "EditDereg", "4099");
+        Type(editor, "EditPhone1", v.numberBlock);
+        Type(editor, "EditPhone2", v.blockEnd);
+        Type(editor, "EditDereg", v.deregistration);
+        if (v.multiBoard)
+            for (const auto& [edit, text] : {std::pair{"EditCOS", "1"},
+                                             {"EditLCOSS", "1"},
+                                             {"EditLCOSD", "9"},
+                                             {"EditWABE", "3"},
+                                             {"EditVBZ", "4"}})
+                if (auto* line = Child<QLineEdit>(editor, edit); line->isVisible() && line->isEnabled())
+                    Type(line, text);
         Click(editor, "btnAccept");
         Click(editor, "BtnOK");
     }));
-    fault(DriveModal<TFormUser>(w.Action("itmUser"), [&fault](TFormUser* editor) {
-        if (!Choose(editor, "CmbBRQ", "1")) fault("board 1 not offered in the subscriber editor");
-        fault(DriveModal<TfrmUserNew>(editor, "btnEinrichten", [](TfrmUserNew* dialog) {
-            Type(dialog, "edtFrom", "3001");
+    fault(DriveModal<TFormUser>(w.Action("itmUser"), [&fault, &v](TFormUser* editor) {
+        if (!Choose(editor, "CmbBRQ", v.board))
+            fault("board " + v.board + " not offered in the subscriber editor");
+        fault(DriveModal<TfrmUserNew>(editor, "btnEinrichten", [&v](TfrmUserNew* dialog) {
+            Type(dialog, "edtFrom", v.firstSubscriber);
             Type(dialog, "edtAnzahl", "20");
             Click(dialog, "btnOK");
         }));

@@ -4,11 +4,20 @@
 
 namespace cordavo::test {
 
+namespace {
+// The one installed last: a fixture that makes its next interface before letting go of the one before
+// (`ui_ = std::make_unique<...>()`) keeps the new one installed.
+ScriptedUserInterface* g_installed = nullptr;
+} // namespace
+
 ScriptedUserInterface::ScriptedUserInterface() {
+    g_installed = this;
     InstallUserInterface(this);
 }
 
 ScriptedUserInterface::~ScriptedUserInterface() {
+    if (g_installed != this) return;
+    g_installed = nullptr;
     InstallUserInterface(nullptr);
 }
 

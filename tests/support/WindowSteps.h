@@ -105,4 +105,58 @@ QString DriveModal(QWidget* window, const char* button, const std::function<void
     return DriveModal<W>([window, button] { Click(window, button); }, steps);
 }
 
+// One modal window of a command that brings up several in turn: its class and the steps that fill it.
+struct ModalStep {
+    QString className;
+    std::function<void(QDialog*)> steps;
+};
+
+// open brings up the modal windows of steps one after another (the next one after the previous closed, as a
+// run that asks and then shows its result does); each is driven as DriveModal does. A window of another kind,
+// or one that does not come up in time, is closed and named in the answer (empty when all went well).
+inline QString DriveModals(const std::function<void()>& open, const QList<ModalStep>& steps) {
+    QString failure;
+    qsizetype next = 0;
+    QPointer<QWidget> current;
+    // The window the command is given in may be modal itself: it is no step.
+    const QPointer<QWidget> base = QApplication::activeModalWidget();
+    QDeadlineTimer deadline(kWindowPatienceMs);
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal == base) modal = nullptr;
+        if (current && current == modal) {
+            if (deadline.hasExpired()) {
+                failure = ClassName(modal) + " stayed open after its steps";
+                modal->close();
+            }
+            return;
+        }
+        if (modal && next < steps.size() && ClassName(modal) == steps[next].className) {
+            auto* dialog = qobject_cast<QDialog*>(modal);
+            current = modal;
+            const QDeadlineTimer activation(kWindowPatienceMs);
+            while (!modal->isActiveWindow() && !activation.hasExpired()) {
+                modal->activateWindow();
+                QTest::qWait(5);
+            }
+            steps[next++].steps(dialog);
+            deadline.setRemainingTime(kWindowPatienceMs);
+        } else if (modal && modal != current) {
+            failure = "unexpected " + ClassName(modal) +
+                      (next < steps.size() ? " in place of " + steps[next].className : QString());
+            modal->close();
+        } else if (next < steps.size() && deadline.hasExpired()) {
+            failure = steps[next].className + " did not open";
+            poll.stop();
+        }
+    });
+    poll.start();
+    open();
+    poll.stop();
+    if (failure.isEmpty() && next < steps.size()) failure = steps[next].className + " did not open";
+    return failure;
+}
+
 } // namespace cordavo::test

@@ -7,6 +7,7 @@
 #include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
+#include "core/db/NetAdmin.h"
 #include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
@@ -268,6 +269,37 @@ void runOpenDialog(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, Laun
     }
 }
 
+// The network named by NETDATABASENAME: every member due now is read back, one after another.
+void runNetworkUpload(const TLaunchXMLFile& file, const LaunchRunHooks& hooks, LaunchRunResult& result) {
+    QString netName;
+    file.GetNetDatabaseName(netName);
+    QString netDir;
+    try {
+        netDir = netName.isEmpty() ? QString() : CatalogueNetFolder(netName);
+    } catch (const StoreError&) {
+    }
+    if (netDir.isEmpty() || !FolderDatabase::Exists(netDir)) {
+        report(TrNoop("Netzdatenbank nicht gefunden"), netName);
+        fail(result, LaunchExit::NoDatabase, "the network could not be opened: " + netName);
+        return;
+    }
+    result.command = "UPLOAD " + netName;
+    const NetUploadRunOutcome out = hooks.UploadNetwork(netDir);
+    for (const QString& line : out.Lines) {
+        result.messages << line;
+        TraceLine("Launch: " + line);
+    }
+    if (out.Ok) {
+        result.exit = LaunchExit::Done;
+        return;
+    }
+    fail(result, LaunchExit::CommandFailed,
+         QStringLiteral("the network upload did not read back %1 of %2 members: ")
+                 .arg(out.Failed)
+                 .arg(out.Failed + out.Uploaded) +
+             (out.FailedNames.isEmpty() ? netName : out.FailedNames.join(", ")));
+}
+
 } // namespace
 
 bool IsPlainLaunchFileName(const QString& name) {
@@ -326,6 +358,8 @@ LaunchRunResult RunLaunchFile(const QStringList& arguments, const LaunchRunHooks
                 runSingleGenerate(file, hooks, result);
             else if (command == "OPEN_DIALOG")
                 runOpenDialog(file, hooks, result);
+            else if (command == "UPLOAD" && hooks.UploadNetwork)
+                runNetworkUpload(file, hooks, result);
             else {
                 report(TrNoop("Unbekannter Befehl in der Startdatei"), command);
                 fail(result, LaunchExit::CommandFailed, "unknown command in the launch file: " + command);

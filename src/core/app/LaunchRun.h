@@ -1,4 +1,6 @@
 #pragma once
+#include "core/app/NetUpload.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -26,6 +28,9 @@ struct LaunchRunHooks {
     // Opens one of the editors by its launch-file name ("CORDLESS_ENVIRONMENT", "MODULES", ...); false for a
     // name this program does not know.
     std::function<bool(const QString& dialogName)> OpenDialog;
+    // Reads back every member of the network in netDir that is due now, unattended (UPLOAD). Left empty in
+    // a program that does not know the command.
+    std::function<NetUploadRunOutcome(const QString& netDir)> UploadNetwork;
     // Closes the main window; the shutdown follows and the process ends.
     std::function<void()> CloseMainWindow;
 };
@@ -42,9 +47,9 @@ enum class LaunchExit : int {
 
 // Outcome of one unattended run, for the trace, the exit status and the tests.
 struct LaunchRunResult {
-    bool ran = false;     // the silent switch was set and the run took place
-    bool loaded = false;  // the launch file was read
-    QString command;      // what was done: "GENERATE First", "OPEN_DIALOG MODULES", "" when nothing
+    bool ran = false;    // the silent switch was set and the run took place
+    bool loaded = false; // the launch file was read
+    QString command; // what was done: "GENERATE First", "OPEN_DIALOG MODULES", "UPLOAD Ring", "" when nothing
     QStringList messages; // every message of the run (nobody answers them)
     LaunchExit exit = LaunchExit::CommandFailed;
     QString failure; // one line (English, for scripts) saying why the run did not do what was asked

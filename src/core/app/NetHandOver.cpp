@@ -1,9 +1,10 @@
 #include "core/app/NetHandOver.h"
 
 #include "core/app/LaunchFile.h"
+#include "core/app/SiblingLaunch.h"
 #include "core/link/LiteralCommands.h"
-#include "platform/os/Process.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace cordavo {
@@ -50,8 +51,9 @@ QString NextMemberBatchName(const QString& folder, const QString& prefix, const 
     return MakeUniqueFileName(file);
 }
 
-bool WriteHandOverLaunchFile(const NetHandOverRequest& request, const QString& fileName) {
-    TLaunchXMLFile file;
+namespace {
+
+void FillHandOverLaunchFile(const NetHandOverRequest& request, TLaunchXMLFile& file) {
     file.SetDatabaseName(request.nodeName);
     file.SetNetDatabaseName(request.netName);
     file.SetMainFormPosition(request.mainPosition);
@@ -65,6 +67,13 @@ bool WriteHandOverLaunchFile(const NetHandOverRequest& request, const QString& f
     // The user's answer to the dial-plan question reaches the other build too.
     file.AddArgument(QStringLiteral("WabeCommands"),
                      request.wabeCommands ? QStringLiteral("True") : QStringLiteral("False"));
+}
+
+} // namespace
+
+bool WriteHandOverLaunchFile(const NetHandOverRequest& request, const QString& fileName) {
+    TLaunchXMLFile file;
+    FillHandOverLaunchFile(request, file);
     return file.SaveToFile(fileName); // written whole or not at all
 }
 
@@ -72,21 +81,27 @@ NetHandOverOutcome HandOverMember(const NetHandOverRequest& request) {
     NetHandOverOutcome out;
     const bool whole = !request.targetDir.isEmpty();
     if (whole) out.file = NextMemberBatchName(request.targetDir, request.first, request.nodeName);
-    if (!WriteHandOverLaunchFile(request, WithSlash(request.workDir) + QStringLiteral("Launch.xml"))) {
-        out.error = QStringLiteral("Launch.xml could not be written");
+    TLaunchXMLFile file;
+    FillHandOverLaunchFile(request, file);
+    const SiblingLaunchOutcome run =
+        RunSiblingWithLaunchFile(request.programFile, WithSlash(request.workDir), file, {}, request.stop);
+    if (!run.started) {
+        out.error = run.error;
         return out;
     }
-    int exitCode = -1;
-    if (!RunProgramWaiting(request.programFile, {QStringLiteral("/SilentMode"), QStringLiteral("Launch.xml")},
-                           &exitCode, request.workDir)) {
-        out.error = QStringLiteral("Unable to run ") + request.programFile +
-                    QStringLiteral(" /SilentMode Launch.xml");
+    if (run.stopped) {
+        out.stopped = true;
+        out.error = QStringLiteral("stopped while ") + QFileInfo(request.programFile).fileName() +
+                    QStringLiteral(" was running");
         return out;
     }
+    const int exitCode = run.exitCode;
     if (!whole) out.file = LatestMemberBatchName(request.savedFolder, request.first, request.nodeName);
     if (exitCode != 0) {
         out.error =
             QStringLiteral("%1 ended with %2").arg(QFileInfo(request.programFile).fileName()).arg(exitCode);
+        // The name was free before the run: what the failed build left there is no whole batch.
+        if (whole && QFileInfo(out.file).isFile()) QFile::remove(out.file);
         return out;
     }
     if (!QFileInfo(out.file).isFile()) {

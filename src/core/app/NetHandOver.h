@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace cordavo {
 
@@ -19,12 +20,15 @@ struct NetHandOverRequest {
     // the file then, starting in savedFolder.
     QString targetDir;
     QString savedFolder;
+    // Asked while the other build runs: true ends it, and the member counts as not generated.
+    std::function<bool()> stop;
 };
 
 struct NetHandOverOutcome {
     bool ok = false;
-    QString file;  // the batch the other build wrote (or was to write)
-    QString error; // why the member failed, for its result line
+    QString file;         // the batch the other build wrote (or was to write)
+    QString error;        // why the member failed, for its result line
+    bool stopped = false; // the run was stopped while the other build worked
 };
 
 // "First_"/"Delta_" + the member's name, cleaned for a file name, + ".amo" in folder, made unique there: the
@@ -34,8 +38,10 @@ QString NextMemberBatchName(const QString& folder, bool first, const QString& no
 QString NextMemberBatchName(const QString& folder, const QString& prefix, const QString& nodeName);
 // The launch file of a hand-over, as the other build reads it; false when it could not be written.
 bool WriteHandOverLaunchFile(const NetHandOverRequest& request, const QString& fileName);
-// Writes Launch.xml, starts the other build with "/SilentMode Launch.xml" and waits for it. The member is
-// generated only when the build ended with 0 and its batch is there; otherwise outcome.error says why.
+// Writes a launch file of its own name into the working directory (owner-only; two launching copies never
+// share one), starts the other build with "/SilentMode <that name>", waits for it and removes the file. The
+// member is generated only when the build ended with 0 and its batch is there; otherwise outcome.error says
+// why.
 NetHandOverOutcome HandOverMember(const NetHandOverRequest& request);
 
 } // namespace cordavo

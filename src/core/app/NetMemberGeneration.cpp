@@ -5,6 +5,7 @@
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/DbRoutines.h"
+#include "core/db/NetAdmin.h"
 #include "core/db/NodeSession.h"
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
@@ -53,7 +54,9 @@ NetMemberOutcome GenerateNetMember(ProgramContext& program, NetMemberRun& run, c
         return out;
     }
     run.maxBoardNumber = session.QmxVersion < 3 ? 127 : 511;
-    run.file = NextMemberBatchName(targetDir, PrefixOf(run.kind), run.nodeName);
+    // Without a folder the caller chose the file (a marked member).
+    if (!targetDir.isEmpty() || run.file.isEmpty())
+        run.file = NextMemberBatchName(targetDir, PrefixOf(run.kind), run.nodeName);
     run.upgrade = run.upgrade || request.Switches.NetUpgradeRun;
     request.NetMember = &run;
     TGenerationDriver& driver = NodeGenerationDriver(session);
@@ -111,9 +114,12 @@ NetMemberOutcome SilentGenerateNetMember(ProgramContext& program, const QString&
         run.nodeCount = nodeCount;
         run.nodeName = nodeName;
         run.wabeCommands = wabeCommands;
-        // A member not yet generated, or a board change pending anywhere, brings the node table.
-        run.networkChanged =
-            !first && QueryCount(netDir, "SELECT 1 FROM NETNODE WHERE NodeStatus IS NOT 1 LIMIT 1") > 0;
+        // A board change pending in the member, or a member not yet generated, brings the node table.
+        if (!first) {
+            run.networkChanged =
+                HasPendingBoardChanges(netDir, 1, {nodeName}, run.boardSubscriberDeleted, request.Fb) ||
+                QueryCount(netDir, "SELECT 1 FROM NETNODE WHERE NodeStatus IS NOT 1 LIMIT 1") > 0;
+        }
         return GenerateNetMember(program, run, folder.isEmpty() ? GetBatchDir() : folder, request);
     } catch (const std::exception& e) {
         out.error = Translate("Datenbankfehler") + ": " + QString::fromUtf8(e.what());

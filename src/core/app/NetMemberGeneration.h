@@ -17,7 +17,8 @@ struct NetMemberOutcome {
     QString error; // why the member failed, for its result line
 };
 
-// run names the member, the network folder and what to write; run.file is set here from targetDir. The run
+// run names the member, the network folder and what to write; run.file is set here from targetDir (an empty
+// targetDir keeps the file the caller chose). The run
 // tells and asks through request (left as it is: nobody, every question by its default).
 NetMemberOutcome GenerateNetMember(ProgramContext& program, NetMemberRun& run, const QString& targetDir,
                                    GenerationRequest& request);

@@ -1,8 +1,11 @@
 #include "core/app/NetUpload.h"
 
 #include "core/app/NodeUpload.h"
+#include "core/base/BuildProfile.h"
 #include "core/base/Feedback.h"
+#include "core/base/MainSession.h"
 #include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbRoutines.h"
 #include "core/db/NetMembership.h"
 #include "core/db/NodeSession.h"
@@ -123,6 +126,12 @@ QString PexonVersionName(const QString& code) {
     return n && *n >= 0 && *n < 16 ? QString::fromLatin1(names[*n]) : QString();
 }
 
+QString PexonVersionName(const QString& code, const BuildProfile& build) {
+    const auto n = number(code);
+    if (!n || *n > build.NewestPexonVersion) return QString();
+    return *n == 12 && build.IsOlderBuild() ? QStringLiteral("Norvane V7.0") : PexonVersionName(code);
+}
+
 QString QmxVersionName(const QString& code) {
     switch (number(code).value_or(-1)) {
     case 0:
@@ -195,7 +204,7 @@ QStringList UplGridRow(const UplRec& r) {
             what,
             reset,
             db,
-            PexonVersionName(r.PEXON_VERS),
+            PexonVersionName(r.PEXON_VERS, GetProgramProfile()),
             QmxVersionName(r.QMX_VERS),
             amo,
             r.PIN_ART,
@@ -218,8 +227,20 @@ QString UplIncompleteMessage() {
 
 namespace {
 
-// The new database takes the old member's place. Each step that fails undoes the ones before it, so the
-// network stays as it was; only the new, empty node is left in the catalogue then.
+// A new node that did not take its place: out of the catalogue first (so it is never listed), then its
+// folder.
+void dropNewNode(int count) {
+    try {
+        FolderDatabase(WorkDataDir()).Exec("DELETE FROM ZDV WHERE DB_COUNT = ?", {count});
+    } catch (const StoreError&) {
+        return; // still listed: the folder stays with its row
+    }
+    RemoveDirectoryTree(NodeFolderPath(count));
+    SaveDBZdvNet();
+}
+
+// The new database takes the old member's place. Each step that fails undoes the ones before it and the new
+// node goes again, so the network and the catalogue stay as they were.
 bool replaceMember(const QString& netDir, Member& member, const QString& newName, Feedback& fb) {
     QString numberText;
     if (!CreateDatabase(true, numberText, QString(), newName, fb)) return false;
@@ -232,7 +253,10 @@ bool replaceMember(const QString& netDir, Member& member, const QString& newName
         oldNetz = text(db.QueryValue("SELECT NETZ FROM GLOBAL"));
         db.Exec("UPDATE GLOBAL SET NETZ = NULL");
     });
-    if (!oldCleared) return false;
+    if (!oldCleared) {
+        dropNewNode(newCount);
+        return false;
+    }
     auto restoreOld = [&] {
         WriteMemberNode(oldFolder, member.name, fb, [&](FolderDatabase& db) {
             db.Exec("UPDATE GLOBAL SET NETZ = ?", {oldNetz.isEmpty() ? QVariant() : QVariant(oldNetz)});
@@ -256,6 +280,7 @@ bool replaceMember(const QString& netDir, Member& member, const QString& newName
         tx.Commit();
     } catch (const StoreError& e) {
         restoreOld();
+        dropNewNode(newCount);
         fb.Error(e.Message(), false);
         return false;
     }
@@ -368,6 +393,11 @@ void TimedUploadQueue::Drop() {
 
 MemberUploadResult RunQueuedMember(const QString& netDir, const UploadQueueEntry& entry, const QDateTime& now,
                                    Feedback& fb, const NodeUploadRunner& run) {
+    return RunQueuedMember(netDir, entry, now, fb, run, GetProgramProfile());
+}
+
+MemberUploadResult RunQueuedMember(const QString& netDir, const UploadQueueEntry& entry, const QDateTime& now,
+                                   Feedback& fb, const NodeUploadRunner& run, const BuildProfile& own) {
     MemberUploadResult out;
     std::optional<Member> member;
     try {
@@ -406,13 +436,13 @@ MemberUploadResult RunQueuedMember(const QString& netDir, const UploadQueueEntry
         out.Lines << e.Message();
         return out;
     }
-    if (qmx != 7) {
-        out.Lines << "Node " + entry.Name +
-                         " cannot be uploaded using Cordavo V7. Use Cordavo V3 for this node.";
+    if (qmx != own.OwnQmxVersion) {
+        out.Lines << "Node " + entry.Name + QString::fromLatin1(own.OtherGenerationUploadRefusal);
         return out;
     }
     NodeUploadRequest request;
     request.NodeFolder = folder;
+    request.Build = &own;
     request.UploadType = type & ~(kUploadNetMember | kUploadTimed | kUploadNewDatabase);
     request.Unattended = true;
     const NodeUploadOutcome result = run ? run(request, fb) : RunNodeUpload(request, fb);
@@ -441,6 +471,11 @@ MemberUploadResult RunQueuedMember(const QString& netDir, const UploadQueueEntry
 
 NetUploadRunOutcome RunDueMembers(const QString& netDir, const QDateTime& now, Feedback& fb,
                                   const NodeUploadRunner& run) {
+    return RunDueMembers(netDir, now, fb, run, GetProgramProfile());
+}
+
+NetUploadRunOutcome RunDueMembers(const QString& netDir, const QDateTime& now, Feedback& fb,
+                                  const NodeUploadRunner& run, const BuildProfile& build) {
     NetUploadRunOutcome out;
     QList<UploadQueueEntry> due;
     try {
@@ -453,10 +488,12 @@ NetUploadRunOutcome RunDueMembers(const QString& netDir, const QDateTime& now, F
     }
     TimedUploadQueue queue(due);
     while (!queue.IsEmpty() && !queue.Ended()) {
-        const MemberUploadResult r = RunQueuedMember(netDir, queue.Current(), now, fb, run);
+        const MemberUploadResult r = RunQueuedMember(netDir, queue.Current(), now, fb, run, build);
         out.Lines << r.Lines;
+        if (!r.Ok && !out.FailedNames.contains(queue.Current().Name)) out.FailedNames << queue.Current().Name;
         if (r.Ok) {
             ++out.Uploaded;
+            out.FailedNames.removeAll(queue.Current().Name);
             queue.Succeeded();
         } else if (r.Missing) {
             queue.Drop();

@@ -9,6 +9,7 @@
 namespace cordavo {
 
 class Feedback;
+struct BuildProfile;
 struct NodeUploadOutcome;
 struct NodeUploadRequest;
 
@@ -51,6 +52,8 @@ QList<UplRec> LoadUplRecs(const QString& netDir, QString* error = nullptr);
 QStringList UplGridHeader();
 QStringList UplGridRow(const UplRec& rec);
 QString PexonVersionName(const QString& code);
+// The name as the program's grid shows it: cordavo3 names 12 "Norvane V7.0" and none above.
+QString PexonVersionName(const QString& code, const BuildProfile& build);
 QString QmxVersionName(const QString& code);
 
 // What an included member still lacks, in the order the dialog puts the focus there.
@@ -115,8 +118,9 @@ private:
     bool aborted_ = false, finished_ = false;
 };
 
-// One queued member's run: looked up in NETNODE, refused when this build cannot upload it, read back
-// unattended through run (RunNodeUpload by default) and, once through, taken out of the next timed run.
+// One queued member's run: looked up in NETNODE, refused when this build cannot upload it (a QMX_VERS other
+// than the program's own), read back unattended through run (RunNodeUpload by default) and, once through,
+// taken out of the next timed run, as the running program reads it (or build).
 struct MemberUploadResult {
     bool Ok = false;
     bool Missing = false; // no longer a member
@@ -125,15 +129,20 @@ struct MemberUploadResult {
 using NodeUploadRunner = std::function<NodeUploadOutcome(const NodeUploadRequest&, Feedback&)>;
 MemberUploadResult RunQueuedMember(const QString& netDir, const UploadQueueEntry& entry, const QDateTime& now,
                                    Feedback& fb, const NodeUploadRunner& run = {});
+MemberUploadResult RunQueuedMember(const QString& netDir, const UploadQueueEntry& entry, const QDateTime& now,
+                                   Feedback& fb, const NodeUploadRunner& run, const BuildProfile& build);
 
 // The whole queue at once, for the launch-file command: every member due at now, one after another, with
 // the retry rule. Ok when every queued member came through.
 struct NetUploadRunOutcome {
     bool Ok = true;
     int Uploaded = 0, Failed = 0;
+    QStringList FailedNames; // the members not read back, in the order they first failed
     QStringList Lines;
 };
 NetUploadRunOutcome RunDueMembers(const QString& netDir, const QDateTime& now, Feedback& fb,
                                   const NodeUploadRunner& run = {});
+NetUploadRunOutcome RunDueMembers(const QString& netDir, const QDateTime& now, Feedback& fb,
+                                  const NodeUploadRunner& run, const BuildProfile& build);
 
 } // namespace cordavo

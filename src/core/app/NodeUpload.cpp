@@ -1,5 +1,6 @@
 #include "core/app/NodeUpload.h"
 
+#include "core/base/BuildProfile.h"
 #include "core/base/Feedback.h"
 #include "core/base/Translation.h"
 #include "core/boards/ShelfUploads.h"
@@ -208,6 +209,7 @@ NodeUploadOutcome RunNodeUpload(const NodeUploadRequest& request, Feedback& oute
     run.Offline = (request.UploadType & kUploadOffline) != 0;
     run.UploadV362 = request.UploadV362;
     run.ShelfNodes = request.ShelfNodes;
+    run.Build = request.Build;
     if (run.OneBoardUpload()) {
         run.Ltg = request.Ltg;
         run.Ltu = request.Ltu;
@@ -255,8 +257,8 @@ NodeUploadOutcome RunNodeUpload(const NodeUploadRequest& request, Feedback& oute
         run.StagedFolder = staging.Folder();
         if (request.PinArt > 0)
             FolderDatabase(run.StagedFolder)
-                .Exec("UPDATE GLOBAL SET PEXON_VERS = 12, AMO_LANG = 0, QMX_VERS = 7, PIN_ART = ?",
-                      {request.PinArt});
+                .Exec("UPDATE GLOBAL SET PEXON_VERS = ?, AMO_LANG = 0, QMX_VERS = ?, PIN_ART = ?",
+                      {run.build().UploadPexonPreset, run.build().OwnQmxVersion, request.PinArt});
         if (!LoadNodeValues(run, fb)) return failed(fb.LastError());
         if (configuration) {
             if (CommandResult r = ReadNodeBack(run, fb); !r) return failed(r.Error());
@@ -266,6 +268,7 @@ NodeUploadOutcome RunNodeUpload(const NodeUploadRequest& request, Feedback& oute
             shelves.AmoLang = run.AmoLang;
             shelves.Offline = run.Offline;
             shelves.Link = run.Link;
+            shelves.GatewayShelves = run.build().FrameGatewayColumns;
             run.Status("Start reading Frame Types");
             if (CommandResult r = UploadFrameTable(shelves, fb); !r) return failed(r.Error());
             run.Status("End reading Frame Types");

@@ -10,6 +10,7 @@ namespace cordavo {
 
 class Feedback;
 class TLinkora;
+struct BuildProfile;
 
 // UPLOAD_TYPE bits beside the statistics and one-board bits of ReadBackRun.h.
 inline constexpr int kUploadConfiguration = 0x1;
@@ -30,9 +31,10 @@ struct NodeUploadRequest {
     bool UploadV362 = false;
     bool ShelfNodes = true;
     bool ReadAsNetworkNode = true; // "Als Netzknoten lesen": the network flag stays
-    // > 0: the upload dialog's start values go into the staged copy first (PEXON_VERS 12, AMO_LANG 0,
-    // QMX_VERS 7 and this PIN_ART); the queries then find the PBX's own.
+    // > 0: the upload dialog's start values go into the staged copy first (the program's PEXON_VERS preset,
+    // AMO_LANG 0, its own QMX_VERS and this PIN_ART); the queries then find the PBX's own.
     int PinArt = 0;
+    const BuildProfile* Build = nullptr; // the program whose generation is read; the running one when none
     std::function<void(const QString&)> OnStatus;
     std::function<void(qsizetype line, qsizetype lines)> OnProgress;
     std::function<bool()> StopRequested; // asked between the steps and once a line of the parse

@@ -1,5 +1,7 @@
 #include "core/base/BuildProfile.h"
 
+#include <iterator>
+
 namespace cordavo {
 
 namespace {
@@ -12,6 +14,15 @@ constexpr DowngradeTarget kOlderTargets[] = {
     {"QMX DB V3", "QMX_DB_V40_TO_V30.AMO", 3},
     {"QMX DB V2", "QMX_DB_V40_TO_V20.AMO", 2},
 };
+
+constexpr ReleaseCode kNewerReleases[] = {
+    {"6218", 15, "Norvane V11.0"}, {"6207", 14, "Norvane V10.0"}, {"6196", 13, "Norvane V8.0"},
+    {"6185", 12, "Norvane V7.0"},  {"6174", 11, "Talvex V6.0"},   {"6163", 10, "Talvex V5.0"},
+    {"6152", 9, "Talvex V4.0"},    {"7962", 8, "Talvex V3.0"},    {"6130", 7, "Talvex V2.0"}};
+constexpr ReleaseCode kOlderReleases[] = {{"4900", 12, "Norvane V7.0"}, {"4800", 11, "Talvex V6.0"},
+                                          {"4700", 10, "Talvex V5.0"},  {"4600", 9, "Talvex V4.0"},
+                                          {"4500", 8, "Talvex V3.0"},   {"4400", 7, "Talvex V2.0"}};
+constexpr const char* kBeyondOlderReleases[] = {"5200", "5100", "5000"};
 
 constexpr BuildProfile kNewer{
     .ProgramName = "cordavo7",
@@ -35,6 +46,16 @@ constexpr BuildProfile kNewer{
     .NewestPexonVersion = 15,
     .DowngradeTargets = kNewerTargets,
     .DowngradeTargetCount = 3,
+    .UploadPexonPreset = 12,
+    .UploadButton = "NRVX --> ZDV",
+    .ReleaseCodes = kNewerReleases,
+    .ReleaseCodeCount = int(std::size(kNewerReleases)),
+    .NewerReleaseCodes = nullptr,
+    .NewerReleaseCodeCount = 0,
+    .ExtendedStationStatistics = true,
+    .CentralClockSource = true,
+    .FollowsUploadWithEnvironment = true,
+    .OtherGenerationUploadRefusal = " cannot be uploaded using Cordavo V7. Use Cordavo V3 for this node.",
     .MissedCallEntries = 7,
     .ChecksBulkCapacity = true,
     .ExternalNumberMaxLength = 22,
@@ -68,6 +89,16 @@ constexpr BuildProfile kOlder{
     .NewestPexonVersion = 12,
     .DowngradeTargets = kOlderTargets,
     .DowngradeTargetCount = 2,
+    .UploadPexonPreset = 6,
+    .UploadButton = "PEXON --> ZDV",
+    .ReleaseCodes = kOlderReleases,
+    .ReleaseCodeCount = int(std::size(kOlderReleases)),
+    .NewerReleaseCodes = kBeyondOlderReleases,
+    .NewerReleaseCodeCount = int(std::size(kBeyondOlderReleases)),
+    .ExtendedStationStatistics = false,
+    .CentralClockSource = false,
+    .FollowsUploadWithEnvironment = false,
+    .OtherGenerationUploadRefusal = " cannot be uploaded using Cordavo V3. Use Cordavo V7 for this node.",
     .MissedCallEntries = 6,
     .ChecksBulkCapacity = false,
     .ExternalNumberMaxLength = 12,

@@ -12,6 +12,14 @@ struct DowngradeTarget {
     int major;             // 3: VERQMXDB "3.00"
 };
 
+// A release of the PBX as the digit group in its system part number names it, with the PEXON_VERS code and
+// the version name the upload shows.
+struct ReleaseCode {
+    const char* digits; // "4900"
+    int code;           // 12
+    const char* name;   // "Norvane V7.0"
+};
+
 // What tells the two programs of the one source tree apart. Each program installs its own before anything
 // else (ProgramScope) and nothing changes it afterwards: no switch, setting or file. Shared code keeps asking
 // the older-generation switch for older-generation mode (the newer program started with /V30 means that
@@ -42,12 +50,25 @@ struct BuildProfile {
     const DowngradeTarget* DowngradeTargets; // offered in this order
     int DowngradeTargetCount;
 
+    // The upload.
+    int UploadPexonPreset;           // PEXON_VERS an upload starts from until the PBX tells its own
+    const char* UploadButton;        // caption of the upload dialog's start button
+    const ReleaseCode* ReleaseCodes; // the releases known, tried in this order
+    int ReleaseCodeCount;
+    const char* const* NewerReleaseCodes; // releases of PBXes newer than this program knows
+    int NewerReleaseCodeCount;
+    bool ExtendedStationStatistics;           // BSDC counters from byte 36 by the record's fill length
+    bool CentralClockSource;                  // CDAC byte 69 from 32 on: the shelf node's central clock
+    bool FollowsUploadWithEnvironment;        // closing the run window: dereg check and environment dialog
+    const char* OtherGenerationUploadRefusal; // behind "Node <name>" for a timed upload of another node
+
     // What the editors offer.
     int MissedCallEntries;           // "Anrufe speichern": the first n entries of MissedCallsItems()
     bool ChecksBulkCapacity;         // a bulk creation is held against the board's free subscriber places
     int ExternalNumberMaxLength;     // global settings: most characters of the external announcement number
-    bool HasNewerGlobalGroups;       // global settings: Eco mode, Enhanced DECT security, Easy services
-    bool FrameGatewayColumns;        // frame table: XGTXID and XGTXSHLF shown and written
+    bool HasNewerGlobalGroups;       // Eco mode, Enhanced DECT security, Easy services: global settings,
+                                     // the boards' CDAC from 966 and the handsets' PPSC 75 and 76
+    bool FrameGatewayColumns;        // gateway shelves: XGTXID and XGTXSHLF shown, read back and written
     int FramePartNumbers;            // frame table: the first n part numbers of the pick list
     bool ChecksServiceClassOnChange; // extension-link block: range checks run on every change, not on leaving
     bool ColonInExtensionMessages;   // extension-link block: "number: text" rather than "number text"
@@ -59,6 +80,8 @@ struct BuildProfile {
     QStringList DowngradeButtons() const;
     // The target of a major version (2, 3, 4); nullptr when this program does not offer it.
     const DowngradeTarget* DowngradeTargetOf(int major) const;
+    // KRMB and KLX KRMB boards (board type codes 7 and 8).
+    bool KnowsKrmbBoards() const { return BoardTypeCodes > 7; }
     bool IsOlderBuild() const { return OwnQmxVersion != NewerBuild().OwnQmxVersion; }
 
     // The two programs.

@@ -3,12 +3,12 @@
 #include "core/base/ProgramContext.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
+#include "platform/files/DurableFiles.h"
 #include "platform/files/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <filesystem>
 
 namespace cordavo {
 
@@ -17,9 +17,7 @@ bool ReplaceFileByCopy(const QString& source, const QString& dest) {
     const QString tmp = dest + ".part";
     QFile::remove(tmp);
     if (!QFile::copy(source, tmp)) return false;
-    std::error_code ec;
-    std::filesystem::rename(tmp.toStdString(), dest.toStdString(), ec);
-    if (ec) {
+    if (!RenameOnto(tmp, dest)) {
         QFile::remove(tmp);
         return false;
     }

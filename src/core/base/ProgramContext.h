@@ -119,6 +119,10 @@ public:
     // batch mode, kept here so that the generation's request reads the setting, not a menu item).
     bool BatchesRunAsLinkMacro = false;
 
+    // The new-configuration batch last chosen in the upgrade dialog: an upgrade handed to another build
+    // names it.
+    QString NewBatchFile;
+
 private:
     const BuildProfile& profile_;
     quint32 switches_ = kStartSwitches;

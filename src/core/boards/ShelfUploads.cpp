@@ -83,11 +83,12 @@ std::optional<QStringList> Exchange(ShelfUploadRequest& request, const std::func
 
 } // namespace
 
-QList<FrameRecord> ParseFrameLines(const QStringList& lines, QStringList* skipped) {
+QList<FrameRecord> ParseFrameLines(const QStringList& lines, QStringList* skipped, bool gatewayShelves) {
     QList<FrameRecord> frames;
-    const QStringList shelves = JoinedCommands(lines, [](const QString& l) {
+    const QStringList shelves = JoinedCommands(lines, [gatewayShelves](const QString& l) {
         return (l.contains("EINRICHTEN-UCSU:") || l.contains("ADD-UCSU:")) &&
-               (l.contains("-UCSU:LTU,") || l.contains("-UCSU:AP,") || l.contains("-UCSU:GATRIX"));
+               (l.contains("-UCSU:LTU,") || l.contains("-UCSU:AP,") ||
+                (gatewayShelves && l.contains("-UCSU:GATRIX")));
     });
     for (const QString& text : shelves) {
         const bool isLtu = text.contains("-UCSU:LTU,");
@@ -193,11 +194,12 @@ CommandResult UploadFrameTable(const ShelfUploadRequest& given, Feedback& fb) {
     if (!lines) return CommandResult::Failure(error);
     try {
         QStringList skipped;
-        const QList<FrameRecord> frames = ParseFrameLines(*lines, &skipped);
+        const QList<FrameRecord> frames = ParseFrameLines(*lines, &skipped, request.GatewayShelves);
         FolderDatabase db(request.Folder);
         StoreFrameRecords(db, frames);
         for (const QString& s : skipped)
             fb.Warning(Translate("Rahmen ohne gültige LTU, nicht übernommen:") + " " + s, false);
+        if (!request.GatewayShelves) return {};
         if (const QString report = GatewayShelvesReport(db); !report.isEmpty()) fb.Inform(report, false);
     } catch (const StoreError& e) {
         return CommandResult::Failure(Translate("Datenbankfehler") + ": " + e.Message());

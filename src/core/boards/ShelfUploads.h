@@ -24,8 +24,10 @@ struct FrameRecord {
 };
 
 // The shelves of a "REG-UCSU;" answer: every add line of an LTU, AP or gateway shelf, joined with the lines
-// that continue it up to its ";". A line whose LTU is no number is left out and named in skipped.
-QList<FrameRecord> ParseFrameLines(const QStringList& lines, QStringList* skipped = nullptr);
+// that continue it up to its ";". A line whose LTU is no number is left out and named in skipped. Without
+// gatewayShelves the gateway lines are no shelves.
+QList<FrameRecord> ParseFrameLines(const QStringList& lines, QStringList* skipped = nullptr,
+                                   bool gatewayShelves = true);
 // The frame table of the folder's database becomes these shelves (a later one of an LTU wins; keepOthers:
 // the shelves of other LTUs stay); raises StoreError with the table unchanged.
 void StoreFrameRecords(FolderDatabase& db, const QList<FrameRecord>& frames, bool keepOthers = false);
@@ -50,7 +52,8 @@ struct ShelfUploadRequest {
     QString Folder;   // the database written: a run's staged copy, or the node for a dialog
     int AmoLang = -1; // -1: the command language of the folder's GLOBAL
     bool Offline = false;
-    TLinkora* Link = nullptr; // the program's link when none is given
+    TLinkora* Link = nullptr;   // the program's link when none is given
+    bool GatewayShelves = true; // the program knows gateway shelves: their lines and the shelf check
 };
 // Frames from "REG-UCSU;"; the gateway-shelf report, when there is one, goes through fb.
 CommandResult UploadFrameTable(const ShelfUploadRequest& request, Feedback& fb);

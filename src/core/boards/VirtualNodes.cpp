@@ -41,7 +41,9 @@ struct VirtualNodeRow {
 };
 
 std::optional<VirtualNodeRow> FindVirtualNode(const QString& dbDir, const QString& number) {
-    FolderDatabase db(dbDir);
+    // Only read: a connection this thread holds on the node serves it, and a missing node has none.
+    if (!FolderDatabase::Exists(dbDir)) return std::nullopt;
+    FolderDatabase db(dbDir, FolderDatabase::Mode::ReadOnly);
     if (!db.TableExists(QStringLiteral("VirtualNodes"))) return std::nullopt;
     RecordSet nodes(db, QStringLiteral("VirtualNodes"));
     nodes.Open();

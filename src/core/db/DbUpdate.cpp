@@ -8,6 +8,7 @@
 #include "core/db/FieldTypeConversion.h"
 #include "core/db/NodeStore.h"
 #include "core/db/StoreTools.h"
+#include "platform/files/DurableFiles.h"
 #include "platform/files/Paths.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
@@ -86,20 +87,12 @@ namespace {
 // takes the original's place it must be on the disk.
 void syncToDisk(const QString& folder) {
     const QString file = FolderDatabase::FileIn(folder);
-    const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
-    if (fd < 0) throw StoreError(QStringLiteral("Cannot open %1").arg(file));
-    const int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0) throw StoreError(QStringLiteral("Cannot write %1 to disk").arg(file));
+    if (!SyncFile(file)) throw StoreError(QStringLiteral("Cannot write %1 to disk").arg(file));
 }
 
 // Staged and metadata work files need not survive a crash: their connections skip the waits for the disk.
 void withoutDiskWaits(FolderDatabase& db) {
     db.Exec(QStringLiteral("PRAGMA synchronous=OFF"));
-}
-
-bool renamePath(const QString& from, const QString& to) {
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 // Both folders trade places in one step, so a kill leaves one or the other under the node's name, never
@@ -133,13 +126,13 @@ void swapIn(const QString& node, const QString& original, const QString& staged)
             target + kBackupMark + QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(i);
         if (!QFileInfo::exists(backup)) break;
     }
-    if (!renamePath(target, backup)) throw StoreError(QStringLiteral("Cannot rename %1").arg(target));
+    if (!RenameOnto(target, backup)) throw StoreError(QStringLiteral("Cannot rename %1").arg(target));
     try {
         RunConversionStepHook(node, QStringLiteral("renamed"));
-        if (!renamePath(staged, target)) CopyStoreFolder(staged, target);
+        if (!RenameOnto(staged, target)) CopyStoreFolder(staged, target);
     } catch (...) {
         QDir(target).removeRecursively();
-        renamePath(backup, target);
+        RenameOnto(backup, target);
         throw;
     }
     QDir(backup).removeRecursively();
@@ -733,7 +726,7 @@ void RecoverInterruptedSwaps(const QString& dataFolder) {
         // The folder missing: the kill came between the two renames and the backup is the original. Both
         // there: the converted folder is whole and the backup a leftover.
         if (!QFileInfo::exists(folder))
-            renamePath(backup, folder);
+            RenameOnto(backup, folder);
         else
             QDir(backup).removeRecursively();
     }

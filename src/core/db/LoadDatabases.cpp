@@ -12,6 +12,7 @@
 #include "core/db/NetMembership.h"
 #include "core/db/NodeStore.h"
 #include "core/db/StoreTools.h"
+#include "platform/files/DurableFiles.h"
 #include "platform/files/Paths.h"
 #include "platform/files/TextFile.h"
 #include "platform/store/FolderDatabase.h"
@@ -25,7 +26,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
-#include <cstdio>
 
 namespace cordavo {
 
@@ -592,8 +592,7 @@ LoadResult RegisterLoadedNetwork(TdtmDBUpdate& dtm, const QSet<QString>& failed,
         }
         for (const Move& m : moves) {
             runHook(QStringLiteral("move:") + m.label);
-            if (std::rename(QFile::encodeName(m.temp).constData(), QFile::encodeName(m.target).constData()) !=
-                0)
+            if (!RenameOnto(m.temp, m.target))
                 throw StoreError(QStringLiteral("Cannot move %1 to %2").arg(m.temp, m.target));
             moved << m.target;
         }

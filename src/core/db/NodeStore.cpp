@@ -4,6 +4,7 @@
 #include "core/base/MainSession.h"
 #include "core/base/Translation.h"
 #include "core/db/StoreTools.h"
+#include "platform/files/DurableFiles.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
@@ -22,7 +23,6 @@
 #include <QTextStream>
 #include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace cordavo {
@@ -299,16 +299,7 @@ void RecoverUnfinishedFolders(const QString& dataFolder) {
 }
 
 void SyncFolderToDisk(const QString& folder) {
-    const QDir dir(ResolvePath(WithoutTrailingSlash(folder)));
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
-        QFile file(dir.filePath(name));
-        if (file.open(QIODevice::ReadOnly)) ::fsync(file.handle());
-    }
-    const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    SyncFolderFiles(ResolvePath(WithoutTrailingSlash(folder)));
 }
 
 } // namespace cordavo

@@ -1,5 +1,6 @@
 #include "core/db/PendingBatch.h"
 
+#include "platform/files/DurableFiles.h"
 #include "platform/store/StoreError.h"
 
 #include <QDir>
@@ -7,11 +8,8 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
-#include <cstdio>
-#include <fcntl.h>
 #include <system_error>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -29,30 +27,17 @@ QString Side(const QString& target, const char* suffix) {
     return target + QString::fromLatin1(suffix);
 }
 
-bool SyncPath(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-bool SyncFolder(const QString& folder) {
-    return SyncPath(folder, O_RDONLY | O_DIRECTORY);
-}
-
 // Files and their folder synced side by side: the disk takes the flushes together instead of one after
 // another. Every write and rename they stand for is done already, so their order does not matter. True when
 // all succeeded.
 bool SyncTogether(const QStringList& files, const QString& folder) {
-    QList<std::pair<QString, int>> paths;
-    for (const QString& f : files)
-        paths.append({f, O_RDONLY});
-    paths.append({folder, O_RDONLY | O_DIRECTORY});
-    std::vector<char> ok(size_t(paths.size()), 0);
-    const auto sync = [&](qsizetype i) { ok[size_t(i)] = SyncPath(paths[i].first, paths[i].second); };
+    const qsizetype count = files.size() + 1; // the folder last
+    std::vector<char> ok(size_t(count), 0);
+    const auto sync = [&](qsizetype i) {
+        ok[size_t(i)] = i < files.size() ? SyncFile(files[i]) : SyncFolder(folder);
+    };
     std::vector<std::thread> threads;
-    for (qsizetype i = 1; i < paths.size(); ++i) {
+    for (qsizetype i = 1; i < count; ++i) {
         try {
             threads.emplace_back(sync, i);
         } catch (const std::system_error&) {
@@ -71,10 +56,6 @@ qint64 DatabaseStamp(FolderDatabase& db) {
 
 QString Folder(const QString& file) {
     return QFileInfo(file).absolutePath();
-}
-
-bool RenameOnto(const QString& from, const QString& to) {
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 struct Marker {

@@ -2,6 +2,7 @@
 // the shelves into the frame table, then EIC, boards, PBX version and base-station ports as one change.
 #include "core/environment/PlanningImport.h"
 
+#include "core/base/BuildProfile.h"
 #include "core/base/Translation.h"
 #include "core/db/NodeSession.h"
 #include "core/environment/PlanningText.h"
@@ -48,8 +49,20 @@ int VersionCode(const QString& line) {
     }
 }
 
-const QStringList& PartPrefixes() {
-    static const QStringList prefixes{"M7310-X", "M7322-X", "M7385-X", "M7425-X", "M7397-X", "M7409-X"};
+// The board part numbers and the board type each is stored with.
+const QList<std::pair<QString, int>>& PartNumberTypes() {
+    static const QList<std::pair<QString, int>> types{{"M7310-X", 0},    {"M7310-X100", 1}, {"M7310-X200", 2},
+                                                      {"M7310-X300", 3}, {"M7322-X200", 4}, {"M7385-X", 5},
+                                                      {"M7425-X200", 6}, {"M7397-X", 7},    {"M7409-X", 8}};
+    return types;
+}
+
+// What marks a board line: the first seven characters of the part numbers whose board types the build
+// knows, each once.
+QStringList PartPrefixes(const BuildProfile& profile) {
+    QStringList prefixes;
+    for (const auto& [part, type] : PartNumberTypes())
+        if (type < profile.BoardTypeCodes && !prefixes.contains(part.left(7))) prefixes << part.left(7);
     return prefixes;
 }
 
@@ -150,15 +163,18 @@ void RefuseWrite(const QString& folder, bool readOnly) {
 } // namespace
 
 QString BoardTypeFromPartNumber(const QString& partNumber) {
-    static const QList<std::pair<QString, QString>> types{
-        {"M7310-X", "0"}, {"M7310-X100", "1"}, {"M7310-X200", "2"}, {"M7310-X300", "3"}, {"M7322-X200", "4"},
-        {"M7385-X", "5"}, {"M7425-X200", "6"}, {"M7397-X", "7"},    {"M7409-X", "8"}};
-    for (const auto& [part, type] : types)
-        if (part == partNumber) return type;
+    for (const auto& [part, type] : PartNumberTypes())
+        if (part == partNumber) return QString::number(type);
     return QStringLiteral("0");
 }
 
 PlanningFile ReadPlandorLines(const QStringList& lines, const QStringList& versionNames) {
+    return ReadPlandorLines(lines, versionNames, BuildProfile::NewerBuild());
+}
+
+PlanningFile ReadPlandorLines(const QStringList& lines, const QStringList& versionNames,
+                              const BuildProfile& profile) {
+    const QStringList prefixes = PartPrefixes(profile);
     PlanningFile file;
     bool section = false;
     int number = 0;
@@ -186,7 +202,7 @@ PlanningFile ReadPlandorLines(const QStringList& lines, const QStringList& versi
         }
         const bool boardLine = (line.contains("EINR-BCSU:") || line.contains("ADD-BCSU")) &&
                                line.startsWith('M') &&
-                               std::any_of(PartPrefixes().begin(), PartPrefixes().end(),
+                               std::any_of(prefixes.begin(), prefixes.end(),
                                            [&line](const QString& p) { return line.contains(p); });
         if (boardLine) {
             QString why;
@@ -210,6 +226,11 @@ PlanningFile ReadPlandorLines(const QStringList& lines, const QStringList& versi
 }
 
 Result<PlanningFile> ReadPlandorFile(const QString& path, const QStringList& versionNames) {
+    return ReadPlandorFile(path, versionNames, BuildProfile::NewerBuild());
+}
+
+Result<PlanningFile> ReadPlandorFile(const QString& path, const QStringList& versionNames,
+                                     const BuildProfile& profile) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return Result<PlanningFile>::Failure(Translate("Ein-/Ausgabefehler") + ": " + path + "\n" +
@@ -222,7 +243,7 @@ Result<PlanningFile> ReadPlandorFile(const QString& path, const QStringList& ver
     if (f.error() != QFileDevice::NoError)
         return Result<PlanningFile>::Failure(Translate("Ein-/Ausgabefehler") + ": " + path + "\n" +
                                              f.errorString());
-    return ReadPlandorLines(lines, versionNames);
+    return ReadPlandorLines(lines, versionNames, profile);
 }
 
 PlanningBoard SplitPlanningBoard(const QString& entry) {

@@ -9,6 +9,7 @@
 
 namespace cordavo {
 
+struct BuildProfile;
 class FolderDatabase;
 
 // What a planning file (".mml") holds for the node. Every value taken passed the kind checks of the editors;
@@ -29,6 +30,12 @@ QString BoardTypeFromPartNumber(const QString& partNumber);
 PlanningFile ReadPlandorLines(const QStringList& lines, const QStringList& versionNames);
 // ReadPlandorLines of a file; a file that cannot be read is a failure.
 Result<PlanningFile> ReadPlandorFile(const QString& path, const QStringList& versionNames);
+// The same as the build of profile reads them: a board line names a part number of a board type the build
+// knows (cordavo3: neither M7397-X nor M7409-X); other lines naming boards are passed over.
+PlanningFile ReadPlandorLines(const QStringList& lines, const QStringList& versionNames,
+                              const BuildProfile& profile);
+Result<PlanningFile> ReadPlandorFile(const QString& path, const QStringList& versionNames,
+                                     const BuildProfile& profile);
 
 struct PlanningBoard {
     QString entry; // as in PlanningFile::boards

@@ -1,5 +1,6 @@
 #include "core/environment/VersionUpgrade.h"
 
+#include "core/base/BuildProfile.h"
 #include "core/base/Translation.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbRoutines.h"
@@ -11,19 +12,19 @@
 #include "core/generate/TemplateFiles.h"
 #include "core/generate/Versions.h"
 #include "core/link/LiteralCommands.h"
+#include "platform/files/DurableFiles.h"
+#include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
 #include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTextStream>
-#include <fcntl.h>
+#include <functional>
 #include <memory>
-#include <unistd.h>
 
 namespace cordavo {
 
@@ -57,67 +58,36 @@ const FixedRule* fixedRule(const QString& current) {
     return nullptr;
 }
 
-bool syncPath(const QString& path, int flags) {
-    const int fd = ::open(QFile::encodeName(path).constData(), flags);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+// cordavo3's versions end at "Norvane V7.0": the same rules over its names.
+const QStringList& olderVnrTargets() {
+    static const QStringList names{"Talvex V4.0", "Talvex V5.0", "Talvex V6.0", "Norvane V7.0"};
+    return names;
 }
 
-// The batch files of one upgrade step: written beside their names, synced, then renamed together. A file
-// not yet renamed is removed when the step does not get there.
-class BatchParts {
-public:
-    ~BatchParts() {
-        for (const QString& target : targets_)
-            QFile::remove(target + ".part");
-    }
-    QString Add(const QString& target) {
-        targets_ << target;
-        QFile::remove(target + ".part");
-        return target + ".part";
-    }
-    // False (nothing renamed is left behind) when a file could not be synced or renamed.
-    bool Finish(QString& failed) {
-        for (const QString& target : targets_)
-            if (!syncPath(target + ".part", O_RDONLY)) {
-                failed = target;
-                return false;
-            }
-        QStringList renamed;
-        for (const QString& target : targets_) {
-            QFile::remove(target);
-            if (!QFile::rename(target + ".part", target)) {
-                failed = target;
-                for (const QString& r : renamed)
-                    QFile::remove(r);
-                return false;
-            }
-            renamed << target;
-            syncPath(QFileInfo(target).absolutePath(), O_RDONLY | O_DIRECTORY);
-        }
-        renamed_ = renamed;
-        targets_.clear();
-        return true;
-    }
-    // After a later step failed: the renamed batches go too.
-    void Undo() {
-        for (const QString& r : renamed_)
-            QFile::remove(r);
-        renamed_.clear();
-    }
+const FixedRule* olderFixedRule(const QString& current) {
+    static const FixedRule rules[] = {
+        {"Talvex V4.0  NUNP", 1, -1},   {"Talvex V5.0  NUNP", 2, -1}, {"Talvex V6.0  NUNP", 3, -1},
+        {"Norvane V7.0  NUNP", -1, -1}, {"Talvex V4.0", 0, 1},        {"Talvex V5.0", 1, 2},
+        {"Talvex V6.0", 2, 3},          {"Norvane V7.0", 3, -1},
+    };
+    for (const FixedRule& r : rules)
+        if (current == QLatin1String(r.current)) return &r;
+    return nullptr;
+}
 
-private:
-    QStringList targets_;
-    QStringList renamed_;
-};
+const QStringList& buildVnrTargets(const BuildProfile& profile) {
+    return profile.IsOlderBuild() ? olderVnrTargets() : vnrTargets();
+}
+
+const FixedRule* buildFixedRule(const BuildProfile& profile, const QString& current) {
+    return profile.IsOlderBuild() ? olderFixedRule(current) : fixedRule(current);
+}
 
 // The node's tables and the generator of the upgrade batches.
 class UpgradeWriter {
 public:
     UpgradeWriter(const QString& nodeFolder, GenerationRequest& request)
-        : folder_(nodeFolder), db_(nodeFolder) {
+        : folder_(WithTrailingSlash(nodeFolder)), db_(nodeFolder) {
         gen_.SetFeedback(&request.Fb);
         gen_.EnterVarForm.Prompt = request.PromptVariable;
         krmb_ = std::make_unique<RecordSet>(db_, QStringLiteral("KRMB"));
@@ -155,7 +125,8 @@ public:
 
     void WriteErase(const QString& file, bool fullDeletion) {
         write(file, [&] {
-            const QString journal = folder_ + "DELTA.ZDV";
+            // The session names its folder without the trailing slash.
+            const QString journal = WithTrailingSlash(folder_) + "DELTA.ZDV";
             if (QFile::exists(journal)) copyJournal(journal);
             GenerateMacroPrompt(gen_);
             if (fullDeletion) DeleteAll();
@@ -286,125 +257,49 @@ void setUpgradeVersions(FolderDatabase& db, int pbxCode, int cordlessCode) {
 }
 
 void removeJournal(const QString& nodeFolder) {
-    QFile::remove(nodeFolder + "DELTA.ZDV");
+    QFile::remove(WithTrailingSlash(nodeFolder) + "DELTA.ZDV");
+}
+
+// The erase batch with the full deletion into file. The dial-plan counting of the deletion is the batch's own
+// business: the node keeps its counts.
+void writeFullErase(const QString& nodeFolder, const QString& file, GenerationRequest& request) {
+    UpgradeWriter writer(nodeFolder, request);
+    Transaction counting(writer.Db());
+    writer.WriteErase(file, true);
 }
 
 UpgradeOutcome failedFile(const QString& file) {
     return {false, Translate("Die Datei konnte nicht geschrieben werden:") + " " + file};
 }
 
-} // namespace
+// What the conversion to the overlapping numbering plan changed, to put back when its first generation
+// does not stand.
+struct OverlappingUndo {
+    QVariantList global;        // PEXON_VERS, QMX_VERS, BRQ_REGNR, NUNP_ACTIVE
+    QList<QVariantList> boards; // DEREG_NR, PREFIX, SPREFIX, KRMB
+    QStringList olds, news;
+};
 
-bool UpgradeOffersVnr(const QString& target) {
-    return vnrTargets().contains(target);
-}
-
-bool UpgradeVnrEnabled(const QString& current, const QString& target) {
-    return UpgradeOffersVnr(target) && current != QLatin1String("Talvex V4.0") + kNunp;
-}
-
-bool UpgradeOkEnabled(const TVer& versions, const QString& current, const QString& target, bool vnr,
-                      const QString& currentCordless, const QString& targetCordless) {
-    if (const FixedRule* rule = fixedRule(current)) {
-        const int first = vnr ? rule->firstTicked : rule->firstUnticked;
-        const int at = int(vnrTargets().indexOf(target));
-        return first >= 0 && at >= first;
-    }
-    if (targetCordless != currentCordless &&
-        versions.CordlessVersionCode(targetCordless) >= versions.CordlessVersionCode(currentCordless))
-        return true;
-    return target != current && versions.PbxVersionIndex(target) >= versions.PbxVersionIndex(current);
-}
-
-bool UpgradeInfoShown(int mdcGlobalSwitch, int cordlessCode, const QString& targetCordless,
-                      const QString& currentCordless) {
-    return mdcGlobalSwitch >= 1 && cordlessCode >= 2 && targetCordless.left(4) < currentCordless.left(4);
-}
-
-UpgradePath ChooseUpgradePath(const TVer& versions, const QString& current, const QString& target, bool vnr,
-                              const QString& currentCordless, const QString& targetCordless) {
-    if (versions.CordlessVersionCode(targetCordless) < 5) return UpgradePath::HandOver;
-    if (targetCordless == currentCordless && !current.endsWith(kNunp) && UpgradeOffersVnr(target) && vnr)
-        return UpgradePath::VnrActivation;
-    return UpgradePath::VersionChange;
-}
-
-QStringList UpgradeV23Conflicts(const QString& nodeFolder) {
-    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
-    RecordSet boards(db, QStringLiteral("KRMB"));
-    boards.Open();
-    QStringList codes;
-    for (boards.First(); !boards.Eof(); boards.Next()) {
-        const QString code = boards.FieldByName("SAKENNZ").AsString();
-        bool ok = false;
-        const qlonglong n = code.trimmed().toLongLong(&ok);
-        Query next(db, QStringLiteral("SELECT COUNT(*) AS N FROM KRMB WHERE SAKENNZ = ?"));
-        next.SetParams({QString::number((ok ? n : 0) + 1)});
-        next.Open();
-        if (next.FieldByName("N").AsInteger() > 0) codes << code;
-    }
-    return codes;
-}
-
-bool IsVnacAssignmentComplete(const QString& nodeFolder) {
-    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
-    Query q(db, QStringLiteral("SELECT COUNT(*) AS N FROM KRMB WHERE VNAC IS NULL OR VNAC = ''"));
-    q.Open();
-    return q.FieldByName("N").AsInteger() == 0;
-}
-
-int BoardWithPrefixEqualSprefix(const QString& nodeFolder) {
-    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
-    Query q(db, QStringLiteral("SELECT KRMB FROM KRMB WHERE PREFIX = SPREFIX ORDER BY KRMB"));
-    q.Open();
-    return q.IsEmpty() ? 0 : int(q.FieldByName("KRMB").AsInteger());
-}
-
-UpgradeOutcome RunUpgradeVersionChange(const QString& nodeFolder, const QString& eraseFile,
-                                       const QString& newFile, int pbxCode, int cordlessCode,
-                                       GenerationRequest& request) {
-    BatchParts parts;
-    {
-        UpgradeWriter writer(nodeFolder, request);
-        writer.WriteErase(parts.Add(eraseFile), false);
-        writer.UseTargetVersions(pbxCode, cordlessCode);
-        writer.WriteNewConfiguration(parts.Add(newFile));
-    }
-    QString failed;
-    if (!parts.Finish(failed)) return failedFile(failed);
-    try {
-        FolderDatabase db(nodeFolder);
-        Transaction tx(db);
-        setUpgradeVersions(db, pbxCode, cordlessCode);
-        tx.Commit();
-    } catch (...) {
-        parts.Undo();
-        throw;
-    }
-    removeJournal(nodeFolder);
-    return {true, {}};
-}
-
-UpgradeOutcome WriteFullEraseBatch(const QString& nodeFolder, const QString& eraseFile,
-                                   GenerationRequest& request) {
-    BatchParts parts;
-    {
-        UpgradeWriter writer(nodeFolder, request);
-        // The dial-plan counting of the deletion is the batch's own business: the node keeps its counts.
-        Transaction counting(writer.Db());
-        writer.WriteErase(parts.Add(eraseFile), true);
-    }
-    QString failed;
-    if (!parts.Finish(failed)) return failedFile(failed);
-    removeJournal(nodeFolder);
-    return {true, {}};
-}
-
-UpgradeOutcome ActivateOverlappingNumbering(const QString& nodeFolder, int pbxCode, int cordlessCode) {
+UpgradeOutcome convertOverlapping(const QString& nodeFolder, int pbxCode, int cordlessCode,
+                                  OverlappingUndo* undo) {
     QString defaultVnac;
     GetDefaultVnac(nodeFolder, defaultVnac);
     FolderDatabase db(nodeFolder);
     Transaction tx(db);
+    if (undo) {
+        Query global(db, QStringLiteral("SELECT PEXON_VERS, QMX_VERS, BRQ_REGNR, NUNP_ACTIVE FROM GLOBAL"));
+        global.Open();
+        for (const char* field : {"PEXON_VERS", "QMX_VERS", "BRQ_REGNR", "NUNP_ACTIVE"})
+            undo->global << global.FieldByName(field).Value();
+        Query boards(db, QStringLiteral("SELECT DEREG_NR, PREFIX, SPREFIX, KRMB FROM KRMB"));
+        boards.Open();
+        for (boards.First(); !boards.Eof(); boards.Next()) {
+            QVariantList row;
+            for (const char* field : {"DEREG_NR", "PREFIX", "SPREFIX", "KRMB"})
+                row << boards.FieldByName(field).Value();
+            undo->boards << row;
+        }
+    }
     setUpgradeVersions(db, pbxCode, cordlessCode);
     db.Exec(QStringLiteral("UPDATE GLOBAL SET BRQ_REGNR = ? || COALESCE(BRQ_REGNR, ''), NUNP_ACTIVE = 1"),
             {defaultVnac});
@@ -451,6 +346,197 @@ UpgradeOutcome ActivateOverlappingNumbering(const QString& nodeFolder, int pbxCo
         update.ExecSql();
     }
     tx.Commit();
+    if (undo) {
+        undo->olds = olds;
+        undo->news = news;
+    }
+    return {true, {}};
+}
+
+// Puts the node back as it was before convertOverlapping, in one transaction. The new numbers met none of
+// the old ones, so they go back in any order.
+void revertOverlapping(const QString& nodeFolder, const OverlappingUndo& undo) {
+    FolderDatabase db(nodeFolder);
+    Transaction tx(db);
+    if (undo.global.size() == 4)
+        db.Exec(
+            QStringLiteral("UPDATE GLOBAL SET PEXON_VERS = ?, QMX_VERS = ?, BRQ_REGNR = ?, NUNP_ACTIVE = ?"),
+            undo.global);
+    for (const QVariantList& board : undo.boards)
+        db.Exec(QStringLiteral("UPDATE KRMB SET DEREG_NR = ?, PREFIX = ?, SPREFIX = ? WHERE KRMB = ?"),
+                board);
+    Query update(db, QStringLiteral("UPDATE USER SET Rufnummer = ? WHERE Rufnummer = ?"));
+    for (qsizetype i = 0; i < undo.olds.size(); ++i) {
+        if (undo.news[i] == undo.olds[i]) continue;
+        update.SetParams({undo.olds[i], undo.news[i]});
+        update.ExecSql();
+    }
+    tx.Commit();
+}
+
+} // namespace
+
+bool UpgradeOffersVnr(const QString& target) {
+    return UpgradeOffersVnr(BuildProfile::NewerBuild(), target);
+}
+
+bool UpgradeOffersVnr(const BuildProfile& profile, const QString& target) {
+    return buildVnrTargets(profile).contains(target);
+}
+
+bool UpgradeVnrEnabled(const QString& current, const QString& target) {
+    return UpgradeVnrEnabled(BuildProfile::NewerBuild(), current, target);
+}
+
+bool UpgradeVnrEnabled(const BuildProfile& profile, const QString& current, const QString& target) {
+    return UpgradeOffersVnr(profile, target) && current != QLatin1String("Talvex V4.0") + kNunp;
+}
+
+bool UpgradeOkEnabled(const TVer& versions, const QString& current, const QString& target, bool vnr,
+                      const QString& currentCordless, const QString& targetCordless) {
+    return UpgradeOkEnabled(BuildProfile::NewerBuild(), versions, current, target, vnr, currentCordless,
+                            targetCordless);
+}
+
+bool UpgradeOkEnabled(const BuildProfile& profile, const TVer& versions, const QString& current,
+                      const QString& target, bool vnr, const QString& currentCordless,
+                      const QString& targetCordless) {
+    if (const FixedRule* rule = buildFixedRule(profile, current)) {
+        const int first = vnr ? rule->firstTicked : rule->firstUnticked;
+        const int at = int(buildVnrTargets(profile).indexOf(target));
+        return first >= 0 && at >= first;
+    }
+    if (targetCordless != currentCordless &&
+        versions.CordlessVersionCode(targetCordless) >= versions.CordlessVersionCode(currentCordless))
+        return true;
+    return target != current && versions.PbxVersionIndex(target) >= versions.PbxVersionIndex(current);
+}
+
+bool UpgradeInfoShown(int mdcGlobalSwitch, int cordlessCode, const QString& targetCordless,
+                      const QString& currentCordless) {
+    return mdcGlobalSwitch >= 1 && cordlessCode >= 2 && targetCordless.left(4) < currentCordless.left(4);
+}
+
+UpgradePath ChooseUpgradePath(const TVer& versions, const QString& current, const QString& target, bool vnr,
+                              const QString& currentCordless, const QString& targetCordless) {
+    return ChooseUpgradePath(BuildProfile::NewerBuild(), versions, current, target, vnr, currentCordless,
+                             targetCordless);
+}
+
+UpgradePath ChooseUpgradePath(const BuildProfile& profile, const TVer& versions, const QString& current,
+                              const QString& target, bool vnr, const QString& currentCordless,
+                              const QString& targetCordless) {
+    if (versions.CordlessVersionCode(targetCordless) < 5) return UpgradePath::HandOver;
+    if (targetCordless == currentCordless && !current.endsWith(kNunp) && UpgradeOffersVnr(profile, target) &&
+        vnr)
+        return UpgradePath::VnrActivation;
+    return UpgradePath::VersionChange;
+}
+
+QStringList UpgradeV23Conflicts(const QString& nodeFolder) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    RecordSet boards(db, QStringLiteral("KRMB"));
+    boards.Open();
+    QStringList codes;
+    for (boards.First(); !boards.Eof(); boards.Next()) {
+        const QString code = boards.FieldByName("SAKENNZ").AsString();
+        bool ok = false;
+        const qlonglong n = code.trimmed().toLongLong(&ok);
+        Query next(db, QStringLiteral("SELECT COUNT(*) AS N FROM KRMB WHERE SAKENNZ = ?"));
+        next.SetParams({QString::number((ok ? n : 0) + 1)});
+        next.Open();
+        if (next.FieldByName("N").AsInteger() > 0) codes << code;
+    }
+    return codes;
+}
+
+bool IsVnacAssignmentComplete(const QString& nodeFolder) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    Query q(db, QStringLiteral("SELECT COUNT(*) AS N FROM KRMB WHERE VNAC IS NULL OR VNAC = ''"));
+    q.Open();
+    return q.FieldByName("N").AsInteger() == 0;
+}
+
+int BoardWithPrefixEqualSprefix(const QString& nodeFolder) {
+    FolderDatabase db(nodeFolder, FolderDatabase::Mode::ReadOnly);
+    Query q(db, QStringLiteral("SELECT KRMB FROM KRMB WHERE PREFIX = SPREFIX ORDER BY KRMB"));
+    q.Open();
+    return q.IsEmpty() ? 0 : int(q.FieldByName("KRMB").AsInteger());
+}
+
+UpgradeOutcome RunUpgradeVersionChange(const QString& nodeFolder, const QString& eraseFile,
+                                       const QString& newFile, int pbxCode, int cordlessCode,
+                                       GenerationRequest& request) {
+    StagedFiles parts;
+    {
+        UpgradeWriter writer(nodeFolder, request);
+        writer.WriteErase(parts.Add(eraseFile), false);
+        writer.UseTargetVersions(pbxCode, cordlessCode);
+        writer.WriteNewConfiguration(parts.Add(newFile));
+    }
+    QString failed;
+    if (!parts.Finish(failed)) return failedFile(failed);
+    try {
+        FolderDatabase db(nodeFolder);
+        Transaction tx(db);
+        setUpgradeVersions(db, pbxCode, cordlessCode);
+        tx.Commit();
+    } catch (...) {
+        parts.Undo();
+        throw;
+    }
+    removeJournal(nodeFolder);
+    return {true, {}};
+}
+
+UpgradeOutcome WriteFullEraseBatch(const QString& nodeFolder, const QString& eraseFile,
+                                   GenerationRequest& request) {
+    StagedFiles parts;
+    writeFullErase(nodeFolder, parts.Add(eraseFile), request);
+    QString failed;
+    if (!parts.Finish(failed)) return failedFile(failed);
+    removeJournal(nodeFolder);
+    return {true, {}};
+}
+
+UpgradeOutcome ActivateOverlappingNumbering(const QString& nodeFolder, int pbxCode, int cordlessCode) {
+    return convertOverlapping(nodeFolder, pbxCode, cordlessCode, nullptr);
+}
+
+UpgradeOutcome RunUpgradeVnrActivation(const QString& nodeFolder, const QString& eraseFile, int pbxCode,
+                                       int cordlessCode, GenerationRequest& request,
+                                       const std::function<bool()>& generate) {
+    StagedFiles parts;
+    writeFullErase(nodeFolder, parts.Add(eraseFile), request);
+    QString failed;
+    if (!parts.Finish(failed)) return failedFile(failed);
+    OverlappingUndo undo;
+    UpgradeOutcome outcome;
+    try {
+        outcome = convertOverlapping(nodeFolder, pbxCode, cordlessCode, &undo);
+    } catch (...) {
+        parts.Undo();
+        throw;
+    }
+    if (!outcome.done) {
+        parts.Undo();
+        return outcome;
+    }
+    // The journal goes with the generation's commit. A generation that does not stand takes the conversion
+    // and the erase batch with it: the node is left as it was.
+    bool stands = false;
+    try {
+        stands = generate && generate();
+    } catch (...) {
+        revertOverlapping(nodeFolder, undo);
+        parts.Undo();
+        throw;
+    }
+    if (!stands) {
+        revertOverlapping(nodeFolder, undo);
+        parts.Undo();
+        return {false, {}};
+    }
     return {true, {}};
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace cordavo {
 
+struct BuildProfile;
 class TVer;
 struct GenerationRequest;
 
@@ -26,7 +28,18 @@ enum class UpgradePath { HandOver, VnrActivation, VersionChange };
 UpgradePath ChooseUpgradePath(const TVer& versions, const QString& current, const QString& target, bool vnr,
                               const QString& currentCordless, const QString& targetCordless);
 
-// --- Checks on the node database (node folder with trailing '/') ---
+// The same rules as the build of profile applies them, over its own version names (cordavo3's end at
+// "Norvane V7.0"); the forms above are cordavo7's.
+bool UpgradeOffersVnr(const BuildProfile& profile, const QString& target);
+bool UpgradeVnrEnabled(const BuildProfile& profile, const QString& current, const QString& target);
+bool UpgradeOkEnabled(const BuildProfile& profile, const TVer& versions, const QString& current,
+                      const QString& target, bool vnr, const QString& currentCordless,
+                      const QString& targetCordless);
+UpgradePath ChooseUpgradePath(const BuildProfile& profile, const TVer& versions, const QString& current,
+                              const QString& target, bool vnr, const QString& currentCordless,
+                              const QString& targetCordless);
+
+// --- Checks on the node database (its folder, with or without a trailing '/') ---
 
 // The extension-link codes (SAKENNZ) whose next code another board uses; empty: no conflict.
 QStringList UpgradeV23Conflicts(const QString& nodeFolder);
@@ -61,5 +74,14 @@ UpgradeOutcome WriteFullEraseBatch(const QString& nodeFolder, const QString& era
 // subscriber's number behind its board's VNAC (the default one without a board). A new number that is
 // taken already stops it with nothing changed (error names the number).
 UpgradeOutcome ActivateOverlappingNumbering(const QString& nodeFolder, int pbxCode, int cordlessCode);
+
+// The VNR activation as one unit: the erase batch with the full deletion, the conversion above and the first
+// generation, which generate runs (true: its changes stand in the node, sent whole or kept by the user).
+// When the conversion is refused or the generation does not stand, the conversion is undone and the erase
+// batch removed; the journal DELTA.ZDV stays unless the generation took it. error is empty when the
+// generation has told its failure already.
+UpgradeOutcome RunUpgradeVnrActivation(const QString& nodeFolder, const QString& eraseFile, int pbxCode,
+                                       int cordlessCode, GenerationRequest& request,
+                                       const std::function<bool()>& generate);
 
 } // namespace cordavo

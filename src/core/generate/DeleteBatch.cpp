@@ -1,9 +1,9 @@
 #include "core/generate/DeleteBatch.h"
 
 #include "core/base/MainSession.h"
+#include "core/base/Settings.h"
 #include "core/base/Translation.h"
 #include "core/base/WorkingDir.h"
-#include "core/base/Settings.h"
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbAdmin.h"
 #include "core/db/DbRoutines.h"
@@ -12,6 +12,7 @@
 #include "core/generate/GenerationRequest.h"
 #include "core/generate/Generators.h"
 #include "core/generate/TemplateFiles.h"
+#include "platform/files/DurableFiles.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/Query.h"
@@ -275,8 +276,7 @@ int WriteDeleteBatch(const QString& nodeName, const QString& fileName, Generatio
             throw;
         }
     }
-    QFile::remove(target);
-    if (!QFile::rename(partial, target)) {
+    if (!RenameOnto(partial, target)) {
         QFile::remove(partial);
         throw TextFileError(0, target);
     }

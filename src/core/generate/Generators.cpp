@@ -109,6 +109,10 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
         const bool generated = status >= 1 && status < kDeleted;
         bool changed = false; // base stations removed or changed: the board gets flag 8
         std::array<int, 24> states{};
+        // The station's statistics row is read through the filtered table; the whole table comes back once
+        // after the board's stations (each reopening reads it whole).
+        bool statFiltered = false;
+        bool boardHasStat = false;
         for (int i = 0; i <= 23; ++i) {
             gen.Res.Port = i;
             switch (board.FieldByKey(FieldKey::Literal(kStationStates[i])).AsInteger()) {
@@ -131,13 +135,21 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
                     if (prefixSet) gen.ProcessTemplate(TplBS);
                     if (gen.Res.Switches.SingleUpgradeRun || gen.NetworkRun) {
                         RecordSet& stat = *gen.Res.TableStat;
-                        stat.Close();
-                        stat.SetFilter("BRQ_NR = ? AND PORT = ?", {board.FieldByName("KRMB").AsInteger(), i});
-                        stat.Open();
+                        const qint64 number = board.FieldByName("KRMB").AsInteger();
+                        if (!statFiltered) {
+                            // A board without statistics rows (not read back yet) gives every station none.
+                            stat.Close();
+                            stat.SetFilter("BRQ_NR = ?", {number});
+                            stat.Open();
+                            statFiltered = true;
+                            boardHasStat = !stat.Eof();
+                        }
+                        if (boardHasStat) {
+                            stat.Close();
+                            stat.SetFilter("BRQ_NR = ? AND PORT = ?", {number, i});
+                            stat.Open();
+                        }
                         gen.ProcessTemplate(TplBSSC);
-                        stat.Close();
-                        stat.SetFilter(QString());
-                        stat.Open();
                     }
                 }
                 states[i] = 1;
@@ -151,6 +163,12 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
             default:
                 break;
             }
+        }
+        if (statFiltered) {
+            RecordSet& stat = *gen.Res.TableStat;
+            stat.Close();
+            stat.SetFilter(QString());
+            stat.Open();
         }
         // The port states of all ports in one write (the generation's transaction makes it all or nothing);
         // a board whose states stay as they are is not written at all.

@@ -50,7 +50,8 @@ QString GetNodeOwnId(int nodeCount, int board, bool shelfNodes) {
     const QString folder = MemberNodeFolder(QString::number(nodeCount));
     QString id;
     if (!folder.isEmpty() && FolderDatabase::Exists(folder)) {
-        FolderDatabase member(folder);
+        // Only read, once per board of every member: the connection the caller holds serves it.
+        FolderDatabase member(folder, FolderDatabase::Mode::ReadOnly);
         if (shelfNodes)
             id = member.QueryValue("SELECT BRQ_OWN_NODE_ID FROM KRMB WHERE KRMB = ?", {board})
                      .toString()

@@ -86,7 +86,7 @@ QList<BoardState> ParseBoardStates(const QStringList& lines) {
     return states;
 }
 
-BoardTable ParseBoardTable(const QStringList& lines, int amoLang) {
+BoardTable ParseBoardTable(const QStringList& lines, int amoLang, bool krmbBoards) {
     BoardTable table;
     int stateColumn = -1;
     for (const QString& line : lines) {
@@ -113,15 +113,16 @@ BoardTable ParseBoardTable(const QStringList& lines, int amoLang) {
         // A shelf of the main node ends a distributed one; an "IP" before the "LTG" column starts one.
         if (heading == ShelfReader::Shelf) distributed = false;
         if (heading == ShelfReader::Column && line.left(shelf.ltgColumn).contains("IP")) distributed = true;
-        const bool boardLine = (line.contains("BRQ16") || line.contains("BRQ24") || line.contains("KRMB")) &&
-                               !line.contains("BRQSM");
+        const bool boardLine =
+            (line.contains("BRQ16") || line.contains("BRQ24") || (krmbBoards && line.contains("KRMB"))) &&
+            !line.contains("BRQSM");
         if (!boardLine) continue;
         BoardTableEntry board;
         board.line = int(i);
         const qsizetype brq = line.indexOf("BRQ");
         if (brq >= 0 && line.mid(brq, 6).trimmed() == "BRQ24")
             board.type = "BRQ24";
-        else if (line.contains("KRMB"))
+        else if (krmbBoards && line.contains("KRMB"))
             board.type = line.mid(line.indexOf("KRMB"), 6).trimmed();
         else
             board.type = line.mid(brq, 6).trimmed();

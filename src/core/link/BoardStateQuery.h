@@ -40,7 +40,8 @@ struct BoardTableEntry {
 // kinds ("SC16 = 0", "BRQ0 = 0" .. "BRQ0 = 6") and of the BRQ2 kind, the state column updated by every line
 // naming a state word, shelves named by "LTG n LTU m" lines (slot in the first four columns) or, under a
 // heading with the IP address, distributed shelves with the location at the "LTG" column; board lines name
-// BRQ16, BRQ24 or KRMB (never BRQSM). amoLang picks the key of the MAC address line.
+// BRQ16, BRQ24 or KRMB (never BRQSM). amoLang picks the key of the MAC address line. A program without KRMB
+// boards (krmbBoards false) takes only BRQ16 and BRQ24 lines, typed by the first "BRQ".
 struct BoardTable {
     QString loadware;      // the older kinds' line found, or empty
     QString loadwareBrq2;  // "BRQ2 = 4" or "BRQ2 = 6" when the answer names it
@@ -49,7 +50,7 @@ struct BoardTable {
     QList<BoardTableEntry> boards;
     bool qmxV23OrHigher = false; // a BRQ24 or KRMB board is listed
 };
-BoardTable ParseBoardTable(const QStringList& lines, int amoLang);
+BoardTable ParseBoardTable(const QStringList& lines, int amoLang, bool krmbBoards = true);
 
 // What asking for the board table did.
 struct BoardStateAnswer {

@@ -10,6 +10,7 @@
 #include "core/network/NetBoardNumber.h"
 #include "core/trace/TraceTables.h"
 #include "core/tracesend/TraceSubscribers.h"
+#include "platform/files/DurableFiles.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
@@ -252,8 +253,7 @@ bool WriteTraceBatchFile(const QString& nodeFolder, const QString& file, int key
             writer->Board(delta, covered[i], key, i == covered.size() - 1);
         outputOpen = false;
         gen.CloseFile(1);
-        QFile::remove(file);
-        if (!QFile::rename(partial, file))
+        if (!RenameOnto(partial, file))
             throw std::runtime_error(
                 (Translate("Die Datei kann nicht geschrieben werden:") + " " + QDir::toNativeSeparators(file))
                     .toStdString());

@@ -1,5 +1,6 @@
 #include "core/upload/CardContainerReads.h"
 
+#include "core/base/BuildProfile.h"
 #include "core/base/Feedback.h"
 #include "core/base/ProtocolFiles.h"
 #include "core/base/Translation.h"
@@ -81,9 +82,10 @@ CommandResult ReadCardContainers(ReadBackRun& run, bool statistics, bool configu
     if (run.StagedFolder.isEmpty())
         return CommandResult::Failure(Translate("Keine Arbeitskopie der Datenbank."));
     const int lang = run.AmoLang;
+    const BuildProfile& build = run.build();
     try {
-        FolderDatabase(run.StagedFolder).Exec("UPDATE GLOBAL SET QMX_VERS = 7");
-        run.QmxVers = 7;
+        FolderDatabase(run.StagedFolder).Exec("UPDATE GLOBAL SET QMX_VERS = ?", {build.OwnQmxVersion});
+        run.QmxVers = build.OwnQmxVersion;
         const QString filter = run.OneBoardUpload() ? ContainerFilter(lang, run.Ltu, run.Slot) : QString();
         auto command = [&](const char* type) { return ContainerDisplayCommand(lang, type, filter); };
         QList<ContainerRead> reads;
@@ -92,7 +94,9 @@ CommandResult ReadCardContainers(ReadBackRun& run, bool statistics, bool configu
                                    ParseBsscLogAll};
         if (statistics)
             reads << ContainerRead{"Base Station Dynamic Container", command("BSDC"), PrtBsdc,
-                                   ParseBsdcLogAll}
+                                   [&build](FolderDatabase& db, int l, const QString& f) {
+                                       return ParseBsdcLogAll(db, l, f, build);
+                                   }}
                   << ContainerRead{"Common Data Dynamic Container", command("CDDC"), PrtCddc, ParseCddcLog};
         if (configuration) {
             const QString dbc = ProtocolFileName(PrtDbc);
@@ -105,10 +109,16 @@ CommandResult ReadCardContainers(ReadBackRun& run, bool statistics, bool configu
                                    [dbc](FolderDatabase& db, int l, const QString& f) {
                                        return ParseGacLog(db, l, f, dbc);
                                    }}
-                  << ContainerRead{"Common Data Admin Container", command("CDAC"), PrtCdac, ParseCdacLog}
+                  << ContainerRead{"Common Data Admin Container", command("CDAC"), PrtCdac,
+                                   [&build](FolderDatabase& db, int l, const QString& f) {
+                                       return ParseCdacLog(db, l, f, build);
+                                   }}
                   << ContainerRead{"Common Data Status Container", command("CDSC"), PrtCdsc, ParseCdscLog}
                   << ContainerRead{"Portable Part Admin Container", command("PPAC"), PrtPpac, ParsePpacLog}
-                  << ContainerRead{"Portable Part Status Container", command("PPSC"), PrtPpsc, ParsePpscLog};
+                  << ContainerRead{"Portable Part Status Container", command("PPSC"), PrtPpsc,
+                                   [&build](FolderDatabase& db, int l, const QString& f) {
+                                       return ParsePpscLog(db, l, f, build);
+                                   }};
         }
         for (const ContainerRead& read : reads) {
             QString error;

@@ -231,14 +231,16 @@ ContainerParseReport ParseGacLog(FolderDatabase& db, int amoLang, const QString&
     return report;
 }
 
-ContainerParseReport ParseCdacLog(FolderDatabase& db, int amoLang, const QString& fileName) {
+ContainerParseReport ParseCdacLog(FolderDatabase& db, int amoLang, const QString& fileName,
+                                  const BuildProfile& build) {
+    const bool newerFields = build.HasNewerGlobalGroups;
     SameOnAllBoards eco, security;
     int missingServices = 0;
     bool servicesSeen = false, servicesDiffer = false;
     QString services;
     Frame frame;
     frame.Container = "CDAC";
-    frame.Begin = [&] { db.Exec("UPDATE GLOBAL SET Eco_Mode = NULL, Enhanced_Sec = NULL"); };
+    if (newerFields) frame.Begin = [&] { db.Exec("UPDATE GLOBAL SET Eco_Mode = NULL, Enhanced_Sec = NULL"); };
     frame.Store = [&](const Located& at) {
         const QString& r = at.Record;
         Fields board, global;
@@ -265,7 +267,7 @@ ContainerParseReport ParseCdacLog(FolderDatabase& db, int amoLang, const QString
             board << qMakePair(QString("ISS_Triggers"), QVariant(digits.isEmpty() ? "1000000" : digits));
         }
         if (const auto c = Number(r, 69, 2)) {
-            const int clock = *c >= 32 ? 2 : *c < 16 ? 0 : 1;
+            const int clock = *c >= 32 && build.CentralClockSource ? 2 : *c < 16 ? 0 : 1;
             const QVariant node =
                 db.QueryValue("SELECT BRQ_OWN_NODE_ID FROM KRMB WHERE KRMB = ?", {at.Board});
             bool ok = false;
@@ -296,10 +298,12 @@ ContainerParseReport ParseCdacLog(FolderDatabase& db, int amoLang, const QString
             }
         }
         if (ByteCount(r) > 959) {
-            const int ltu = at.Reader.RecordLtu, slot = at.Reader.RecordSlot;
             SetNumber(global, r, 959, 1, "No_Inter_HW_LW_ID");
             SetNumber(global, r, 960, 1, "Mirvane");
             if (const auto v = Number(r, 963)) global << qMakePair(QString("Dev_Ctrl"), QVariant(*v % 2));
+        }
+        if (newerFields && ByteCount(r) > 959) {
+            const int ltu = at.Reader.RecordLtu, slot = at.Reader.RecordSlot;
             if (const auto v = eco.Take(r, 966, ltu, slot))
                 global << qMakePair(QString("Eco_Mode"), QVariant(*v));
             if (IsHexFieldEmpty(r, 967, 1)) {
@@ -486,8 +490,9 @@ ContainerParseReport ParseBsscLogAll(FolderDatabase& db, int amoLang, const QStr
     return ParseBsscLog(db, amoLang, fileName, -1, -1);
 }
 
-ContainerParseReport ParseBsdcLog(FolderDatabase& db, int amoLang, const QString& fileName, int ltu,
-                                  int slot) {
+ContainerParseReport ParseBsdcLog(FolderDatabase& db, int amoLang, const QString& fileName, int ltu, int slot,
+                                  const BuildProfile& build) {
+    const bool extended = build.ExtendedStationStatistics;
     QStringList skipped;
     ProtocolRecordReader reader;
     Frame frame;
@@ -506,7 +511,7 @@ ContainerParseReport ParseBsdcLog(FolderDatabase& db, int amoLang, const QString
             for (int i = 0; i < 9; ++i)
                 if (const auto n = HexFieldToInt(r, 8 + 2 * i, 2, HexBigEndian))
                     stat << qMakePair(QString("FP_STAT%1").arg(i + 1), QVariant(*n));
-        if (reader.RecordFillLength > 45) {
+        if (extended && reader.RecordFillLength > 45) {
             SetNumber(stat, r, 36, 4, "Total_Frame_Cnt");
             SetNumber(stat, r, 40, 4, "Total_Crc_Err_Cnt");
             SetNumber(stat, r, 44, 1, "PWM");
@@ -517,7 +522,7 @@ ContainerParseReport ParseBsdcLog(FolderDatabase& db, int amoLang, const QString
     };
     ContainerParseReport report =
         ParseBoardLog(db, amoLang, fileName, frame, reader, [&](ContainerParseReport& r) {
-            if (reader.RecordFillLength >= 46) return;
+            if (!extended || reader.RecordFillLength >= 46) return;
             r.Notices
                 << (amoLang == 0
                         ? Translate("Um in der zukunft vollstandige Statistiken im Zusammenhang mit den "
@@ -531,8 +536,9 @@ ContainerParseReport ParseBsdcLog(FolderDatabase& db, int amoLang, const QString
     return report;
 }
 
-ContainerParseReport ParseBsdcLogAll(FolderDatabase& db, int amoLang, const QString& fileName) {
-    return ParseBsdcLog(db, amoLang, fileName, -1, -1);
+ContainerParseReport ParseBsdcLogAll(FolderDatabase& db, int amoLang, const QString& fileName,
+                                     const BuildProfile& build) {
+    return ParseBsdcLog(db, amoLang, fileName, -1, -1, build);
 }
 
 } // namespace cordavo

@@ -24,8 +24,11 @@ int ReadSystemType(const QString& dbcFileName);
 ContainerParseReport ParseGacLog(FolderDatabase& db, int amoLang, const QString& fileName,
                                  const QString& dbcFileName);
 // CDAC (one record per board): the board's configuration, the node-wide values and the shelf node's clock
-// output; eco mode, enhanced security and the easy-service list are compared across the boards.
-ContainerParseReport ParseCdacLog(FolderDatabase& db, int amoLang, const QString& fileName);
+// output; eco mode, enhanced security and the easy-service list are compared across the boards. A program
+// without them leaves those GLOBAL fields as they are; one without a central clock takes byte 69 from 32
+// on as the board master's.
+ContainerParseReport ParseCdacLog(FolderDatabase& db, int amoLang, const QString& fileName,
+                                  const BuildProfile& build = BuildProfile::NewerBuild());
 // CDSC (one record per board): the shelf node's name and the board's loadware version.
 ContainerParseReport ParseCdscLog(FolderDatabase& db, int amoLang, const QString& fileName);
 // CDDC (one record per board): the board's statistics counters and reset stamps.
@@ -34,12 +37,14 @@ ContainerParseReport ParseCddcLog(FolderDatabase& db, int amoLang, const QString
 // of the port.
 ContainerParseReport ParseBsacLog(FolderDatabase& db, int amoLang, const QString& fileName);
 // BSSC and BSDC (one record per base-station port) into the port's STAT row (and BSSC the port's ids on the
-// board). With ltu and slot given (not -1) only that board's records are read.
+// board). With ltu and slot given (not -1) only that board's records are read. The extended BSDC counters
+// and the fill-length advice only for a program that reads them.
 ContainerParseReport ParseBsscLog(FolderDatabase& db, int amoLang, const QString& fileName, int ltu,
                                   int slot);
 ContainerParseReport ParseBsscLogAll(FolderDatabase& db, int amoLang, const QString& fileName);
-ContainerParseReport ParseBsdcLog(FolderDatabase& db, int amoLang, const QString& fileName, int ltu,
-                                  int slot);
-ContainerParseReport ParseBsdcLogAll(FolderDatabase& db, int amoLang, const QString& fileName);
+ContainerParseReport ParseBsdcLog(FolderDatabase& db, int amoLang, const QString& fileName, int ltu, int slot,
+                                  const BuildProfile& build = BuildProfile::NewerBuild());
+ContainerParseReport ParseBsdcLogAll(FolderDatabase& db, int amoLang, const QString& fileName,
+                                     const BuildProfile& build = BuildProfile::NewerBuild());
 
 } // namespace cordavo

@@ -109,46 +109,51 @@ ContainerParseReport ParsePpacLog(FolderDatabase& db, int amoLang, const QString
     });
 }
 
-ContainerParseReport ParsePpscLog(FolderDatabase& db, int amoLang, const QString& fileName) {
-    return ParseHandsetLog(db, amoLang, fileName, "PPSC", [](const QString& r, ContainerParseReport& report) {
-        Fields f;
-        if (!IsHexFieldUnset(r, 0)) {
-            if (const auto code = HexFieldToInt(r, 0, 1, HexBigEndian)) {
-                const QString type = HandsetTypeFromCode(QString::number(*code).rightJustified(2, u'0'));
-                f << qMakePair(QString("PP_TYPE"), QVariant(type.toInt()))
-                  << qMakePair(QString("Handset"), QVariant(type.toInt()));
+ContainerParseReport ParsePpscLog(FolderDatabase& db, int amoLang, const QString& fileName,
+                                  const BuildProfile& build) {
+    const bool newerBytes = build.HasNewerGlobalGroups;
+    return ParseHandsetLog(
+        db, amoLang, fileName, "PPSC", [newerBytes](const QString& r, ContainerParseReport& report) {
+            Fields f;
+            if (!IsHexFieldUnset(r, 0)) {
+                if (const auto code = HexFieldToInt(r, 0, 1, HexBigEndian)) {
+                    const QString type = HandsetTypeFromCode(QString::number(*code).rightJustified(2, u'0'));
+                    f << qMakePair(QString("PP_TYPE"), QVariant(type.toInt()))
+                      << qMakePair(QString("Handset"), QVariant(type.toInt()));
+                }
             }
-        }
-        Number(f, r, 1, 1, "REGCNT");
-        Number(f, r, 2, 1, "DEREGFLAG");
-        if (!IsHexFieldUnset(r, 3) && Whole(r, 3, 13))
-            f << qMakePair(QString("IPUI_N"), QVariant(HexFieldDigits(r, 3, 13)));
-        Number(f, r, 16, 1, "OK_FLAG");
-        auto numberText = [&](int position, const char* field) {
-            if (IsHexFieldUnset(r, position)) return;
-            if (const auto n = HexFieldToInt(r, position, 2, HexBigEndian))
-                f << qMakePair(QString(field), QVariant(QString::number(*n)));
-        };
-        numberText(17, "PT_CAP");
-        numberText(19, "BRQ_CAP");
-        numberText(37, "PP_LOC");
-        if (!IsHexFieldUnset(r, 41) && Whole(r, 41, 16))
-            f << qMakePair(QString("PP_UAK"), QVariant(GetHexField(r, 41, 16)));
-        if (!IsHexFieldUnset(r, 57) && Whole(r, 57, 18))
-            f << qMakePair(QString("PP_DEV_NAME"), QVariant(HexFieldToText(r, 57, 18)));
-        if (IsHexFieldEmpty(r, 75, 1)) {
-            ++report.WithoutEnhancedData;
-        } else {
-            const auto eco = HexFieldToInt(r, 75, 1, HexBigEndian);
-            f << qMakePair(QString("Eco_PPSC"), QVariant(IsHexFieldUnset(r, 75) || !eco ? 255 : int(*eco)));
-            if (!IsHexFieldEmpty(r, 76, 1)) {
-                const auto enhanced = HexFieldToInt(r, 76, 1, HexBigEndian);
-                f << qMakePair(QString("Enhanced_PPSC"),
-                               QVariant(IsHexFieldUnset(r, 76) || !enhanced ? 255 : int(*enhanced % 2)));
+            Number(f, r, 1, 1, "REGCNT");
+            Number(f, r, 2, 1, "DEREGFLAG");
+            if (!IsHexFieldUnset(r, 3) && Whole(r, 3, 13))
+                f << qMakePair(QString("IPUI_N"), QVariant(HexFieldDigits(r, 3, 13)));
+            Number(f, r, 16, 1, "OK_FLAG");
+            auto numberText = [&](int position, const char* field) {
+                if (IsHexFieldUnset(r, position)) return;
+                if (const auto n = HexFieldToInt(r, position, 2, HexBigEndian))
+                    f << qMakePair(QString(field), QVariant(QString::number(*n)));
+            };
+            numberText(17, "PT_CAP");
+            numberText(19, "BRQ_CAP");
+            numberText(37, "PP_LOC");
+            if (!IsHexFieldUnset(r, 41) && Whole(r, 41, 16))
+                f << qMakePair(QString("PP_UAK"), QVariant(GetHexField(r, 41, 16)));
+            if (!IsHexFieldUnset(r, 57) && Whole(r, 57, 18))
+                f << qMakePair(QString("PP_DEV_NAME"), QVariant(HexFieldToText(r, 57, 18)));
+            if (!newerBytes) return f;
+            if (IsHexFieldEmpty(r, 75, 1)) {
+                ++report.WithoutEnhancedData;
+            } else {
+                const auto eco = HexFieldToInt(r, 75, 1, HexBigEndian);
+                f << qMakePair(QString("Eco_PPSC"),
+                               QVariant(IsHexFieldUnset(r, 75) || !eco ? 255 : int(*eco)));
+                if (!IsHexFieldEmpty(r, 76, 1)) {
+                    const auto enhanced = HexFieldToInt(r, 76, 1, HexBigEndian);
+                    f << qMakePair(QString("Enhanced_PPSC"),
+                                   QVariant(IsHexFieldUnset(r, 76) || !enhanced ? 255 : int(*enhanced % 2)));
+                }
             }
-        }
-        return f;
-    });
+            return f;
+        });
 }
 
 QString PpacDisplayCommand(int amoLang) {
@@ -186,7 +191,8 @@ HandsetRefreshResult RefreshHandsetData(const QString& nodeFolder, bool offline,
             const char* name;
             ContainerParseReport (*parse)(FolderDatabase&, int, const QString&);
         } steps[] = {{PrtPpac, PpacDisplayCommand(amoLang), "PPAC", ParsePpacLog},
-                     {PrtPpsc, PpscDisplayCommand(amoLang), "PPSC", ParsePpscLog}};
+                     {PrtPpsc, PpscDisplayCommand(amoLang), "PPSC",
+                      [](FolderDatabase& d, int l, const QString& f) { return ParsePpscLog(d, l, f); }}};
         for (const auto& step : steps) {
             // What goes wrong is said in the result's text: the outcome of a run names why it stopped.
             Feedback fb;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/BuildProfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -29,9 +31,11 @@ QString HandsetTypeFromCode(const QString& code);
 // fields; PPSC handset type, registration counters, IPUI, capabilities, location, key and device name. A
 // field is written only when its byte is set and the record holds the whole field; a record that is no
 // clean hex dump or whose header names no board of the node is skipped and reported. All rows of one file
-// are written together or not at all.
+// are written together or not at all. PPSC bytes 75 and 76 (eco mode, enhanced security) only for a program
+// that knows them.
 ContainerParseReport ParsePpacLog(FolderDatabase& db, int amoLang, const QString& fileName);
-ContainerParseReport ParsePpscLog(FolderDatabase& db, int amoLang, const QString& fileName);
+ContainerParseReport ParsePpscLog(FolderDatabase& db, int amoLang, const QString& fileName,
+                                  const BuildProfile& build = BuildProfile::NewerBuild());
 
 // The display commands of all handset containers of the node.
 QString PpacDisplayCommand(int amoLang);

@@ -2,6 +2,7 @@
 
 #include "core/base/Feedback.h"
 #include "core/base/Translation.h"
+#include "core/base/WorkingDir.h"
 #include "core/db/DbAdmin.h"
 #include "core/link/LinkThread.h"
 #include "core/link/Linkora.h"
@@ -70,6 +71,10 @@ TLinkora* ReadBackRun::link() const {
     return Link ? Link : ProgramLink();
 }
 
+const BuildProfile& ReadBackRun::build() const {
+    return Build ? *Build : GetProgramProfile();
+}
+
 bool LoadNodeValues(ReadBackRun& run, Feedback& fb) {
     try {
         FolderDatabase db(run.Database(), FolderDatabase::Mode::ReadOnly);
@@ -100,9 +105,10 @@ CommandResult ReadNodeBack(ReadBackRun& run, Feedback& fb) {
     run.BoardLocations.clear();
     run.MacAddressList.clear();
     run.Stopped = false;
+    run.StopReason.clear();
     auto failed = [&]() {
         run.Status(Translate(kAbort));
-        const QString why = fb.LastError();
+        const QString why = run.StopReason.isEmpty() ? fb.LastError() : run.StopReason;
         return CommandResult::Failure(why.isEmpty() ? Translate("Upload abgebrochen") : why);
     };
     if (NodeHeldReadOnly(run.NodeFolder)) {
@@ -119,6 +125,7 @@ CommandResult ReadNodeBack(ReadBackRun& run, Feedback& fb) {
     if (run.Offline) {
         // Both unknown leaves the stored values: the kept answers are read with them.
         DetectLanguageAndVersionOffline(run, fb);
+        if (!run.StopReason.isEmpty()) return failed();
     } else if (!DetectAmoLanguage(run, fb) || !DetectSystemVersion(run, fb)) {
         return failed();
     }

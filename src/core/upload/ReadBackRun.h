@@ -11,6 +11,7 @@ namespace cordavo {
 
 class Feedback;
 class TLinkora;
+struct BuildProfile;
 
 inline constexpr int kUploadStatistics = 0x2; // UPLOAD_TYPE: the statistics are read
 inline constexpr int kUploadOneBoard = 0x8;   // UPLOAD_TYPE: one board only
@@ -26,6 +27,7 @@ struct ReadBackRun {
     bool UploadV362 = false;  // switch /UPV362: the board line names "V362"
     QString Ltg, Ltu, Slot;   // the one board of a one-board read-back; all empty for the whole node
     bool ShelfNodes = true;   // the program's switch for shelf nodes (set by default)
+    const BuildProfile* Build = nullptr; // what the program reads back; the running program's when none
 
     // --- the node's values: read from GLOBAL when the run starts, updated by the queries
     int QmxVers = 0;
@@ -39,6 +41,7 @@ struct ReadBackRun {
     QStringList BoardLocations; // "LTG-LTU-SLOT" of every board of the board table (" RXNA" appended)
     QStringList MacAddressList; // "LTG-LTU-SLOT=MAC" of the boards of main shelves
     bool Stopped = false;       // the link lost its connection or was stopped: the run ends
+    QString StopReason;         // why a step ended the run without telling (the user chose not to go on)
 
     // --- the work lists of the parse and its fix-ups (the run window's hidden controls); NodeLineCounts
     // is the grid of node-number line counts, BoardLocations the list of board positions
@@ -70,6 +73,7 @@ struct ReadBackRun {
     bool OneBoardUpload() const { return (UploadType & kUploadOneBoard) != 0; }
     bool StatisticsUpload() const { return (UploadType & kUploadStatistics) != 0; }
     TLinkora* link() const;
+    const BuildProfile& build() const;
     // The database the steps read and write: the staged copy once there is one, else the node's.
     QString Database() const { return StagedFolder.isEmpty() ? NodeFolder : StagedFolder; }
 };

@@ -13,7 +13,6 @@
 #include "core/link/QueryBatch.h"
 #include "core/upload/ReadBackRun.h"
 
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextStream>
 
@@ -183,17 +182,39 @@ bool CreateUploadBatch(ReadBackRun& run, Feedback& fb) {
     return true;
 }
 
+namespace {
+
+bool IsAsciiDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+
+// "F" with one or two digits and a colon after leading blanks: the PBX reports an error. Tested once a line
+// of answers that run to many thousand lines, so without a pattern or a trimmed copy.
+bool IsErrorLine(QStringView line) {
+    qsizetype at = 0;
+    while (at < line.size() && line[at].isSpace())
+        ++at;
+    const QStringView t = line.mid(at);
+    return t.size() >= 3 && t[0] == u'F' && IsAsciiDigit(t[1]) &&
+           (t[2] == u':' || (t.size() >= 4 && IsAsciiDigit(t[2]) && t[3] == u':'));
+}
+
+// A record: "*" and two capitals at the line's start.
+bool IsRecordLine(QStringView line) {
+    auto capital = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    return line.size() >= 3 && line[0] == u'*' && capital(line[1]) && capital(line[2]);
+}
+
+} // namespace
+
 AnswerFault CheckUploadAnswer(const QStringList& answerLines, bool completed) {
-    static const QRegularExpression marker("^\\*[A-Z]{2}");
-    static const QRegularExpression errorLine("^F\\d{1,2}:");
     qsizetype last = answerLines.size() - 1;
     while (last >= 0 && IsFrameLine(answerLines[last]))
         --last;
     for (qsizetype i = 0; i <= last; ++i) {
         const QString& line = answerLines[i];
-        if (errorLine.match(line.trimmed()).hasMatch())
-            return {QStringLiteral("Die Anlage hat einen Fehler gemeldet."), line, false};
-        if (!marker.match(line).hasMatch()) continue;
+        if (IsErrorLine(line)) return {QStringLiteral("Die Anlage hat einen Fehler gemeldet."), line, false};
+        if (!IsRecordLine(line)) continue;
         if (!IsKnownMarker(line.left(3)))
             return {QStringLiteral("Die Anlage hat einen unbekannten Datensatz geliefert."), line, false};
         const QString record = line.trimmed();

@@ -23,15 +23,6 @@ constexpr const char* kQueryFailed =
 constexpr const char* kAssumeReady =
     "Auf der Pexon ist eine ABFR-Abfrage nicht möglich. Es wird der Zustand 'READY' angenommen.";
 
-// The digit groups of the system's part number, first match in this order.
-const struct {
-    const char* digits;
-    int code;
-    const char* name;
-} kVersions[] = {{"6218", 15, "Norvane V11.0"}, {"6207", 14, "Norvane V10.0"}, {"6196", 13, "Norvane V8.0"},
-                 {"6185", 12, "Norvane V7.0"},  {"6174", 11, "Talvex V6.0"},   {"6163", 10, "Talvex V5.0"},
-                 {"6152", 9, "Talvex V4.0"},    {"7962", 8, "Talvex V3.0"},    {"6130", 7, "Talvex V2.0"}};
-
 QueryBatchRun RunQuery(ReadBackRun& run, const QStringList& commands, int kind, Feedback& fb) {
     QueryBatch query;
     QStringList sent;
@@ -80,6 +71,23 @@ QString VersionKey(int amoLang) {
     return amoLang == 0 ? QStringLiteral("SACHNUMMER") : QStringLiteral("PART NUMBER");
 }
 
+// A release newer than the program knows: the user decides whether the upload goes on with the version the
+// node holds; nobody there, it stops.
+bool GoOnWithNewerRelease(ReadBackRun& run, const QString& release, Feedback& fb) {
+    const QString newer =
+        Translate("Die Systemversion der Anlage ist neuer als alle, die dieses Programm kennt:") + " " +
+        release;
+    Question q;
+    q.text = newer + "\r\n" + Translate("Soll der Upload trotzdem fortgesetzt werden?");
+    q.kind = MessageKind::Warning;
+    q.defaultAnswer = BtnNo;
+    q.translate = false;
+    q.key = QStringLiteral("NewerPbxRelease");
+    if (fb.Ask(q) == BtnYes) return true;
+    run.StopReason = newer;
+    return false;
+}
+
 } // namespace
 
 LanguageAnswer ParseLanguageAnswer(const QStringList& lines) {
@@ -100,13 +108,21 @@ LanguageAnswer ParseLanguageAnswer(const QStringList& lines) {
     return answer;
 }
 
-VersionAnswer ParseVersionAnswer(const QStringList& lines, const QString& key) {
+VersionAnswer ParseVersionAnswer(const QStringList& lines, const QString& key, const BuildProfile& build) {
+    VersionAnswer answer;
     for (const QString& line : lines) {
         if (!line.contains(key)) continue;
-        for (const auto& v : kVersions)
-            if (line.contains(QLatin1String(v.digits))) return {true, v.code, v.name};
+        for (int i = 0; i < build.ReleaseCodeCount; ++i) {
+            const ReleaseCode& v = build.ReleaseCodes[i];
+            if (line.contains(QLatin1String(v.digits)))
+                return {true, v.code, QString::fromLatin1(v.name), {}};
+        }
+        // A line with only a newer release's digits names no version: the search goes on.
+        for (int i = 0; i < build.NewerReleaseCodeCount && answer.newer.isEmpty(); ++i)
+            if (line.contains(QLatin1String(build.NewerReleaseCodes[i])))
+                answer.newer = QString::fromLatin1(build.NewerReleaseCodes[i]);
     }
-    return {};
+    return answer;
 }
 
 bool DetectAmoLanguage(ReadBackRun& run, Feedback& fb) {
@@ -152,11 +168,12 @@ bool DetectSystemVersion(ReadBackRun& run, Feedback& fb) {
             return false;
         }
         if (q.answerClass != kAnswerCompleted) return OnUnanswered(run, q.answerClass, fb);
-        const VersionAnswer found = ParseVersionAnswer(q.lines, VersionKey(run.AmoLang));
+        const VersionAnswer found = ParseVersionAnswer(q.lines, VersionKey(run.AmoLang), run.build());
         if (!found.found) {
-            run.Status(Translate("Systemversion nicht gefunden: ") + "?");
+            run.Status(Translate("Systemversion nicht gefunden: ") +
+                       (found.newer.isEmpty() ? "?" : found.newer));
             run.Status("! " + Translate("Konnte Systemversion nicht ermitteln"));
-            return true;
+            return found.newer.isEmpty() || GoOnWithNewerRelease(run, found.newer, fb);
         }
         run.Status(Translate("Systemversion gefunden: ") + found.name);
         if (!StoreGlobalValue(run, "PEXON_VERS", found.code, fb)) return false;
@@ -177,14 +194,17 @@ bool DetectLanguageAndVersionOffline(ReadBackRun& run, Feedback& fb) {
     lines.clear();
     ReadAnswerLines(ProtocolFileName(PrtDispAps), lines);
     const VersionAnswer version =
-        ParseVersionAnswer(lines, VersionKey(language.found ? language.language : 1));
+        ParseVersionAnswer(lines, VersionKey(language.found ? language.language : 1), run.build());
     if (!version.found) run.Status("! " + Translate("Konnte Systemversion nicht ermitteln"));
+    if (!version.newer.isEmpty() && !GoOnWithNewerRelease(run, version.newer, fb)) return false;
 
     if (!language.found || !version.found) {
         if (!language.found)
             run.Status(Translate("AMO Sprache nicht gefunden: ") +
                        (language.text.isEmpty() ? "?" : language.text));
-        if (!version.found) run.Status(Translate("Systemversion nicht gefunden: ") + "?");
+        if (!version.found)
+            run.Status(Translate("Systemversion nicht gefunden: ") +
+                       (version.newer.isEmpty() ? "?" : version.newer));
         return false;
     }
     run.Status(Translate("AMO Sprache gefunden: ") + language.text);
@@ -227,7 +247,8 @@ bool ReadBoardStates(ReadBackRun& run, Feedback& fb) {
     }
     if (!answer.answered) return !answer.ran;
 
-    const BoardTable table = ParseBoardTable(answer.lines, run.AmoLang);
+    const bool krmbBoards = run.build().KnowsKrmbBoards();
+    const BoardTable table = ParseBoardTable(answer.lines, run.AmoLang, krmbBoards);
     run.BoardLocations.clear();
     run.MacAddressList.clear();
     run.QmxV23OrHigher = table.qmxV23OrHigher;
@@ -278,7 +299,8 @@ bool ReadBoardStates(ReadBackRun& run, Feedback& fb) {
                 continue;
             }
             const bool brq2Named = table.loadwareBrq2Line >= 0 && table.loadwareBrq2Line < b.line;
-            if (!found || brq2Set || brq2Named || (b.type != "BRQ24" && b.type != "KRMB")) continue;
+            if (!found || brq2Set || brq2Named || (b.type != "BRQ24" && (!krmbBoards || b.type != "KRMB")))
+                continue;
             if (table.loadwareLine >= 0 && table.loadwareLine < b.line)
                 run.Status("! BRQ in " + location + " (" + b.type + "): ZAND/LOADWARE --> " + table.loadware +
                            "  !!!");

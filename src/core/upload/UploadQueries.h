@@ -1,4 +1,6 @@
 #pragma once
+#include "core/base/BuildProfile.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,13 +20,16 @@ struct LanguageAnswer {
 LanguageAnswer ParseLanguageAnswer(const QStringList& lines);
 
 // The PBX version in the system answer: the first line naming the key ("SACHNUMMER" German, "PART NUMBER"
-// English) and a known digit group of the system's part number.
+// English) and a digit group of a release the program knows (its release codes, tried in their order).
+// Without one, newer names the first release newer than the program knows that such a line holds.
 struct VersionAnswer {
     bool found = false;
     int code = 0;
     QString name;
+    QString newer; // "5000"
 };
-VersionAnswer ParseVersionAnswer(const QStringList& lines, const QString& key);
+VersionAnswer ParseVersionAnswer(const QStringList& lines, const QString& key,
+                                 const BuildProfile& build = BuildProfile::NewerBuild());
 
 // Asks the PBX which command language it speaks ("disp-funct;", the same in both) and stores it as AMO_LANG
 // when it differs. Online only (offline: nothing, true). True when the PBX answered (class 0, or 3: not
@@ -34,11 +39,14 @@ bool DetectAmoLanguage(ReadBackRun& run, Feedback& fb);
 // Asks the PBX for its system part number ("abfragen-aps;" / "disp-aps;" by AMO_LANG) and stores the PBX
 // version found as PEXON_VERS. A query refused in the stored language is asked once more in the other one
 // (AMO_LANG switched and stored); refused in both, the stored language is put back and the failure told.
-// Online only (offline: nothing, true). True when the PBX answered (class 0 or 3).
+// A PBX newer than the program knows keeps PEXON_VERS only when the user says to go on (nobody there: it
+// stops, run.StopReason says why). Online only (offline: nothing, true). True when the PBX answered (class 0
+// or 3) and the run goes on.
 bool DetectSystemVersion(ReadBackRun& run, Feedback& fb);
 
 // Offline: language and version from the answers the last online queries kept. Both found: stored, true;
-// else nothing is stored and the status lines say what is missing.
+// else nothing is stored and the status lines say what is missing. A kept answer of a PBX newer than the
+// program knows asks as online does; not to go on sets run.StopReason.
 bool DetectLanguageAndVersionOffline(ReadBackRun& run, Feedback& fb);
 
 // Asks the PBX for the loadware and the board table (offline: reads the answer the last query kept; a node

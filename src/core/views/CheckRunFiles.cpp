@@ -1,11 +1,10 @@
 #include "core/views/CheckRunFiles.h"
+#include "platform/files/DurableFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-
-#include <cstdio>
 
 namespace cordavo {
 
@@ -45,9 +44,7 @@ bool WriteBytesWhole(const QString& fileName, const QByteArray& bytes) {
     const QFileDevice::Permissions usual =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     temp.setPermissions(info.exists() ? QFile::permissions(fileName) : usual);
-    if (std::rename(QFile::encodeName(temp.fileName()).constData(),
-                    QFile::encodeName(info.absoluteFilePath()).constData()) != 0)
-        return false;
+    if (!RenameOnto(temp.fileName(), info.absoluteFilePath())) return false;
     temp.setAutoRemove(false);
     return true;
 }

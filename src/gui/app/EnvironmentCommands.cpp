@@ -2,6 +2,7 @@
 
 #include "core/db/NodeSession.h"
 #include "core/environment/EnvironmentSettings.h"
+#include "core/generate/GenerationDriver.h"
 #include "gui/app/FormMain.h"
 #include "gui/app/GenerationCommands.h"
 #include "gui/environment/FormQMXConfig.h"
@@ -50,11 +51,25 @@ void ShowUpgrade(TFormMain* main) {
     NodeSession* session = CurrentNode();
     if (!session || session->ReadOnly()) return;
     TFormUpgrade dialog(main, *session);
-    dialog.RunFirstGeneration = [main, session] { RunGenerationCommand(main, session, false); };
+    // Its changes stand once the generation commits them: sent whole, or kept by the user after a send
+    // that did not go through.
+    dialog.RunFirstGeneration = [main, session] {
+        TGenerationDriver& driver = NodeGenerationDriver(*session);
+        bool committed = false;
+        const auto afterCommit = driver.AfterCommit;
+        driver.AfterCommit = [&committed, afterCommit](const QString& batch) {
+            committed = true;
+            if (afterCommit) afterCommit(batch);
+        };
+        RunGenerationCommand(main, session, false);
+        driver.AfterCommit = afterCommit;
+        return committed;
+    };
     dialog.AfterUpgrade = [main] {
         main->LoadVersionLimits();
         main->SetNoDatabaseState();
     };
+    dialog.ReleaseNode = [] { SetCurrentNode(nullptr); };
     dialog.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "gui/app/MainWindowLaunchRun.h"
 
+#include "core/app/LaunchFile.h"
 #include "core/app/NetMemberGeneration.h"
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
@@ -12,6 +13,7 @@
 #include "gui/app/FormMain.h"
 #include "gui/app/GenerationCommands.h"
 #include "gui/db/ShownRun.h"
+#include "platform/os/Clock.h"
 
 #include <QApplication>
 
@@ -39,10 +41,13 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
         GenerationRequest request;
         request.Fb = UserFeedback();
         request.Switches = GenerationSwitchesOf(Program());
-        // The folder a whole-network run named; not the store, nor a file the program holds.
+        // The folder a whole-network run named; not the store, nor a file the program holds (the launch
+        // file is the one this run's command line names).
+        QString launchFile;
+        GetSwitchValue("/SilentMode", launchFile);
         const QString refused = fileName.isEmpty()
                                     ? QString()
-                                    : LaunchTargetRefusal(fileName, GetWorkingDir() + "Launch.xml", true);
+                                    : LaunchTargetRefusal(fileName, GetWorkingDir() + launchFile, true);
         if (!refused.isEmpty()) {
             request.Fb.Error(refused, false);
             return false;
@@ -51,6 +56,12 @@ LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
                                        request)
             .ok;
     };
+    // The other build does not know the network upload: its run ends with the unknown command.
+    if (!Program().Profile().IsOlderBuild())
+        hooks.UploadNetwork = [](const QString& netDir) {
+            Feedback fb; // unattended: nothing is asked, every message is a line of the run
+            return RunDueMembers(netDir, CurrentClock().Now(), fb);
+        };
     hooks.OpenDialog = [form](const QString& name) {
         if (name == QLatin1String("MODULES")) return OpenBoardEditor(form);
         return false;

@@ -266,6 +266,7 @@ void TFrmFrameTable::BtnUploadClick() {
     ShelfUploadRequest request;
     request.Folder = nodeDir_;
     request.Offline = ui->ChkOffline->isVisible() && ui->ChkOffline->isChecked();
+    request.GatewayShelves = Program().Profile().FrameGatewayColumns;
     Feedback fb = UserFeedback();
     const CommandResult result = UploadFrameTable(request, fb);
     if (!result) {

@@ -78,7 +78,8 @@ void TFormImportPlandor::BtnReadPlandorClick() {
 
 bool TFormImportPlandor::ReadPlandorFile(const QString& path) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const Result<PlanningFile> read = cordavo::ReadPlandorFile(path, TVer(Program()).PbxVersions);
+    const Result<PlanningFile> read =
+        cordavo::ReadPlandorFile(path, TVer(Program()).PbxVersions, Program().Profile());
     QApplication::restoreOverrideCursor();
     if (!ReportFailure(read)) return false;
     file_ = read.Value();

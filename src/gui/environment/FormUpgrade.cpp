@@ -1,5 +1,6 @@
 #include "gui/environment/FormUpgrade.h"
 
+#include "core/app/UpgradeHandOver.h"
 #include "core/base/MessageBox.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Settings.h"
@@ -55,7 +56,16 @@ QString chooseBatch(const QString& caption, const QString& name) {
     return Ui().ChooseFile(choice);
 }
 
+// The folder of a chosen batch is where the next save dialog of batches opens.
+void keepBatchFolder(const QString& file) {
+    Program().Settings().WriteString("SavePath", "Stapel", QFileInfo(file).absolutePath());
+}
+
 } // namespace
+
+QString ChooseUpgradeBatch(const QString& caption, const QString& name) {
+    return chooseBatch(caption, name);
+}
 
 TFormUpgrade::TFormUpgrade(QWidget* owner, NodeSession& session) : QDialog(owner), session_(session) {
     setObjectName("TFormUpgrade");
@@ -65,7 +75,9 @@ TFormUpgrade::TFormUpgrade(QWidget* owner, NodeSession& session) : QDialog(owner
     auto* currentGrid = new QGridLayout(current);
     LabelPexon = new QLabel(current);
     LabelQMX = new QLabel(current);
-    currentGrid->addWidget(new QLabel("NRVX-Version:", current), 0, 0);
+    // cordavo3 calls the PBX version by its older name.
+    const char* pbxLabel = Program().Profile().IsOlderBuild() ? "Pexon-Version:" : "NRVX-Version:";
+    currentGrid->addWidget(new QLabel(pbxLabel, current), 0, 0);
     currentGrid->addWidget(LabelPexon, 0, 1);
     currentGrid->addWidget(new QLabel("Cordless-Version:", current), 1, 0);
     currentGrid->addWidget(LabelQMX, 1, 1);
@@ -75,7 +87,7 @@ TFormUpgrade::TFormUpgrade(QWidget* owner, NodeSession& session) : QDialog(owner
     lstPexon->setObjectName("lstPexon");
     lstQMX = new QComboBox(target);
     lstQMX->setObjectName("lstQMX");
-    targetGrid->addWidget(new QLabel("NRVX-Version:", target), 0, 0);
+    targetGrid->addWidget(new QLabel(pbxLabel, target), 0, 0);
     targetGrid->addWidget(lstPexon, 0, 1);
     targetGrid->addWidget(new QLabel("Cordless-Version:", target), 1, 0);
     targetGrid->addWidget(lstQMX, 1, 1);
@@ -162,7 +174,7 @@ void TFormUpgrade::FormShow() {
         ShowMsg(Translate("Datenbankfehler"), MessageKind::Error, BtnOk, false);
     }
     chbNUNP->setChecked(false);
-    chbNUNP->setEnabled(UpgradeVnrEnabled(LabelPexon->text(), lstPexon->currentText()));
+    chbNUNP->setEnabled(UpgradeVnrEnabled(Program().Profile(), LabelPexon->text(), lstPexon->currentText()));
     BtnVirtualNodes->setEnabled(false);
     BtnVnac->setEnabled(false);
     RunOkRule();
@@ -170,7 +182,7 @@ void TFormUpgrade::FormShow() {
 
 void TFormUpgrade::lstPexonChange() {
     fillCordless(lstQMX->currentText());
-    const bool offered = UpgradeVnrEnabled(LabelPexon->text(), lstPexon->currentText());
+    const bool offered = UpgradeVnrEnabled(Program().Profile(), LabelPexon->text(), lstPexon->currentText());
     chbNUNP->setEnabled(offered);
     BtnVirtualNodes->setEnabled(offered && chbNUNP->isChecked());
     BtnVnac->setEnabled(BtnVirtualNodes->isEnabled());
@@ -179,8 +191,9 @@ void TFormUpgrade::lstPexonChange() {
 
 void TFormUpgrade::RunOkRule() {
     const TVer versions(Program());
-    BtnOK->setEnabled(UpgradeOkEnabled(versions, LabelPexon->text(), lstPexon->currentText(),
-                                       chbNUNP->isChecked(), currentCordless(), lstQMX->currentText()));
+    BtnOK->setEnabled(UpgradeOkEnabled(Program().Profile(), versions, LabelPexon->text(),
+                                       lstPexon->currentText(), chbNUNP->isChecked(), currentCordless(),
+                                       lstQMX->currentText()));
     InfoPanel->setVisible(UpgradeInfoShown(mdc_, qmx_, lstQMX->currentText(), currentCordless()));
 }
 
@@ -231,8 +244,12 @@ void TFormUpgrade::BtnOKClick() {
                 return;
             }
         }
-        const UpgradePath path = ChooseUpgradePath(versions, LabelPexon->text(), target, chbNUNP->isChecked(),
-                                                   currentCordless(), cordless);
+        if (UpgradeHandsToOtherGeneration(Program().Profile(), cordlessCode)) {
+            UpgradeToOtherGeneration(pbxCode, cordlessCode);
+            return;
+        }
+        const UpgradePath path = ChooseUpgradePath(Program().Profile(), versions, LabelPexon->text(), target,
+                                                   chbNUNP->isChecked(), currentCordless(), cordless);
         if (path == UpgradePath::HandOver) {
             // The oldest build is not part of this system: nothing is written or changed.
             inform("Das Programm für diese Cordless-Version ist nicht verfügbar.");
@@ -255,15 +272,19 @@ void TFormUpgrade::BtnOKClick() {
                         MessageKind::Information, BtnOk, false);
                 return;
             }
-            outcome = WriteFullEraseBatch(session_.Path(), erase, request);
-            if (outcome.done) outcome = ActivateOverlappingNumbering(session_.Path(), pbxCode, cordlessCode);
-            if (outcome.done) {
+            // The first generation runs on the converted node; should it not stand, the node is put back.
+            const bool before = session_.VirtualNumbering;
+            outcome = RunUpgradeVnrActivation(session_.Path(), erase, pbxCode, cordlessCode, request, [this] {
                 session_.VirtualNumbering = true;
-                if (RunFirstGeneration) RunFirstGeneration();
-            }
+                return RunFirstGeneration && RunFirstGeneration();
+            });
+            if (!outcome.done) session_.VirtualNumbering = before;
         } else {
+            keepBatchFolder(erase);
             const QString fresh = chooseBatch("Neugenerierungsstapel speichern unter...", "NEW.AMO");
             if (fresh.isEmpty()) return;
+            keepBatchFolder(fresh);
+            Program().NewBatchFile = fresh;
             QApplication::setOverrideCursor(Qt::WaitCursor);
             try {
                 outcome =

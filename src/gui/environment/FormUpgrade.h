@@ -19,9 +19,12 @@ class TFormUpgrade : public QDialog {
 public:
     TFormUpgrade(QWidget* owner, NodeSession& session);
 
-    // What the main window does: the first generation of the VNR path, and leaving the database afterwards.
-    std::function<void()> RunFirstGeneration;
+    // What the main window does: the first generation of the VNR path (true when its changes stand in the
+    // node), and leaving the database afterwards.
+    std::function<bool()> RunFirstGeneration;
     std::function<void()> AfterUpgrade;
+    // The hand-over to the other build: the main window leaves the node (its lock above all) first.
+    std::function<void()> ReleaseNode;
 
     void FormShow();
     void lstPexonChange();
@@ -29,6 +32,9 @@ public:
     void BtnOKClick();
     // False with a message when a board's number block equals its extension-link block.
     bool CheckPrefvsSpref();
+    // The upgrade to the other build's cordless generation: the node is copied, erased, marked and handed
+    // to the other build, which generates it.
+    void UpgradeToOtherGeneration(int pbxCode, int cordlessCode);
 
     QComboBox* lstPexon = nullptr;
     QComboBox* lstQMX = nullptr;
@@ -47,5 +53,9 @@ private:
     int mdc_ = 0;
     int qmx_ = 0;
 };
+
+// The save dialog of an upgrade batch (German caption, proposed name) in the batch folder; empty when
+// cancelled.
+QString ChooseUpgradeBatch(const QString& caption, const QString& name);
 
 } // namespace cordavo

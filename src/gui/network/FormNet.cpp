@@ -302,6 +302,11 @@ void TFormNet::EnableButtons(bool on) {
         if (!on || marked) enable(b, on);
 }
 
+void TFormNet::SetGenerationRunning(bool running) {
+    EnableButtons(!running);
+    enable(ui->BtnCancel, running);
+}
+
 bool TFormNet::HasPendingBoardChanges(int mode, bool& subscriberDeleted) {
     Feedback fb = UserFeedback();
     return cordavo::HasPendingBoardChanges(CurrentNetDir, mode, SelectedNodes(), subscriberDeleted, fb);

@@ -84,6 +84,8 @@ public:
     void ShowNodes();
     void UpdateNGlob();
     void EnableButtons(bool on);
+    // A generation runs: every button but "Generierung abbrechen" is off; afterwards the other way round.
+    void SetGenerationRunning(bool running);
     bool HasPendingBoardChanges(int mode, bool& subscriberDeleted);
     void MarkNetworkForRegeneration();
     void ShowErrorList();

@@ -79,6 +79,8 @@ void TfrmExecUpload::SetupUpload(NodeSession& session, int mode, int uploadType,
     request_.NodeFolder = session.Path();
     request_.UploadType = uploadType & ~kUploadOneBoard;
     request_.Unattended = (mode & 1) != 0;
+    request_.Link = link_;
+    request_.Build = &Program().Profile();
     resultList_ = resultList;
     // Interactive: the link asks for the connection in its own dialog.
     if (!request_.Unattended) ProgramLink()->SetConnectionName(QString());
@@ -92,6 +94,8 @@ void TfrmExecUpload::SetupUploadOneBoard(NodeSession& session, int mode, int upl
     request_.NodeFolder = session.Path();
     request_.UploadType = uploadType;
     request_.Unattended = (mode & 1) != 0;
+    request_.Link = link_;
+    request_.Build = &Program().Profile();
     if (uploadType & kUploadOneBoard) {
         request_.Ltg = ltg;
         request_.Ltu = ltu;
@@ -202,6 +206,11 @@ void TfrmExecUpload::Start() {
 
 void TfrmExecUpload::btnCloseClick() {
     if (busy_) return;
+    // The older generation's program only closes: no dereg check, no environment dialog.
+    if (!Program().Profile().FollowsUploadWithEnvironment) {
+        accept();
+        return;
+    }
     if (request_.UploadType != kUploadStatistics && outcome_.Ok()) {
         QString report;
         try {

@@ -13,12 +13,14 @@ class QPushButton;
 namespace cordavo {
 
 class NodeSession;
+class TLinkora;
 class WorkerRun;
 
 // The upload run window: shown, it starts the run by itself (a queued call), shows the run's status lines
 // and progress while the run goes on beside it, and at the end waits for "Schließen" (interactive) or
 // closes with result 1 or 2 (unattended). "Abbrechen" stops the run at its next command. Closed after a
-// run, it opens the cordless environment dialog, which confirms itself on the uploaded node.
+// run, it opens the cordless environment dialog, which confirms itself on the uploaded node (not in the
+// older generation's program, whose window only closes).
 class TfrmExecUpload : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ public:
     void SetReadAsNetworkNode(bool network) { request_.ReadAsNetworkNode = network; }
     // The upload dialog's PIN type and start values, written into the run's copy (0: none).
     void SetPinArt(int pinArt) { request_.PinArt = pinArt; }
+    // The link the run goes over (nullptr: the program's); kept by later set-ups.
+    void SetLink(TLinkora* link) { link_ = link; }
     // The environment dialog after closing (off for the unattended network upload and some tests).
     void SetConfirmEnvironment(bool confirm) { confirmEnvironment_ = confirm; }
 
@@ -66,6 +70,7 @@ private:
     bool busy_ = false;
     bool started_ = false;
     bool confirmEnvironment_ = true;
+    TLinkora* link_ = nullptr;
     std::unique_ptr<WorkerRun> worker_;
     QPlainTextEdit* memo_ = nullptr;
     QProgressBar* gauge_ = nullptr;

@@ -245,7 +245,7 @@ TuploForm::TuploForm(QWidget* owner, NodeSession& session) : QDialog(owner), ses
     layout->addLayout(pinRow);
     auto* buttons = new QHBoxLayout;
     btnPrtklSrc = Button(this, "btnPrtklSrc", QString());
-    btnDatenRueck = Button(this, "btnDatenRueck", "NRVX --> ZDV");
+    btnDatenRueck = Button(this, "btnDatenRueck", Program().Profile().UploadButton);
     btnDatenRueck->setDefault(true);
     QPushButton* close = Button(this, "schliesen", "Schließen");
     QPushButton* help = Button(this, "BtnHelp", "Hilfe");

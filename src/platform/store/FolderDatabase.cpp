@@ -1,5 +1,6 @@
 #include "platform/store/FolderDatabase.h"
 
+#include "platform/files/DurableFiles.h"
 #include "platform/files/Paths.h"
 #include "platform/store/RowFormat.h"
 #include "platform/store/SqlConnection.h"
@@ -13,7 +14,6 @@
 #include <QHash>
 #include <QRecursiveMutex>
 #include <QThread>
-#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <sqlite3.h>
@@ -646,7 +646,7 @@ void CopyFolderDatabase(const QString& sourceFolder, const QString& targetFolder
     sqlite3_close_v2(dest);
     // A journal left beside the old file must not be played back onto the new one.
     QFile::remove(target + QStringLiteral("-journal"));
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+    if (!RenameOnto(temp, target)) {
         QFile::remove(temp);
         throw StoreError(QStringLiteral("Cannot replace %1").arg(target));
     }

@@ -1,5 +1,6 @@
 #include "platform/store/Schema.h"
 
+#include "platform/files/DurableFiles.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <cstdio>
 
 namespace cordavo {
 
@@ -355,8 +355,7 @@ void BuildFolderDatabase(const Schema& schema, const QStringList& folderKinds, c
         const QString target = JoinPath(dir, QString::fromLatin1(FolderDatabase::kFileName));
         QFile::remove(target + QStringLiteral("-journal"));
         const QString built = JoinPath(work, QString::fromLatin1(FolderDatabase::kFileName));
-        if (::rename(QFile::encodeName(built).constData(), QFile::encodeName(target).constData()) != 0)
-            throw StoreError(QStringLiteral("Cannot write %1").arg(target));
+        if (!RenameOnto(built, target)) throw StoreError(QStringLiteral("Cannot write %1").arg(target));
     } catch (...) {
         QDir(work).removeRecursively();
         throw;

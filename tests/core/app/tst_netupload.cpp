@@ -1,8 +1,13 @@
 // The network upload: each member's settings as the configuration keeps them in its GLOBAL, the grid texts,
 // the new-database replacement, and the timed run's due rule, retry budget and member runs.
+#include "core/app/LaunchFile.h"
+#include "core/app/LaunchRun.h"
 #include "core/app/NetUpload.h"
 #include "core/app/NodeUpload.h"
+#include "core/base/BuildProfile.h"
 #include "core/base/Feedback.h"
+#include "core/base/ProgramContext.h"
+#include "core/base/Switches.h"
 #include "core/link/PexonLogin.h"
 #include "linkserver/LinkHosts.h"
 #include "linkserver/LinkServer.h"
@@ -89,7 +94,12 @@ private slots:
     void dueRule();
     void queueOrderAndRetryBudget();
     void memberRuns();
+    void olderProgramUploadsItsGenerationOnly();
+    void versionNamesOfTheProgram_data();
+    void versionNamesOfTheProgram();
     void fiveMembersAgainstTheirSimulators();
+    void launchFileUpload_data();
+    void launchFileUpload();
 };
 
 void TestNetUpload::gridTexts() {
@@ -266,6 +276,9 @@ void TestNetUpload::newDatabaseWithTheMemberHeldChangesNothing() {
                  .toString(),
              QString("Nord:1"));
     QCOMPARE(fx.ValueIn(1, "SELECT NETZ FROM GLOBAL").toString(), QString("1"));
+    // The new, empty node did not take the place: it is gone from the catalogue and the disk.
+    QCOMPARE(fx.CatalogueRows(), QStringList{"Nord=1"});
+    QVERIFY(!QDir(fx.NodeDir(2)).exists());
 }
 
 void TestNetUpload::dueRule_data() {
@@ -381,6 +394,70 @@ void TestNetUpload::memberRuns() {
     QCOMPARE(names(BuildUploadQueue(net)), QStringList{"Alt"});
 }
 
+// cordavo3 uploads the members of QMX_VERS 5 and refuses the others with its own line, in a single run and
+// in the whole due queue.
+void TestNetUpload::olderProgramUploadsItsGenerationOnly() {
+    NodeStoreFixture fx;
+    const QVariantMap due{
+        {"UPLOAD_TYPE", 0x103}, {"PRESET_UPL_DATE", "2000/01/01"}, {"PRESET_UPL_TIME", "00:00:00"}};
+    QVariantMap newer = due, older = due;
+    newer["QMX_VERS"] = 7;
+    older["QMX_VERS"] = 5;
+    fx.AddNode(1, "Neu", newer);
+    fx.AddNode(2, "Alt", older);
+    const QString net = fx.AddNetwork(1, "Ring", {"Neu=1:1", "Alt=2:1"});
+    QStringList ran;
+    const BuildProfile* seen = nullptr;
+    const NodeUploadRunner stub = [&](const NodeUploadRequest& r, Feedback&) {
+        ran << r.NodeFolder;
+        seen = r.Build;
+        return outcome(1, "Upload durchgeführt");
+    };
+    const BuildProfile& build = BuildProfile::OlderBuild();
+    Feedback fb;
+    MemberUploadResult r = RunQueuedMember(net, {"Neu", "2000/01/01", "00:00:00"}, kTen, fb, stub, build);
+    QVERIFY(!r.Ok);
+    QVERIFY(r.Lines.contains("Node Neu cannot be uploaded using Cordavo V3. Use Cordavo V7 for this node."));
+    QVERIFY(ran.isEmpty());
+    const NetUploadRunOutcome out = RunDueMembers(net, kTen, fb, stub, build);
+    QCOMPARE(out.Uploaded, 1);
+    QCOMPARE(ran.size(), 1);
+    QVERIFY2(ran[0].contains("User2.DB"), qPrintable(ran[0]));
+    QCOMPARE(seen, &build); // the member is read as this program reads it
+    QVERIFY(
+        out.Lines.contains("Node Neu cannot be uploaded using Cordavo V3. Use Cordavo V7 for this node."));
+    QCOMPARE(fx.ValueIn(1, "SELECT UPLOAD_TYPE FROM GLOBAL").toInt(), 0x103); // still queued for cordavo7
+}
+
+void TestNetUpload::versionNamesOfTheProgram_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("newer");
+    QTest::addColumn<QString>("older");
+    QTest::newRow("11") << "11"
+                        << "Talvex V6.0"
+                        << "Talvex V6.0";
+    QTest::newRow("12") << "12"
+                        << "Norvane V7"
+                        << "Norvane V7.0";
+    QTest::newRow("13") << "13"
+                        << "Norvane V8"
+                        << "";
+    QTest::newRow("15") << "15"
+                        << "Norvane V11"
+                        << "";
+    QTest::newRow("none") << ""
+                          << ""
+                          << "";
+}
+
+void TestNetUpload::versionNamesOfTheProgram() {
+    QFETCH(QString, code);
+    QFETCH(QString, newer);
+    QFETCH(QString, older);
+    QCOMPARE(PexonVersionName(code, BuildProfile::NewerBuild()), newer);
+    QCOMPARE(PexonVersionName(code, BuildProfile::OlderBuild()), older);
+}
+
 // Five members, each behind its own simulator (one connection each in the link host file): one whose PBX
 // refuses the connection, one held by another running copy, one removed from the network while queued. Two
 // come through; the others stay as they were.
@@ -444,6 +521,75 @@ void TestNetUpload::fiveMembersAgainstTheirSimulators() {
     QVERIFY(sims[3]->ReceivedLines().isEmpty());
     QVERIFY(!out.Lines.filter("anderen Applikation").isEmpty()); // tried again while the budget lasts
     QCOMPARE(out.Lines.filter("nicht mehr im Netz").size(), 1);
+}
+
+// The launch file's UPLOAD names the network; every member due now is read back, and the run ends with the
+// launch-file exit statuses. A program that does not know the command ends with the unknown command.
+void TestNetUpload::launchFileUpload_data() {
+    QTest::addColumn<QString>("network");
+    QTest::addColumn<bool>("knowsCommand");
+    QTest::addColumn<QStringList>("failing");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("all through") << "Ring" << true << QStringList{} << int(LaunchExit::Done) << "";
+    QTest::newRow("one failing") << "Ring" << true << QStringList{"User2.DB"}
+                                 << int(LaunchExit::CommandFailed)
+                                 << "the network upload did not read back 1 of 2 members: B";
+    QTest::newRow("unknown network") << "Kreis" << true << QStringList{} << int(LaunchExit::NoDatabase)
+                                     << "the network could not be opened: Kreis";
+    QTest::newRow("the other build") << "Ring" << false << QStringList{} << int(LaunchExit::CommandFailed)
+                                     << "unknown command in the launch file: UPLOAD";
+}
+
+void TestNetUpload::launchFileUpload() {
+    QFETCH(QString, network);
+    QFETCH(bool, knowsCommand);
+    QFETCH(QStringList, failing);
+    QFETCH(int, exit);
+    QFETCH(QString, failure);
+    NodeStoreFixture fx;
+    const QVariantMap due{{"QMX_VERS", 7},
+                          {"UPLOAD_TYPE", 0x103},
+                          {"PRESET_UPL_DATE", "2000/01/01"},
+                          {"PRESET_UPL_TIME", "00:00:00"}};
+    QVariantMap later = due;
+    later["UPLOAD_TYPE"] = 0x183;
+    later["PRESET_UPL_DATE"] = "2099/01/01";
+    fx.AddNode(1, "A", due);
+    fx.AddNode(2, "B", due);
+    fx.AddNode(3, "C", later);
+    fx.AddNetwork(1, "Ring", {"A=1:1", "B=2:1", "C=3:1"});
+    TLaunchXMLFile file;
+    file.SetNetDatabaseName(network);
+    file.SetCommandName("UPLOAD");
+    QVERIFY(file.SaveToFile(fx.WorkDirectory() + "Launch.xml"));
+    Program().AddSwitch(Switch::SilentMode);
+    QStringList read;
+    bool closed = false;
+    LaunchRunHooks hooks;
+    hooks.CloseMainWindow = [&] { closed = true; };
+    if (knowsCommand)
+        hooks.UploadNetwork = [&](const QString& netDir) {
+            Feedback fb;
+            return RunDueMembers(netDir, kTen, fb, [&](const NodeUploadRequest& r, Feedback&) {
+                const QString folder = QFileInfo(r.NodeFolder).fileName();
+                read << folder;
+                return outcome(failing.contains(folder) ? 2 : 1, "Upload von " + folder);
+            });
+        };
+    const LaunchRunResult result = RunLaunchFile({"/SilentMode", "Launch.xml"}, hooks);
+    QVERIFY(closed);
+    QCOMPARE(int(result.exit), exit);
+    QCOMPARE(LaunchExitLine(result), failure);
+    if (exit == int(LaunchExit::Done) || !failing.isEmpty()) {
+        // C is not due yet; a failing member is tried again while the budget lasts.
+        QVERIFY(!read.contains("User3.DB"));
+        QVERIFY(read.contains("User1.DB") && read.contains("User2.DB"));
+        QVERIFY(result.messages.contains("Upload von User1.DB"));
+        QCOMPARE(result.command, QString("UPLOAD Ring"));
+    } else {
+        QVERIFY(read.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestNetUpload)

@@ -2,6 +2,7 @@
 // the flows by UPLOAD_TYPE, the result list of an unattended run, and the node left as it was by every run
 // that does not come through.
 #include "core/app/NodeUpload.h"
+#include "core/base/BuildProfile.h"
 #include "core/base/Feedback.h"
 #include "core/link/Linkora.h"
 #include "core/link/PexonLogin.h"
@@ -63,6 +64,9 @@ private slots:
     void failuresLeaveTheNodeFolder();
     void unattendedWithoutLinkServer();
     void missingDeregNumbers();
+    void olderProgramReadsAQmx5Node();
+    void olderProgramAndANewerPbx_data();
+    void olderProgramAndANewerPbx();
 };
 
 void TestNodeUpload::headerLine() {
@@ -287,6 +291,100 @@ void TestNodeUpload::missingDeregNumbers() {
                 "DEREG_NR on port 152 is missing !\r\n"));
     n.Exec("INSERT INTO USER (Rufnummer, KRMB, Port) VALUES ('5002', 2, 152)");
     QVERIFY(MissingDeregNumbersReport(n.NodeDir()).isEmpty());
+}
+
+namespace {
+
+// A QMX-5 node of the simulator: release 4900, one board whose CDAC names the central clock (32) and holds
+// eco, Easy-service and security bytes as a newer board would.
+void SeedOlderNode(PbxSimulator& sim, int version = 12) {
+    SeedNode(sim);
+    SimNode node = sim.Node();
+    node.qmxVersion = 5;
+    node.version = version;
+    sim.SetNode(node);
+    sim.SetFillLength("CDAC", 985);
+    sim.SetContainerBytes("CDAC", 2, 25, 69, QByteArray::fromHex("0020"));
+    sim.SetContainerBytes("CDAC", 2, 25, 966, QByteArray::fromHex("01020304"));
+    sim.SetContainerBytes("CDAC", 2, 25, 982, QByteArray::fromHex("01"));
+}
+
+Upload OlderUpload(StubNodeFixture& n, SimulatedPbx& pbx, int type) {
+    Upload up(n, &pbx, type);
+    up.request.Build = &BuildProfile::OlderBuild();
+    up.request.PinArt = 1; // the dialog's start values
+    return up;
+}
+
+} // namespace
+
+// cordavo3 reads a node of its generation: QMX_VERS 5, the release from its own codes, the shelf node's
+// clock as the board master's, and the fields it does not know as the node held them.
+void TestNodeUpload::olderProgramReadsAQmx5Node() {
+    StubNodeFixture n(BuildProfile::OlderBuild());
+    n.Exec("UPDATE GLOBAL SET Eco_Mode = 0, Enhanced_Sec = 0, Easy_Services = '9 8'");
+    ForbiddenUserInterface ui;
+    SimulatedPbx pbx(n.Env().Root());
+    pbx.sim.SetLanguage(PbxLanguage::German);
+    SeedOlderNode(pbx.sim);
+    Upload up = OlderUpload(n, pbx, 0x3);
+    const NodeUploadOutcome out = up.Go();
+    QVERIFY2(out.Ok(), qPrintable(out.Error + "\n" + out.StatusLines.join('\n')));
+    QVERIFY(out.StatusLines.contains("Systemversion gefunden: Norvane V7.0"));
+    QCOMPARE(Value(n.NodeDir(), "SELECT QMX_VERS || '/' || PEXON_VERS FROM GLOBAL"), QString("5/12"));
+    QCOMPARE(Value(n.NodeDir(), "SELECT Eco_Mode || '/' || Enhanced_Sec || '/' || Easy_Services FROM GLOBAL"),
+             QString("0/0/9 8"));
+    QCOMPARE(Value(n.NodeDir(), "SELECT group_concat(ClockOutput) FROM BRQNode"), QString("1"));
+    QCOMPARE(Value(n.NodeDir(), "SELECT group_concat(KRMB) FROM KRMB"), QString("5"));
+    // No advice on short containers, fill lengths or gateway shelves.
+    QVERIFY2(up.fb.Texts().filter(QRegularExpression("position|FUELLNG|Gatrix|ECO")).isEmpty(),
+             qPrintable(up.fb.Texts().join('\n')));
+}
+
+void TestNodeUpload::olderProgramAndANewerPbx_data() {
+    QTest::addColumn<bool>("unattended");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("the user goes on") << false << int(BtnYes);
+    QTest::newRow("the user stops") << false << int(BtnNo);
+    QTest::newRow("unattended") << true << int(NoButton);
+}
+
+// Release 5000 is newer than cordavo3 knows: asked, the user decides; unattended, the run stops with the
+// reason and the node is as it was.
+void TestNodeUpload::olderProgramAndANewerPbx() {
+    QFETCH(bool, unattended);
+    QFETCH(int, answer);
+    StubNodeFixture n(BuildProfile::OlderBuild());
+    QVERIFY(SaveNodeLogin(n.NodeDir(), "PBX", "admin", "pw-4711", true));
+    n.Exec("UPDATE GLOBAL SET PEXON_VERS = 9");
+    ForbiddenUserInterface ui;
+    SimulatedPbx pbx(n.Env().Root());
+    pbx.sim.SetLanguage(PbxLanguage::German);
+    SeedOlderNode(pbx.sim, 6);
+    SimNode node = pbx.sim.Node();
+    node.partNumber = "P30252-B5000-X100"; // records in the layouts the preset version asks for
+    pbx.sim.SetNode(node);
+    const QMap<QString, QByteArray> before = FolderSnapshot(n.NodeDir());
+    Upload up = OlderUpload(n, pbx, 0x1);
+    up.request.Unattended = unattended;
+    int asked = 0;
+    up.fb.OnQuestion = [&](const Question& q) {
+        ++asked;
+        return q.key == "NewerPbxRelease" ? answer : q.defaultAnswer;
+    };
+    const NodeUploadOutcome out = up.Go();
+    QCOMPARE(asked, unattended ? 0 : 1);
+    if (answer == BtnYes) {
+        QVERIFY2(out.Ok(), qPrintable(out.Error));
+        QCOMPARE(Value(n.NodeDir(), "SELECT PEXON_VERS FROM GLOBAL"), QString("6")); // the preset stays
+        return;
+    }
+    QCOMPARE(out.Result, 2);
+    QCOMPARE(out.Error,
+             QString("Die Systemversion der Anlage ist neuer als alle, die dieses Programm kennt: 5000"));
+    QVERIFY(FolderSnapshot(n.NodeDir()) == before);
+    QVERIFY(pbx.sim.ReceivedLines().filter("Uplo2", Qt::CaseInsensitive).isEmpty());
+    QVERIFY(up.fb.Notices().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestNodeUpload)

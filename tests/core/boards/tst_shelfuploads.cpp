@@ -36,6 +36,7 @@ private slots:
     void numberingMode();
     void readFromTheSimulator_data();
     void readFromTheSimulator();
+    void olderProgramReadsNoGatewayShelves();
     void refusedReadKeepsTheTables_data();
     void refusedReadKeepsTheTables();
 };
@@ -63,6 +64,10 @@ void TestShelfUploads::frameLines() {
     QCOMPARE(f[2].GatewayShelf, 2);
     QCOMPARE(f[3].GatewayId, 0); // no number
     QCOMPARE(skipped.size(), 1);
+    // A program without gateway shelves takes the LTU and AP lines only.
+    const QList<FrameRecord> older = ParseFrameLines(answer, nullptr, false);
+    QCOMPARE(older.size(), 2);
+    QCOMPARE(older[0].Ltu + older[1].Ltu, 3 + 17);
 
     BoardNodeFixture n;
     FolderDatabase db(n.NodeDir());
@@ -222,6 +227,29 @@ void TestShelfUploads::readFromTheSimulator() {
     QCOMPARE(pbx.sim.ReceivedLines().filter(QRegularExpression("UCSU|KNDEF|ZANDE")),
              (QStringList{"REG-UCSU;", "REG-KNDEF;",
                           language == 0 ? "AB-ZANDE:DATENALL;" : "DISP-ZANDE:ALLDATA;"}));
+}
+
+// cordavo3 reads the same answer without its gateway shelves and checks none.
+void TestShelfUploads::olderProgramReadsNoGatewayShelves() {
+    BoardNodeFixture n;
+    ForbiddenUserInterface ui;
+    n.Exec("UPDATE KRMB SET LTU = 5, BRQ_OWN_NODE_ID = '1' WHERE KRMB = 1");
+    n.Exec("UPDATE KRMB SET LTU = 5, BRQ_OWN_NODE_ID = '2' WHERE KRMB = 5"); // one gateway, two nodes
+    SimulatedPbx pbx(n.Env().Root());
+    pbx.sim.SetNode(ShelvesAndVirtualNodes());
+    ShelfUploadRequest request;
+    request.Folder = n.NodeDir();
+    request.AmoLang = 0;
+    request.Link = &pbx.link;
+    for (bool gateways : {true, false}) {
+        request.GatewayShelves = gateways;
+        Feedback fb;
+        QVERIFY(UploadFrameTable(request, fb).Ok());
+        FolderDatabase db(n.NodeDir());
+        QCOMPARE(Rows(db, "SELECT LTU AS r FROM Frames ORDER BY LTU"),
+                 gateways ? QStringList({"3", "4", "5", "6"}) : QStringList({"3", "4"}));
+        QCOMPARE(fb.Notices().size(), gateways ? 1 : 0);
+    }
 }
 
 void TestShelfUploads::refusedReadKeepsTheTables_data() {

@@ -41,6 +41,8 @@ private Q_SLOTS:
     void v23CheckListsTakenNextCode();
     void overlappingNumbering();
     void overlappingNumberingClashChangesNothing();
+    void vnrActivationIsOneUnit_data();
+    void vnrActivationIsOneUnit();
 };
 
 void TestVersionUpgrade::okRule_data() {
@@ -218,6 +220,79 @@ void TestVersionUpgrade::overlappingNumberingClashChangesNothing() {
     QVERIFY2(outcome.error.contains("807101"), qPrintable(outcome.error));
     QCOMPARE(fx.Value("SELECT PREFIX FROM KRMB").toString(), "71");
     QCOMPARE(fx.Value("SELECT NUNP_ACTIVE FROM GLOBAL").toInt() == 1, false);
+}
+
+void TestVersionUpgrade::vnrActivationIsOneUnit_data() {
+    QTest::addColumn<QString>("generation"); // "stands", "fails", "throws"; "clash": a new number is taken
+    QTest::addColumn<bool>("converted");
+    QTest::newRow("generation stands") << "stands" << true;
+    QTest::newRow("generation fails") << "fails" << false;
+    QTest::newRow("generation throws") << "throws" << false;
+    QTest::newRow("taken number") << "clash" << false;
+}
+
+// The erase batch, the conversion and the first generation stand or go together: a generation that does not
+// stand leaves the node as it was, its journal kept and no erase batch of an upgrade that did not happen.
+void TestVersionUpgrade::vnrActivationIsOneUnit() {
+    QFETCH(QString, generation);
+    QFETCH(bool, converted);
+    StubNodeFixture fx;
+    ScriptedUserInterface ui;
+    GenerationRequest request = AskingRequest();
+    request.Switches.LinkMacroPrompt = false;
+    fx.WriteStubTemplates();
+    addVirtualNode(fx, "9");
+    fx.Exec("DELETE FROM USER");
+    fx.AddBoard(1, "71", {}, 1);
+    fx.AddBoard(2, "72", {}, 1);
+    fx.Exec("UPDATE KRMB SET VNAC = '8' || KRMB, DEREG_NR = NULL WHERE KRMB = 1");
+    fx.Exec("UPDATE KRMB SET VNAC = '8' || KRMB, DEREG_NR = '7299' WHERE KRMB = 2");
+    fx.Exec("UPDATE GLOBAL SET BRQ_REGNR = NULL");
+    fx.AddSubscriber("7101", 1, 5, 1, 1);
+    fx.AddSubscriber("7201", 2, 5, 1, 1);
+    fx.AddSubscriber("7202", 2, 6, 1, 1);
+    fx.AddSubscriber("7999", 0, 0, 1, 1);
+    if (generation == "clash") fx.AddSubscriber("817101", 1, 7, 1, 1);
+    const QString dir = fx.NodeDir() + "/";
+    TestEnvironment::WriteFile(dir + "DELTA.ZDV", "LOE-A;\r\n");
+    const auto node = [&fx] {
+        return fx
+            .Value(
+                "SELECT (SELECT group_concat(quote(PEXON_VERS) || quote(QMX_VERS) || quote(BRQ_REGNR) || "
+                "quote(NUNP_ACTIVE)) FROM GLOBAL) || '|' || (SELECT group_concat(r, ',') FROM (SELECT "
+                "KRMB || quote(DEREG_NR) || quote(PREFIX) || quote(SPREFIX) AS r FROM KRMB ORDER BY KRMB))"
+                " || '|' || (SELECT group_concat(Rufnummer, ',') FROM (SELECT Rufnummer FROM USER ORDER BY "
+                "KRMB, Port))")
+            .toString();
+    };
+    const QString before = node();
+    const QString erase = fx.Env().Root() + "/ERASE.AMO";
+    int generations = 0;
+    QString seen; // the node as the generation found it
+    const auto generate = [&]() -> bool {
+        ++generations;
+        seen = node();
+        if (generation == "throws") throw std::runtime_error("disk full");
+        return generation == "stands";
+    };
+    UpgradeOutcome outcome;
+    bool thrown = false;
+    try {
+        outcome = RunUpgradeVnrActivation(dir, erase, 15, 7, request, generate);
+    } catch (const std::runtime_error&) {
+        thrown = true;
+    }
+    QCOMPARE(thrown, generation == "throws");
+    QCOMPARE(outcome.done, converted);
+    QCOMPARE(generations, generation == "clash" ? 0 : 1);
+    if (generations) QVERIFY2(seen.endsWith("|97999,817101,827201,827202"), qPrintable(seen));
+    QCOMPARE(node() == before, !converted);
+    QCOMPARE(QFile::exists(erase), converted);
+    QVERIFY(!QFile::exists(erase + ".part"));
+    // The generation takes the journal with its commit; here nothing did.
+    QVERIFY(QFile::exists(dir + "DELTA.ZDV"));
+    if (converted) QCOMPARE(StubNodeFixture::Lines(erase).value(0), QString("LOE-A;"));
+    if (generation == "clash") QVERIFY2(outcome.error.contains("817101"), qPrintable(outcome.error));
 }
 
 QTEST_GUILESS_MAIN(TestVersionUpgrade)

@@ -69,6 +69,7 @@ private slots:
     void cdacFields_data();
     void cdacFields();
     void cdacComparesNodeWideValues();
+    void olderProgramLeavesTheNewerCdacFields();
     void recordsWithoutBoardAreSkippedAndReported_data();
     void recordsWithoutBoardAreSkippedAndReported();
     void cdscLoadwareOfEachBoard();
@@ -130,15 +131,22 @@ void TestCardContainers::gacBoardTable() {
 
 void TestCardContainers::cdacFields_data() {
     QTest::addColumn<QList<int>>("clockBytes");
+    QTest::addColumn<bool>("older"); // read by cordavo3, which knows no central clock
     QTest::addColumn<QString>("clock");
-    QTest::newRow("18") << QList<int>{0x00, 0x12} << "1";
-    QTest::newRow("34") << QList<int>{0x00, 0x22} << "2";
-    QTest::newRow("2") << QList<int>{0x00, 0x02} << "0";
+    QTest::newRow("18") << QList<int>{0x00, 0x12} << false << "1";
+    QTest::newRow("32") << QList<int>{0x00, 0x20} << false << "2";
+    QTest::newRow("34") << QList<int>{0x00, 0x22} << false << "2";
+    QTest::newRow("2") << QList<int>{0x00, 0x02} << false << "0";
+    QTest::newRow("cordavo3: 32") << QList<int>{0x00, 0x20} << true << "1";
+    QTest::newRow("cordavo3: 18") << QList<int>{0x00, 0x12} << true << "1";
+    QTest::newRow("cordavo3: 2") << QList<int>{0x00, 0x02} << true << "0";
 }
 
 void TestCardContainers::cdacFields() {
     QFETCH(QList<int>, clockBytes);
+    QFETCH(bool, older);
     QFETCH(QString, clock);
+    const BuildProfile& build = older ? BuildProfile::OlderBuild() : BuildProfile::NewerBuild();
     for (int language : {0, 1}) {
         BoardNodeFixture n;
         Files files;
@@ -146,7 +154,7 @@ void TestCardContainers::cdacFields() {
             Record(983, {{51, {5}}, {57, {3}}, {69, clockBytes}, {95, {0}}, {97, {1, 10, 4, 60}}});
         FolderDatabase db(n.NodeDir());
         const ContainerParseReport r =
-            ParseCdacLog(db, language, files.Write("CDAC.log", Dump(language, 2, 3, -1, cdac)));
+            ParseCdacLog(db, language, files.Write("CDAC.log", Dump(language, 2, 3, -1, cdac)), build);
         QCOMPARE(r.Stored, 1);
         QCOMPARE(Value(n, "SELECT Daten_VLV_Anz FROM KRMB WHERE KRMB = 1"), QString("303"));
         QCOMPARE(Value(n, "SELECT QADPCM FROM GLOBAL"), QString("110"));
@@ -200,6 +208,28 @@ void TestCardContainers::cdacComparesNodeWideValues() {
         QVERIFY(r.Notices[0].contains("position 966"));
         QCOMPARE(Value(n, "SELECT Mirvane FROM GLOBAL"), QString("1"));
     }
+}
+
+// cordavo3 reads CDAC up to 963 only: eco mode, Easy services and Enhanced DECT security keep what the node
+// held, however the boards differ, and nothing is said about them.
+void TestCardContainers::olderProgramLeavesTheNewerCdacFields() {
+    BoardNodeFixture n;
+    Files files;
+    n.Exec("UPDATE GLOBAL SET Eco_Mode = 7, Enhanced_Sec = 1, Easy_Services = '4 5', Mirvane = 0");
+    const QString first = Record(983, {{960, {1}}, {966, {1, 1, 2, 3}}, {982, {0}}});
+    const QString second = Record(983, {{966, {2, 3, 2, 1}}, {982, {1}}});
+    const QString cut = Record(962, {{57, {1}}});
+    FolderDatabase db(n.NodeDir());
+    const ContainerParseReport r =
+        ParseCdacLog(db, 1,
+                     files.Write("CDAC.log", Dump(1, 2, 3, -1, first) + Dump(1, 10, 1, -1, second) +
+                                                 Dump(1, 1, 5, -1, cut)),
+                     BuildProfile::OlderBuild());
+    QCOMPARE(r.Records, 3);
+    QCOMPARE(Value(n, "SELECT Eco_Mode || '/' || Enhanced_Sec || '/' || Easy_Services FROM GLOBAL"),
+             QString("7/1/4 5"));
+    QCOMPARE(Value(n, "SELECT Mirvane FROM GLOBAL"), QString("1")); // below 966 as in cordavo7
+    QVERIFY2(r.Notices.isEmpty(), qPrintable(r.Notices.join('\n')));
 }
 
 void TestCardContainers::recordsWithoutBoardAreSkippedAndReported_data() {
@@ -315,24 +345,27 @@ void TestCardContainers::bsscPortIds() {
 
 void TestCardContainers::bsdcCountersAndFillLength() {
     for (int fill : {46, 40}) {
-        BoardNodeFixture n;
-        Files files;
-        n.Exec("INSERT INTO STAT (BRQ_NR, PORT) VALUES (1, 2)");
-        const QString bsdc =
-            Record(46, {{0, {0, 1, 0, 2, 0, 3, 0, 4, 0, 9}}, {36, {0, 1, 0, 0, 0, 0, 0, 7, 3, 1}}});
-        FolderDatabase db(n.NodeDir());
-        const ContainerParseReport r =
-            ParseBsdcLogAll(db, 0, files.Write("BSDC.log", Dump(0, 2, 3, 2, bsdc, fill)));
-        QCOMPARE(
-            Value(n, "SELECT RESET_STATISTIK || '/' || FP_STAT1 FROM STAT WHERE BRQ_NR = 1 AND PORT = 2"),
-            QString("01020304/9"));
-        QCOMPARE(
-            Value(n,
-                  "SELECT coalesce(Total_Frame_Cnt, '-') || '/' || coalesce(Total_Crc_Err_Cnt, '-') || '/' "
-                  "|| coalesce(PWM, '-') FROM STAT WHERE BRQ_NR = 1 AND PORT = 2"),
-            fill == 46 ? QString("65536/7/3") : QString("-/-/-"));
-        QCOMPARE(r.Notices.size(), fill == 46 ? 0 : 1);
-        if (fill != 46) QVERIFY(r.Notices[0].contains("FUELLNG=46"));
+        for (bool older : {false, true}) {
+            BoardNodeFixture n;
+            Files files;
+            n.Exec("INSERT INTO STAT (BRQ_NR, PORT) VALUES (1, 2)");
+            const QString bsdc =
+                Record(46, {{0, {0, 1, 0, 2, 0, 3, 0, 4, 0, 9}}, {36, {0, 1, 0, 0, 0, 0, 0, 7, 3, 1}}});
+            FolderDatabase db(n.NodeDir());
+            // cordavo3 reads no extended counters and gives no advice on the fill length.
+            const ContainerParseReport r =
+                ParseBsdcLogAll(db, 0, files.Write("BSDC.log", Dump(0, 2, 3, 2, bsdc, fill)),
+                                older ? BuildProfile::OlderBuild() : BuildProfile::NewerBuild());
+            QCOMPARE(
+                Value(n, "SELECT RESET_STATISTIK || '/' || FP_STAT1 FROM STAT WHERE BRQ_NR = 1 AND PORT = 2"),
+                QString("01020304/9"));
+            QCOMPARE(Value(n,
+                           "SELECT coalesce(Total_Frame_Cnt, '-') || '/' || coalesce(Total_Crc_Err_Cnt, '-') "
+                           "|| '/' || coalesce(PWM, '-') FROM STAT WHERE BRQ_NR = 1 AND PORT = 2"),
+                     fill == 46 && !older ? QString("65536/7/3") : QString("-/-/-"));
+            QCOMPARE(r.Notices.size(), fill == 46 || older ? 0 : 1);
+            if (fill != 46 && !older) QVERIFY(r.Notices[0].contains("FUELLNG=46"));
+        }
     }
 }
 

@@ -52,6 +52,7 @@ private slots:
     void failedRunReadsNoOldAnswer();
     void handsetTypes_data();
     void handsetTypes();
+    void olderProgramReadsNoEcoBytes();
 };
 
 void TestHandsetContainers::refreshStoresTheHandsetData_data() {
@@ -181,6 +182,31 @@ void TestHandsetContainers::handsetTypes() {
     QFETCH(QString, code);
     QFETCH(QString, type);
     QCOMPARE(HandsetTypeFromCode(code), type);
+}
+
+// cordavo3 stops after the device name: bytes 75 and 76 keep what the row held, and a record that ends
+// before them is no finding (cordavo7 counts it).
+void TestHandsetContainers::olderProgramReadsNoEcoBytes() {
+    SubscriberNodeFixture n;
+    ScriptedUserInterface ui;
+    n.Exec("UPDATE GLOBAL SET AMO_LANG = 0");
+    SimulatedPbx pbx(n.Env().Root());
+    LoadContainers(pbx.sim);
+    for (int fill : {88, 75}) {
+        pbx.sim.SetFillLength("PPSC", fill);
+        QVERIFY(!RefreshHandsetData(n.NodeDir(), false, &pbx.link).Failed); // the answers of the PBX kept
+        n.Exec(
+            "UPDATE USER SET Eco_PPSC = 7, Enhanced_PPSC = 0, PP_DEV_NAME = NULL WHERE Rufnummer = '4101'");
+        FolderDatabase db(n.NodeDir());
+        const ContainerParseReport older =
+            ParsePpscLog(db, 0, ProtocolFileName(PrtPpsc), BuildProfile::OlderBuild());
+        QCOMPARE(n.UserField("4101", "PP_DEV_NAME"), QString("HANDY"));
+        QCOMPARE(n.UserField("4101", "Eco_PPSC") + "/" + n.UserField("4101", "Enhanced_PPSC"),
+                 QString("7/0"));
+        QCOMPARE(older.WithoutEnhancedData, 0);
+        QVERIFY(!older.Text("PPSC").contains("position 75"));
+        if (fill == 75) QVERIFY(ParsePpscLog(db, 0, ProtocolFileName(PrtPpsc)).WithoutEnhancedData > 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHandsetContainers)

@@ -214,6 +214,12 @@ void TestReadBack::answerFaults_data() {
     QTest::newRow("error line") << QStringList{"*PE4711,1,\"1\",0;", "F23: DATENSATZ NICHT LESBAR",
                                                "AMO DURCHGEFUEHRT;"}
                                 << true << "Fehler gemeldet" << false;
+    QTest::newRow("error line after blanks")
+        << QStringList{" \tF5: KEIN ZUGRIFF", "AMO DURCHGEFUEHRT;"} << true << "Fehler gemeldet" << false;
+    QTest::newRow("three digits are no error code")
+        << QStringList{"F123: HINWEIS", "AMO DURCHGEFUEHRT;"} << true << "" << false;
+    QTest::newRow("small letters are no record marker")
+        << QStringList{"*pe4711,1", "AMO DURCHGEFUEHRT;"} << true << "" << false;
     QTest::newRow("protocol lines are no records")
         << QStringList{"***** Protokoll Start: 18/12/2026 - 10:00:00 *****", "AMO DURCHGEFUEHRT;"} << true
         << "" << false;

@@ -50,6 +50,10 @@ private slots:
     void versionAnswers();
     void boardTables_data();
     void boardTables();
+    void olderProgramTakesNoKrmbLine();
+    void newerReleaseThanKnown_data();
+    void newerReleaseThanKnown();
+    void olderProgramIgnoresKrmbBoardsOfThePbx();
     void languageQuery_data();
     void languageQuery();
     void versionQueryRetriesOnceInTheOtherLanguage();
@@ -95,17 +99,34 @@ void TestUploadQueries::versionAnswers_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("older"); // read by cordavo3
+    QTest::addColumn<QString>("newer");
     QTest::newRow("6196") << QStringList{"APS  SACHNUMMER : P30252-B6196-X100"} << "SACHNUMMER" << 13
-                          << "Norvane V8.0";
+                          << "Norvane V8.0" << false << "";
     QTest::newRow("English key") << QStringList{"APS  PART NUMBER: P30252-B7962-X"} << "PART NUMBER" << 8
-                                 << "Talvex V3.0";
+                                 << "Talvex V3.0" << false << "";
     QTest::newRow("the other language's key")
-        << QStringList{"APS  PART NUMBER: P30252-B7962-X"} << "SACHNUMMER" << 0 << "";
+        << QStringList{"APS  PART NUMBER: P30252-B7962-X"} << "SACHNUMMER" << 0 << "" << false << "";
     QTest::newRow("first group in table order")
-        << QStringList{"SACHNUMMER 6130 6218"} << "SACHNUMMER" << 15 << "Norvane V11.0";
+        << QStringList{"SACHNUMMER 6130 6218"} << "SACHNUMMER" << 15 << "Norvane V11.0" << false << "";
     QTest::newRow("key line without group skipped")
         << QStringList{"SACHNUMMER : P30252-B5000", "SACHNUMMER : P30252-B6152"} << "SACHNUMMER" << 9
-        << "Talvex V4.0";
+        << "Talvex V4.0" << false << "";
+    QTest::newRow("cordavo3: 4900") << QStringList{"APS  SACHNUMMER : P30252-B4900-X100"} << "SACHNUMMER"
+                                    << 12 << "Norvane V7.0" << true << "";
+    QTest::newRow("cordavo3: 4500, English") << QStringList{"APS  PART NUMBER: P30252-B4500-X"}
+                                             << "PART NUMBER" << 8 << "Talvex V3.0" << true << "";
+    QTest::newRow("cordavo3: 4400") << QStringList{"SACHNUMMER : P30252-B4400"} << "SACHNUMMER" << 7
+                                    << "Talvex V2.0" << true << "";
+    QTest::newRow("cordavo3: 5000 is newer than known")
+        << QStringList{"APS  SACHNUMMER : P30252-B5000-X100"} << "SACHNUMMER" << 0 << "" << true << "5000";
+    QTest::newRow("cordavo3: a later line with a known release wins")
+        << QStringList{"SACHNUMMER : P30252-B5200", "SACHNUMMER : P30252-B4800"} << "SACHNUMMER" << 11
+        << "Talvex V6.0" << true << "";
+    QTest::newRow("cordavo3: the other program's digits")
+        << QStringList{"SACHNUMMER : P30252-B6185"} << "SACHNUMMER" << 0 << "" << true << "";
+    QTest::newRow("cordavo7: the older digits")
+        << QStringList{"SACHNUMMER : P30252-B4900"} << "SACHNUMMER" << 0 << "" << false << "";
 }
 
 void TestUploadQueries::versionAnswers() {
@@ -113,10 +134,14 @@ void TestUploadQueries::versionAnswers() {
     QFETCH(QString, key);
     QFETCH(int, code);
     QFETCH(QString, name);
-    const VersionAnswer a = ParseVersionAnswer(lines, key);
+    QFETCH(bool, older);
+    QFETCH(QString, newer);
+    const VersionAnswer a =
+        ParseVersionAnswer(lines, key, older ? BuildProfile::OlderBuild() : BuildProfile::NewerBuild());
     QCOMPARE(a.found, code != 0);
     QCOMPARE(a.code, code);
     QCOMPARE(a.name, name);
+    QCOMPARE(a.newer, newer);
 }
 
 // Each row: the answer, the language, then per board "location|type|state|rxna|mac".
@@ -160,6 +185,104 @@ void TestUploadQueries::boardTables() {
                    .arg(int(b.distributed))
                    .arg(b.mac);
     QCOMPARE(got, boards);
+}
+
+// cordavo3 knows no KRMB boards: such a line is no board, its MAC lines are not read and it raises nothing.
+void TestUploadQueries::olderProgramTakesNoKrmbLine() {
+    const QStringList lines{
+        "LTG 1  LTU 3", "  31   BRQ16  M7310-X     READY",   "  33   KRMB   M7409-X     READY",
+        "   HW",        "   MAC ADDRESS: 00:1A:E8:0A:0B:0C", "  35   BRQ24  M7322-X200  NPR"};
+    const BoardTable older = ParseBoardTable(lines, 1, false);
+    QStringList got;
+    for (const BoardTableEntry& b : older.boards)
+        got << b.Location() + "|" + b.type + "|" + b.state + "|" + b.mac;
+    QCOMPARE(got, (QStringList{"1-3-31|BRQ16|READY|", "1-3-35|BRQ24|NPR|"}));
+    QVERIFY(older.qmxV23OrHigher); // by the BRQ24 board
+    const BoardTable withoutBrq24 = ParseBoardTable(lines.mid(0, 5), 1, false);
+    QCOMPARE(withoutBrq24.boards.size(), 1);
+    QVERIFY(!withoutBrq24.qmxV23OrHigher);
+    QVERIFY(ParseBoardTable(lines.mid(0, 5), 1).qmxV23OrHigher); // cordavo7 takes the KRMB board
+}
+
+void TestUploadQueries::newerReleaseThanKnown_data() {
+    QTest::addColumn<int>("version"); // of the simulated PBX, whose part number names 5000 for 13
+    QTest::addColumn<int>("answer");  // of the user; NoButton: nobody is there
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<int>("pexonVers"); // stored afterwards
+    QTest::newRow("4900: known, nothing asked") << 12 << int(NoButton) << true << 12;
+    QTest::newRow("5000, the user goes on") << 13 << int(BtnYes) << true << 6;
+    QTest::newRow("5000, the user stops") << 13 << int(BtnNo) << false << 6;
+    QTest::newRow("5100, nobody there") << 14 << int(NoButton) << false << 6;
+}
+
+// cordavo3 against a PBX newer than it knows: the user is asked whether the upload goes on with the preset
+// version; nobody there (an unattended run), it stops and says why.
+void TestUploadQueries::newerReleaseThanKnown() {
+    QFETCH(int, version);
+    QFETCH(int, answer);
+    QFETCH(bool, goesOn);
+    QFETCH(int, pexonVers);
+    StubNodeFixture n(BuildProfile::OlderBuild());
+    n.Exec("UPDATE GLOBAL SET AMO_LANG = 0, PEXON_VERS = 6, QMX_VERS = 5");
+    SimulatedPbx p(n.Env().Root());
+    p.sim.SetLanguage(PbxLanguage::German);
+    SimNode node;
+    node.qmxVersion = 5;
+    node.version = version;
+    p.sim.SetNode(node);
+    ForbiddenUserInterface ui;
+    QueryRun q(n, &p);
+    q.run.Build = &BuildProfile::OlderBuild();
+    QStringList asked;
+    if (answer != NoButton)
+        q.fb.OnQuestion = [&](const Question& question) {
+            asked << question.text;
+            return answer;
+        };
+    QCOMPARE(DetectSystemVersion(q.run, q.fb), goesOn);
+    QCOMPARE(n.Value("SELECT PEXON_VERS FROM GLOBAL").toInt(), pexonVers);
+    QCOMPARE(q.fb.Answers().size(), version == 12 ? 0 : 1);
+    if (version == 12) {
+        QVERIFY(q.run.StatusLines.contains("Systemversion gefunden: Norvane V7.0"));
+        return;
+    }
+    const QString release = version == 13 ? "5000" : "5100";
+    QVERIFY2(q.run.StatusLines.contains("Systemversion nicht gefunden: " + release),
+             qPrintable(q.run.StatusLines.join('\n')));
+    QVERIFY(q.fb.Answers().first().question.text.contains(
+        "Die Systemversion der Anlage ist neuer als alle, die dieses Programm kennt: " + release));
+    QCOMPARE(q.fb.Answers().first().question.defaultAnswer, int(BtnNo));
+    QCOMPARE(asked.size(), answer == NoButton ? 0 : 1);
+    QCOMPARE(q.run.StopReason.isEmpty(), goesOn);
+    if (!goesOn) QVERIFY(q.run.StopReason.endsWith(release));
+    QVERIFY(q.fb.Notices().isEmpty()); // the caller tells why the run ended
+    QVERIFY(ui.Calls().isEmpty());
+}
+
+// cordavo3 against a board table with a READY KRMB board in it: no state, no MAC address, no QMX V2.3 mark,
+// and the loadware check passes over it (cordavo7 would store "BRQ2 = 4").
+void TestUploadQueries::olderProgramIgnoresKrmbBoardsOfThePbx() {
+    StubNodeFixture n(BuildProfile::OlderBuild());
+    n.Exec("UPDATE GLOBAL SET ZAND_LW = NULL");
+    n.Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, BRQ_TYPE) VALUES (5, 1, 2, 25, 1), (7, 1, 2, 27, 6)");
+    SimulatedPbx p(n.Env().Root());
+    SimNode node;
+    node.qmxVersion = 5;
+    node.loadware = {"BRQ0 = 4"};
+    node.boards = {Board(2, 25, 1, 5), Board(2, 27, 8, 7)};
+    node.boards[1].mac = "00:1A:E8:0A:0B:0C";
+    p.sim.SetNode(node);
+    ForbiddenUserInterface ui;
+    QueryRun q(n, &p);
+    q.run.Build = &BuildProfile::OlderBuild();
+    QVERIFY(ReadBoardStates(q.run, q.fb));
+    QCOMPARE(q.run.BoardLocations, QStringList{"1-2-25"});
+    QCOMPARE(q.run.MacAddressList, QStringList{"1-2-25="});
+    QVERIFY(!q.run.QmxV23OrHigher);
+    QVERIFY(n.Value("SELECT ZUSTAND FROM KRMB WHERE KRMB = 7").isNull());
+    QCOMPARE(n.Value("SELECT ZAND_LW FROM GLOBAL").toString(), QString("BRQ0 = 4"));
+    QVERIFY(q.run.StatusLines.filter("1-2-27").isEmpty());
+    QVERIFY(ui.Calls().isEmpty());
 }
 
 void TestUploadQueries::languageQuery_data() {

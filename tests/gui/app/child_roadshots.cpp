@@ -24,9 +24,11 @@
 #include "gui/link/LinkConnectionDialog.h"
 #include "gui/network/FormAddNode.h"
 #include "gui/network/FormNet.h"
+#include "gui/network/FormNetAdminPorts.h"
 #include "gui/network/FormNetNew.h"
 #include "gui/network/FormQuer.h"
 #include "gui/network/FormSelectNet.h"
+#include "gui/network/FrmNetGenResult.h"
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/trace/FormBSTracer.h"
@@ -559,6 +561,7 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
     }));
     Fault(DriveModal<TfrmGlobal1>(main.Action("mnuGlobal"), [&](TfrmGlobal1* dialog) {
         Type(dialog, "edtEIChex", "1000ABCD");
+        Type(dialog, "edtBRQ16Reg", "5098");
         multiBoard(dialog);
         Click(dialog, "BtnOK");
     }));
@@ -621,6 +624,19 @@ void WalkTheRoad(TFormMain& main, RoadUser& user, quint16 port) {
         user.pictures = QStringList{"21c-network-checked"};
         Fault(DriveModal<QDialog>(net, "BtnCheck", [](QDialog* ports) { Click(ports, "BtnOK"); }));
         if (!user.pictures.isEmpty()) Fault("the network check did not say it found nothing");
+        // The whole network's first generation, one batch per member into a folder of its own.
+        const QString batches = QDir::homePath() + "/Stapel/Ring";
+        QDir().mkpath(batches);
+        user.folders << batches + "/";
+        Fault(DriveModals([net] { Click(net, "BtnGenerate"); },
+                          {{TFormNetAdminPorts::staticMetaObject.className(),
+                            [](QDialog* ports) { Click(ports, "BtnOK"); }},
+                           {TfrmNetGenResult::staticMetaObject.className(), [](QDialog* result) {
+                                Shoot(result, "21d-network-generated");
+                                Click(result, "BtnOK");
+                            }}}));
+        for (const char* name : {"/First_Hof.amo", "/First_Strasse.amo"})
+            if (!QFile::exists(batches + name)) Fault(QString("the network generation wrote no ") + name);
         user.folders << backups + "/";
         Fault(DriveModal<TFormSelectNet>(net, "BtnSichern", openRing));
         Click(net, "BtnExit");

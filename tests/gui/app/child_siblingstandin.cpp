@@ -2,7 +2,9 @@
 // CORDAVO_SIBLING_RECORD. Started with "/SilentMode <launch file>" it also does what the other build's
 // network run does with a GENERATE of a member: unless CORDAVO_SIBLING_NO_BATCH is set, it writes the
 // member's batch (one line) under the name its next batch gets in the launch file's FileName folder, without
-// one in CORDAVO_SIBLING_FOLDER; it ends with CORDAVO_SIBLING_EXIT (0 when unset).
+// one in CORDAVO_SIBLING_FOLDER; it ends with CORDAVO_SIBLING_EXIT (0 when unset). With
+// CORDAVO_SIBLING_LAUNCH_COPY it first copies the launch file there (its permissions too): the file is gone
+// once the caller has seen this program end. CORDAVO_SIBLING_SLEEP_MS makes it work that long first.
 #include "core/app/LaunchFile.h"
 #include "core/app/NetHandOver.h"
 
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QStringList>
+#include <QThread>
 #include <QtGlobal>
 
 using namespace cordavo;
@@ -44,6 +47,14 @@ int main(int argc, char** argv) {
         if (!record.commit()) return 1;
     }
     const qsizetype silent = arguments.indexOf("/SilentMode");
+    if (qEnvironmentVariableIsSet("CORDAVO_SIBLING_SLEEP_MS"))
+        QThread::msleep(qEnvironmentVariableIntValue("CORDAVO_SIBLING_SLEEP_MS"));
+    if (silent >= 0 && silent + 1 < arguments.size() &&
+        qEnvironmentVariableIsSet("CORDAVO_SIBLING_LAUNCH_COPY")) {
+        const QString copy = qEnvironmentVariable("CORDAVO_SIBLING_LAUNCH_COPY");
+        QFile::remove(copy);
+        if (!QFile::copy(QDir::current().filePath(arguments[silent + 1]), copy)) return 1;
+    }
     if (silent >= 0 && silent + 1 < arguments.size() &&
         !qEnvironmentVariableIsSet("CORDAVO_SIBLING_NO_BATCH") && !WriteMemberBatch(arguments[silent + 1]))
         return 1;

@@ -1,6 +1,7 @@
 // Saves a picture of every window of the program in one UI language, on a fresh home directory, to look at
 // cut-off labels and untranslated texts. Arguments: the output folder, the program folder (with Data/ and
 // help/), "de" or "en". Run by scripts/screenshots under a virtual X server.
+#include "core/app/NetUpload.h"
 #include "core/base/Feedback.h"
 #include "core/base/ProgramContext.h"
 #include "core/base/Switches.h"
@@ -10,6 +11,7 @@
 #include "core/db/DbUpdate.h"
 #include "core/db/NetAdmin.h"
 #include "core/db/NodeSession.h"
+#include "core/db/NodeStore.h"
 #include "core/trace/TracePoints.h"
 #include "gui/app/FormErrorList.h"
 #include "gui/app/FormInfo.h"
@@ -34,7 +36,10 @@
 #include "gui/db/FormNewName.h"
 #include "gui/db/FormSaveNetDBState.h"
 #include "gui/db/FormUpdateStatus.h"
+#include "gui/environment/FormImportPlandor.h"
 #include "gui/environment/FormQMXConfig.h"
+#include "gui/environment/FormSetVersion.h"
+#include "gui/environment/FormUpgrade.h"
 #include "gui/environment/GlobalSettingsDialog.h"
 #include "gui/link/FormAMO.h"
 #include "gui/link/FormEdit.h"
@@ -63,11 +68,14 @@
 #include "gui/views/FormShowUser.h"
 #include "gui/views/FormStat.h"
 #include "linkserver/LinkHosts.h"
+#include "linkserver/LinkServer.h"
 #include "platform/files/Paths.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/ui/RuleUserInterface.h"
 
 #include "gui/upload/FormExecUpload.h"
+#include "gui/upload/FormNetUploadConf.h"
+#include "gui/upload/FormTimedUpload.h"
 #include "gui/upload/FormUpload.h"
 
 #include <QApplication>
@@ -127,6 +135,8 @@ void ShootBoardEditor(const QString& programDir, const QString& home) {
     Shoot(&global, "GlobalSettings");
     TFormQMXConfig environment(nullptr, session);
     Shoot(&environment, "FormQMXConfig");
+    TSetVersion pbxSettings(nullptr, session);
+    Shoot(&pbxSettings, "SetVersion");
     TfrmRufNrBlockVLV block(folder, false);
     ExtensionBlockEntry entry;
     entry.board = 3;
@@ -357,6 +367,50 @@ void ShootCrossDialMatrix() {
     });
 }
 
+// The network upload of the matrix's network: one member timed, one immediate with its connection; the
+// timed run after the immediate member came through, waiting for the next.
+void ShootNetUpload() {
+    const QString netDir = CatalogueNetFolder("Ring");
+    if (netDir.isEmpty()) return;
+    // The connection names come from the link server.
+    linkserver::RegisterLinkServer(
+        {linkserver::DefaultHostFileName(), Program().ProgramFolder() + "Data/LinkDialect.ini"});
+    Feedback fb;
+    const QDateTime evening(QDate::currentDate(), QTime(23, 59, 0));
+    for (const auto& [name, inclusion] : {std::pair{QString("Zentrale"), UplInclusion::Timed},
+                                          std::pair{QString("Lager"), UplInclusion::Immediate}}) {
+        UplSettings s;
+        s.Inclusion = inclusion;
+        s.ContentChoice = 1;
+        s.Start = evening;
+        s.Connection = "Anlage Nord";
+        s.User = "service";
+        s.Password = "geheim";
+        s.PinArt = 12;
+        QString member = name;
+        AcceptUplSettings(netDir, member, s, fb);
+    }
+    for (const UplRec& rec : LoadUplRecs(netDir))
+        FolderDatabase(NodeFolderPath(rec.NodeCount)).Exec("UPDATE GLOBAL SET PEXON_VERS = 12, AMO_LANG = 0");
+    {
+        TfrmNetUploadConf conf(nullptr, netDir, [](QWidget*) {});
+        conf.resize(1100, 660);
+        Shoot(&conf, "NetUploadConf");
+    }
+    TfrmTimedUpload timed(nullptr, netDir, [](const NodeUploadRequest&, Feedback&) {
+        NodeUploadOutcome o;
+        o.Result = 1;
+        o.ResultList << "-- KONFIGURATION -- STATISTIK --"
+                     << "Connection: Anlage Nord"
+                     << "\r\n" + Translate("Upload durchgeführt");
+        return o;
+    });
+    Shoot(&timed, "TimedUpload", [&timed] {
+        timed.Timer1Timer();
+        QTest::qWait(100);
+    });
+}
+
 // The base-station overview of both builds on a 24-port board with three base stations.
 void ShootPortsOverview(const QString& programDir, const QString& home) {
     const QString folder = home + "/Data/User4.DB";
@@ -428,6 +482,38 @@ void ShootOlderEditors(const QString& programDir, const QString& home) {
     Shoot(&frames, "FrameTable.cordavo3");
     TFormUser subscribers;
     if (subscribers.OpenNode(session)) Shoot(&subscribers, "SubscriberEditor.cordavo3");
+    // The upgrade to QMX V7.0 chosen; the PBX settings and the planning import of its generation.
+    TFormUpgrade upgrade(nullptr, session);
+    Shoot(&upgrade, "FormUpgrade.cordavo3",
+          [&upgrade] { upgrade.lstPexon->setCurrentIndex(upgrade.lstPexon->findText("Norvane V7.0")); });
+    TSetVersion pbxSettings(nullptr, session);
+    Shoot(&pbxSettings, "SetVersion.cordavo3");
+    TFormImportPlandor plandor(nullptr, session);
+    Shoot(&plandor, "FormImportPlandor.cordavo3");
+}
+
+// cordavo3's upload dialog ("PEXON --> ZDV") and its run window with the lines of a run on a QMX-5 node.
+void ShootOlderUpload(const QString& programDir, const QString& home) {
+    const QString folder = home + "/Data/User6.DB";
+    CopyFolderDatabase(programDir + "Data/Empty", folder);
+    FolderDatabase(folder).Exec("UPDATE GLOBAL SET QMX_VERS = 5, PEXON_VERS = 12, PIN_ART = 1");
+    InOlderBuild([&folder] {
+        NodeSession session(Program(), 6, "Knoten6", folder);
+        TuploForm upload(nullptr, session);
+        Shoot(&upload, "FormUpload.cordavo3");
+        TfrmExecUpload run;
+        Shoot(&run, "FormExecUpload.cordavo3", [&run] {
+            for (const QString& line :
+                 {Translate("Selektierte Upload-Funktion:"),
+                  "-- " + Translate("Konfiguration").toUpper() + " -- ", QString("Connection: PBX"),
+                  Translate("Ermittlung der Systemversion"),
+                  Translate("Systemversion gefunden: ") + "Norvane V7.0",
+                  Translate("Zustand der BRQ-Baugruppen lesen"), Translate("Start von AMO UPLO2"),
+                  QString("Start reading Common Data Admin Container"),
+                  QString("End reading Common Data Admin Container"), Translate("*****Fertig*******")})
+                run.AddStatus(line);
+        });
+    });
 }
 } // namespace
 
@@ -529,8 +615,10 @@ int main(int argc, char** argv) {
     ShootStatistics(args[1], home.path());
     ShootBoardOverview(args[1], home.path());
     ShootCrossDialMatrix();
+    ShootNetUpload();
     ShootPortsOverview(args[1], home.path());
     ShootOlderEditors(args[1], home.path());
+    ShootOlderUpload(args[1], home.path());
 
     // Qt's own dialogs follow the language too.
     QMessageBox box(QMessageBox::Question, "Cordavo", "?",

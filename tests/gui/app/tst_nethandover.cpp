@@ -1,7 +1,9 @@
 // Handing a network member of the other generation to the other build: the launch file, the other build
-// started as a real process (QProcess: the stand-in, taught to write the member's batch, and the real
-// cordavo3), and what its exit status and the batch it left decide.
+// started as a real process (QProcess: the stand-in child_siblingstandin, taught to write the member's batch,
+// and the real cordavo3), and what its exit status and the batch it left decide.
+#include "SiblingStandIn.h"
 #include "core/app/LaunchFile.h"
+#include "core/app/LaunchRun.h"
 #include "core/app/NetHandOver.h"
 #include "core/app/SiblingProgram.h"
 #include "core/base/WorkingDir.h"
@@ -10,6 +12,7 @@
 #include "support/NodeStoreFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtTest>
 
@@ -17,20 +20,6 @@ using namespace cordavo;
 using namespace cordavo::test;
 
 namespace {
-
-const QString kStandIn = QStringLiteral(CORDAVO_TEST_BIN_DIR "/child_siblingstandin");
-
-struct StandInSettings {
-    StandInSettings(int exitCode, bool writesBatch, const QString& folder = {}) {
-        qputenv("CORDAVO_SIBLING_EXIT", QByteArray::number(exitCode));
-        if (!writesBatch) qputenv("CORDAVO_SIBLING_NO_BATCH", "1");
-        if (!folder.isEmpty()) qputenv("CORDAVO_SIBLING_FOLDER", folder.toUtf8());
-    }
-    ~StandInSettings() {
-        for (const char* v : {"CORDAVO_SIBLING_EXIT", "CORDAVO_SIBLING_NO_BATCH", "CORDAVO_SIBLING_FOLDER"})
-            qunsetenv(v);
-    }
-};
 
 NetHandOverRequest Request(NodeStoreFixture& fx, const QString& targetDir, const QString& node = "Hof") {
     NetHandOverRequest r;
@@ -54,6 +43,8 @@ private Q_SLOTS:
     void failedHandOvers_data();
     void failedHandOvers();
     void olderProgramWithoutNetworkGeneration();
+    void launchFileOfItsOwn();
+    void stoppedWhileTheOtherBuildRuns();
 };
 
 void TestNetHandOver::launchFileNamesMemberAndAnswer() {
@@ -72,6 +63,12 @@ void TestNetHandOver::launchFileNamesMemberAndAnswer() {
     QCOMPARE(QStringList({db, net, position, command}), QStringList({"Hof", "Ring", "120x340", "GENERATE"}));
     QCOMPARE(file.GetArgumentNames(), QStringList({"Type", "Upgrade", "Net", "FileName", "WabeCommands"}));
     QCOMPARE(file.GetArgumentValues(), QStringList({"Delta", "False", "True", "/tmp/batches/", "False"}));
+    // Names from the databases are values in the file, whatever they hold.
+    r.nodeName = "Hof <&> \"1\" x";
+    QVERIFY(WriteHandOverLaunchFile(r, fx.WorkDirectory() + "Launch.xml"));
+    QVERIFY(file.LoadFromFile(fx.WorkDirectory() + "Launch.xml"));
+    file.GetDatabaseName(db);
+    QCOMPARE(db, r.nodeName);
     // A marked run names no folder: the other build asks.
     r.targetDir.clear();
     QVERIFY(WriteHandOverLaunchFile(r, fx.WorkDirectory() + "Launch.xml"));
@@ -157,6 +154,63 @@ void TestNetHandOver::olderProgramWithoutNetworkGeneration() {
     QVERIFY(!out.ok);
     QVERIFY2(out.error.contains("ended with 1"), qPrintable(out.error));
     QVERIFY(!QFile::exists(out.file));
+}
+
+// Every hand-over has a launch file of its own, readable by the user alone, named on the other build's
+// command line and gone afterwards; the shared Launch.xml of another copy is left alone.
+void TestNetHandOver::launchFileOfItsOwn() {
+    NodeStoreFixture fx;
+    StandInSettings standIn(0, true);
+    const QString target = fx.Env().Root() + "/batches/";
+    QVERIFY(QDir().mkpath(target));
+    const QString record = fx.Env().Root() + "/arguments.txt";
+    const QString copy = fx.Env().Root() + "/launch-copy.xml";
+    qputenv("CORDAVO_SIBLING_RECORD", record.toUtf8());
+    qputenv("CORDAVO_SIBLING_LAUNCH_COPY", copy.toUtf8());
+    QFile other(fx.WorkDirectory() + "Launch.xml");
+    QVERIFY(other.open(QIODevice::WriteOnly) && other.write("another copy's") > 0);
+    other.close();
+    const NetHandOverOutcome out = HandOverMember(Request(fx, target));
+    qunsetenv("CORDAVO_SIBLING_RECORD");
+    qunsetenv("CORDAVO_SIBLING_LAUNCH_COPY");
+    QVERIFY2(out.ok, qPrintable(out.error));
+    QFile f(record);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList arguments = QString::fromUtf8(f.readAll()).split('\n');
+    QCOMPARE(arguments.size(), 2);
+    QCOMPARE(arguments[0], QString("/SilentMode"));
+    QVERIFY2(IsPlainLaunchFileName(arguments[1]) && arguments[1] != "Launch.xml", qPrintable(arguments[1]));
+    QVERIFY(!QFile::exists(fx.WorkDirectory() + arguments[1]));
+    QCOMPARE(QFile::permissions(copy) & 0x0077, QFileDevice::Permissions());
+    TLaunchXMLFile given;
+    QVERIFY(given.LoadFromFile(copy));
+    QString node;
+    given.GetDatabaseName(node);
+    QCOMPARE(node, QString("Hof"));
+    QVERIFY(other.open(QIODevice::ReadOnly));
+    QCOMPARE(other.readAll(), QByteArray("another copy's"));
+}
+
+// Stopping the run ends the other build: the member is not generated, no batch of it counts, no launch
+// file stays behind.
+void TestNetHandOver::stoppedWhileTheOtherBuildRuns() {
+    NodeStoreFixture fx;
+    StandInSettings standIn(0, true);
+    qputenv("CORDAVO_SIBLING_SLEEP_MS", "20000");
+    const QString target = fx.Env().Root() + "/batches/";
+    QVERIFY(QDir().mkpath(target));
+    NetHandOverRequest r = Request(fx, target);
+    QElapsedTimer clock;
+    clock.start();
+    r.stop = [&clock] { return clock.elapsed() > 300; };
+    const NetHandOverOutcome out = HandOverMember(r);
+    qunsetenv("CORDAVO_SIBLING_SLEEP_MS");
+    QVERIFY(!out.ok);
+    QVERIFY(out.stopped);
+    QVERIFY2(out.error.contains("stopped"), qPrintable(out.error));
+    QVERIFY2(clock.elapsed() < 10000, "the other build was waited for to its end");
+    QVERIFY(!QFile::exists(out.file));
+    QCOMPARE(QDir(fx.WorkDirectory()).entryList({"Launch*.xml"}, QDir::Files), QStringList());
 }
 
 QTEST_MAIN(TestNetHandOver)

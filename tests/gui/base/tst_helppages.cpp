@@ -14,6 +14,7 @@
 #include "gui/subscribers/SubscriberEditor.h"
 #include "gui/subscribers/UserNewDialog.h"
 #include "gui/trace/FormBSTracer.h"
+#include "gui/upload/FormTimedUpload.h"
 #include "gui/views/FormShowBase.h"
 #include "gui/views/FormShowUser.h"
 #include "support/ScriptedUserInterface.h"
@@ -64,6 +65,7 @@ QList<Window> Windows() {
         {"TFormShowUser", [] { return std::make_unique<TFormShowUser>(); }},
         {"TFormShowBase", [] { return std::make_unique<TFormShowBase>(); }},
         {"TFormNet", [] { return std::make_unique<TFormNet>(); }},
+        {"TfrmTimedUpload", [] { return std::make_unique<TfrmTimedUpload>(nullptr, QString()); }},
     };
 }
 
