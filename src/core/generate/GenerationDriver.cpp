@@ -24,6 +24,7 @@
 #include "platform/ui/WorkerRun.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -186,6 +187,19 @@ bool NoSubscribers(RecordSet* table, RecordSet* dbTable) {
                           "SELECT 1 FROM USER WHERE Status < 16384 OR Status IS NULL LIMIT 1") == 0;
     return none;
 }
+
+namespace {
+
+// The name as the folder's listing spells it (the name itself first, else its first spelling in any case),
+// or empty when the folder has no such file.
+QString SpelledIn(const QStringList& files, const QString& name) {
+    if (files.contains(name)) return name;
+    for (const QString& file : files)
+        if (file.compare(name, Qt::CaseInsensitive) == 0) return file;
+    return {};
+}
+
+} // namespace
 
 TGenerationDriver::TGenerationDriver(NodeSession& session) : session_(session) {}
 TGenerationDriver::~TGenerationDriver() {
@@ -452,14 +466,21 @@ bool TGenerationDriver::Run(bool delta) {
         pending.emplace(BatchFile, BatchCopy);
         // A node-table batch leaves the member's pending changes for its next batch.
         if (!nodeTableOnly) {
-            for (const char* name : {"DelFlag.ZDV", "BRQFLAG.zdv", "EREASE.ZDV", "DELTA.ZDV", "mdc.amo"})
-                if (NodeFileExists(name)) pending->RemoveAfter << QFileInfo(NodeFile(name)).fileName();
+            // One listing of the folder for all the flags: it holds a batch copy of every run.
+            const QStringList files =
+                QDir(ResolvePath(NodeDir())).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            for (const char* name : {"DelFlag.ZDV", "BRQFLAG.zdv", "EREASE.ZDV", "DELTA.ZDV", "mdc.amo"}) {
+                const QString present = SpelledIn(files, QString::fromLatin1(name));
+                if (!present.isEmpty()) pending->RemoveAfter << present;
+            }
             TableGlobal.First();
             const QString config = TableGlobal.FieldByName("BRQ_CONFIG").AsString();
-            if (config == QLatin1String("0"))
+            if (config == QLatin1String("0")) {
                 pending->CreateAfter << QStringLiteral("MonoFlag.zdv");
-            else if (config == QLatin1String("1") && NodeFileExists("MonoFlag.zdv"))
-                pending->RemoveAfter << QFileInfo(NodeFile("MonoFlag.zdv")).fileName();
+            } else if (config == QLatin1String("1")) {
+                const QString present = SpelledIn(files, QStringLiteral("MonoFlag.zdv"));
+                if (!present.isEmpty()) pending->RemoveAfter << present;
+            }
         }
         pending->Prepare(Db);
         // The copy is written beside the batch (with it, unless that failed) and takes its name once both

@@ -5,6 +5,7 @@
 #include "core/boards/VirtualNodes.h"
 #include "core/db/DbRoutines.h"
 #include "core/generate/GenerateParam.h"
+#include "core/generate/GenerationSections.h"
 #include "core/generate/RowidUpdate.h"
 #include "core/generate/TemplateFiles.h"
 #include "core/link/CommandValues.h"
@@ -201,7 +202,7 @@ bool GenerateBSStandort(TGenerateParam& gen, bool delta) {
     try {
         stations.Close();
         if (delta)
-            stations.SetFilter("CHANGED = 1");
+            stations.SetFilter(kChangedStation);
         else
             stations.SetFilter("PNAME > ''");
         stations.Open();

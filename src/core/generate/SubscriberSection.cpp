@@ -422,6 +422,14 @@ void EnsureGenerationIndexes(FolderDatabase& db) {
     };
     ensure("PENDING", "KRMB", QString::fromLatin1(kPendingMark));
     ensure("DATASUBSCRIBERS", "Status, Port", QStringLiteral("User_MDC_Config > 0"));
+    // The changed base stations a delta names, in the order it writes them.
+    const QString stations = db.ResolveTable(QStringLiteral("BS"));
+    if (stations.isEmpty()) return;
+    const TableDef def = db.ReadTableDef(stations);
+    if (def.FieldIndex(QStringLiteral("KRMB")) >= 0 && def.FieldIndex(QStringLiteral("Port")) >= 0 &&
+        def.FieldIndex(QStringLiteral("CHANGED")) >= 0)
+        db.Exec("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(stations + ".CHANGED") + " ON " +
+                QuoteIdentifier(stations) + " (KRMB, Port) WHERE " + kChangedStation);
 }
 
 void GenerateSubscribers(TSectionContext& ctx, bool delta) {

@@ -2,6 +2,7 @@
 
 #include "platform/store/StoreError.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace cordavo {
@@ -77,21 +78,25 @@ QString SqlTypeOf(FieldType type, int size) {
     return t.sized ? sql.arg(size) : sql;
 }
 
-bool FieldTypeFromSql(const QString& declared, FieldType& type, int& size) {
+namespace {
+
+struct ParsedType {
+    bool known = false;
+    FieldType type = FieldType::Memo;
+    int size = 0;
+};
+
+ParsedType ParseSqlType(const QString& declared) {
     static const QRegularExpression re(
         QStringLiteral("^\\s*([A-Za-z ]*?)\\s*(?:\\(\\s*(\\d+)\\s*(?:,\\s*\\d+\\s*)?\\))?\\s*$"));
     QRegularExpressionMatch m = re.match(declared);
-    if (!m.hasMatch()) return false;
+    if (!m.hasMatch()) return {};
     const QString word = m.captured(1).simplified().toUpper();
     const int n = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
     for (const TypeInfo& t : kTypes) {
-        QString sql = QString::fromLatin1(t.sql);
-        sql = sql.left(sql.indexOf(QLatin1Char('('))).trimmed();
-        if (word == sql) {
-            type = t.type;
-            size = t.sized ? n : 0;
-            return true;
-        }
+        const QLatin1String sql(t.sql);
+        const qsizetype paren = sql.indexOf(QLatin1Char('('));
+        if (word == (paren < 0 ? sql : sql.left(paren)).trimmed()) return {true, t.type, t.sized ? n : 0};
     }
     // Plain SQL types written by CREATE TABLE statements in code.
     static const struct {
@@ -104,14 +109,25 @@ bool FieldTypeFromSql(const QString& declared, FieldType& type, int& size) {
         {"NUMERIC", FieldType::BCD},     {"DECIMAL", FieldType::BCD},        {"BOOL", FieldType::Logical},
         {"AUTOINC", FieldType::Autoinc}, {"DATETIME", FieldType::Timestamp}, {"BLOB", FieldType::Blob},
     };
-    for (const auto& p : plain) {
-        if (word == QLatin1String(p.word)) {
-            type = p.type;
-            size = FieldTypeHasSize(p.type) ? n : 0;
-            return true;
-        }
+    for (const auto& p : plain)
+        if (word == QLatin1String(p.word)) return {true, p.type, FieldTypeHasSize(p.type) ? n : 0};
+    return {};
+}
+
+} // namespace
+
+bool FieldTypeFromSql(const QString& declared, FieldType& type, int& size) {
+    // A table's columns repeat a handful of declared types: each is parsed once per thread.
+    thread_local QHash<QString, ParsedType> known;
+    auto it = known.constFind(declared);
+    if (it == known.cend()) {
+        if (known.size() >= 256) known.clear();
+        it = known.insert(declared, ParseSqlType(declared));
     }
-    return false;
+    if (!it->known) return false;
+    type = it->type;
+    size = it->size;
+    return true;
 }
 
 bool IsValidIdentifier(const QString& name) {

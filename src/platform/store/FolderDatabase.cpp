@@ -451,8 +451,10 @@ TableDef FolderDatabase::ReadTableDefFromPragmas(const QString& name) const {
     def.name = name;
     QList<QPair<int, QString>> key;
     {
-        SqlStatement st(conn_->Db(),
-                        QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"));
+        // The connection's cached statements: a run reads the definitions of several tables.
+        SqlConnection::Lease lease(
+            *conn_, QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"));
+        SqlStatement& st = *lease;
         st.Bind(1, name);
         while (st.Step()) {
             FieldDef f;
@@ -469,10 +471,12 @@ TableDef FolderDatabase::ReadTableDefFromPragmas(const QString& name) const {
     std::sort(key.begin(), key.end());
     for (const auto& k : key)
         def.primaryKey << k.second;
-    SqlStatement list(conn_->Db(),
-                      // A partial index is an aid of the program's own, no part of the table's definition.
-                      QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) WHERE origin = "
-                                     "'c' AND partial = 0 ORDER BY name"));
+    SqlConnection::Lease listLease(*conn_,
+                                   // A partial index is an aid of the program's own, no part of the table's
+                                   // definition.
+                                   QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) WHERE "
+                                                  "origin = 'c' AND partial = 0 ORDER BY name"));
+    SqlStatement& list = *listLease;
     list.Bind(1, name);
     while (list.Step()) {
         IndexDef index;
@@ -480,11 +484,11 @@ TableDef FolderDatabase::ReadTableDefFromPragmas(const QString& name) const {
         const QString prefix = name + QLatin1Char('.');
         index.name = sqlName.startsWith(prefix, Qt::CaseInsensitive) ? sqlName.mid(prefix.size()) : sqlName;
         index.unique = list.Value(1).toInt() != 0;
-        SqlStatement info(conn_->Db(),
-                          QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
-        info.Bind(1, sqlName);
-        while (info.Step())
-            index.fields << info.Value(0).toString();
+        SqlConnection::Lease info(*conn_,
+                                  QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
+        info->Bind(1, sqlName);
+        while (info->Step())
+            index.fields << info->Value(0).toString();
         def.indexes << index;
     }
     return def;

@@ -48,6 +48,7 @@ const QHash<QString, QString>& allowed() {
         {"src/platform/store/FolderDatabase.cpp:mutex", "guard the connection registry and the definitions"},
         {"src/platform/store/FolderDatabase.cpp:defs",
          "per-process cache of table definitions, keyed by the statements that made them"},
+        {"src/platform/store/FieldDef.cpp:known", "per-thread cache of parsed declared column types"},
         {"src/platform/store/ResultSet.cpp:pool", "per-thread memory pool of result rows"},
         {"src/platform/store/ResultSet.cpp:poolGone", "the pool's end at thread exit"},
         {"src/platform/automation/AutomationRegistry.cpp:servers",

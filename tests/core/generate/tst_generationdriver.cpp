@@ -106,8 +106,9 @@ void TestGenerationDriver::firstBatch() {
     node.AddBoard(1, "30", {1, 1});
     node.AddSubscriber("3001", 1, 88);
     node.Exec("INSERT INTO BS (KRMB, Port, PNAME, Rufnummer, CHANGED) VALUES (1, 0, 'Flur', '3000', 1)");
-    for (const char* flag : {"DelFlag.ZDV", "EREASE.ZDV"})
-        TestEnvironment::WriteFile(node.NodeFile(flag), "");
+    // A flag in another spelling (copied from another system) is the same flag.
+    for (const char* flag : {"DelFlag.ZDV", "erease.zdv"})
+        TestEnvironment::WriteFile(node.NodeDir() + "/" + flag, "");
     TestEnvironment::WriteFile(node.NodeFile("mdc.amo"), "MDC LINE $NOT_EXPANDED$\r\n");
     for (int k : {156, 164, 12, 168, 158, 18, 52, 23})
         for (const QString& shared : node.SharedTemplates())
@@ -127,8 +128,8 @@ void TestGenerationDriver::firstBatch() {
     QCOMPARE(node.Value("SELECT Status FROM USER WHERE Rufnummer = '3001'").toInt(), 1);
     QCOMPARE(node.Value("SELECT SD1 || SD2 || SD3 || Status FROM KRMB").toString(), QString("1101"));
     QCOMPARE(node.Value("SELECT CHANGED FROM BS").toInt(), 0);
-    for (const char* gone : {"BRQFLAG.zdv", "DelFlag.ZDV", "EREASE.ZDV", "mdc.amo", "first.amo.part"})
-        QVERIFY2(!QFile::exists(node.NodeFile(gone)), gone);
+    for (const char* gone : {"BRQFLAG.zdv", "DelFlag.ZDV", "erease.zdv", "mdc.amo", "first.amo.part"})
+        QVERIFY2(!QFile::exists(node.NodeDir() + "/" + gone), gone);
 
     // A time-stamped copy stays beside the batch; both are readable by the owner only.
     const QStringList copies = QDir(node.NodeDir()).entryList({"first_*.amo"});
