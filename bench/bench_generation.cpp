@@ -25,6 +25,7 @@
 #include "core/generate/DriverSections.h"
 #include "core/generate/GenerationDriver.h"
 #include "core/generate/TemplateFiles.h"
+#include "platform/files/DurableFiles.h"
 #include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/store/FolderDatabase.h"
@@ -150,10 +151,14 @@ struct Node {
     }
 
     void Reset() { ResetFrom(pristine); }
+    // The copy is settled on the disk before a run, as a user's node is: otherwise the run's first sync of
+    // the database pays for writing out the whole fresh copy.
     void ResetFrom(const QString& source) {
         QDir(folder).removeRecursively();
         CopyFolderDatabase(source, folder);
         QFile::copy(source + "/user.dat", folder + "/user.dat");
+        SyncFolderFiles(folder);
+        SyncFolder(folder);
     }
 };
 
