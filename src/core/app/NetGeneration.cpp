@@ -8,7 +8,6 @@
 #include "core/netplan/NetChecks.h"
 #include "core/network/NetBoardNumber.h"
 #include "platform/store/FolderDatabase.h"
-#include "platform/store/RecordSet.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/WorkerRun.h"
 
@@ -20,22 +19,7 @@ namespace cordavo {
 
 namespace {
 
-struct MemberRow {
-    QString name;
-    int nodeCount = 0;
-    int status = 0;
-};
-
-QList<MemberRow> MemberRows(const QString& netDir) {
-    FolderDatabase net(netDir, FolderDatabase::Mode::ReadOnly);
-    RecordSet rows(net, QStringLiteral("NETNODE"));
-    rows.Open();
-    QList<MemberRow> members;
-    for (rows.First(); !rows.Eof(); rows.Next())
-        members.append({rows.FieldByName("NodeName").AsString(),
-                        int(rows.FieldByName("NodeCount").AsInteger()), GetNodeStatus(rows)});
-    return members;
-}
+using MemberRow = NetMemberState;
 
 // QMX_VERS of the member's GLOBAL; raises StoreError when it cannot be read.
 int QmxVersionOf(int nodeCount) {
@@ -55,7 +39,7 @@ void SetStatus(const QString& netDir, const QString& name, int status) {
 QStringList DeleteRemovedMembers(const QString& netDir) {
     FolderDatabase net(netDir);
     QStringList names;
-    for (const MemberRow& row : MemberRows(netDir))
+    for (const MemberRow& row : NetMemberStates(netDir))
         if (row.status == kNodeStatusRemoved) names << row.name;
     if (names.isEmpty()) return names;
     Transaction tx(net);
@@ -145,7 +129,7 @@ bool Walk::Prepare() {
         }
     }
     int maxBoard = 127;
-    for (const MemberRow& row : MemberRows(r_.netDir)) {
+    for (const MemberRow& row : NetMemberStates(r_.netDir)) {
         if (row.status == kNodeStatusRemoved) continue;
         try {
             if (QmxVersionOf(row.nodeCount) >= 3) maxBoard = 511;
@@ -269,7 +253,7 @@ NetGenerationOutcome Walk::Run() {
         if (!Prepare()) return out_;
         if (r_.wholeNetwork) {
             bool asked = false;
-            for (const MemberRow& row : MemberRows(r_.netDir)) {
+            for (const MemberRow& row : NetMemberStates(r_.netDir)) {
                 if (Stopped()) {
                     out_.cancelled = true;
                     break;
@@ -290,7 +274,7 @@ NetGenerationOutcome Walk::Run() {
             if (r_.kind == NetGenerationKind::Delta && !out_.cancelled && !anyFailed_)
                 out_.deletedMembers = DeleteRemovedMembers(r_.netDir);
         } else {
-            const QList<MemberRow> rows = MemberRows(r_.netDir);
+            const QList<MemberRow> rows = NetMemberStates(r_.netDir);
             for (const QString& name : r_.marked) {
                 if (Stopped()) {
                     out_.cancelled = true;

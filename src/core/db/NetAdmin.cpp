@@ -561,6 +561,17 @@ void RemoveMembers(const QString& netDir, const QStringList& names, Feedback& fb
     }
 }
 
+QList<NetMemberState> NetMemberStates(const QString& netDir) {
+    QList<NetMemberState> list;
+    FolderDatabase net(netDir, FolderDatabase::Mode::ReadOnly);
+    RecordSet members(net, QStringLiteral("NETNODE"));
+    members.Open();
+    for (members.First(); !members.Eof(); members.Next())
+        list << NetMemberState{members.FieldByName("NodeName").AsString(),
+                               int(members.FieldByName("NodeCount").AsInteger()), GetNodeStatus(members)};
+    return list;
+}
+
 int MemberQmxVersion(const QString& netDir, const QString& name) {
     FolderDatabase net(netDir, FolderDatabase::Mode::ReadOnly);
     const QVariant count =
@@ -572,23 +583,6 @@ int MemberQmxVersion(const QString& netDir, const QString& name) {
 }
 
 namespace {
-
-struct Member {
-    QString name;
-    int number = 0;
-    int status = 0;
-};
-
-QList<Member> membersOf(const QString& netDir) {
-    QList<Member> list;
-    FolderDatabase net(netDir, FolderDatabase::Mode::ReadOnly);
-    RecordSet members(net, QStringLiteral("NETNODE"));
-    members.Open();
-    for (members.First(); !members.Eof(); members.Next())
-        list << Member{members.FieldByName("NodeName").AsString(),
-                       int(members.FieldByName("NodeCount").AsInteger()), GetNodeStatus(members)};
-    return list;
-}
 
 // Inspects the boards of a member whose Status is not 1; true when one is pending.
 bool boardsPending(const QString& folder, bool& subscriberDeleted) {
@@ -610,24 +604,24 @@ bool HasPendingBoardChanges(const QString& netDir, int mode, const QStringList& 
                             bool& subscriberDeleted, Feedback& fb) {
     subscriberDeleted = false;
     try {
-        const QList<Member> members = membersOf(netDir);
+        const QList<NetMemberState> members = NetMemberStates(netDir);
         if (mode == 1) {
             bool result = false;
             for (const QString& name : selected) {
-                const Member* m = nullptr;
-                for (const Member& candidate : members)
+                const NetMemberState* m = nullptr;
+                for (const NetMemberState& candidate : members)
                     if (candidate.name == name) m = &candidate;
                 if (!m) return true;
-                const QString folder = NodeFolderPath(m->number);
+                const QString folder = NodeFolderPath(m->nodeCount);
                 if (boardsPending(folder, subscriberDeleted)) result = true;
             }
             return result;
         }
         bool result = false;
-        for (const Member& m : members) {
+        for (const NetMemberState& m : members) {
             if (result) break;
             if (m.status == kNodeStatusRemoved) continue;
-            const QString folder = NodeFolderPath(m.number);
+            const QString folder = NodeFolderPath(m.nodeCount);
             if (!StoreFolderExists(folder)) {
                 fb.Error(missingDatabase(folder), false);
                 continue;
@@ -654,15 +648,15 @@ bool HasPendingBoardChanges(const QString& netDir, int mode, const QStringList& 
 void MarkNetworkForRegeneration(const QString& netDir, Feedback& fb) {
     bool subscriberDeleted = false;
     if (!HasPendingBoardChanges(netDir, 0, {}, subscriberDeleted, fb)) return;
-    QList<Member> members;
+    QList<NetMemberState> members;
     try {
-        members = membersOf(netDir);
+        members = NetMemberStates(netDir);
     } catch (const StoreError&) {
         fb.Error(Translate("Fehler beim Öffnen der Netzdatenbank."), false);
         return;
     }
-    for (const Member& m : members) {
-        const QString folder = NodeFolderPath(m.number);
+    for (const NetMemberState& m : members) {
+        const QString folder = NodeFolderPath(m.nodeCount);
         if (TableInFolder(folder, QStringLiteral("KRMB")) != TablePresence::Present) {
             fb.Error(Translate("Datenbankfehler") + ": " + Translate("Tabelle fehlt") + " -> " + folder +
                          "/KRMB.DB",

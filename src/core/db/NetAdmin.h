@@ -93,6 +93,14 @@ AddableNodes ListAddableNodes(const QString& netDir, Feedback& fb);
 void AddNodesToNetwork(const QString& netDir, const QStringList& names, Feedback& fb);
 // Takes the named members out (DeleteNetNode each, in order).
 void RemoveMembers(const QString& netDir, const QStringList& names, Feedback& fb);
+// One row of NETNODE with the member's NodeStatus (as GetNodeStatus reads it).
+struct NetMemberState {
+    QString name;
+    int nodeCount = 0;
+    int status = 0;
+};
+// Every member in table order; raises StoreError when the table cannot be read.
+QList<NetMemberState> NetMemberStates(const QString& netDir);
 // QMX_VERS of the member's GLOBAL; raises StoreError when it cannot be read.
 int MemberQmxVersion(const QString& netDir, const QString& name);
 
