@@ -1,4 +1,5 @@
 #include "StartedMainWindow.h"
+#include "core/app/LaunchFile.h"
 #include "core/base/MainSession.h"
 #include "core/base/Settings.h"
 #include "core/base/Switches.h"
@@ -12,8 +13,11 @@
 #include "gui/app/FormStart.h"
 #include "gui/app/MainWindowLaunchRun.h"
 #include "platform/files/IniFile.h"
+#include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/RuleUserInterface.h"
+#include "support/NodeStoreFixture.h"
 #include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
@@ -23,7 +27,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -81,6 +87,8 @@ private Q_SLOTS:
     void laterShowRereadsSettingsOnly();
     void launchFileRunsOnceAfterTheFirstShow();
     void unattendedStartShowsTheWindowOnlyWhenPlaced();
+    void unattendedRunMakesTheWindowOnlyWhenNeeded_data();
+    void unattendedRunMakesTheWindowOnlyWhenNeeded();
     void openingADatabaseReachesTheWindow();
     void commandErrorsAreReportedAndTheWindowCarriesOn();
     void wrongCommandNameFailsAtStartUp();
@@ -596,6 +604,79 @@ void TestMainWindow::unattendedStartShowsTheWindowOnlyWhenPlaced() {
         QCOMPARE(runs, 1);
         w.close();
     }
+    ParseSwitches({"/NOWTS", "/NOINFO"});
+}
+
+void TestMainWindow::unattendedRunMakesTheWindowOnlyWhenNeeded_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<int>("exit");
+    QTest::newRow("generation into a file") << "GENERATE"
+                                            << "" << int(LaunchExit::Done);
+    QTest::newRow("dialog this program lacks") << "OPEN_DIALOG"
+                                               << "" << int(LaunchExit::CommandFailed);
+    QTest::newRow("window placed") << "OPEN_DIALOG"
+                                   << "40x50" << int(LaunchExit::CommandFailed);
+}
+
+// A run makes no main window unless its launch file places it: a generation into a file and a dialog this
+// program does not have need none; a placed window is shown where the file says and saved from there.
+void TestMainWindow::unattendedRunMakesTheWindowOnlyWhenNeeded() {
+    QFETCH(QString, command);
+    QFETCH(QString, position);
+    QFETCH(int, exit);
+    NodeStoreFixture fx;
+    fx.AddSmallGeneratableNode(1, "Anlage1", 7);
+    Registry::WriteString(kSettingsKey, kWorkDirValue, WithoutTrailingSlash(fx.WorkDirectory()));
+    QVERIFY(TestEnvironment::WriteFile(fx.WorkDirectory() + "ZDV.INI", "[Properties]\r\nOUTPUT=1\r\n"));
+    const QString target = fx.Env().Root() + "/First.amo";
+    TLaunchXMLFile launch;
+    launch.SetDatabaseName("Anlage1");
+    launch.SetCommandName(command);
+    launch.SetMainFormPosition(position);
+    launch.AddArgument("Type", "First");
+    launch.AddArgument("Net", "False");
+    launch.AddArgument("FileName", target);
+    launch.AddArgument("Name", "NOTHING");
+    QVERIFY(launch.SaveToFile(fx.WorkDirectory() + "Launch.xml"));
+    ParseSwitches({"/NOWTS", "/NOINFO", "/SilentMode", "Launch.xml"});
+    RuleUserInterface rules;
+    InstallUserInterface(&rules);
+
+    const auto mainWindows = [] {
+        int n = 0;
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            n += qobject_cast<const QMainWindow*>(w) != nullptr;
+        return n;
+    };
+    QCOMPARE(mainWindows(), 0);
+    LaunchRunResult outcome;
+    {
+        const QStringList startMessages;
+        LaunchRunHost host(&startMessages, &outcome);
+        QSignalSpy closed(&host, &LaunchRunHost::Closed);
+        host.Start();
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 30000);
+        QVERIFY2(outcome.ran, qPrintable(outcome.failure));
+        QCOMPARE(int(outcome.exit), exit);
+        const bool placed = !position.isEmpty();
+        // A window made during the run stays until the host goes.
+        QCOMPARE(mainWindows(), placed ? 1 : 0);
+        QCOMPARE(host.Window() != nullptr, placed);
+        if (placed) {
+            QCOMPARE(host.Window()->pos(), QPoint(50, 40));
+            // The glyphs are made by the first show.
+            QVERIFY(!host.Window()->findChild<QToolButton*>("BtnInfo")->icon().isNull());
+        }
+        const IniFile ini(fx.WorkDirectory() + "ZDV.INI");
+        QCOMPARE(ini.ReadInteger("Desktop", "MW_L", -1), placed ? 50 : -1);
+        QCOMPARE(ini.ReadInteger("Desktop", "MW_T", -1), placed ? 40 : -1);
+    }
+    if (command == "GENERATE")
+        QVERIFY(TestEnvironment::ReadFile(target).contains("EINR-QBRQ:LTG="));
+    else
+        QCOMPARE(outcome.failure, QString("this dialog is not available in this program: NOTHING"));
+    InstallUserInterface(nullptr);
     ParseSwitches({"/NOWTS", "/NOINFO"});
 }
 
