@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <dlfcn.h>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -37,6 +38,17 @@ void traceCreated(const char* text) {
 
 void traceQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
     TraceLine("Qt: " + text);
+}
+
+// Qt's font database, made with the application, reads the system's whole font configuration when it is
+// destroyed if no text was laid out before. A run that laid out none hands it an empty configuration.
+void dropUnreadFontConfiguration() {
+    using Create = void* (*)();
+    using SetCurrent = int (*)(void*);
+    const auto create = reinterpret_cast<Create>(dlsym(RTLD_DEFAULT, "FcConfigCreate"));
+    const auto setCurrent = reinterpret_cast<SetCurrent>(dlsym(RTLD_DEFAULT, "FcConfigSetCurrent"));
+    if (!create || !setCurrent) return;
+    if (void* empty = create()) setCurrent(empty);
 }
 } // namespace
 
@@ -129,7 +141,9 @@ int ProgramMain(int argc, char** argv, const BuildProfile& profile) {
         if (rc == 0) rc = launchOutcome.ran ? int(launchOutcome.exit) : int(LaunchExit::CommandFailed);
     }
     formMain.reset();
+    const bool windowless = launchHost && !launchHost->Window();
     launchHost.reset();
+    if (windowless) dropUnreadFontConfiguration();
     // Closed here, not by static destruction, which would run after the store's connection registry is gone.
     CloseLanguageTable();
     InstallUserInterface(nullptr);
