@@ -282,7 +282,7 @@ void TFormMain::showStartState() {
 
 void TFormMain::SetNoDatabaseState() {
     ui->edtDB->setText(Translate("(keine)"));
-    setWindowTitle(start_->ProgramTitle());
+    setWindowTitle(start_->Title());
     state_.db = MainDbState::NoDatabase;
     applyCommands();
 }
@@ -293,7 +293,7 @@ void TFormMain::SetDatabaseState(bool selected) {
     if (selected) {
         const QString name = node ? node->Name() : QString();
         ui->edtDB->setText(name);
-        setWindowTitle(ReadOnlyTitle(start_->ProgramTitle() + ": " + name, state_.readOnly));
+        setWindowTitle(ReadOnlyTitle(start_->Title() + ": " + name, state_.readOnly));
         state_.db = MainDbState::Database;
     }
     applyCommands();
@@ -583,7 +583,7 @@ void TFormMain::FormShow() {
         // Made after the run's start-up work: the window shows its outcome as a later show would.
         trace("TFormMain.FormShow, FormMain23.Handle=" + QString::number(quintptr(winId())));
         showStartState();
-        showTitle(start_->ProgramTitle());
+        showTitle(start_->Title());
         showSendMode(false);
         ReadIni();
         FirstShowDone = true;

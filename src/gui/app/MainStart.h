@@ -52,7 +52,7 @@ public:
     void SaveStateOnExit(const std::function<void(MainSettings&)>& fromWindow);
 
     const MainSettings& Settings() const { return settings_; }
-    QString ProgramTitle() const { return programTitle_; }
+    QString Title() const { return programTitle_; } // the caption without a database
     const TVer* VersionLists() const { return versionLists_.get(); }
 
 private:
