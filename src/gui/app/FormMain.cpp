@@ -549,6 +549,14 @@ void TFormMain::FormCreate() {
     StateSaved = false;
     start_->Create(windowTitle());
     showLanguage();
+    if (start_->FirstShown()) {
+        // Made after the run's start-up work: the window shows its outcome, as after a first show of its own.
+        showStartState();
+        applySettings(start_->Settings());
+        showTitle(start_->Title());
+        showSendMode(false);
+        FirstShowDone = true;
+    }
     ui->mnuExecZdvQmx2V3->setText("Start Cordavo-QMXV2.3");
     ui->mnuExecZdvQmx3V0->setText("Start Cordavo-QMXV3.0");
 }
@@ -576,17 +584,6 @@ void TFormMain::FormShow() {
     if (FirstShowDone) {
         trace("TFormMain.FormShow, FormMain23.Handle=" + QString::number(quintptr(winId())));
         ReadIni();
-        BringAppToFront();
-        return;
-    }
-    if (start_->FirstShown()) {
-        // Made after the run's start-up work: the window shows its outcome as a later show would.
-        trace("TFormMain.FormShow, FormMain23.Handle=" + QString::number(quintptr(winId())));
-        showStartState();
-        showTitle(start_->Title());
-        showSendMode(false);
-        ReadIni();
-        FirstShowDone = true;
         BringAppToFront();
         return;
     }

@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -89,6 +90,7 @@ private Q_SLOTS:
     void unattendedStartShowsTheWindowOnlyWhenPlaced();
     void unattendedRunMakesTheWindowOnlyWhenNeeded_data();
     void unattendedRunMakesTheWindowOnlyWhenNeeded();
+    void windowMadeForTheBoardEditorShowsTheOpenNode();
     void openingADatabaseReachesTheWindow();
     void commandErrorsAreReportedAndTheWindowCarriesOn();
     void wrongCommandNameFailsAtStartUp();
@@ -607,6 +609,42 @@ void TestMainWindow::unattendedStartShowsTheWindowOnlyWhenPlaced() {
     ParseSwitches({"/NOWTS", "/NOINFO"});
 }
 
+namespace {
+// A node that can be generated, in a working directory of its own, and the program started unattended on its
+// launch file, answering by rule, until the case ends.
+struct UnattendedStart {
+    NodeStoreFixture fx;
+    RuleUserInterface rules;
+    TLaunchXMLFile launch;
+    explicit UnattendedStart(const QString& command) {
+        fx.AddSmallGeneratableNode(1, "Anlage1", 7);
+        Registry::WriteString(kSettingsKey, kWorkDirValue, WithoutTrailingSlash(fx.WorkDirectory()));
+        launch.SetDatabaseName("Anlage1");
+        launch.SetCommandName(command);
+        ParseSwitches({"/NOWTS", "/NOINFO", "/SilentMode", "Launch.xml"});
+        InstallUserInterface(&rules);
+    }
+    ~UnattendedStart() {
+        InstallUserInterface(nullptr);
+        ParseSwitches({"/NOWTS", "/NOINFO"});
+    }
+    // Starts the run of the launch file; true once it has ended.
+    bool Run(LaunchRunHost& host) {
+        if (!launch.SaveToFile(fx.WorkDirectory() + "Launch.xml")) return false;
+        QSignalSpy closed(&host, &LaunchRunHost::Closed);
+        host.Start();
+        return closed.count() == 1 || closed.wait(30000);
+    }
+};
+
+int mainWindows() {
+    int n = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        n += qobject_cast<const QMainWindow*>(w) != nullptr;
+    return n;
+}
+} // namespace
+
 void TestMainWindow::unattendedRunMakesTheWindowOnlyWhenNeeded_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("position");
@@ -625,38 +663,21 @@ void TestMainWindow::unattendedRunMakesTheWindowOnlyWhenNeeded() {
     QFETCH(QString, command);
     QFETCH(QString, position);
     QFETCH(int, exit);
-    NodeStoreFixture fx;
-    fx.AddSmallGeneratableNode(1, "Anlage1", 7);
-    Registry::WriteString(kSettingsKey, kWorkDirValue, WithoutTrailingSlash(fx.WorkDirectory()));
-    QVERIFY(TestEnvironment::WriteFile(fx.WorkDirectory() + "ZDV.INI", "[Properties]\r\nOUTPUT=1\r\n"));
-    const QString target = fx.Env().Root() + "/First.amo";
-    TLaunchXMLFile launch;
-    launch.SetDatabaseName("Anlage1");
-    launch.SetCommandName(command);
-    launch.SetMainFormPosition(position);
-    launch.AddArgument("Type", "First");
-    launch.AddArgument("Net", "False");
-    launch.AddArgument("FileName", target);
-    launch.AddArgument("Name", "NOTHING");
-    QVERIFY(launch.SaveToFile(fx.WorkDirectory() + "Launch.xml"));
-    ParseSwitches({"/NOWTS", "/NOINFO", "/SilentMode", "Launch.xml"});
-    RuleUserInterface rules;
-    InstallUserInterface(&rules);
+    UnattendedStart start(command);
+    QVERIFY(TestEnvironment::WriteFile(start.fx.WorkDirectory() + "ZDV.INI", "[Properties]\r\nOUTPUT=1\r\n"));
+    const QString target = start.fx.Env().Root() + "/First.amo";
+    start.launch.SetMainFormPosition(position);
+    start.launch.AddArgument("Type", "First");
+    start.launch.AddArgument("Net", "False");
+    start.launch.AddArgument("FileName", target);
+    start.launch.AddArgument("Name", "NOTHING");
 
-    const auto mainWindows = [] {
-        int n = 0;
-        for (const QWidget* w : QApplication::topLevelWidgets())
-            n += qobject_cast<const QMainWindow*>(w) != nullptr;
-        return n;
-    };
     QCOMPARE(mainWindows(), 0);
     LaunchRunResult outcome;
     {
         const QStringList startMessages;
         LaunchRunHost host(&startMessages, &outcome);
-        QSignalSpy closed(&host, &LaunchRunHost::Closed);
-        host.Start();
-        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 30000);
+        QVERIFY(start.Run(host));
         QVERIFY2(outcome.ran, qPrintable(outcome.failure));
         QCOMPARE(int(outcome.exit), exit);
         const bool placed = !position.isEmpty();
@@ -668,7 +689,7 @@ void TestMainWindow::unattendedRunMakesTheWindowOnlyWhenNeeded() {
             // The glyphs are made by the first show.
             QVERIFY(!host.Window()->findChild<QToolButton*>("BtnInfo")->icon().isNull());
         }
-        const IniFile ini(fx.WorkDirectory() + "ZDV.INI");
+        const IniFile ini(start.fx.WorkDirectory() + "ZDV.INI");
         QCOMPARE(ini.ReadInteger("Desktop", "MW_L", -1), placed ? 50 : -1);
         QCOMPARE(ini.ReadInteger("Desktop", "MW_T", -1), placed ? 40 : -1);
     }
@@ -676,8 +697,30 @@ void TestMainWindow::unattendedRunMakesTheWindowOnlyWhenNeeded() {
         QVERIFY(TestEnvironment::ReadFile(target).contains("EINR-QBRQ:LTG="));
     else
         QCOMPARE(outcome.failure, QString("this dialog is not available in this program: NOTHING"));
-    InstallUserInterface(nullptr);
-    ParseSwitches({"/NOWTS", "/NOINFO"});
+}
+
+// The board editor needs the main window: made after the node opened, it shows that node and its commands.
+void TestMainWindow::windowMadeForTheBoardEditorShowsTheOpenNode() {
+    UnattendedStart start("OPEN_DIALOG");
+    start.launch.AddArgument("Name", "MODULES");
+    LaunchRunResult outcome;
+    LaunchRunHost host(nullptr, &outcome);
+    QString caption;
+    bool generationEnabled = false;
+    QTimer editorOpen;
+    connect(&editorOpen, &QTimer::timeout, this, [&] {
+        auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!editor || !host.Window()) return;
+        caption = host.Window()->windowTitle();
+        generationEnabled = host.Window()->IsCommandEnabled("mnuGenerateNew");
+        editor->done(QDialog::Rejected); // the board's own questions are not what this is about
+    });
+    editorOpen.start(10);
+    QVERIFY(start.Run(host));
+    QCOMPARE(int(outcome.exit), int(LaunchExit::Done));
+    QCOMPARE(outcome.command, QString("OPEN_DIALOG MODULES"));
+    QCOMPARE(caption, QString("Cordavo-QMXV7.0: Anlage1"));
+    QVERIFY(generationEnabled);
 }
 
 // Opening a node database (database layer) drives the window through the hooks it installs.
