@@ -178,8 +178,9 @@ void LoadTranslations() {
     if (!tableOpen()) return;
     try {
         copy();
+        // The folded keys serve only a system language that folds umlauts: built for it alone.
         QString unused;
-        findFolded(QString(), unused); // builds the folded keys as well
+        if (foldsUmlauts()) findFolded(QString(), unused);
     } catch (const StoreError&) {
         // Not read ahead: each translation reads the table itself then, or gives the German text.
     }
