@@ -167,10 +167,11 @@ void RecordSet::PlaceRow(Row row) {
 
 QSet<qint64> RecordSet::StoredRowsWith(const QString& field, qint64 value) {
     CheckOpen();
-    if (def_.FieldIndex(field) < 0)
-        throw StoreError(QStringLiteral("Field '%1' not found in %2").arg(field, table_));
-    SqlConnection::Lease lease(*db_.Connection(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 IS ?1")
-                                                      .arg(QuoteIdentifier(table_), QuoteIdentifier(field)));
+    const int column = def_.FieldIndex(field);
+    if (column < 0) throw StoreError(QStringLiteral("Field '%1' not found in %2").arg(field, table_));
+    SqlConnection::Lease lease(*db_.Connection(),
+                               QStringLiteral("SELECT rowid FROM %1 WHERE %2 IS ?1")
+                                   .arg(QuoteIdentifier(table_), QuoteIdentifier(def_.fields[column].name)));
     SqlStatement& st = *lease;
     st.Bind(1, QVariant(value));
     QSet<qint64> rows;
