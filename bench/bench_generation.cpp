@@ -445,9 +445,10 @@ int main(int argc, char** argv) {
     reporter.Check("first generation, 50,000 against 10,000 subscribers", "BM_FirstGeneration/50000",
                    "BM_FirstGeneration/10000", 6.0);
     bool ok = !reporter.failed;
-    ok = WholeFirstGeneration(10000, 7, 3.0) && ok;
-    ok = WholeFirstGeneration(50000, 3, 2.5) && ok;
-    ok = WholeDelta(10000, 7, 1.3) && ok;
-    ok = WholeDelta(50000, 5, 1.3) && ok;
+    // Medians of enough pairs that one run disturbed by the machine does not decide: a delta run is short.
+    ok = WholeFirstGeneration(10000, 11, 3.0) && ok;
+    ok = WholeFirstGeneration(50000, 5, 2.5) && ok;
+    ok = WholeDelta(10000, 21, 1.3) && ok;
+    ok = WholeDelta(50000, 21, 1.3) && ok;
     return ok ? 0 : 1;
 }

@@ -82,6 +82,7 @@ bool findEnglish(const QString& english, QString& text) {
 
 bool findFolded(const QString& folded, QString& text) {
     if (!state().copy.foldedBuilt) {
+        state().copy.byFolded.reserve(copy().rows.size());
         for (const LangRow& row : copy().rows) {
             QString key = row.german;
             FoldUmlauts(key);
@@ -153,11 +154,18 @@ QString translate(const QString& germanText) {
 } // namespace
 
 bool FoldUmlauts(QString& text) {
+    // Most texts hold none: found without detaching the shared text (every letter folded is above 0xC3).
+    const QChar* const begin = text.constData();
+    const QChar* const end = begin + text.size();
+    const QChar* first = begin;
+    while (first != end && first->unicode() < 0xC4)
+        ++first;
+    if (first == end) return false;
     bool changed = false;
-    for (QChar& c : text) {
+    for (QChar *c = text.data() + (first - begin), *stop = text.data() + text.size(); c != stop; ++c) {
         for (size_t i = 0; i < std::size(kUmlautLetters); ++i) {
-            if (c == kUmlautLetters[i]) {
-                c = kUmlautReplacements[i];
+            if (*c == kUmlautLetters[i]) {
+                *c = kUmlautReplacements[i];
                 changed = true;
                 break;
             }
@@ -170,8 +178,9 @@ void LoadTranslations() {
     if (!tableOpen()) return;
     try {
         copy();
+        // The folded keys serve only a system language that folds umlauts: built for it alone.
         QString unused;
-        findFolded(QString(), unused); // builds the folded keys as well
+        if (foldsUmlauts()) findFolded(QString(), unused);
     } catch (const StoreError&) {
         // Not read ahead: each translation reads the table itself then, or gives the German text.
     }

@@ -364,9 +364,9 @@ int DatabaseFormatMajor(const QString& stored) {
 
 bool DatabaseFormatAtLeast3(const QString& dbDir) {
     FolderDatabase db(dbDir);
-    RecordSet global(db, QStringLiteral("GLOBAL"));
-    global.Open();
-    return DatabaseFormatMajor(global.FieldByName("VERQMXDB").AsString()) >= 3;
+    // The one GLOBAL row's field alone: reading the whole row set costs a statement over every column.
+    return DatabaseFormatMajor(
+               db.QueryValue(QStringLiteral("SELECT VERQMXDB FROM GLOBAL LIMIT 1")).toString()) >= 3;
 }
 
 } // namespace cordavo

@@ -213,11 +213,13 @@ void RecoverPendingBatches(FolderDatabase& db) {
     const QString folder = db.Folder();
     // Every target with something of an unfinished run beside it.
     QStringList targets;
-    const QDir dir(folder);
+    // One listing for the four kinds (spelled in any case, as a name filter matches).
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.amo?*")}, QDir::Files);
     for (const char* suffix : {kMarkerSuffix, kPartSuffix, kCopyPartSuffix, kMarkerPartSuffix}) {
-        const QString end = QString::fromLatin1(suffix);
-        for (const QString& name : dir.entryList({QStringLiteral("*.amo") + end}, QDir::Files))
-            targets << folder + u'/' + name.chopped(end.size());
+        const QString end = QStringLiteral(".amo") + QString::fromLatin1(suffix);
+        for (const QString& name : names)
+            if (name.endsWith(end, Qt::CaseInsensitive))
+                targets << folder + u'/' + name.chopped(end.size() - 4);
     }
     if (targets.isEmpty()) return;
     targets.removeDuplicates();

@@ -5,6 +5,7 @@
 
 #include <QMap>
 #include <array>
+#include <mutex>
 
 namespace cordavo {
 
@@ -458,10 +459,22 @@ QString TemplateCatalogueEntry(const BuildProfile& profile, int row, int variant
     return profile.IsOlderBuild() ? olderCatalogueOnce().At(row, variant, k) : newerEntry(row, variant, k);
 }
 
+// The files are named when first asked for: a delta reads a few of the 175 templates, a first generation
+// each one many times. Copies of a set share the names, whichever thread asks.
 struct TemplateSet::Paths {
+    const BuildProfile* profile = nullptr;
+    int row = 0;
+    int variant = -1; // the set's own variant, -1 for one no catalogue holds
+    int forced = 0;   // the variant of the overlapping numbering plan
+    int language = 0;
+    QString stapelDir;
     QString defaultFile;
-    std::array<QString, kTemplateCount> own;              // the set's own variant
-    std::array<QString, kTemplateCount> virtualNumbering; // variant 8 from row 7 on, else the own
+    struct Entry {
+        std::once_flag once;
+        QString file;
+    };
+    std::array<Entry, kTemplateCount> own;              // the set's own variant
+    std::array<Entry, kTemplateCount> virtualNumbering; // variant 8 from row 7 on, else the own
 };
 
 TemplateSet::TemplateSet() : TemplateSet(0, 0, 0) {}
@@ -474,28 +487,30 @@ TemplateSet::TemplateSet(const BuildProfile& profile, int pbxVersionCode, int co
     : profile_(&profile), row_(TemplateRow(pbxVersionCode, profile)),
       variant_(cordlessVersion == 4 ? 2 : cordlessVersion), // "V2.3" shares the standard variant
       language_(amoLanguage) {
-    // Values no node holds select the default templates instead of reading outside the table.
-    const int language = language_ == 1 ? 1 : 0;
-    const int variant = variant_ >= 0 && variant_ < kTemplateVariants ? variant_ : -1;
-    const int forced = ForcedTemplateVariant(profile);
-    const QString stapelDir = stapelFolder();
     auto paths = std::make_shared<Paths>();
-    paths->defaultFile = defaultPath(stapelDir, language);
-    for (int k = 0; k < kTemplateCount; ++k) {
-        paths->own[k] = fileOf(stapelDir, TemplateCatalogueEntry(profile, row_, variant, k), language,
-                               paths->defaultFile);
-        // A node with the overlapping numbering plan takes the program's _NUN templates from UV40 on.
-        paths->virtualNumbering[k] = row_ >= 7
-                                         ? fileOf(stapelDir, TemplateCatalogueEntry(profile, row_, forced, k),
-                                                  language, paths->defaultFile)
-                                         : paths->own[k];
-    }
+    paths->profile = &profile;
+    paths->row = row_;
+    // Values no node holds select the default templates instead of reading outside the table.
+    paths->language = language_ == 1 ? 1 : 0;
+    paths->variant = variant_ >= 0 && variant_ < kTemplateVariants ? variant_ : -1;
+    paths->forced = ForcedTemplateVariant(profile);
+    paths->stapelDir = stapelFolder();
+    paths->defaultFile = defaultPath(paths->stapelDir, paths->language);
     paths_ = std::move(paths);
 }
 
 QString TemplateSet::File(int k, bool virtualNumbering) const {
     if (k < 0 || k >= kTemplateCount) return paths_->defaultFile;
-    return virtualNumbering ? paths_->virtualNumbering[k] : paths_->own[k];
+    Paths& p = *paths_;
+    // A node with the overlapping numbering plan takes the program's _NUN templates from UV40 on.
+    const bool forced = virtualNumbering && p.row >= 7;
+    Paths::Entry& entry = forced ? p.virtualNumbering[size_t(k)] : p.own[size_t(k)];
+    std::call_once(entry.once, [&] {
+        entry.file =
+            fileOf(p.stapelDir, TemplateCatalogueEntry(*p.profile, p.row, forced ? p.forced : p.variant, k),
+                   p.language, p.defaultFile);
+    });
+    return entry.file;
 }
 
 QString TemplateSet::DefaultFile() const {

@@ -249,7 +249,7 @@ private:
     int row_ = 0;
     int variant_ = 0;
     int language_ = 0;
-    std::shared_ptr<const Paths> paths_;
+    std::shared_ptr<Paths> paths_; // named on first use (see File)
 };
 
 // The layout of cordavo7's catalogue: whether the folder of a (row, variant) pair holds template k, and the

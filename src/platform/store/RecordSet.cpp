@@ -92,9 +92,11 @@ void RecordSet::Open() {
         names << QuoteIdentifier(f.name);
         marks << QStringLiteral("?");
     }
+    // Quoted once for the insert and every load: a board row has well over a hundred columns.
+    columnList_ = names.join(QLatin1Char(','));
     const QString table = QuoteIdentifier(table_);
     insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(table, names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+                     .arg(table, columnList_, marks.join(QLatin1Char(',')));
     updates_.clear();
     existsSql_ = QStringLiteral("SELECT 1 FROM %1 WHERE rowid=?").arg(table);
     deleteSql_ = QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(table);
@@ -108,14 +110,10 @@ void RecordSet::Load(qint64 keepRowid) {
     // take at most 127 arguments: wider tables (few rows, such as the boards) are read column by column.
     const bool packed = def_.fields.size() <= store_detail::kRowFunctionMaxColumns;
     if (loadSql_.isEmpty()) {
-        QStringList names;
-        for (const FieldDef& f : def_.fields)
-            names << QuoteIdentifier(f.name);
-        QString sql = packed ? QStringLiteral("SELECT rowid,%1(%2) FROM %3")
-                                   .arg(QLatin1String(store_detail::kRowFunction),
-                                        names.join(QLatin1Char(',')), QuoteIdentifier(table_))
-                             : QStringLiteral("SELECT rowid,%1 FROM %2")
-                                   .arg(names.join(QLatin1Char(',')), QuoteIdentifier(table_));
+        QString sql =
+            packed ? QStringLiteral("SELECT rowid,%1(%2) FROM %3")
+                         .arg(QLatin1String(store_detail::kRowFunction), columnList_, QuoteIdentifier(table_))
+                   : QStringLiteral("SELECT rowid,%1 FROM %2").arg(columnList_, QuoteIdentifier(table_));
         if (!filter_.isEmpty()) sql += QStringLiteral(" WHERE (%1)").arg(filter_);
         QStringList order;
         for (int c : sortColumns_)
@@ -167,6 +165,21 @@ void RecordSet::PlaceRow(Row row) {
     bof_ = eof_ = false;
 }
 
+QSet<qint64> RecordSet::StoredRowsWith(const QString& field, qint64 value) {
+    CheckOpen();
+    const int column = def_.FieldIndex(field);
+    if (column < 0) throw StoreError(QStringLiteral("Field '%1' not found in %2").arg(field, table_));
+    SqlConnection::Lease lease(*db_.Connection(),
+                               QStringLiteral("SELECT rowid FROM %1 WHERE %2 IS ?1")
+                                   .arg(QuoteIdentifier(table_), QuoteIdentifier(def_.fields[column].name)));
+    SqlStatement& st = *lease;
+    st.Bind(1, QVariant(value));
+    QSet<qint64> rows;
+    while (st.Step())
+        rows.insert(st.Value(0).toLongLong());
+    return rows;
+}
+
 bool RecordSet::FindKey(const QVariantList& keyValues) {
     CheckOpen();
     if (keyColumns_.empty()) throw StoreError(QStringLiteral("Table %1 has no primary key").arg(table_));
@@ -176,13 +189,10 @@ bool RecordSet::FindKey(const QVariantList& keyValues) {
                              .arg(keyColumns_.size())
                              .arg(keyValues.size()));
     BeforeMove();
-    std::vector<QVariant> probeValues(columns_.size());
-    for (size_t i = 0; i < keyColumns_.size(); ++i)
-        probeValues[keyColumns_[i]] = ConvertForColumn(keyColumns_[i], keyValues[int(i)]);
     store_detail::RowPacker packer;
     packer.Begin(int(columns_.size()));
-    for (int c : keyColumns_)
-        packer.SetVariant(c, probeValues[c]);
+    for (size_t i = 0; i < keyColumns_.size(); ++i)
+        packer.SetVariant(keyColumns_[i], ConvertForColumn(keyColumns_[i], keyValues[int(i)]));
     const Row probe{0, reinterpret_cast<const quint64*>(packer.Data())};
     auto keyEqual = [&](const Row& r) {
         for (int c : keyColumns_)

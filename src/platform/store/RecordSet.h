@@ -1,5 +1,8 @@
 #pragma once
+
 #include "platform/store/ResultSet.h"
+
+#include <QSet>
 
 #include <QVariantList>
 #include <string>
@@ -60,6 +63,9 @@ public:
 
     // Finds the row with these primary-key values (in key order); false (position unchanged) when none.
     bool FindKey(const QVariantList& keyValues);
+    // The rowids whose stored field holds value, read in one statement: the read rows may be older than the
+    // table (rows written by plain statements since).
+    QSet<qint64> StoredRowsWith(const QString& field, qint64 value);
 
     void Append(); // a new blank row; Post() stores it
     void Insert() { Append(); }
@@ -93,6 +99,7 @@ private:
     std::vector<int> autoincColumns_;
     // The statements' texts: they are prepared once per connection (its statement cache), not per set.
     QString insertSql_;
+    QString columnList_; // the quoted columns in table order
     // An edit writes only the fields set since Edit(): one UPDATE per set of fields, keyed by a '0'/'1' per
     // column. Other fields keep what the row holds in the table, even when another handle changed them
     // meanwhile (this set shows that after Refresh()).

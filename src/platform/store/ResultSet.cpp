@@ -152,6 +152,10 @@ QVariant Field::Value() const {
 }
 
 bool Field::IsNull() const {
+    // Fast path: the stored cell tells without building its value.
+    if (set_ && set_->state_ == ResultSet::State::Browse)
+        return set_->rows_.empty() ||
+               set_->CellAt(set_->rows_[set_->cur_], column_).kind == ResultSet::Cell::Null;
     return Value().isNull();
 }
 

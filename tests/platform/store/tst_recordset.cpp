@@ -71,6 +71,7 @@ private slots:
     void deleteMovesToNextRow();
     void filterWithBoundValues();
     void refreshSeesOtherWriters();
+    void storedRowsFollowTheTable();
     void postWritesOnlyTheFieldsSet();
     void postOfHeldValuesWritesNothing();
     void readOnlyDatabaseRefusesWrites();
@@ -470,6 +471,33 @@ void TestRecordSet::refreshSeesOtherWriters() {
     rs.Edit();
     rs.FieldByName("Name").SetAsString("x");
     QVERIFY_THROWS_EXCEPTION(StoreError, rs.Post());
+}
+
+// The rows holding a value are those of the table, not of a read copy that plain statements have passed by.
+void TestRecordSet::storedRowsFollowTheTable() {
+    RecordSet rs(db_, "USER");
+    rs.Open();
+    for (const char* nr : {"1", "2", "3"})
+        AddUser(rs, nr, 1, 88, 1);
+    db_.Exec("UPDATE USER SET Status = 1");
+    rs.Refresh();
+    auto rowidOf = [&rs](const char* nr) {
+        rs.FindKey({nr});
+        return rs.RowId();
+    };
+    const qint64 one = rowidOf("1");
+    const qint64 two = rowidOf("2");
+    FolderDatabase other(db_.Folder());
+    other.Exec("UPDATE USER SET Status = 2 WHERE Rufnummer = '2'");
+    other.Exec("UPDATE USER SET Status = NULL WHERE Rufnummer = '3'");
+    other.Exec("INSERT INTO USER (Rufnummer, Status) VALUES ('4', 1)");
+    QCOMPARE(rs.RecordCount(), 3); // the read copy still says 1 for "2" and "3"
+    const QSet<qint64> atOne = rs.StoredRowsWith("status", 1);
+    QCOMPARE(atOne.size(), 2);
+    QVERIFY(atOne.contains(one));
+    QVERIFY(!atOne.contains(two));
+    QCOMPARE(rs.StoredRowsWith("Status", 2), QSet<qint64>{two});
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.StoredRowsWith("NoSuchField", 1));
 }
 
 // A post writes the fields set since Edit and leaves the others as the table holds them, also when another
