@@ -245,7 +245,12 @@ void BM_FirstGeneration(benchmark::State& state) {
     }
     state.counters["lines"] = double(node.batch.count('\n'));
 }
-BENCHMARK(BM_FirstGeneration)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstGeneration)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_FirstGeneration)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same first generation by cordavo3 of a node of its own generation.
@@ -263,7 +268,12 @@ void BM_OlderFirstGeneration(benchmark::State& state) {
     }
     state.counters["lines"] = double(node.batch.count('\n'));
 }
-BENCHMARK(BM_OlderFirstGeneration)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OlderFirstGeneration)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Reads every field of the rows the generation reads (global, boards, base stations, subscribers) and writes
 // as many bytes as the batch of the same node.
@@ -302,7 +312,12 @@ void BM_ReadRowsWriteBytes(benchmark::State& state) {
     }
 }
 // Short: more runs keep its noise out of the ratio.
-BENCHMARK(BM_ReadRowsWriteBytes)->Arg(10000)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadRowsWriteBytes)
+    ->Arg(10000)
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // --- The whole program, started unattended as a sibling build or a script starts it ---
 

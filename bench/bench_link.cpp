@@ -84,7 +84,7 @@ void BM_BatchExecution(benchmark::State& state) {
     state.counters["lines/s"] =
         benchmark::Counter(double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BatchExecution)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BatchExecution)->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PosixSocketClient(benchmark::State& state) {
     const std::string line = kCommand.toStdString() + "\r\n";
@@ -106,7 +106,7 @@ void BM_PosixSocketClient(benchmark::State& state) {
     state.counters["lines/s"] =
         benchmark::Counter(double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PosixSocketClient)->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PosixSocketClient)->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

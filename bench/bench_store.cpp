@@ -73,7 +73,7 @@ void BM_RecordSetScan(benchmark::State& state) {
     }
 }
 // Repeated, the fastest run of each counting: on a busy machine one run's ratio is mostly noise.
-BENCHMARK(BM_RecordSetScan)->Arg(10000)->Arg(100000)->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordSetScan)->Arg(10000)->Arg(100000)->Repetitions(9)->Unit(benchmark::kMillisecond);
 
 void BM_PlainSqliteScan(benchmark::State& state) {
     Fixture& f = Data(int(state.range(0)));
@@ -91,7 +91,7 @@ void BM_PlainSqliteScan(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-BENCHMARK(BM_PlainSqliteScan)->Arg(10000)->Arg(100000)->Repetitions(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSqliteScan)->Arg(10000)->Arg(100000)->Repetitions(9)->Unit(benchmark::kMillisecond);
 
 void BM_KeyedLookup(benchmark::State& state) {
     Fixture& f = Data(100000);
