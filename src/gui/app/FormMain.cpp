@@ -63,17 +63,21 @@ namespace cordavo {
 
 namespace {
 void trace(const QString& text) {
-    if (Program().IsSwitchSet(Switch::Trace)) TraceLine(text);
+    StartTrace(text);
 }
 
 QRect screenRect() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    return MainScreenRect();
 }
-
 } // namespace
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()) {
+TFormMain::TFormMain(QWidget* parent) : TFormMain(nullptr, parent) {}
+
+TFormMain::TFormMain(MainStart& start, QWidget* parent) : TFormMain(&start, parent) {}
+
+TFormMain::TFormMain(MainStart* start, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()),
+      ownStart_(start ? nullptr : std::make_unique<MainStart>()), start_(start ? start : ownStart_.get()) {
     ui->setupUi(this);
     setWindowIcon(QIcon(ProgramLogo(64)));
     ui->Bevel1->installEventFilter(this);
@@ -264,18 +268,21 @@ void TFormMain::applyCommands() {
 // Enabling states
 
 void TFormMain::ZDVInit() {
+    showStartState();
+    Program().Settings().AddDefaults();
+}
+
+void TFormMain::showStartState() {
     state_.db = MainDbState::Start;
     state_.olderBuild = Program().IsSwitchSet(Switch::OlderGeneration);
     state_.developer = Program().IsSwitchSet(Switch::Developer);
     state_.bothSubscriberEditors = Program().IsSwitchSet(Switch::BothSubscriberEditors);
     applyCommands();
-    SplashPending = true;
-    Program().Settings().AddDefaults();
 }
 
 void TFormMain::SetNoDatabaseState() {
     ui->edtDB->setText(Translate("(keine)"));
-    setWindowTitle(programTitle_);
+    setWindowTitle(start_->Title());
     state_.db = MainDbState::NoDatabase;
     applyCommands();
 }
@@ -286,7 +293,7 @@ void TFormMain::SetDatabaseState(bool selected) {
     if (selected) {
         const QString name = node ? node->Name() : QString();
         ui->edtDB->setText(name);
-        setWindowTitle(ReadOnlyTitle(programTitle_ + ": " + name, state_.readOnly));
+        setWindowTitle(ReadOnlyTitle(start_->Title() + ": " + name, state_.readOnly));
         state_.db = MainDbState::Database;
     }
     applyCommands();
@@ -402,8 +409,7 @@ void TFormMain::SetOutputMode(bool toFile) {
 }
 
 void TFormMain::ChangeSendAMO(bool direct) {
-    ui->mnuVonLinkora->setChecked(!direct);
-    ui->mnuVonZDV->setChecked(direct);
+    showSendMode(direct);
     Program().Settings().WriteInteger("Properties", "AMOSTAPEL", ui->mnuVonLinkora->isChecked() ? 0 : 1);
 }
 
@@ -486,6 +492,10 @@ void TFormMain::LoadLanguageSetting() {
 void TFormMain::SetLanguage(int language) {
     Feedback fb = UserFeedback();
     cordavo::SetLanguage(language, fb);
+    showLanguage();
+}
+
+void TFormMain::showLanguage() {
     InstallQtTranslations(Program().LanguageIndex);
     const bool english = Program().LanguageIndex == 1;
     ui->mnuGerman->setChecked(!english);
@@ -497,42 +507,39 @@ void TFormMain::SetLanguage(int language) {
 }
 
 void TFormMain::ReadIni() {
-    TFormStart* start = windows_.Find<TFormStart>();
-    settings_ = Program().Settings().ReadMain();
-    ui->mnuPexon->setChecked(settings_.OutputToPbx);
-    ui->mnuFile->setChecked(!settings_.OutputToPbx);
-    ui->mnuVonLinkora->setChecked(!settings_.SendDirect);
-    ui->mnuVonZDV->setChecked(settings_.SendDirect);
+    start_->ReadIni([this](const MainSettings& settings) { applySettings(settings); });
+}
+
+void TFormMain::applySettings(const MainSettings& settings) {
+    ui->mnuPexon->setChecked(settings.OutputToPbx);
+    ui->mnuFile->setChecked(!settings.OutputToPbx);
+    ui->mnuVonLinkora->setChecked(!settings.SendDirect);
+    ui->mnuVonZDV->setChecked(settings.SendDirect);
 
     const QRect screen = screenRect();
     const int menuHeight = menuBar()->sizeHint().height();
     const int frame = frameGeometry().height() - geometry().height();
-    const MainWindowPlacement p = PlaceMainWindow(settings_, screen, toolBarHeight(), menuHeight + frame);
+    const MainWindowPlacement p = PlaceMainWindow(settings, screen, toolBarHeight(), menuHeight + frame);
     resize(p.width, p.clientHeight + menuHeight);
     FormResize();
     move(p.left, p.top);
-
-    const QSize runner =
-        FitWindowSize(settings_.BatchRunnerWidth, settings_.BatchRunnerHeight, {400, 330}, screen);
-    settings_.BatchRunnerWidth = runner.width();
-    settings_.BatchRunnerHeight = runner.height();
-    if (start) start->CheckBoxStart()->setChecked(settings_.ShowInfo);
-    ReloadWorkingDir();
+    if (TFormStart* start = windows_.Find<TFormStart>())
+        start->CheckBoxStart()->setChecked(settings.ShowInfo);
 }
 
-void TFormMain::WriteIni() {
-    TFormStart* start = windows_.Find<TFormStart>();
-    MainSettings s = settings_;
-    s.Language = Program().LanguageIndex == 1 ? 1 : 0;
+void TFormMain::shownSettings(MainSettings& s) const {
     s.OutputToPbx = ui->mnuPexon->isChecked();
     s.SendDirect = !ui->mnuVonLinkora->isChecked();
     s.MainWidth = width();
     s.MainHeight = height();
     s.MainLeft = x();
     s.MainTop = y();
-    if (start) s.ShowInfo = start->CheckBoxStart()->isChecked();
-    KeepLinkWindowSettings(s);
-    Program().Settings().WriteMain(s);
+    if (const TFormStart* start = windows_.Find<TFormStart>())
+        s.ShowInfo = start->CheckBoxStart()->isChecked();
+}
+
+void TFormMain::WriteIni() {
+    start_->WriteIni([this](MainSettings& s) { shownSettings(s); });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -540,17 +547,16 @@ void TFormMain::WriteIni() {
 
 void TFormMain::FormCreate() {
     StateSaved = false;
-    if (Program().IsSwitchSet(Switch::Trace)) {
-        const QString workDir = GetWorkDir();
-        const QDateTime now = QDateTime::currentDateTime();
-        StartTraceLog(workDir + "zdvlog23.txt", "Start " + QCoreApplication::applicationFilePath() + " - " +
-                                                    now.toString("dd.MM.yyyy") + " " +
-                                                    now.toString("HH:mm:ss"));
-        trace("TFormMain.FormCreate");
-        trace(windowTitle() +
-              "  Application.Handle = " + QString::number(QCoreApplication::applicationPid()));
+    start_->Create(windowTitle());
+    showLanguage();
+    if (start_->FirstShown()) {
+        // Made after the run's start-up work: the window shows its outcome, as after a first show of its own.
+        showStartState();
+        applySettings(start_->Settings());
+        showTitle(start_->Title());
+        showSendMode(false);
+        FirstShowDone = true;
     }
-    LoadLanguageSetting();
     ui->mnuExecZdvQmx2V3->setText("Start Cordavo-QMXV2.3");
     ui->mnuExecZdvQmx3V0->setText("Start Cordavo-QMXV3.0");
 }
@@ -575,61 +581,48 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 void TFormMain::FormShow() {
-    trace("TFormMain.FormShow, FormMain23.Handle=" + QString::number(quintptr(winId())));
     if (FirstShowDone) {
+        trace("TFormMain.FormShow, FormMain23.Handle=" + QString::number(quintptr(winId())));
         ReadIni();
         BringAppToFront();
         return;
     }
-    ZDVInit();
-    trace("TFormMain.ZDVInit done");
-    ReadIni();
-    trace("TFormMain.ReadIni done");
-    MakePrtklDir();
-    trace("MakePrtklDir done");
-    DebugLogEnabled = false;
-    versionLists_ = std::make_unique<TVer>(Program());
-    trace("TVer.create done");
-
-    QString error;
-    if (Program().IsSwitchSet(Switch::TerminalServer) && !PathExists(WorkDataDir())) {
-        ui->LabelStat->setText(Translate(
-            "Erstaufruf der benutzereigenen Cordavo-Datenbank mit WTS.Datenbank wird eingerichtet."));
-        ui->LabelStat->show();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const DataFolderSeed seeded = SeedUserDataFolder(true, error);
+    MainStart::Window steps;
+    steps.Handle = QString::number(quintptr(winId()));
+    steps.StartState = [this] {
+        showStartState();
+        SplashPending = true;
+    };
+    steps.PlaceWindow = [this](const MainSettings& settings) { applySettings(settings); };
+    steps.ShowStatus = [this](const QString& text) {
+        if (!text.isEmpty()) {
+            ui->LabelStat->setText(text);
+            ui->LabelStat->show();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            return;
+        }
         QApplication::restoreOverrideCursor();
         ui->LabelStat->clear();
         ui->LabelStat->hide();
-        if (seeded == DataFolderSeed::CreateFailed || seeded == DataFolderSeed::CopyFailed) {
-            ShowMsg(error, MessageKind::Error, BtnOk, false);
-            // An unattended run still runs, so that it ends and says why it could not work.
-            if (Program().IsSwitchSet(Switch::SilentMode))
-                QMetaObject::invokeMethod(this, &TFormMain::WmRunLaunchFile, Qt::QueuedConnection);
-            return;
-        }
-    } else if (!Program().IsSwitchSet(Switch::TerminalServer)) {
-        HandleFirstRunMarker();
-    }
+    };
+    steps.ShowTitle = [this](const QString& title) { showTitle(title); };
+    steps.ShowSendMode = [this] { showSendMode(false); };
+    DebugLogEnabled = false;
+    FirstShowDone = start_->FirstShow(steps, [self = QPointer<TFormMain>(this)] {
+        if (self) self->WmRunLaunchFile();
+    });
+}
 
+void TFormMain::showTitle(const QString& title) {
     ui->mnuExecZdvQmx7V0->setText("Start Cordavo-QMXV7.0");
-    // Older-generation mode is the switch's: the newer program started with /V30 has it too.
-    programTitle_ = BuildProfile::TitleFor(Program().IsSwitchSet(Switch::OlderGeneration));
     if (Program().IsSwitchSet(Switch::OlderGeneration))
         ui->mnuExecZdvQmx3V0->setText("Start Cordavo-QMXV3.0");
-    setWindowTitle(programTitle_);
-    ChangeSendAMO(false);
-    trace("TFormMain.ChangeSendAMO done");
-    BringAppToFront();
-    FirstShowDone = true;
-    trace("TFormMain.FormShow done");
-    // WM_RUN_LAUNCH_FILE: runs once the show has finished.
-    QMetaObject::invokeMethod(this, &TFormMain::WmRunLaunchFile, Qt::QueuedConnection);
-    StartHelpGidCleanup();
-    // The trace settings offer the line card's trace points of the program folder.
-    QString traceError;
-    if (!LoadTracePoints(Program().ProgramFolder() + "TracePoints.txt", &traceError) || !traceError.isEmpty())
-        ShowMsg(traceError, MessageKind::Error, BtnOk, false);
+    setWindowTitle(title);
+}
+
+void TFormMain::showSendMode(bool direct) {
+    ui->mnuVonLinkora->setChecked(!direct);
+    ui->mnuVonZDV->setChecked(direct);
 }
 
 void TFormMain::WmRunLaunchFile() {
@@ -713,9 +706,7 @@ void TFormMain::FormClose() {
 
 void TFormMain::SaveStateOnExit() {
     StateSaved = true;
-    versionLists_.reset();
-    WriteIni();
-    if (GetProgramDir() == WithTrailingSlash(GetWorkingDir())) SaveDBZdvNet();
+    start_->SaveStateOnExit([this](MainSettings& s) { shownSettings(s); });
     if (DebugLogEnabled) debugLog_.Close();
 }
 

@@ -2,6 +2,7 @@
 #include "core/app/DebugLog.h"
 #include "core/app/MainCommands.h"
 #include "core/base/Settings.h"
+#include "gui/app/MainStart.h"
 #include "gui/base/MainWindowItems.h"
 #include "gui/base/WindowOwner.h"
 #include "platform/ipc/RunningCopies.h"
@@ -37,6 +38,9 @@ class TFormMain : public QMainWindow, public MainWindowItems {
     Q_OBJECT
 public:
     explicit TFormMain(QWidget* parent = nullptr);
+    // A window made during a run whose start-up work (start) is done already: it shows the state of that
+    // work and does not run it again. start outlives the window.
+    explicit TFormMain(MainStart& start, QWidget* parent = nullptr);
     ~TFormMain() override;
 
     // Enabling states: the window keeps its state and shows every command as the main command table says.
@@ -93,7 +97,7 @@ public:
     // True once the shutdown save has run or is about to run; it must run once per process.
     bool StateSaved = false;
     // The version names and lists the dialogs offer: from the first show to the shutdown save.
-    const TVer* VersionLists() const { return versionLists_.get(); }
+    const TVer* VersionLists() const { return start_->VersionLists(); }
 
     // Help and about.
     void ShowAbout();
@@ -195,16 +199,22 @@ private:
     bool refusedDuringWork();
 
     std::unique_ptr<Ui::TFormMain> ui;
-    std::unique_ptr<TVer> versionLists_;
-    QString programTitle_; // the caption without a database
+    std::unique_ptr<MainStart> ownStart_;
+    MainStart* start_;
     bool FirstShowDone = false;
+    TFormMain(MainStart* start, QWidget* parent);
+    // What the window shows of the start-up work.
+    void showStartState();
+    void showLanguage();
+    void showTitle(const QString& title);
+    void showSendMode(bool direct);
+    void applySettings(const MainSettings& settings);
+    void shownSettings(MainSettings& settings) const;
     // The tool buttons' glyphs and the translated texts wait for the first show in an unattended run.
     bool decorationPending_ = false;
     void decorate();
     MainWindowState state_;
     QSet<QString> wired_;
-    // The settings as last read; the windows that own some of them keep theirs here until they exist.
-    MainSettings settings_;
     QPointer<THelpWindow> help_;
     RunningCopies copies_;
     DebugLogFile debugLog_;

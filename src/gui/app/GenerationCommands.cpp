@@ -147,6 +147,23 @@ bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta, boo
     return RunGeneration(main, session, delta, false, upgradeBatch);
 }
 
+bool RunUnattendedGeneration(NodeSession* session, bool delta, bool upgradeBatch) {
+    if (!session) return false;
+    TGenerationDriver& driver = NodeGenerationDriver(*session);
+    driver.OutputToPbx = false;
+    // Nobody watches and nothing else runs meanwhile: no thread to hand the work to, no progress to draw.
+    driver.OnShowProgress = nullptr;
+    driver.OnSetProgress = nullptr;
+    driver.OnHideProgress = nullptr;
+    driver.ExecuteTempBatch = nullptr;
+    GenerationRequest request = WindowGenerationRequest();
+    request.UpgradeBatch = upgradeBatch;
+    bool done = false;
+    RunCommand(
+        [&] { done = delta ? driver.StartDeltaGeneration(request) : driver.StartFirstGeneration(request); });
+    return done;
+}
+
 namespace {
 
 // A small batch of one node: written and handed on here, the runner showing every line of the send.

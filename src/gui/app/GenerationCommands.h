@@ -15,6 +15,10 @@ void WireGenerationCommands(TFormMain* main);
 // handed on (false without a session).
 bool RunGenerationCommand(TFormMain* main, NodeSession* session, bool delta, bool upgradeBatch = false);
 
+// The same generation of an unattended run that shows no window, its batch going to a file: it runs on the
+// calling thread, shows no progress and answers every question by rule.
+bool RunUnattendedGeneration(NodeSession* session, bool delta, bool upgradeBatch = false);
+
 // Writes the direct batch of session's node (the base-station port commands of all boards) and sends it or
 // saves it by the main window's output mode; true when it was written and handed on.
 bool RunDirectBatchCommand(TFormMain* main, NodeSession* session);

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <dlfcn.h>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -37,6 +38,17 @@ void traceCreated(const char* text) {
 
 void traceQtMessage(QtMsgType, const QMessageLogContext&, const QString& text) {
     TraceLine("Qt: " + text);
+}
+
+// Qt's font database, made with the application, reads the system's whole font configuration when it is
+// destroyed if no text was laid out before. A run that laid out none hands it an empty configuration.
+void dropUnreadFontConfiguration() {
+    using Create = void* (*)();
+    using SetCurrent = int (*)(void*);
+    const auto create = reinterpret_cast<Create>(dlsym(RTLD_DEFAULT, "FcConfigCreate"));
+    const auto setCurrent = reinterpret_cast<SetCurrent>(dlsym(RTLD_DEFAULT, "FcConfigSetCurrent"));
+    if (!create || !setCurrent) return;
+    if (void* empty = create()) setCurrent(empty);
 }
 } // namespace
 
@@ -85,9 +97,15 @@ int ProgramMain(int argc, char** argv, const BuildProfile& profile) {
     SetupPrivateDir();
 
     // The main window owns the other start-up forms; they go with it. Its first paint closes the splash.
-    // An unattended run shows neither the splash nor the about box and the introduction: they are not made.
+    // An unattended run shows neither the splash nor the about box and the introduction: they are not made,
+    // nor the main window until the launch file needs it.
     const bool unattended = Program().IsSwitchSet(Switch::SilentMode);
-    auto formMain = std::make_unique<TFormMain>();
+    std::unique_ptr<LaunchRunHost> launchHost;
+    std::unique_ptr<TFormMain> formMain;
+    if (unattended)
+        launchHost = std::make_unique<LaunchRunHost>(&startMessages, &launchOutcome);
+    else
+        formMain = std::make_unique<TFormMain>();
     if (!unattended) {
         formMain->Windows().Keep(new TFormInit)->show();
         formMain->Windows().Keep(new TFormInfo);
@@ -104,13 +122,15 @@ int ProgramMain(int argc, char** argv, const BuildProfile& profile) {
 
     // Closing the main window ends the program, whatever other window is still open.
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(formMain.get(), &TFormMain::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
-    InstallLaunchRun(formMain.get(), &startMessages, &launchOutcome);
-    // Unattended, the main window is shown only when the launch file places it.
-    if (unattended)
-        formMain->StartUnshown();
-    else
+    if (unattended) {
+        QObject::connect(launchHost.get(), &LaunchRunHost::Closed, &app, &QApplication::quit,
+                         Qt::QueuedConnection);
+        launchHost->Start();
+    } else {
+        QObject::connect(formMain.get(), &TFormMain::Closed, &app, &QApplication::quit, Qt::QueuedConnection);
+        InstallLaunchRun(formMain.get(), &startMessages, &launchOutcome);
         formMain->show();
+    }
     int rc = QApplication::exec();
     // The open node closes with the main window: its driver holds callbacks into the window.
     SetCurrentNode(nullptr);
@@ -121,6 +141,9 @@ int ProgramMain(int argc, char** argv, const BuildProfile& profile) {
         if (rc == 0) rc = launchOutcome.ran ? int(launchOutcome.exit) : int(LaunchExit::CommandFailed);
     }
     formMain.reset();
+    const bool windowless = launchHost && !launchHost->Window();
+    launchHost.reset();
+    if (windowless) dropUnreadFontConfiguration();
     // Closed here, not by static destruction, which would run after the store's connection registry is gone.
     CloseLanguageTable();
     InstallUserInterface(nullptr);

@@ -1,4 +1,5 @@
 #include "StartedMainWindow.h"
+#include "core/app/LaunchFile.h"
 #include "core/base/MainSession.h"
 #include "core/base/Settings.h"
 #include "core/base/Switches.h"
@@ -12,18 +13,24 @@
 #include "gui/app/FormStart.h"
 #include "gui/app/MainWindowLaunchRun.h"
 #include "platform/files/IniFile.h"
+#include "platform/files/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/store/StoreError.h"
+#include "platform/ui/RuleUserInterface.h"
+#include "support/NodeStoreFixture.h"
 #include "support/OpenNode.h"
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -81,6 +88,9 @@ private Q_SLOTS:
     void laterShowRereadsSettingsOnly();
     void launchFileRunsOnceAfterTheFirstShow();
     void unattendedStartShowsTheWindowOnlyWhenPlaced();
+    void unattendedRunMakesTheWindowOnlyWhenNeeded_data();
+    void unattendedRunMakesTheWindowOnlyWhenNeeded();
+    void windowMadeForTheBoardEditorShowsTheOpenNode();
     void openingADatabaseReachesTheWindow();
     void commandErrorsAreReportedAndTheWindowCarriesOn();
     void wrongCommandNameFailsAtStartUp();
@@ -597,6 +607,120 @@ void TestMainWindow::unattendedStartShowsTheWindowOnlyWhenPlaced() {
         w.close();
     }
     ParseSwitches({"/NOWTS", "/NOINFO"});
+}
+
+namespace {
+// A node that can be generated, in a working directory of its own, and the program started unattended on its
+// launch file, answering by rule, until the case ends.
+struct UnattendedStart {
+    NodeStoreFixture fx;
+    RuleUserInterface rules;
+    TLaunchXMLFile launch;
+    explicit UnattendedStart(const QString& command) {
+        fx.AddSmallGeneratableNode(1, "Anlage1", 7);
+        Registry::WriteString(kSettingsKey, kWorkDirValue, WithoutTrailingSlash(fx.WorkDirectory()));
+        launch.SetDatabaseName("Anlage1");
+        launch.SetCommandName(command);
+        ParseSwitches({"/NOWTS", "/NOINFO", "/SilentMode", "Launch.xml"});
+        InstallUserInterface(&rules);
+    }
+    ~UnattendedStart() {
+        InstallUserInterface(nullptr);
+        ParseSwitches({"/NOWTS", "/NOINFO"});
+    }
+    // Starts the run of the launch file; true once it has ended.
+    bool Run(LaunchRunHost& host) {
+        if (!launch.SaveToFile(fx.WorkDirectory() + "Launch.xml")) return false;
+        QSignalSpy closed(&host, &LaunchRunHost::Closed);
+        host.Start();
+        return closed.count() == 1 || closed.wait(30000);
+    }
+};
+
+int mainWindows() {
+    int n = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        n += qobject_cast<const QMainWindow*>(w) != nullptr;
+    return n;
+}
+} // namespace
+
+void TestMainWindow::unattendedRunMakesTheWindowOnlyWhenNeeded_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("position");
+    QTest::addColumn<int>("exit");
+    QTest::newRow("generation into a file") << "GENERATE"
+                                            << "" << int(LaunchExit::Done);
+    QTest::newRow("dialog this program lacks") << "OPEN_DIALOG"
+                                               << "" << int(LaunchExit::CommandFailed);
+    QTest::newRow("window placed") << "OPEN_DIALOG"
+                                   << "40x50" << int(LaunchExit::CommandFailed);
+}
+
+// A run makes no main window unless its launch file places it: a generation into a file and a dialog this
+// program does not have need none; a placed window is shown where the file says and saved from there.
+void TestMainWindow::unattendedRunMakesTheWindowOnlyWhenNeeded() {
+    QFETCH(QString, command);
+    QFETCH(QString, position);
+    QFETCH(int, exit);
+    UnattendedStart start(command);
+    QVERIFY(TestEnvironment::WriteFile(start.fx.WorkDirectory() + "ZDV.INI", "[Properties]\r\nOUTPUT=1\r\n"));
+    const QString target = start.fx.Env().Root() + "/First.amo";
+    start.launch.SetMainFormPosition(position);
+    start.launch.AddArgument("Type", "First");
+    start.launch.AddArgument("Net", "False");
+    start.launch.AddArgument("FileName", target);
+    start.launch.AddArgument("Name", "NOTHING");
+
+    QCOMPARE(mainWindows(), 0);
+    LaunchRunResult outcome;
+    {
+        const QStringList startMessages;
+        LaunchRunHost host(&startMessages, &outcome);
+        QVERIFY(start.Run(host));
+        QVERIFY2(outcome.ran, qPrintable(outcome.failure));
+        QCOMPARE(int(outcome.exit), exit);
+        const bool placed = !position.isEmpty();
+        // A window made during the run stays until the host goes.
+        QCOMPARE(mainWindows(), placed ? 1 : 0);
+        QCOMPARE(host.Window() != nullptr, placed);
+        if (placed) {
+            QCOMPARE(host.Window()->pos(), QPoint(50, 40));
+            // The glyphs are made by the first show.
+            QVERIFY(!host.Window()->findChild<QToolButton*>("BtnInfo")->icon().isNull());
+        }
+        const IniFile ini(start.fx.WorkDirectory() + "ZDV.INI");
+        QCOMPARE(ini.ReadInteger("Desktop", "MW_L", -1), placed ? 50 : -1);
+        QCOMPARE(ini.ReadInteger("Desktop", "MW_T", -1), placed ? 40 : -1);
+    }
+    if (command == "GENERATE")
+        QVERIFY(TestEnvironment::ReadFile(target).contains("EINR-QBRQ:LTG="));
+    else
+        QCOMPARE(outcome.failure, QString("this dialog is not available in this program: NOTHING"));
+}
+
+// The board editor needs the main window: made after the node opened, it shows that node and its commands.
+void TestMainWindow::windowMadeForTheBoardEditorShowsTheOpenNode() {
+    UnattendedStart start("OPEN_DIALOG");
+    start.launch.AddArgument("Name", "MODULES");
+    LaunchRunResult outcome;
+    LaunchRunHost host(nullptr, &outcome);
+    QString caption;
+    bool generationEnabled = false;
+    QTimer editorOpen;
+    connect(&editorOpen, &QTimer::timeout, this, [&] {
+        auto* editor = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!editor || !host.Window()) return;
+        caption = host.Window()->windowTitle();
+        generationEnabled = host.Window()->IsCommandEnabled("mnuGenerateNew");
+        editor->done(QDialog::Rejected); // the board's own questions are not what this is about
+    });
+    editorOpen.start(10);
+    QVERIFY(start.Run(host));
+    QCOMPARE(int(outcome.exit), int(LaunchExit::Done));
+    QCOMPARE(outcome.command, QString("OPEN_DIALOG MODULES"));
+    QCOMPARE(caption, QString("Cordavo-QMXV7.0: Anlage1"));
+    QVERIFY(generationEnabled);
 }
 
 // Opening a node database (database layer) drives the window through the hooks it installs.
