@@ -14,9 +14,10 @@ struct LangRow {
     QString english;
 };
 
-// The language table in memory: read whole on the first look-up after each opening, so that a translation
-// costs a hash look-up and no query. German key -> its row; English text -> the first row (table order) with
-// that text; folded German key -> the first row with that folded key (built on the first folded look-up).
+// The language table in memory: read whole once a run translates more than a few texts, so that a
+// translation costs a hash look-up and no query. German key -> its row; English text -> the first row (table
+// order) with that text; folded German key -> the first row with that folded key (built on the first folded
+// look-up).
 struct LangCopy {
     QList<LangRow> rows; // table order
     QHash<QString, LangRow> byGerman;
@@ -24,6 +25,7 @@ struct LangCopy {
     QHash<QString, LangRow> byFolded;
     bool loaded = false;
     bool foldedBuilt = false;
+    int directLookups = 0; // look-ups in the table itself before the copy was read
 };
 
 // What Translation keeps for a program run.

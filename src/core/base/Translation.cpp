@@ -11,11 +11,13 @@
 #include "platform/ui/UserInterface.h"
 #include "platform/ui/WorkerRun.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QThread>
 
 namespace cordavo {
 
@@ -63,8 +65,29 @@ QString inLanguage(const LangRow& row) {
     return Program().LanguageIndex == 1 ? row.english : row.german;
 }
 
+// Before the copy is read, the first few look-ups ask the table itself: a run that translates a handful of
+// texts (an unattended generation) does not read all of it. Only on the thread that opened the table; work
+// beside the windows has the copy read before it starts (LoadTranslations).
+constexpr int kDirectLookups = 16;
+
+bool lookUpInTable() {
+    LangCopy& c = state().copy;
+    if (c.loaded || c.directLookups >= kDirectLookups) return false;
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) return false;
+    ++c.directLookups;
+    return true;
+}
+
 // Look-up of a German key; false when there is no such row.
 bool findGerman(const QString& german, QString& text) {
+    if (lookUpInTable()) {
+        const QVariant english = langTable().QueryValue(
+            QStringLiteral("SELECT coalesce(Englisch, '') FROM LANG WHERE Deutsch = ?"), {german});
+        if (!english.isValid()) return false;
+        text = Program().LanguageIndex == 1 ? english.toString() : german;
+        return true;
+    }
     const auto it = copy().byGerman.constFind(german);
     if (it == copy().byGerman.constEnd()) return false;
     text = inLanguage(*it);
@@ -74,6 +97,15 @@ bool findGerman(const QString& german, QString& text) {
 // The first row (table order) whose Englisch is the text.
 bool findEnglish(const QString& english, QString& text) {
     if (english.isEmpty()) return false; // a blank Englisch is no text
+    if (lookUpInTable()) {
+        const QVariant german = langTable().QueryValue(
+            QStringLiteral(
+                "SELECT coalesce(Deutsch, '') FROM LANG WHERE Englisch = ? ORDER BY Deutsch LIMIT 1"),
+            {english});
+        if (!german.isValid()) return false;
+        text = Program().LanguageIndex == 1 ? english : german.toString();
+        return true;
+    }
     const auto it = copy().byEnglish.constFind(english);
     if (it == copy().byEnglish.constEnd()) return false;
     text = inLanguage(*it);
