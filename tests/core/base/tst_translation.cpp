@@ -37,6 +37,7 @@ private Q_SLOTS:
     void openFailureIsReported_data();
     void openFailureIsReported();
     void shippedRows();
+    void tableAndCopyAnswerAlike();
 
 private:
     void buildLang(const QByteArray& rows);
@@ -316,6 +317,38 @@ void TestTranslation::shippedRows() {
     Program().LanguageIndex = 1;
     QCOMPARE(Translate("Abbrechen"), QString("Cancel"));
     QCOMPARE(Translate("Fehler beim Öffnen der Datei"), QString("Error while opening the file"));
+}
+
+// The first texts of a run are looked up in the table itself, later ones in the copy read whole: both give
+// the same answers (the first row in German order for an English text that several rows share).
+void TestTranslation::tableAndCopyAnswerAlike() {
+    ScriptedUserInterface ui;
+    const QStringList texts{"Datei", "Same", "Nur Deutsch", "Fehlt"};
+    for (int language : {0, 1}) {
+        // Reopened: the look-ups start again from the table (fewer than the copy is read after).
+        buildLang("Deutsch\tEnglisch\n"
+                  "Datei\tFile\n"
+                  "Zeile B\tSame\n"
+                  "Zeile A\tSame\n"
+                  "Nur Deutsch\t\n");
+        Program().LanguageIndex = language;
+        Program().PreviousLanguage = 1 - language;
+        auto answers = [&texts] {
+            QStringList all;
+            for (const QString& text : texts)
+                all << Translate(text) << RetranslateText(text);
+            return all;
+        };
+        const QStringList fromTable = answers();
+        LoadTranslations();
+        QCOMPARE(answers(), fromTable);
+        const QStringList expected =
+            language == 0
+                ? QStringList{"Datei",       "Datei",       "Same",  "Zeile A",
+                              "Nur Deutsch", "Nur Deutsch", "Fehlt", "Fehlt"}
+                : QStringList{"File", "File", "Same", "Same", "Nur Deutsch", "Nur Deutsch", "Fehlt", "Fehlt"};
+        QCOMPARE(fromTable, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTranslation)
