@@ -21,13 +21,12 @@ public:
                 failed = true;
                 std::fprintf(stderr, "%s: ERROR %s\n", r.benchmark_name().c_str(), r.error_message.c_str());
             } else if (r.iterations > 0 && r.run_type == Run::RT_Iteration) {
-                // Of repeated runs the median counts: neither a run the rest of the machine disturbed nor
-                // one that happened to find it idle moves it (the fastest of a few runs swung a ratio by a
-                // fifth when only one side had such a run).
+                // Of repeated runs the fastest counts: it is the one least disturbed by the rest of the
+                // machine.
                 const std::string name =
                     r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-                perIteration_[name].push_back(r.GetAdjustedRealTime());
-                cpuPerIteration_[name].push_back(r.GetAdjustedCPUTime());
+                KeepLeast(perIteration_, name, r.GetAdjustedRealTime());
+                KeepLeast(cpuPerIteration_, name, r.GetAdjustedCPUTime());
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -41,11 +40,7 @@ public:
     double Time(const std::string& name, Clock clock = Clock::Real) const {
         const auto& times = clock == Clock::Real ? perIteration_ : cpuPerIteration_;
         const auto it = times.find(name);
-        if (it == times.end() || it->second.empty()) return 0.0;
-        std::vector<double> sorted = it->second;
-        std::sort(sorted.begin(), sorted.end());
-        const size_t n = sorted.size();
-        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+        return it == times.end() ? 0.0 : it->second;
     }
 
     // Prints "<what>: <measured> / <baseline> = ratio (limit)" and notes a failure above the limit or when
@@ -67,8 +62,13 @@ public:
     }
 
 private:
-    std::map<std::string, std::vector<double>> perIteration_;
-    std::map<std::string, std::vector<double>> cpuPerIteration_;
+    static void KeepLeast(std::map<std::string, double>& times, const std::string& name, double time) {
+        const auto it = times.find(name);
+        if (it == times.end() || time < it->second) times[name] = time;
+    }
+
+    std::map<std::string, double> perIteration_;
+    std::map<std::string, double> cpuPerIteration_;
 };
 
 // Runs the registered benchmarks with the reporter; the checks follow, then ExitCode(). The two sides of a

@@ -4,16 +4,16 @@
 // in the same run. The program's side writes the answers into a run log file as the batch runner does. Both
 // check every answer and log on before their clock starts (the program's log-on holds
 // fixed pauses): what is compared is the rate of lines. The run goes on the link thread while the main thread
-// waits in its event loop, as the batch runner's does. Each side runs seven times and its median run counts
-// (it was the fastest of five; one run's ratio swung from 1.1x to 2.2x on a machine loaded by other builds,
-// where most of either side's time is the kernel's). Limit, from repeated runs with margin: the batch
-// execution takes at most 1.4x the plain client's time. The aim is 1.25x, 80% of its rate. With the link's
-// own work from an answer to the next line at about 5,900 instructions (it was 8,900), twenty runs gave 0.76x
-// to 1.29x, median 1.02x, one of them above 1.25x and five above 1.2x (thirteen of them on a quiet machine:
-// 0.97x to 1.29x, median 1.04x); twenty runs of the build before, taken in turn with them, gave 0.75x
-// to 1.45x, median 1.23x, seven above 1.25x. What is left is timing more than work: either side's fastest of
-// five runs still swings from 290 ms to 500 ms between runs of the program on a quiet machine, some 35 to 50
-// us per line against the same simulator.
+// waits in its event loop, as the batch runner's does. Each side runs five times and its fastest run counts
+// (one run's ratio swung from 1.1x to 2.2x on a machine loaded by other builds, where most of either side's
+// time is the kernel's). Limit, from repeated runs with margin: the batch execution takes at most 1.4x the
+// plain client's time. The aim is 1.25x, 80% of its rate. With the link's own work from an answer to the next
+// line at about 5,900 instructions (it was 8,900), twenty runs gave 0.76x to 1.29x, median 1.02x, one of them
+// above 1.25x and five above 1.2x (thirteen of them on a quiet machine: 0.97x to 1.29x, median 1.04x);
+// twenty runs of the build before, taken in turn with them, gave 0.75x to 1.45x, median 1.23x, seven
+// above 1.25x. What is left is timing more than work: either side's fastest of five runs still swings from
+// 290 ms to 500 ms between runs of the program on a quiet machine, some 35 to 50 us per line against the same
+// simulator.
 #include "BenchRatio.h"
 #include "PlainSocket.h"
 #include "core/link/AnswerClassifiers.h"

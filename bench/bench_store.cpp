@@ -1,8 +1,8 @@
 // The store's hot paths beside plain SQLite on the same table in the same run: scanning a node's subscriber
 // table (10,000 and 100,000 rows) through the record set, and keyed look-ups of single rows through the
-// store's statements. Limits: the scan within 1.5x plain SQLite in CPU time, the median of nine runs each
-// (the fastest of seven gave 0.96x to 1.45x in repeated runs on a machine loaded by other builds), the
-// look-up within 1.5x (1.0x to 1.3x).
+// store's statements. Limits: the scan within 1.5x plain SQLite in CPU time, the fastest of seven runs each
+// (0.96x to 1.45x in repeated runs on a machine loaded by other builds), the look-up within 1.5x (1.0x
+// to 1.3x).
 #include "BenchRatio.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
@@ -72,7 +72,7 @@ void BM_RecordSetScan(benchmark::State& state) {
         benchmark::DoNotOptimize(sum);
     }
 }
-// Repeated, the median run of each counting: on a busy machine one run's ratio is mostly noise.
+// Repeated, the fastest run of each counting: on a busy machine one run's ratio is mostly noise.
 BENCHMARK(BM_RecordSetScan)->Arg(10000)->Arg(100000)->Repetitions(9)->Unit(benchmark::kMillisecond);
 
 void BM_PlainSqliteScan(benchmark::State& state) {
