@@ -62,9 +62,6 @@
 namespace cordavo {
 
 namespace {
-void trace(const QString& text) {
-    StartTrace(text);
-}
 
 QRect screenRect() {
     return MainScreenRect();
@@ -582,7 +579,7 @@ void TFormMain::showEvent(QShowEvent* event) {
 
 void TFormMain::FormShow() {
     if (FirstShowDone) {
-        trace("TFormMain.FormShow, FormMain23.Handle=" + QString::number(quintptr(winId())));
+        StartTrace("TFormMain.FormShow, FormMain23.Handle=" + QString::number(quintptr(winId())));
         ReadIni();
         BringAppToFront();
         return;
@@ -696,7 +693,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
 }
 
 void TFormMain::FormClose() {
-    trace("FormClose");
+    StartTrace("FormClose");
     if (!StateSaved) {
         StateSaved = true;
         SaveStateOnExit();

@@ -30,9 +30,6 @@ QRect MainScreenRect() {
 }
 
 namespace {
-void trace(const QString& text) {
-    StartTrace(text);
-}
 
 template <typename F, typename... Args> void step(const F& f, Args&&... args) {
     if (f) f(std::forward<Args>(args)...);
@@ -54,27 +51,27 @@ void MainStart::Create(const QString& caption) {
         StartTraceLog(workDir + "zdvlog23.txt", "Start " + QCoreApplication::applicationFilePath() + " - " +
                                                     now.toString("dd.MM.yyyy") + " " +
                                                     now.toString("HH:mm:ss"));
-        trace("TFormMain.FormCreate");
-        trace(caption + "  Application.Handle = " + QString::number(QCoreApplication::applicationPid()));
+        StartTrace("TFormMain.FormCreate");
+        StartTrace(caption + "  Application.Handle = " + QString::number(QCoreApplication::applicationPid()));
     }
     Feedback fb = UserFeedback();
     SetLanguage(Program().Settings().LanguageSetting(), fb);
 }
 
 bool MainStart::FirstShow(const Window& window, const std::function<void()>& runLaunchFile) {
-    trace("TFormMain.FormShow, FormMain23.Handle=" + window.Handle);
+    StartTrace("TFormMain.FormShow, FormMain23.Handle=" + window.Handle);
     const auto queueRun = [runLaunchFile] {
         if (runLaunchFile) QMetaObject::invokeMethod(qApp, runLaunchFile, Qt::QueuedConnection);
     };
     step(window.StartState);
     Program().Settings().AddDefaults();
-    trace("TFormMain.ZDVInit done");
+    StartTrace("TFormMain.ZDVInit done");
     ReadIni(window.PlaceWindow);
-    trace("TFormMain.ReadIni done");
+    StartTrace("TFormMain.ReadIni done");
     MakePrtklDir();
-    trace("MakePrtklDir done");
+    StartTrace("MakePrtklDir done");
     versionLists_ = std::make_unique<TVer>(Program());
-    trace("TVer.create done");
+    StartTrace("TVer.create done");
 
     QString error;
     if (Program().IsSwitchSet(Switch::TerminalServer) && !PathExists(WorkDataDir())) {
@@ -100,10 +97,10 @@ bool MainStart::FirstShow(const Window& window, const std::function<void()>& run
     settings_.SendDirect = false;
     Program().BatchesRunAsLinkMacro = true;
     Program().Settings().WriteInteger("Properties", "AMOSTAPEL", 0);
-    trace("TFormMain.ChangeSendAMO done");
+    StartTrace("TFormMain.ChangeSendAMO done");
     BringAppToFront();
     firstShown_ = true;
-    trace("TFormMain.FormShow done");
+    StartTrace("TFormMain.FormShow done");
     // WM_RUN_LAUNCH_FILE: runs once the show has finished.
     queueRun();
     StartHelpGidCleanup();

@@ -93,10 +93,6 @@ LaunchRunHooks launchHooks(const RunWindow& w) {
     return hooks;
 }
 
-void trace(const QString& text) {
-    StartTrace(text);
-}
-
 } // namespace
 
 LaunchRunHooks MainWindowLaunchHooks(TFormMain* form) {
@@ -134,7 +130,7 @@ void LaunchRunHost::Start() {
             QMetaObject::invokeMethod(
                 this, [this, command] { received(command); }, Qt::QueuedConnection);
         },
-        [](const QString& text) { trace(text); });
+        [](const QString& text) { StartTrace(text); });
     // The node opening tells the window what it opened; kept for a window made later.
     NodeDbWindow shown;
     shown.UpdateMdcMenu = [this](int version, int mdc, int config) { mdc_ = {true, version, mdc, config}; };
@@ -144,7 +140,7 @@ void LaunchRunHost::Start() {
 
 TFormMain* LaunchRunHost::NeedWindow() {
     if (window_) return window_.get();
-    trace("Launch: main window made");
+    StartTrace("Launch: main window made");
     copies_.reset(); // the window listens itself
     InstallNodeDbWindow({});
     window_ = std::make_unique<TFormMain>(start_);
@@ -177,7 +173,7 @@ void LaunchRunHost::close() {
     }
     if (closed_) return;
     closed_ = true;
-    trace("FormClose");
+    StartTrace("FormClose");
     start_.SaveStateOnExit({});
     StopHelpGidCleanup();
     copies_.reset();
