@@ -93,6 +93,9 @@ inline PairTimes RunInTurn(const Side& a, const Side& b, int runs) {
     double cpu = 0;
     const auto once = [&times, &cpu](const Side& side) -> double {
         if (side.prepare) side.prepare();
+        // Every run starts on a settled disk: what the preparation, the run before and the benchmarks before
+        // wrote is written out, so that a run's syncs wait for its own writes only.
+        ::sync();
         int status = 0;
         const double seconds = RunTimed(side.command, status, &cpu);
         if (seconds < 0) {

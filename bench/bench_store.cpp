@@ -1,8 +1,8 @@
 // The store's hot paths beside plain SQLite on the same table in the same run: scanning a node's subscriber
 // table (10,000 and 100,000 rows) through the record set, and keyed look-ups of single rows through the
-// store's statements. Limits: the scan within 1.5x plain SQLite in CPU time, the fastest of seven runs each
-// (0.96x to 1.45x in repeated runs on a machine loaded by other builds), the look-up within 1.5x (1.0x
-// to 1.3x).
+// store's statements. Limits: the scan within 1.5x plain SQLite in processor time, the median of the
+// ratios of scans taken in turn (1.29x to 1.38x in repeated runs on a quiet machine), the look-up within
+// 1.5x (1.0x to 1.3x).
 #include "BenchRatio.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
@@ -56,42 +56,35 @@ QString Text(sqlite3_stmt* st, int column) {
                              sqlite3_column_bytes(st, column));
 }
 
-void BM_RecordSetScan(benchmark::State& state) {
-    Fixture& f = Data(int(state.range(0)));
-    for (auto _ : state) {
-        qint64 sum = 0;
-        RecordSet rs(f.db, QStringLiteral("USER"));
-        rs.Open();
-        const Field number = rs.FieldByName("Rufnummer"), board = rs.FieldByName("KRMB"),
-                    port = rs.FieldByName("Port"), name = rs.FieldByName("Name"),
-                    status = rs.FieldByName("Status");
-        for (; !rs.Eof(); rs.Next())
-            sum += number.AsString().size() + board.AsInteger() + port.AsInteger() + name.AsString().size() +
-                   status.AsInteger();
-        if (rs.RecordCount() != f.rows) state.SkipWithError("rows missing");
-        benchmark::DoNotOptimize(sum);
-    }
+// One scan of the subscriber table through the record set; false when rows are missing.
+bool RecordSetScan(Fixture& f) {
+    qint64 sum = 0;
+    RecordSet rs(f.db, QStringLiteral("USER"));
+    rs.Open();
+    const Field number = rs.FieldByName("Rufnummer"), board = rs.FieldByName("KRMB"),
+                port = rs.FieldByName("Port"), name = rs.FieldByName("Name"),
+                status = rs.FieldByName("Status");
+    for (; !rs.Eof(); rs.Next())
+        sum += number.AsString().size() + board.AsInteger() + port.AsInteger() + name.AsString().size() +
+               status.AsInteger();
+    benchmark::DoNotOptimize(sum);
+    return rs.RecordCount() == f.rows;
 }
-// Repeated, the fastest run of each counting: on a busy machine one run's ratio is mostly noise.
-BENCHMARK(BM_RecordSetScan)->Arg(10000)->Arg(100000)->Repetitions(9)->Unit(benchmark::kMillisecond);
 
-void BM_PlainSqliteScan(benchmark::State& state) {
-    Fixture& f = Data(int(state.range(0)));
+// The same scan in plain SQLite on the same connection.
+bool PlainScan(Fixture& f) {
     sqlite3* db = f.db.Connection()->Db();
-    for (auto _ : state) {
-        qint64 sum = 0;
-        int rows = 0;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT * FROM USER ORDER BY Rufnummer", -1, &st, nullptr);
-        for (; sqlite3_step(st) == SQLITE_ROW; ++rows)
-            sum += Text(st, 0).size() + sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 2) +
-                   Text(st, 4).size() + sqlite3_column_int64(st, 43);
-        sqlite3_finalize(st);
-        if (rows != f.rows) state.SkipWithError("rows missing");
-        benchmark::DoNotOptimize(sum);
-    }
+    qint64 sum = 0;
+    int rows = 0;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM USER ORDER BY Rufnummer", -1, &st, nullptr);
+    for (; sqlite3_step(st) == SQLITE_ROW; ++rows)
+        sum += Text(st, 0).size() + sqlite3_column_int64(st, 1) + sqlite3_column_int64(st, 2) +
+               Text(st, 4).size() + sqlite3_column_int64(st, 43);
+    sqlite3_finalize(st);
+    benchmark::DoNotOptimize(sum);
+    return rows == f.rows;
 }
-BENCHMARK(BM_PlainSqliteScan)->Arg(10000)->Arg(100000)->Repetitions(9)->Unit(benchmark::kMillisecond);
 
 void BM_KeyedLookup(benchmark::State& state) {
     Fixture& f = Data(100000);
@@ -132,17 +125,45 @@ void BM_PlainSqliteLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainSqliteLookup)->Unit(benchmark::kMillisecond);
 
+// The processor seconds of this thread: the scans wait for nothing, and a busy machine disturbs this less
+// than the wall clock.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The record set scan and the plain scan in turn, pair by pair: the machine's speed drifts between and
+// within runs of this program (both sides ran 1.6x slower in some runs), which the fastest of repeated runs
+// of each side did not even out and the ratio of a pair does.
+bool ScanInTurn(const char* what, int rows, int pairs, double limit) {
+    Fixture& f = Data(rows);
+    const auto timed = [&f](bool (*scan)(Fixture&)) {
+        return [&f, scan](std::string& error) {
+            const double start = ThreadSeconds();
+            if (!scan(f)) {
+                error = "rows missing";
+                return -1.0;
+            }
+            return ThreadSeconds() - start;
+        };
+    };
+    return cordavo::bench::CheckInTurn(
+        what, cordavo::bench::TimeInTurn(timed(RecordSetScan), timed(PlainScan), pairs), limit);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     cordavo::bench::RatioReporter reporter;
     cordavo::bench::RunAll(argc, argv, reporter);
-    using Clock = cordavo::bench::RatioReporter::Clock;
-    reporter.Check("record set scan, 10,000 rows, against plain SQLite (CPU time)", "BM_RecordSetScan/10000",
-                   "BM_PlainSqliteScan/10000", 1.5, Clock::Cpu);
-    reporter.Check("record set scan, 100,000 rows, against plain SQLite (CPU time)",
-                   "BM_RecordSetScan/100000", "BM_PlainSqliteScan/100000", 1.5, Clock::Cpu);
     reporter.Check("keyed look-up, 10,000 rows found, against plain SQLite", "BM_KeyedLookup",
                    "BM_PlainSqliteLookup", 1.5);
-    return reporter.failed ? 1 : 0;
+    bool ok = !reporter.failed;
+    ok = ScanInTurn("record set scan, 10,000 rows, against plain SQLite (processor time)", 10000, 41, 1.5) &&
+         ok;
+    ok =
+        ScanInTurn("record set scan, 100,000 rows, against plain SQLite (processor time)", 100000, 15, 1.5) &&
+        ok;
+    return ok ? 0 : 1;
 }
