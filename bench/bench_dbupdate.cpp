@@ -1,7 +1,7 @@
 // Converting a node of an older structure is what every opening after an update waits for: a version-55 node
 // of 10,000 subscribers and 100 boards converted in place (staged copy, added fields, data steps, checks,
-// swap) beside a plain SQLite copy of the same tables and rows into a new file, in the same run. The
-// conversion must stay within three times the plain copy; the run prints the ratio and fails above it.
+// swap) beside a plain SQLite copy of the same tables and rows into a new file, in the same run, in turn. The
+// conversion must stay within twice the plain copy; the run prints the ratio and fails above it.
 #include "BenchRatio.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/DbUpdate.h"

@@ -2,18 +2,14 @@
 // server, as the batch runner sends a batch) to the PBX simulator (a separate process on a loopback port),
 // beside a plain POSIX socket client doing the same log-on and line-by-line exchange with the same simulator
 // in the same run. The program's side writes the answers into a run log file as the batch runner does. Both
-// check every answer and log on before their clock starts (the program's log-on holds
-// fixed pauses): what is compared is the rate of lines. The run goes on the link thread while the main thread
-// waits in its event loop, as the batch runner's does. Each side runs five times and its fastest run counts
-// (one run's ratio swung from 1.1x to 2.2x on a machine loaded by other builds, where most of either side's
-// time is the kernel's). Limit, from repeated runs with margin: the batch execution takes at most 1.4x the
-// plain client's time. The aim is 1.25x, 80% of its rate. With the link's own work from an answer to the next
-// line at about 5,900 instructions (it was 8,900), twenty runs gave 0.76x to 1.29x, median 1.02x, one of them
-// above 1.25x and five above 1.2x (thirteen of them on a quiet machine: 0.97x to 1.29x, median 1.04x);
-// twenty runs of the build before, taken in turn with them, gave 0.75x to 1.45x, median 1.23x, seven
-// above 1.25x. What is left is timing more than work: either side's fastest of five runs still swings from
-// 290 ms to 500 ms between runs of the program on a quiet machine, some 35 to 50 us per line against the same
-// simulator.
+// check every answer and log on before their clock starts (the program's log-on holds fixed pauses): what is
+// compared is the rate of lines. The run goes on the link thread while the main thread waits in its event
+// loop, as the batch runner's does. The two sides run in turn, pair by pair, and the median of the pairs'
+// ratios counts: either side's time swings from 290 ms to 500 ms between runs of this program on a quiet
+// machine (most of it is the kernel's), which the fastest of each side's repeated runs did not even out.
+// Limit, from repeated runs with margin: the batch execution takes at most 1.4x the plain client's time. The
+// aim is 1.25x, 80% of its rate; with the link's own work from an answer to the next line at about 5,900
+// instructions, twenty runs of the fastest-run design gave 0.76x to 1.29x, median 1.02x.
 #include "BenchRatio.h"
 #include "PlainSocket.h"
 #include "core/link/AnswerClassifiers.h"
@@ -24,6 +20,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -36,77 +33,80 @@ using namespace cordavo;
 namespace {
 
 constexpr int kLines = 10000;
+constexpr int kPairs = 9;
+constexpr double kLimit = 1.4;
 const QString kCommand = "EXEC-BRQB:CTYP=GAC,POS=0,LAENGE=1;";
 quint16 g_port = 0;
 QString g_logFile;
 
-void BM_BatchExecution(benchmark::State& state) {
-    QString batch;
-    for (int i = 0; i < kLines; ++i)
-        batch += kCommand + "\r\n";
-    for (auto _ : state) {
-        // The log-on (with its fixed pauses) is held outside the timed part: the lines' rate is measured.
-        state.PauseTiming();
-        TLinkora link;
-        link.SetActive(true);
-        link.SetConnectionName("SIM");
-        if (!link.HoldSession() || !link.IsLoggedOn()) {
-            state.SkipWithError("no log-on");
-            break;
-        }
-        state.ResumeTiming();
-        QTextStream input(&batch, QIODevice::ReadOnly);
-        // The answers go into a log file, opened as the batch runner opens its run log.
-        QFile logFile;
-        if (!OpenRunLog(g_logFile, logFile)) {
-            state.SkipWithError("no run log");
-            break;
-        }
-        QTextStream log(&logFile);
-        QStringList commands, answers;
-        quint8 result = 99;
-        int sync = 0;
-        // As the batch runner does: the run goes on the link thread while this thread waits in its loop.
-        RunOnLinkThread([&] {
-            link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, ClassifyReply, result, input, log,
-                              &commands, &answers, false, false, "130", sync);
-        });
-        state.PauseTiming();
-        link.ReleaseSession();
-        link.CloseConnection();
-        state.ResumeTiming();
-        if (result != 0 || commands.size() != kLines) {
-            state.SkipWithError(
-                qPrintable(QString("class %1 after %2 lines").arg(result).arg(commands.size())));
-            break;
-        }
+// One run of the batch through the batch execution; its seconds from the first line to the last answer, or
+// negative with error set.
+double BatchExecutionOnce(std::string& error) {
+    static const QString batch = [] {
+        QString text;
+        for (int i = 0; i < kLines; ++i)
+            text += kCommand + "\r\n";
+        return text;
+    }();
+    // The log-on (with its fixed pauses) is held outside the timed part: the lines' rate is measured.
+    TLinkora link;
+    link.SetActive(true);
+    link.SetConnectionName("SIM");
+    if (!link.HoldSession() || !link.IsLoggedOn()) {
+        error = "the batch execution could not log on";
+        return -1.0;
     }
-    state.counters["lines/s"] =
-        benchmark::Counter(double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
+    QElapsedTimer clock;
+    clock.start();
+    QString text = batch; // shared, not copied: the stream only reads
+    QTextStream input(&text, QIODevice::ReadOnly);
+    // The answers go into a log file, opened as the batch runner opens its run log.
+    QFile logFile;
+    if (!OpenRunLog(g_logFile, logFile)) {
+        error = "no run log";
+        return -1.0;
+    }
+    QTextStream log(&logFile);
+    QStringList commands, answers;
+    quint8 result = 99;
+    int sync = 0;
+    // As the batch runner does: the run goes on the link thread while this thread waits in its loop.
+    RunOnLinkThread([&] {
+        link.ExecuteBatch(WriteProtocolStart, WriteProtocolEnd, ClassifyReply, result, input, log, &commands,
+                          &answers, false, false, "130", sync);
+    });
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    link.ReleaseSession();
+    link.CloseConnection();
+    if (result != 0 || commands.size() != kLines) {
+        error = QString("the batch execution ended with class %1 after %2 lines")
+                    .arg(result)
+                    .arg(commands.size())
+                    .toStdString();
+        return -1.0;
+    }
+    return seconds;
 }
-BENCHMARK(BM_BatchExecution)->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PosixSocketClient(benchmark::State& state) {
-    const std::string line = kCommand.toStdString() + "\r\n";
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::string buffer, answer;
-        const int fd = bench::ConnectAndLogOn(g_port, "bench", "bench", buffer);
-        bool ok = fd >= 0;
-        state.ResumeTiming();
-        for (int i = 0; ok && i < kLines; ++i)
-            ok = bench::SendAll(fd, line) && bench::ReadUntil(fd, buffer, "\r\n<", &answer) &&
-                 answer.find("DURCHGEFUEHRT") != std::string::npos;
-        if (fd >= 0) ::close(fd);
-        if (!ok) {
-            state.SkipWithError("no log-on or an answer was not completed");
-            break;
-        }
+// One run of the same lines through a plain socket client; its seconds after the log-on.
+double PlainClientOnce(std::string& error) {
+    static const std::string line = kCommand.toStdString() + "\r\n";
+    std::string buffer, answer;
+    const int fd = bench::ConnectAndLogOn(g_port, "bench", "bench", buffer);
+    bool ok = fd >= 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; ok && i < kLines; ++i)
+        ok = bench::SendAll(fd, line) && bench::ReadUntil(fd, buffer, "\r\n<", &answer) &&
+             answer.find("DURCHGEFUEHRT") != std::string::npos;
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+        error = "the plain client could not log on or an answer was not completed";
+        return -1.0;
     }
-    state.counters["lines/s"] =
-        benchmark::Counter(double(kLines) * double(state.iterations()), benchmark::Counter::kIsRate);
+    return seconds;
 }
-BENCHMARK(BM_PosixSocketClient)->Iterations(1)->Repetitions(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
@@ -133,11 +133,11 @@ int main(int argc, char** argv) {
         {hostFile,
          QDir(QCoreApplication::applicationDirPath()).absoluteFilePath("../bin/Data/LinkDialect.ini")});
 
-    cordavo::bench::RatioReporter reporter;
-    cordavo::bench::RunAll(argc, argv, reporter);
+    const bench::PairTimes times = bench::TimeInTurn(BatchExecutionOnce, PlainClientOnce, kPairs);
     sim.kill();
     sim.waitForFinished(3000);
-    reporter.Check("10,000 lines through the batch execution against a plain socket client",
-                   "BM_BatchExecution", "BM_PosixSocketClient", 1.4);
-    return reporter.failed ? 1 : 0;
+    return bench::CheckInTurn("10,000 lines through the batch execution against a plain socket client", times,
+                              kLimit)
+               ? 0
+               : 1;
 }
