@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace cordavo {
 
@@ -143,7 +144,13 @@ bool IsValidIdentifier(const QString& name) {
 
 QString QuoteIdentifier(const QString& name) {
     if (!IsValidIdentifier(name)) throw StoreError(QStringLiteral("Invalid name: %1").arg(name));
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    // Built in place: a record set quotes every column of its table when it opens.
+    QString quoted(name.size() + 2, Qt::Uninitialized);
+    QChar* out = quoted.data();
+    out[0] = QLatin1Char('"');
+    std::copy(name.cbegin(), name.cend(), out + 1);
+    out[name.size() + 1] = QLatin1Char('"');
+    return quoted;
 }
 
 } // namespace cordavo

@@ -446,49 +446,64 @@ TableDef FolderDatabase::ReadTableDefFromSchema(const QString& name) const {
     return def;
 }
 
+namespace {
+
+QString ColumnText(sqlite3_stmt* st, int column) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, column)),
+                             sqlite3_column_bytes(st, column));
+}
+
+} // namespace
+
+// The pragmas themselves, not their table-valued forms (which prepare the pragma again inside every
+// statement), each prepared once: a table's definition is read once per process.
 TableDef FolderDatabase::ReadTableDefFromPragmas(const QString& name) const {
     TableDef def;
     def.name = name;
     QList<QPair<int, QString>> key;
     {
-        // The connection's cached statements: a run reads the definitions of several tables.
-        SqlConnection::Lease lease(
-            *conn_, QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?)"));
-        SqlStatement& st = *lease;
-        st.Bind(1, name);
+        SqlStatement st(conn_->Db(), QStringLiteral("PRAGMA table_info(%1)").arg(QuoteIdentifier(name)));
+        sqlite3_stmt* row = st.Handle();
         while (st.Step()) {
             FieldDef f;
-            f.name = st.Value(0).toString();
-            if (!FieldTypeFromSql(st.Value(1).toString(), f.type, f.size)) {
+            f.name = ColumnText(row, 1);
+            if (!FieldTypeFromSql(ColumnText(row, 2), f.type, f.size)) {
                 f.type = FieldType::Memo;
                 f.size = 0;
             }
-            f.required = st.Value(2).toInt() != 0;
+            f.required = sqlite3_column_int(row, 3) != 0;
             def.fields << f;
-            if (st.Value(3).toInt() > 0) key << qMakePair(st.Value(3).toInt(), f.name);
+            const int pk = sqlite3_column_int(row, 5);
+            if (pk > 0) key << qMakePair(pk, f.name);
         }
     }
     std::sort(key.begin(), key.end());
     for (const auto& k : key)
         def.primaryKey << k.second;
-    SqlConnection::Lease listLease(*conn_,
-                                   // A partial index is an aid of the program's own, no part of the table's
-                                   // definition.
-                                   QStringLiteral("SELECT name, \"unique\" FROM pragma_index_list(?) WHERE "
-                                                  "origin = 'c' AND partial = 0 ORDER BY name"));
-    SqlStatement& list = *listLease;
-    list.Bind(1, name);
-    while (list.Step()) {
+    // A partial index is an aid of the program's own, no part of the table's definition. Indexes in the
+    // order of their names as stored (bytewise).
+    std::vector<std::pair<QByteArray, bool>> indexes;
+    {
+        SqlStatement list(conn_->Db(), QStringLiteral("PRAGMA index_list(%1)").arg(QuoteIdentifier(name)));
+        sqlite3_stmt* row = list.Handle();
+        while (list.Step()) {
+            const QByteArray origin(reinterpret_cast<const char*>(sqlite3_column_text(row, 3)));
+            if (origin != "c" || sqlite3_column_int(row, 4) != 0) continue;
+            indexes.emplace_back(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(row, 1)),
+                                            sqlite3_column_bytes(row, 1)),
+                                 sqlite3_column_int(row, 2) != 0);
+        }
+    }
+    std::sort(indexes.begin(), indexes.end());
+    const QString prefix = name + QLatin1Char('.');
+    for (const auto& [stored, unique] : indexes) {
         IndexDef index;
-        const QString sqlName = list.Value(0).toString();
-        const QString prefix = name + QLatin1Char('.');
+        const QString sqlName = QString::fromUtf8(stored);
         index.name = sqlName.startsWith(prefix, Qt::CaseInsensitive) ? sqlName.mid(prefix.size()) : sqlName;
-        index.unique = list.Value(1).toInt() != 0;
-        SqlConnection::Lease info(*conn_,
-                                  QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"));
-        info->Bind(1, sqlName);
-        while (info->Step())
-            index.fields << info->Value(0).toString();
+        index.unique = unique;
+        SqlStatement info(conn_->Db(), QStringLiteral("PRAGMA index_info(%1)").arg(QuoteIdentifier(sqlName)));
+        while (info.Step())
+            index.fields << ColumnText(info.Handle(), 2);
         def.indexes << index;
     }
     return def;
