@@ -456,7 +456,8 @@ QString ColumnText(sqlite3_stmt* st, int column) {
 } // namespace
 
 // The pragmas themselves, not their table-valued forms (which prepare the pragma again inside every
-// statement), each prepared once: a table's definition is read once per process.
+// statement), prepared for this read and not kept in the connection's cache: a table's definition is read
+// once per process.
 TableDef FolderDatabase::ReadTableDefFromPragmas(const QString& name) const {
     TableDef def;
     def.name = name;
