@@ -10,6 +10,7 @@
 #include "core/db/NetAdmin.h"
 #include "core/db/NodeSession.h"
 #include "platform/files/Paths.h"
+#include "platform/os/Process.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/StoreError.h"
 #include "platform/ui/RuleUserInterface.h"
@@ -35,15 +36,6 @@ bool isInside(const QString& path, const QString& folder) {
     return !root.isEmpty() && (path == root || path.startsWith(WithTrailingSlash(root)));
 }
 
-// Files this process has open, by their resolved names.
-QStringList openFiles() {
-    QStringList files;
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
-        if (fd.isSymLink()) files << fd.symLinkTarget();
-    return files;
-}
-
 } // namespace
 
 QString LaunchTargetRefusal(const QString& target, const QString& launchFile, bool folderAllowed) {
@@ -53,7 +45,11 @@ QString LaunchTargetRefusal(const QString& target, const QString& launchFile, bo
     for (const char* store : {"Data", "DBUpd", "SavZdvDB"})
         if (isInside(path, work + QLatin1String(store)))
             return "the target lies inside the database store: " + target;
-    QStringList held = openFiles();
+    // The open files' names are resolved already; the program's own files may not exist yet.
+    if (!QFileInfo(path).isDir())
+        for (const QString& file : OpenFilesOfThisProcess())
+            if (file == path) return "the target is a file the program holds open: " + target;
+    QStringList held;
     held << launchFile << work + "ZDV.INI" << work + "zdv.log" << work + "zdv.tmp" << Program().TraceLogFile;
     for (const QString& file : held)
         if (!file.isEmpty() && canonicalPath(file) == path)

@@ -444,6 +444,8 @@ void TestLaunchFile::targetsThatMayNotBeWritten_data() {
                              << "holds open";
     QTest::newRow("a file held open") << "<root>/held.amo"
                                       << "holds open";
+    QTest::newRow("a file held open, by a link") << "<root>/heldlink.amo"
+                                                 << "holds open";
     QTest::newRow("a folder where the proposed file should go") << ""
                                                                 << "is a folder";
     QTest::newRow("a file outside") << "<root>/out.amo"
@@ -466,6 +468,7 @@ void TestLaunchFile::targetsThatMayNotBeWritten() {
     QVERIFY(QFile::link(work + "/Data/User1.DB", env.Root() + "/link"));
     QFile held(env.Root() + "/held.amo");
     QVERIFY(held.open(QIODevice::WriteOnly));
+    QVERIFY(QFile::link(env.Root() + "/held.amo", env.Root() + "/heldlink.amo"));
     fileName.replace("<rel>", QDir(env.Root() + "/batches").relativeFilePath(work))
         .replace("<work>", work)
         .replace("<root>", env.Root());
