@@ -103,7 +103,7 @@ void NodeSession::UpdateNodeGenerated() {
     NodeGenerated = false;
     try {
         NodeGenerated =
-            QueryCount(folder_, QStringLiteral("SELECT KRMB FROM KRMB WHERE Status = ?"), {1}) > 0;
+            QueryCount(folder_, QStringLiteral("SELECT KRMB FROM KRMB WHERE Status = ? LIMIT 1"), {1}) > 0;
     } catch (const StoreError&) {
         // Best effort: the flag only offers the delta generation; an unreadable node is offered the first.
     }

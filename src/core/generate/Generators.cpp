@@ -257,12 +257,13 @@ void GenerateMacroPrompt(TGenerateParam& gen) {
 
 void GenerateLoadwareChange(TGenerateParam& gen, bool delta) {
     const QString folder = gen.Res.TableKRMB->DatabaseName();
-    const int newBoards = QueryCount(folder, "SELECT KRMB FROM KRMB WHERE Status = 0");
-    if (!delta || newBoards > 0) gen.ProcessTemplate(TplBRQ24LWChange);
+    // A delta asks only whether such a board exists: the first row found answers it.
+    if (!delta || QueryCount(folder, "SELECT KRMB FROM KRMB WHERE Status = 0 LIMIT 1") > 0)
+        gen.ProcessTemplate(TplBRQ24LWChange);
     // cordavo3 has no board types 7 and 8, and no template for them.
     if (!InTemplateCatalogue(gen.Profile(), TplBRQULWChange)) return;
-    const int newTypes = QueryCount(folder, "SELECT KRMB FROM KRMB WHERE BRQ_TYPE = 7 OR BRQ_TYPE = 8");
-    if (!delta || newTypes > 0) gen.ProcessTemplate(TplBRQULWChange);
+    if (!delta || QueryCount(folder, "SELECT KRMB FROM KRMB WHERE BRQ_TYPE = 7 OR BRQ_TYPE = 8 LIMIT 1") > 0)
+        gen.ProcessTemplate(TplBRQULWChange);
 }
 
 void GenerateBoardDeleteExtension(TGenerateParam& gen, bool withWabe, bool variant2) {
