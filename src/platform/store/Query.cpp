@@ -129,21 +129,21 @@ void Query::OpenTableRows(const QString& table, const QString& where, const QVar
         cols = ColumnsOf(*lease);
     }
     SqlConnection* connection = db_.Connection();
-    const bool packed = cols.size() <= size_t(store_detail::kRowFunctionMaxColumns) && connection->rowPacker;
+    const bool packed = connection->rowPacker != nullptr;
     QString select = QStringLiteral("SELECT rowid,*");
+    int parts = 0;
     if (packed) {
         QStringList names;
         for (const Column& c : cols)
             names << QuoteIdentifier(c.name);
-        select = QStringLiteral("SELECT rowid,%1(%2)")
-                     .arg(QLatin1String(store_detail::kRowFunction), names.join(QLatin1Char(',')));
+        select = QStringLiteral("SELECT rowid,") + store_detail::PackedSelectList(names, parts);
     }
     SqlConnection::Lease lease(*connection, select + from);
     SqlStatement& st = *lease;
     db_.CheckMayRun(st);
     st.BindAll(params);
     SetColumns(std::move(cols));
-    LoadRows(st, true, packed, packed ? connection->rowPacker : nullptr);
+    LoadRows(st, true, packed, packed && parts == 0 ? connection->rowPacker : nullptr, parts);
     open_ = true;
     ResetPosition();
 }

@@ -94,6 +94,7 @@ void RecordSet::Open() {
     }
     // Quoted once for the insert and every load: a board row has well over a hundred columns.
     columnList_ = names.join(QLatin1Char(','));
+    packedList_ = store_detail::PackedSelectList(names, parts_);
     const QString table = QuoteIdentifier(table_);
     insertSql_ = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                      .arg(table, columnList_, marks.join(QLatin1Char(',')));
@@ -106,14 +107,10 @@ void RecordSet::Open() {
 }
 
 void RecordSet::Load(qint64 keepRowid) {
-    // One packed value per row instead of one value per column keeps reading a table cheap. SQL functions
-    // take at most 127 arguments: wider tables (few rows, such as the boards) are read column by column.
-    const bool packed = def_.fields.size() <= store_detail::kRowFunctionMaxColumns;
+    // One packed value per row (or per part of a wide row) instead of one value per column keeps reading a
+    // table cheap.
     if (loadSql_.isEmpty()) {
-        QString sql =
-            packed ? QStringLiteral("SELECT rowid,%1(%2) FROM %3")
-                         .arg(QLatin1String(store_detail::kRowFunction), columnList_, QuoteIdentifier(table_))
-                   : QStringLiteral("SELECT rowid,%1 FROM %2").arg(columnList_, QuoteIdentifier(table_));
+        QString sql = QStringLiteral("SELECT rowid,%1 FROM %2").arg(packedList_, QuoteIdentifier(table_));
         if (!filter_.isEmpty()) sql += QStringLiteral(" WHERE (%1)").arg(filter_);
         QStringList order;
         for (int c : sortColumns_)
@@ -124,7 +121,7 @@ void RecordSet::Load(qint64 keepRowid) {
     SqlConnection::Lease lease(*db_.Connection(), loadSql_);
     SqlStatement& st = *lease;
     st.BindAll(filterParams_);
-    LoadRows(st, true, packed, db_.Connection()->rowPacker);
+    LoadRows(st, true, true, parts_ > 0 ? nullptr : db_.Connection()->rowPacker, parts_);
     ResetPosition();
     if (keepRowid) {
         for (size_t i = 0; i < rows_.size(); ++i) {
@@ -189,25 +186,28 @@ bool RecordSet::FindKey(const QVariantList& keyValues) {
                              .arg(keyColumns_.size())
                              .arg(keyValues.size()));
     BeforeMove();
+    // The probe holds the key fields alone (in key order), not a row of the table's width.
+    const size_t keys = keyColumns_.size();
     store_detail::RowPacker packer;
-    packer.Begin(int(columns_.size()));
-    for (size_t i = 0; i < keyColumns_.size(); ++i)
-        packer.SetVariant(keyColumns_[i], ConvertForColumn(keyColumns_[i], keyValues[int(i)]));
-    const Row probe{0, reinterpret_cast<const quint64*>(packer.Data())};
-    auto keyEqual = [&](const Row& r) {
-        for (int c : keyColumns_)
-            if (CompareCells(CellAt(r, c), CellAt(probe, c)) != 0) return false;
-        return true;
+    packer.Begin(int(keys));
+    for (size_t i = 0; i < keys; ++i)
+        packer.SetVariant(int(i), ConvertForColumn(keyColumns_[i], keyValues[int(i)]));
+    const auto* probe = reinterpret_cast<const quint64*>(packer.Data());
+    const int probeWords = store_detail::MaskWords(int(keys));
+    // <0, 0, >0 as the row's key is before, equal to or after the probe's.
+    auto compareKey = [&](const Row& r) {
+        for (size_t i = 0; i < keys; ++i) {
+            const int c =
+                CompareCells(CellAt(r, keyColumns_[i]), store_detail::CellIn(probe, probeWords, int(i)));
+            if (c != 0) return c;
+        }
+        return 0;
     };
+    auto keyEqual = [&](const Row& r) { return compareKey(r) == 0; };
     if (orderByKey_) {
         // Rows are in key order: binary search on the key fields.
-        auto pos = std::lower_bound(rows_.begin(), rows_.end(), probe, [&](const Row& a, const Row& b) {
-            for (int c : keyColumns_) {
-                int r = CompareCells(CellAt(a, c), CellAt(b, c));
-                if (r != 0) return r < 0;
-            }
-            return false;
-        });
+        auto pos =
+            std::partition_point(rows_.begin(), rows_.end(), [&](const Row& r) { return compareKey(r) < 0; });
         if (pos != rows_.end() && keyEqual(*pos)) {
             cur_ = int(pos - rows_.begin());
             bof_ = eof_ = false;

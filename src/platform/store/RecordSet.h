@@ -100,6 +100,8 @@ private:
     // The statements' texts: they are prepared once per connection (its statement cache), not per set.
     QString insertSql_;
     QString columnList_; // the quoted columns in table order
+    QString packedList_; // the select list that packs them (see PackedSelectList)
+    int parts_ = 0;
     // An edit writes only the fields set since Edit(): one UPDATE per set of fields, keyed by a '0'/'1' per
     // column. Other fields keep what the row holds in the table, even when another handle changed them
     // meanwhile (this set shows that after Refresh()).

@@ -589,12 +589,32 @@ private:
     store_detail::RowSink* previous_ = nullptr;
 };
 
-void ResultSet::LoadRows(SqlStatement& st, bool withRowid, bool packed, store_detail::RowPacker* rowPacker) {
+void ResultSet::LoadRows(SqlStatement& st, bool withRowid, bool packed, store_detail::RowPacker* rowPacker,
+                         int parts) {
     TakeRowArray();
     FreeBlocks();
     sqlite3_stmt* s = st.Handle();
     const int first = withRowid ? 1 : 0;
     const int n = int(columns_.size());
+    if (packed && parts > 0) {
+        if (parts != maskWords_) throw StoreError(QStringLiteral("Damaged row read"));
+        std::vector<const char*> part(static_cast<size_t>(parts));
+        std::vector<size_t> sizes(static_cast<size_t>(parts));
+        while (st.Step()) {
+            for (int p = 0; p < parts; ++p) {
+                part[size_t(p)] = static_cast<const char*>(sqlite3_column_blob(s, first + p));
+                sizes[size_t(p)] = size_t(sqlite3_column_bytes(s, first + p));
+            }
+            const size_t size = store_detail::JoinedRowSize(part.data(), sizes.data(), parts, n);
+            if (size == 0) throw StoreError(QStringLiteral("Damaged row read"));
+            auto* data = static_cast<char*>(Alloc(size));
+            store_detail::JoinRowParts(part.data(), sizes.data(), parts, data);
+            const qint64 rowid = withRowid ? sqlite3_column_int64(s, 0) : qint64(rows_.size()) + 1;
+            rows_.push_back(Row{rowid, reinterpret_cast<const quint64*>(data)});
+        }
+        st.Reset();
+        return;
+    }
     const BlockSink sink(packed ? rowPacker : nullptr, *this);
     while (st.Step()) {
         const qint64 rowid = withRowid ? sqlite3_column_int64(s, 0) : qint64(rows_.size()) + 1;

@@ -1,5 +1,6 @@
 #include "platform/store/RowFormat.h"
 
+#include <bit>
 #include <new>
 #include <sqlite3.h>
 
@@ -190,7 +191,99 @@ void DeletePacker(void* p) {
     delete static_cast<RowPacker*>(p);
 }
 
+// One part of a wide row, as a value of its own: SQLite copies it, so the parts of one row may share the
+// packer.
+void PackPart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (argc > kRowPartColumns) {
+        sqlite3_result_error(ctx, "too many columns for one part of a row", -1);
+        return;
+    }
+    RowPacker* packer = static_cast<RowPacker*>(sqlite3_user_data(ctx));
+    packer->Begin(argc);
+    for (int i = 0; i < argc; ++i)
+        packer->SetValue(i, argv[i]);
+    sqlite3_result_blob64(ctx, packer->Data(), sqlite3_uint64(packer->Size()), SQLITE_TRANSIENT);
+}
+
+// A part's mask and the number of its cells, when its value holds them.
+bool PartCells(const char* part, size_t size, int columns, quint64& mask, size_t& cells) {
+    if (!part || size < 8) return false;
+    std::memcpy(&mask, part, 8);
+    if (columns < 64 && (mask >> columns) != 0) return false;
+    cells = size_t(std::popcount(mask));
+    return size >= 8 + cells * sizeof(Cell);
+}
+
 } // namespace
+
+QString PackedSelectList(const QStringList& quotedColumns, int& parts) {
+    const int n = int(quotedColumns.size());
+    if (n <= kRowFunctionMaxColumns) {
+        parts = 0;
+        return QStringLiteral("%1(%2)").arg(QLatin1String(kRowFunction),
+                                            quotedColumns.join(QLatin1Char(',')));
+    }
+    QStringList values;
+    for (int first = 0; first < n; first += kRowPartColumns)
+        values << QStringLiteral("%1(%2)").arg(
+            QLatin1String(kRowPartFunction),
+            quotedColumns.mid(first, kRowPartColumns).join(QLatin1Char(',')));
+    parts = int(values.size());
+    return values.join(QLatin1Char(','));
+}
+
+size_t JoinedRowSize(const char* const* parts, const size_t* sizes, int count, int columns) {
+    if (count != MaskWords(columns)) return 0;
+    size_t cells = 0, bytes = 0;
+    for (int p = 0; p < count; ++p) {
+        quint64 mask = 0;
+        size_t n = 0;
+        if (!PartCells(parts[p], sizes[p], columns - p * kRowPartColumns, mask, n)) return 0;
+        // Every text lies inside its part's bytes.
+        const size_t bytesAt = 8 + n * sizeof(Cell);
+        for (size_t c = 0; c < n; ++c) {
+            Cell cell;
+            std::memcpy(static_cast<void*>(&cell), parts[p] + 8 + c * sizeof(Cell), sizeof(Cell));
+            if (cell.kind > Cell::Blob) return 0;
+            if (cell.kind != Cell::Text && cell.kind != Cell::Blob) continue;
+            const qint64 at = qint64(8 + c * sizeof(Cell)) + cell.rel;
+            if (at < qint64(bytesAt) || quint64(at) + cell.len > sizes[p]) return 0;
+        }
+        cells += n;
+        bytes += sizes[p] - bytesAt;
+    }
+    return size_t(count) * 8 + cells * sizeof(Cell) + bytes;
+}
+
+void JoinRowParts(const char* const* parts, const size_t* sizes, int count, char* out) {
+    size_t cells = 0;
+    for (int p = 0; p < count; ++p) {
+        quint64 mask = 0;
+        std::memcpy(&mask, parts[p], 8);
+        std::memcpy(out + size_t(p) * 8, &mask, 8);
+        cells += size_t(std::popcount(mask));
+    }
+    const size_t cellsAt = size_t(count) * 8;
+    size_t cell = 0;
+    size_t text = cellsAt + cells * sizeof(Cell);
+    for (int p = 0; p < count; ++p) {
+        quint64 mask = 0;
+        std::memcpy(&mask, parts[p], 8);
+        const size_t n = size_t(std::popcount(mask));
+        const size_t partBytesAt = 8 + n * sizeof(Cell);
+        for (size_t c = 0; c < n; ++c, ++cell) {
+            char* to = out + cellsAt + cell * sizeof(Cell);
+            std::memcpy(to, parts[p] + 8 + c * sizeof(Cell), sizeof(Cell));
+            auto* joined = reinterpret_cast<Cell*>(to);
+            if (joined->kind == Cell::Text || joined->kind == Cell::Blob) {
+                const qint64 inPart = qint64(8 + c * sizeof(Cell)) + joined->rel - qint64(partBytesAt);
+                joined->rel = qint64(text) + inPart - qint64(cellsAt + cell * sizeof(Cell));
+            }
+        }
+        std::memcpy(out + text, parts[p] + partBytesAt, sizes[p] - partBytesAt);
+        text += sizes[p] - partBytesAt;
+    }
+}
 
 RowPacker* RegisterRowFunction(sqlite3* db) {
     auto* packer = new RowPacker;
@@ -198,7 +291,13 @@ RowPacker* RegisterRowFunction(sqlite3* db) {
     const int rc = sqlite3_create_function_v2(db, kRowFunction, -1,
                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, packer,
                                               PackRow, nullptr, nullptr, DeletePacker);
-    return rc == SQLITE_OK ? packer : nullptr;
+    if (rc != SQLITE_OK) return nullptr;
+    auto* partPacker = new RowPacker;
+    if (sqlite3_create_function_v2(db, kRowPartFunction, -1,
+                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, partPacker,
+                                   PackPart, nullptr, nullptr, DeletePacker) != SQLITE_OK)
+        return nullptr;
+    return packer;
 }
 
 } // namespace cordavo::store_detail

@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QStringList>
 #include <QVariant>
 #include <bit>
 #include <cstring>
@@ -100,5 +101,19 @@ private:
 RowPacker* RegisterRowFunction(sqlite3* db);
 inline constexpr const char* kRowFunction = "cordavo_row";
 inline constexpr int kRowFunctionMaxColumns = 120;
+
+// A table wider than that is read in parts of kRowPartColumns columns, one cordavo_part(a, b, ...) value each
+// (its arguments packed as a row of their own, a value SQLite copies), which JoinRowParts joins into one row:
+// a part's mask is one word of the row's mask.
+inline constexpr const char* kRowPartFunction = "cordavo_part";
+inline constexpr int kRowPartColumns = 64;
+// The select list that packs these (quoted) columns: one cordavo_row value, or one cordavo_part value per
+// part for a wider table; parts receives the number of parts (0 for the one cordavo_row value).
+QString PackedSelectList(const QStringList& quotedColumns, int& parts);
+// The size in bytes of the row of columns columns joined from count part values, or 0 when a part is no
+// packed row of its columns.
+size_t JoinedRowSize(const char* const* parts, const size_t* sizes, int count, int columns);
+// Writes that joined row to out (JoinedRowSize bytes, 8-byte aligned).
+void JoinRowParts(const char* const* parts, const size_t* sizes, int count, char* out);
 
 } // namespace cordavo::store_detail

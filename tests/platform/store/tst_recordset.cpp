@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
+#include <tuple>
 
 using namespace cordavo;
 
@@ -83,6 +84,9 @@ private slots:
     void tableRowsAsSelectAll();
     void walkedRowsAsRead();
     void autoincAssignsNextNumber();
+    void findKeyOfSeveralFields_data();
+    void findKeyOfSeveralFields();
+    void wideTable_data();
     void wideTable();
     void boundByFolderAndName();
 };
@@ -816,25 +820,114 @@ void TestRecordSet::autoincAssignsNextNumber() {
     QCOMPARE(rs.FieldByName("ID").AsInteger(), 1);
 }
 
-void TestRecordSet::wideTable() {
-    // Wider than one SQL function call takes: such tables are read column by column.
-    TableDef def{"KRMB", {{"KRMB", FieldType::Short}}, {"KRMB"}, {}};
-    for (int i = 1; i <= 190; ++i)
-        def.fields.append({QString("F%1").arg(i), FieldType::Alpha, 5});
+void TestRecordSet::findKeyOfSeveralFields_data() {
+    QTest::addColumn<bool>("byIndex"); // rows in the order of another index: searched one by one
+    QTest::newRow("key order") << false;
+    QTest::newRow("another order") << true;
+}
+
+// A key of fields in another order than the table's: each value is compared with its own field.
+void TestRecordSet::findKeyOfSeveralFields() {
+    QFETCH(bool, byIndex);
+    TableDef def{"PAIRS",
+                 {{"Name", FieldType::Alpha, 10},
+                  {"Other", FieldType::Short},
+                  {"Port", FieldType::Short},
+                  {"Board", FieldType::Short}},
+                 {"Board", "Port"},
+                 {{"BYNAME", {"Name"}, false}}};
     db_.CreateTable(def);
+    db_.Exec("INSERT INTO PAIRS (Name, Other, Port, Board) VALUES ('c', 1, 2, 1), ('a', 2, 1, 2), "
+             "('b', 1, 1, 1), ('d', 2, 2, 2), ('e', 9, 10, 1)");
+    RecordSet rs(db_, "PAIRS");
+    if (byIndex) rs.SetIndexName("BYNAME");
+    rs.Open();
+    for (const auto& [board, port, name] :
+         {std::tuple{1, 1, "b"}, {1, 2, "c"}, {2, 1, "a"}, {2, 2, "d"}, {1, 10, "e"}}) {
+        QVERIFY(rs.FindKey({board, port}));
+        QCOMPARE(rs.FieldByName("Name").AsString(), QString(name));
+    }
+    QVERIFY(rs.FindKey({"2", "1"})); // texts find number keys
+    QCOMPARE(rs.FieldByName("Name").AsString(), QString("a"));
+    for (const auto& [board, port] : {std::pair{1, 9}, {9, 1}, {2, 10}}) {
+        QVERIFY(!rs.FindKey({board, port}));
+        QCOMPARE(rs.FieldByName("Name").AsString(), QString("a")); // position unchanged
+    }
+}
+
+void TestRecordSet::wideTable_data() {
+    QTest::addColumn<int>("fields");
+    QTest::newRow("widest read in one value") << 120;
+    QTest::newRow("narrowest read in parts") << 121;
+    QTest::newRow("two whole parts") << 128;
+    QTest::newRow("three parts, the last of one field") << 129;
+    QTest::newRow("three whole parts") << 192;
+    QTest::newRow("four parts") << 193;
+    QTest::newRow("a board row") << 167;
+}
+
+// Wider than one SQL function call takes: such tables are read in parts, joined into one row. Every kind of
+// value on both sides of each part's edge reads back as stored.
+void TestRecordSet::wideTable() {
+    QFETCH(int, fields);
+    TableDef def{"KRMB", {{"KRMB", FieldType::Short}}, {"KRMB"}, {}};
+    for (int i = 1; i < fields; ++i)
+        def.fields.append({QString("F%1").arg(i), i % 3 == 0 ? FieldType::Memo : FieldType::Alpha, 5});
+    db_.CreateTable(def);
+    QStringList names;
+    for (const FieldDef& f : def.fields)
+        names << f.name;
+    const auto valueFor = [](int row, int column) -> QVariant {
+        switch ((row + column) % 6) {
+        case 0:
+            return QVariant();
+        case 1:
+            return QString("t%1.%2-ä").arg(row).arg(column);
+        case 2:
+            return qlonglong(column) * 1000000007LL * (row % 2 ? -1 : 1);
+        case 3:
+            return column + 0.25;
+        case 4:
+            return QByteArray("\0b\xff", 3);
+        default:
+            return QString();
+        }
+    };
+    QStringList marks;
+    for (int c = 0; c < fields; ++c)
+        marks << "?";
+    for (int row = 3; row >= 1; --row) {
+        QVariantList values{row};
+        for (int c = 1; c < fields; ++c)
+            values << valueFor(row, c);
+        db_.Exec("INSERT INTO KRMB (" + names.join(',') + ") VALUES (" + marks.join(',') + ")", values);
+    }
+    Query plain(db_, "SELECT * FROM KRMB ORDER BY KRMB");
+    plain.Open();
     RecordSet rs(db_, "KRMB");
     rs.Open();
-    for (int k : {2, 1}) {
-        rs.Append();
-        rs.FieldByName("KRMB").SetAsInteger(k);
-        rs.FieldByName("F190").SetAsString(QString("v%1").arg(k));
-        rs.Post();
-    }
+    QCOMPARE(rs.RecordCount(), 3);
+    QCOMPARE(Dump(rs), Dump(plain));
+    Query rows(db_);
+    rows.OpenTableRows("KRMB", "KRMB > ?", {1});
+    rows.SortRows({{"KRMB"}});
+    plain.First();
+    plain.Next();
+    QCOMPARE(Dump(rows), Dump(plain).mid(1));
+
+    // Written through the set and read again.
+    rs.Append();
+    rs.FieldByName("KRMB").SetAsInteger(4);
+    rs.FieldByName(names.last()).SetAsString("last");
+    rs.Post();
     RecordSet again(db_, "KRMB");
     again.Open();
-    QCOMPARE(Walk(again, "F190"), (QStringList{"v1", "v2"}));
-    QVERIFY(again.FindKey({2}));
+    QVERIFY(again.FindKey({4}));
+    QCOMPARE(again.FieldByName(names.last()).AsString(), QString("last"));
     QVERIFY(again.FieldByName("F1").IsNull());
+    QVERIFY(again.FindKey({2}));
+    QCOMPARE(again.FieldByName(names.last()).Value(),
+             db_.QueryValue("SELECT " + names.last() + " FROM KRMB WHERE KRMB = 2"));
 }
 
 void TestRecordSet::boundByFolderAndName() {
