@@ -19,9 +19,10 @@ void GenerateActivation(TSectionContext& ctx, bool delta) {
     if (ctx.GenerateLoadwareChange) ctx.GenerateLoadwareChange(delta);
     const int amoLang = int(ctx.TableGlobal.FieldByName("AMO_LANG").AsInteger());
     RecordSet& krmb = ctx.TableKRMB;
-    // A board whose row and read copy both hold Status 1 needs no write: read in one statement instead of
-    // an edit per board (a section may have set boards to 2 by a plain statement the read copy misses).
-    const QSet<qint64> storedAtOne = krmb.StoredRowsWith(QStringLiteral("Status"), 1);
+    // A board whose row and read copy both hold Status 1 needs no write: the others are read in one
+    // statement (through the index of the boards not at 1) instead of an edit per board (a section may have
+    // set boards to 2 by a plain statement the read copy misses).
+    const QSet<qint64> storedNotAtOne = krmb.StoredRowsWhere(QString::fromLatin1(kPendingMark));
     for (krmb.First(); !krmb.Eof(); krmb.Next()) {
         const int status = int(krmb.FieldByName("Status").AsInteger());
         // A board whose removal is pending stays deleted: it is neither activated nor turned back live.
@@ -42,7 +43,7 @@ void GenerateActivation(TSectionContext& ctx, bool delta) {
                 ctx.Gen.WriteLine("ACT-BSSU:AUL," + ltg + "," + ltu + "," + slot + ";");
             }
         }
-        if (status == 1 && storedAtOne.contains(krmb.RowId())) continue;
+        if (status == 1 && !storedNotAtOne.contains(krmb.RowId())) continue;
         krmb.Edit();
         krmb.FieldByName("Status").SetAsInteger(1);
         krmb.Post();

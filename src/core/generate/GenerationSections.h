@@ -106,17 +106,17 @@ void GenerateMemberDialPlan(TSectionContext& ctx, bool delta);
 // --- Subscriber and activation sections ---
 void GenerateSubscribers(TSectionContext& ctx, bool delta);
 
-// A subscriber still to be generated has a Status other than 1. A statement whose condition holds this term
-// finds such rows through an index of the marked rows alone (EnsureGenerationIndexes), so a delta costs what
-// changed, not what the node holds.
+// A subscriber or board still to be generated has a Status other than 1. A statement whose condition holds
+// this term finds such rows through an index of the marked rows alone (EnsureGenerationIndexes), so a delta
+// costs what changed, not what the node holds.
 inline constexpr const char* kPendingMark = "Status IS NOT 1";
 // A base station whose location line a delta writes; also found through an index of these rows alone.
 inline constexpr const char* kChangedStation = "CHANGED = 1";
 // Creates the indexes of the few rows a generation looks for when the node lacks them: the marked
-// subscribers, the data subscribers (condition "User_MDC_Config > 0") the check before every generation
-// counts, and the changed base stations. The database must be writable. They are no part of the table's
-// definition: a table copied or rebuilt by its definition goes without them, and the next generation makes
-// them again.
+// subscribers and boards, the data subscribers (condition "User_MDC_Config > 0") the check before every
+// generation counts, and the changed base stations. The database must be writable. They are no part of the
+// table's definition: a table copied or rebuilt by its definition goes without them, and the next generation
+// makes them again.
 void EnsureGenerationIndexes(FolderDatabase& db);
 void GenerateActivation(TSectionContext& ctx, bool delta);
 

@@ -258,7 +258,8 @@ void GenerateMacroPrompt(TGenerateParam& gen) {
 void GenerateLoadwareChange(TGenerateParam& gen, bool delta) {
     const QString folder = gen.Res.TableKRMB->DatabaseName();
     // A delta asks only whether such a board exists: the first row found answers it.
-    if (!delta || QueryCount(folder, "SELECT KRMB FROM KRMB WHERE Status = 0 LIMIT 1") > 0)
+    if (!delta || QueryCount(folder, QStringLiteral("SELECT 1 FROM KRMB WHERE %1 AND Status = 0 LIMIT 1")
+                                         .arg(QLatin1String(kPendingMark))) > 0)
         gen.ProcessTemplate(TplBRQ24LWChange);
     // cordavo3 has no board types 7 and 8, and no template for them.
     if (!InTemplateCatalogue(gen.Profile(), TplBRQULWChange)) return;

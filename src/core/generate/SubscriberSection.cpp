@@ -422,6 +422,11 @@ void EnsureGenerationIndexes(FolderDatabase& db) {
     };
     ensure("PENDING", "KRMB", QString::fromLatin1(kPendingMark));
     ensure("DATASUBSCRIBERS", "Status, Port", QStringLiteral("User_MDC_Config > 0"));
+    // The boards not at Status 1 (a board row's status is its last column, the whole row read to find it).
+    const QString boards = db.ResolveTable(QStringLiteral("KRMB"));
+    if (!boards.isEmpty() && db.ReadTableDef(boards).FieldIndex(QStringLiteral("Status")) >= 0)
+        db.Exec("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(boards + ".PENDING") + " ON " +
+                QuoteIdentifier(boards) + " (Status) WHERE " + kPendingMark);
     // The changed base stations a delta names, in the order it writes them.
     const QString stations = db.ResolveTable(QStringLiteral("BS"));
     if (stations.isEmpty()) return;

@@ -162,15 +162,13 @@ void RecordSet::PlaceRow(Row row) {
     bof_ = eof_ = false;
 }
 
-QSet<qint64> RecordSet::StoredRowsWith(const QString& field, qint64 value) {
+QSet<qint64> RecordSet::StoredRowsWhere(const QString& condition, const QVariantList& params) {
     CheckOpen();
-    const int column = def_.FieldIndex(field);
-    if (column < 0) throw StoreError(QStringLiteral("Field '%1' not found in %2").arg(field, table_));
-    SqlConnection::Lease lease(*db_.Connection(),
-                               QStringLiteral("SELECT rowid FROM %1 WHERE %2 IS ?1")
-                                   .arg(QuoteIdentifier(table_), QuoteIdentifier(def_.fields[column].name)));
+    SqlConnection::Lease lease(
+        *db_.Connection(),
+        QStringLiteral("SELECT rowid FROM %1 WHERE (%2)").arg(QuoteIdentifier(table_), condition));
     SqlStatement& st = *lease;
-    st.Bind(1, QVariant(value));
+    st.BindAll(params);
     QSet<qint64> rows;
     while (st.Step())
         rows.insert(st.Value(0).toLongLong());

@@ -63,9 +63,10 @@ public:
 
     // Finds the row with these primary-key values (in key order); false (position unchanged) when none.
     bool FindKey(const QVariantList& keyValues);
-    // The rowids whose stored field holds value, read in one statement: the read rows may be older than the
-    // table (rows written by plain statements since).
-    QSet<qint64> StoredRowsWith(const QString& field, qint64 value);
+    // The rowids of the stored rows that meet the condition (SQL from code, values only as '?' parameters),
+    // read in one statement: the read rows may be older than the table (rows written by plain statements
+    // since).
+    QSet<qint64> StoredRowsWhere(const QString& condition, const QVariantList& params = {});
 
     void Append(); // a new blank row; Post() stores it
     void Insert() { Append(); }

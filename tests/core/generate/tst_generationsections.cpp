@@ -116,6 +116,8 @@ private slots:
     void subscriberSectionDeltaOfMarkedBoards();
     void activation_data();
     void activation();
+    void activationOfBoardsChangedBehindTheReadCopy_data();
+    void activationOfBoardsChangedBehindTheReadCopy();
 
 private:
     // Opens the tables and the output; Run() closes the output and returns its lines.
@@ -899,14 +901,24 @@ void TestGenerationSections::activation_data() {
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("after");
-    QTest::newRow("new board, English") << 1 << true << 0 << QStringList{"T31", "ACT-BSSU:AUL,1,2,31;"} << 1;
-    QTest::newRow("new board, German") << 0 << true << 0 << QStringList{"T31", "EINS-BSSU:UL,1,2,31;"} << 1;
-    QTest::newRow("first generation") << 0 << false << 1 << QStringList{"T31", "EINS-BSSU:UL,1,2,31;"} << 1;
-    QTest::newRow("activate again (6)") << 0 << true << 6 << QStringList{"T31", "EINS-BSSU:UL,1,2,31;"} << 1;
-    QTest::newRow("changed (2)") << 0 << true << 2 << QStringList{"T31"} << 1;
-    QTest::newRow("other language") << 2 << true << 0 << QStringList{"T31"} << 1;
-    QTest::newRow("deleted stays deleted") << 0 << true << 16384 << QStringList{"T31"} << 16384;
-    QTest::newRow("deleted, first generation") << 1 << false << 16388 << QStringList{"T31"} << 16388;
+    QTest::addColumn<bool>("indexed"); // the node has the generation indexes
+    QTest::newRow("new board, English")
+        << 1 << true << 0 << QStringList{"T31", "ACT-BSSU:AUL,1,2,31;"} << 1 << false;
+    QTest::newRow("new board, German")
+        << 0 << true << 0 << QStringList{"T31", "EINS-BSSU:UL,1,2,31;"} << 1 << false;
+    QTest::newRow("first generation")
+        << 0 << false << 1 << QStringList{"T31", "EINS-BSSU:UL,1,2,31;"} << 1 << false;
+    QTest::newRow("activate again (6)")
+        << 0 << true << 6 << QStringList{"T31", "EINS-BSSU:UL,1,2,31;"} << 1 << false;
+    QTest::newRow("changed (2)") << 0 << true << 2 << QStringList{"T31"} << 1 << false;
+    QTest::newRow("other language") << 2 << true << 0 << QStringList{"T31"} << 1 << false;
+    QTest::newRow("deleted stays deleted") << 0 << true << 16384 << QStringList{"T31"} << 16384 << false;
+    QTest::newRow("new board, indexed")
+        << 1 << true << 0 << QStringList{"T31", "ACT-BSSU:AUL,1,2,31;"} << 1 << true;
+    QTest::newRow("changed (2), indexed") << 0 << true << 2 << QStringList{"T31"} << 1 << true;
+    QTest::newRow("generated (1)") << 0 << true << 1 << QStringList{"T31"} << 1 << false;
+    QTest::newRow("generated (1), indexed") << 0 << true << 1 << QStringList{"T31"} << 1 << true;
+    QTest::newRow("deleted, first generation") << 1 << false << 16388 << QStringList{"T31"} << 16388 << false;
 }
 
 void TestGenerationSections::activation() {
@@ -915,6 +927,8 @@ void TestGenerationSections::activation() {
     QFETCH(int, status);
     QFETCH(QStringList, lines);
     QFETCH(int, after);
+    QFETCH(bool, indexed);
+    if (indexed) EnsureGenerationIndexes(*node_->db);
     node_->Exec("UPDATE GLOBAL SET AMO_LANG = ?", {lang});
     node_->Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, Status) VALUES (1, 1, 2, 31, ?)", {status});
     TSectionContext& ctx = Start(*node_);
@@ -929,6 +943,29 @@ void TestGenerationSections::activation() {
     GenerateActivation(*ctx_, delta);
     QCOMPARE(Finish(), QStringList());
     QCOMPARE(ctx_->Skipped.size(), 1);
+}
+
+void TestGenerationSections::activationOfBoardsChangedBehindTheReadCopy_data() {
+    QTest::addColumn<bool>("indexed");
+    QTest::newRow("node without the generation indexes") << false;
+    QTest::newRow("indexed") << true;
+}
+
+// A board a section set to 2 by a plain statement after the tables were read still reads 1 in the copy: it
+// is set back to 1 all the same; the boards stored at 1 are left alone.
+void TestGenerationSections::activationOfBoardsChangedBehindTheReadCopy() {
+    QFETCH(bool, indexed);
+    if (indexed) EnsureGenerationIndexes(*node_->db);
+    for (int k = 1; k <= 3; ++k)
+        node_->Exec("INSERT INTO KRMB (KRMB, LTG, LTU, SLOT, Status) VALUES (?, 1, 2, 31, 1)", {k});
+    TSectionContext& ctx = Start(*node_);
+    ctx.GenerateLoadwareChange = [](bool) {};
+    node_->Exec("UPDATE KRMB SET Status = 2 WHERE KRMB = 2");
+    GenerateActivation(ctx, true);
+    QCOMPARE(Finish(), QStringList());
+    QCOMPARE(node_->Value("SELECT group_concat(Status, ' ') FROM (SELECT Status FROM KRMB ORDER BY KRMB)")
+                 .toString(),
+             QString("1 1 1"));
 }
 
 QTEST_GUILESS_MAIN(TestGenerationSections)

@@ -496,12 +496,13 @@ void TestRecordSet::storedRowsFollowTheTable() {
     other.Exec("UPDATE USER SET Status = NULL WHERE Rufnummer = '3'");
     other.Exec("INSERT INTO USER (Rufnummer, Status) VALUES ('4', 1)");
     QCOMPARE(rs.RecordCount(), 3); // the read copy still says 1 for "2" and "3"
-    const QSet<qint64> atOne = rs.StoredRowsWith("status", 1);
+    const QSet<qint64> atOne = rs.StoredRowsWhere("status IS ?", {1});
     QCOMPARE(atOne.size(), 2);
     QVERIFY(atOne.contains(one));
     QVERIFY(!atOne.contains(two));
-    QCOMPARE(rs.StoredRowsWith("Status", 2), QSet<qint64>{two});
-    QVERIFY_THROWS_EXCEPTION(StoreError, rs.StoredRowsWith("NoSuchField", 1));
+    QCOMPARE(rs.StoredRowsWhere("Status IS ?", {2}), QSet<qint64>{two});
+    QCOMPARE(rs.StoredRowsWhere("Status IS NOT 1").size(), 2); // "2" and "3"
+    QVERIFY_THROWS_EXCEPTION(StoreError, rs.StoredRowsWhere("NoSuchField = 1"));
 }
 
 // A post writes the fields set since Edit and leaves the others as the table holds them, also when another
