@@ -119,8 +119,8 @@ void RowPacker::SetVariant(int column, const QVariant& v) {
 
 namespace {
 
-// Packs the arguments straight into the sink's memory: one pass to learn the size, one to write.
-void PackIntoSink(sqlite3_context* ctx, RowSink& sink, int argc, sqlite3_value** argv) {
+// Packs the arguments straight into the memory alloc(bytes) gives: one pass to learn the size, one to write.
+template <typename Alloc> void PackArguments(int argc, sqlite3_value** argv, Alloc alloc) {
     int types[kRowFunctionMaxColumns];
     const void* data[kRowFunctionMaxColumns];
     int sizes[kRowFunctionMaxColumns];
@@ -140,8 +140,7 @@ void PackIntoSink(sqlite3_context* ctx, RowSink& sink, int argc, sqlite3_value**
     const int words = MaskWords(argc);
     const size_t cellsAt = size_t(words) * 8;
     const size_t bytesAt = cellsAt + cells * sizeof(Cell);
-    qint64 number = 0;
-    char* base = sink.AllocRow(bytesAt + bytes, number);
+    char* base = alloc(bytesAt + bytes);
     auto* mask = reinterpret_cast<quint64*>(base);
     std::memset(mask, 0, cellsAt);
     Cell* out = reinterpret_cast<Cell*>(base + cellsAt);
@@ -171,6 +170,11 @@ void PackIntoSink(sqlite3_context* ctx, RowSink& sink, int argc, sqlite3_value**
         }
         ++out;
     }
+}
+
+void PackIntoSink(sqlite3_context* ctx, RowSink& sink, int argc, sqlite3_value** argv) {
+    qint64 number = 0;
+    PackArguments(argc, argv, [&](size_t bytes) { return sink.AllocRow(bytes, number); });
     sqlite3_result_int64(ctx, number);
 }
 
@@ -192,17 +196,24 @@ void DeletePacker(void* p) {
 }
 
 // One part of a wide row, as a value of its own: SQLite copies it, so the parts of one row may share the
-// packer.
+// buffer.
 void PackPart(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (argc > kRowPartColumns) {
         sqlite3_result_error(ctx, "too many columns for one part of a row", -1);
         return;
     }
-    RowPacker* packer = static_cast<RowPacker*>(sqlite3_user_data(ctx));
-    packer->Begin(argc);
-    for (int i = 0; i < argc; ++i)
-        packer->SetValue(i, argv[i]);
-    sqlite3_result_blob64(ctx, packer->Data(), sqlite3_uint64(packer->Size()), SQLITE_TRANSIENT);
+    auto* buffer = static_cast<std::vector<quint64>*>(sqlite3_user_data(ctx));
+    size_t size = 0;
+    PackArguments(argc, argv, [&](size_t bytes) {
+        size = bytes;
+        buffer->assign((bytes + 7) / 8, 0);
+        return reinterpret_cast<char*>(buffer->data());
+    });
+    sqlite3_result_blob64(ctx, buffer->data(), sqlite3_uint64(size), SQLITE_TRANSIENT);
+}
+
+void DeletePartBuffer(void* p) {
+    delete static_cast<std::vector<quint64>*>(p);
 }
 
 // A part's mask and the number of its cells, when its value holds them.
@@ -292,10 +303,9 @@ RowPacker* RegisterRowFunction(sqlite3* db) {
                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, packer,
                                               PackRow, nullptr, nullptr, DeletePacker);
     if (rc != SQLITE_OK) return nullptr;
-    auto* partPacker = new RowPacker;
-    if (sqlite3_create_function_v2(db, kRowPartFunction, -1,
-                                   SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY, partPacker,
-                                   PackPart, nullptr, nullptr, DeletePacker) != SQLITE_OK)
+    if (sqlite3_create_function_v2(
+            db, kRowPartFunction, -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+            new std::vector<quint64>, PackPart, nullptr, nullptr, DeletePartBuffer) != SQLITE_OK)
         return nullptr;
     return packer;
 }
