@@ -753,8 +753,9 @@ bool TGenerationDriver::OpenGenerationOutput(bool delta) {
 }
 
 bool TGenerationDriver::BoardsNeedGeneration() {
-    // Only the boards not marked generated are read, and only their Status: the board table is wide.
-    Query unmarked(Db, QStringLiteral("SELECT Status FROM KRMB WHERE Status <> 1 OR Status IS NULL"));
+    // Only the boards not marked generated are read (through their index), and only their Status: the board
+    // table is wide.
+    Query unmarked(Db, QStringLiteral("SELECT Status FROM KRMB WHERE ") + QLatin1String(kPendingMark));
     unmarked.Open();
     const Field status = unmarked.FieldByName("Status");
     bool need = false;

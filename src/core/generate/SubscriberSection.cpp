@@ -416,25 +416,35 @@ void GenerateBoardlessSubscribers(TSectionContext& ctx, FolderDatabase& db, Quer
 void EnsureGenerationIndexes(FolderDatabase& db) {
     const QString user = db.ResolveTable(QStringLiteral("USER"));
     if (user.isEmpty()) return;
-    const auto ensure = [&](const char* name, const char* fields, const QString& condition) {
-        db.Exec("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(user + "." + name) + " ON " +
-                QuoteIdentifier(user) + " (" + fields + ") WHERE " + condition);
+    // One listing of the indexes the node has instead of a statement per index: a node has them after its
+    // first generation.
+    QSet<QString> present;
+    {
+        Query indexes(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        indexes.Open();
+        for (const Field name = indexes.FieldByName("name"); !indexes.Eof(); indexes.Next())
+            present.insert(name.AsString().toCaseFolded());
+    }
+    const auto ensure = [&](const QString& table, const char* name, const char* fields,
+                            const QString& condition) {
+        const QString index = table + "." + name;
+        if (present.contains(index.toCaseFolded())) return;
+        db.Exec("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(index) + " ON " + QuoteIdentifier(table) +
+                " (" + fields + ") WHERE " + condition);
     };
-    ensure("PENDING", "KRMB", QString::fromLatin1(kPendingMark));
-    ensure("DATASUBSCRIBERS", "Status, Port", QStringLiteral("User_MDC_Config > 0"));
+    ensure(user, "PENDING", "KRMB", QString::fromLatin1(kPendingMark));
+    ensure(user, "DATASUBSCRIBERS", "Status, Port", QStringLiteral("User_MDC_Config > 0"));
     // The boards not at Status 1 (a board row's status is its last column, the whole row read to find it).
     const QString boards = db.ResolveTable(QStringLiteral("KRMB"));
     if (!boards.isEmpty() && db.ReadTableDef(boards).FieldIndex(QStringLiteral("Status")) >= 0)
-        db.Exec("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(boards + ".PENDING") + " ON " +
-                QuoteIdentifier(boards) + " (Status) WHERE " + kPendingMark);
+        ensure(boards, "PENDING", "Status", QString::fromLatin1(kPendingMark));
     // The changed base stations a delta names, in the order it writes them.
     const QString stations = db.ResolveTable(QStringLiteral("BS"));
     if (stations.isEmpty()) return;
     const TableDef def = db.ReadTableDef(stations);
     if (def.FieldIndex(QStringLiteral("KRMB")) >= 0 && def.FieldIndex(QStringLiteral("Port")) >= 0 &&
         def.FieldIndex(QStringLiteral("CHANGED")) >= 0)
-        db.Exec("CREATE INDEX IF NOT EXISTS " + QuoteIdentifier(stations + ".CHANGED") + " ON " +
-                QuoteIdentifier(stations) + " (KRMB, Port) WHERE " + kChangedStation);
+        ensure(stations, "CHANGED", "KRMB, Port", QString::fromLatin1(kChangedStation));
 }
 
 void GenerateSubscribers(TSectionContext& ctx, bool delta) {

@@ -114,6 +114,7 @@ private slots:
     void subscriberSectionPortOrderMastersFirst();
     void subscriberSectionDeltaOfMarkedBoards_data();
     void subscriberSectionDeltaOfMarkedBoards();
+    void generationIndexesMadeOnce();
     void activation_data();
     void activation();
     void activationOfBoardsChangedBehindTheReadCopy_data();
@@ -893,6 +894,28 @@ void TestGenerationSections::subscriberSectionDeltaOfMarkedBoards() {
                  .toString(),
              QString("1:2 2:65 3:1 4:2"));
     QCOMPARE(ctx.Skipped.size(), otherMarks);
+}
+
+// A node without the generation indexes gets them; one that has them (in any spelling) keeps them as they
+// are.
+void TestGenerationSections::generationIndexesMadeOnce() {
+    const auto indexes = [this] {
+        return node_
+            ->Value(
+                "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master WHERE type = 'index' "
+                "AND sql LIKE '% WHERE %' ORDER BY name)")
+            .toString();
+    };
+    node_->Exec("CREATE INDEX \"user.pending\" ON USER (KRMB) WHERE Status IS NOT 1");
+    EnsureGenerationIndexes(*node_->db);
+    const QString made = "BS.CHANGED KRMB.PENDING USER.DATASUBSCRIBERS user.pending";
+    QCOMPARE(indexes(), made);
+    EnsureGenerationIndexes(*node_->db);
+    QCOMPARE(indexes(), made);
+    // The boards a delta looks for come from their index alone.
+    Query plan(*node_->db, "EXPLAIN QUERY PLAN SELECT Status FROM KRMB WHERE Status IS NOT 1");
+    plan.Open();
+    QCOMPARE(plan.FieldByName("detail").AsString(), QString("SCAN KRMB USING COVERING INDEX KRMB.PENDING"));
 }
 
 void TestGenerationSections::activation_data() {
