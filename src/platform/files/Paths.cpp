@@ -1,7 +1,10 @@
 #include "platform/files/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <cstring>
+#include <dirent.h>
 
 namespace cordavo {
 
@@ -27,6 +30,27 @@ QString WithoutTrailingSlash(const QString& path) {
     return p;
 }
 
+namespace {
+
+// The entry of the folder spelled as name in any case; of several, the first in code-unit order (as a sorted
+// listing gives it). Empty when none. Read straight from the folder: a missing file is looked for often (a
+// flag file that is not there), and a sorted listing costs many times more.
+QString SpellingIn(const QString& folder, const QString& name) {
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir) return {};
+    QString found;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+        const QString candidate = QFile::decodeName(entry->d_name);
+        if (candidate.compare(name, Qt::CaseInsensitive) == 0 && (found.isEmpty() || candidate < found))
+            found = candidate;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+} // namespace
+
 QString ResolvePath(const QString& path) {
     if (path.isEmpty()) return path;
     if (QFileInfo::exists(path)) return path;
@@ -38,17 +62,9 @@ QString ResolvePath(const QString& path) {
     for (const QString& part : parts) {
         QString next = current.isEmpty() ? part : JoinPath(current, part);
         if (!missing && part != "." && part != ".." && !QFileInfo::exists(next)) {
-            const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-            const QStringList entries =
-                dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            missing = true;
-            for (const QString& entry : entries) {
-                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
-                    next = current.isEmpty() ? entry : JoinPath(current, entry);
-                    missing = false;
-                    break;
-                }
-            }
+            const QString entry = SpellingIn(current.isEmpty() ? QStringLiteral(".") : current, part);
+            missing = entry.isEmpty();
+            if (!missing) next = current.isEmpty() ? entry : JoinPath(current, entry);
         }
         current = next;
     }
