@@ -51,14 +51,30 @@ int openErrorCode(const QString& path, bool forReading) {
 TextFileError::TextFileError(int code, const QString& fileName)
     : std::runtime_error(errorText(code, fileName).toStdString()), code_(code), fileName_(fileName) {}
 
+namespace {
+
+// The table, read first when it is not yet and the run reads it on first use.
+RecordSet* ReadOnFirstUse(RecordSet* table, const std::function<void()>& open) {
+    if (open && table && !table->IsOpen()) open();
+    return table;
+}
+
+} // namespace
+
 RecordSet* TGenResourcen::SubscriberTable() {
-    if (OpenTableUser && TableUser && !TableUser->IsOpen()) OpenTableUser();
-    return TableUser;
+    return ReadOnFirstUse(TableUser, OpenTableUser);
 }
 
 RecordSet* TGenResourcen::BaseStationTable() {
-    if (OpenTableBS && TableBS && !TableBS->IsOpen()) OpenTableBS();
-    return TableBS;
+    return ReadOnFirstUse(TableBS, OpenTableBS);
+}
+
+RecordSet* TGenResourcen::NodeTable() {
+    return ReadOnFirstUse(TableBRQNode, OpenTableBRQNode);
+}
+
+RecordSet* TGenResourcen::StatTable() {
+    return ReadOnFirstUse(TableStat, OpenTableStat);
 }
 
 TGenerateParam::TGenerateParam()

@@ -67,6 +67,12 @@ struct TGenResourcen {
     // The same for TableBS (a delta reads only its changed stations): read through BaseStationTable().
     std::function<void()> OpenTableBS;
     RecordSet* BaseStationTable();
+    // The same for TableBRQNode and TableStat (a delta seldom needs either): read through NodeTable() and
+    // StatTable().
+    std::function<void()> OpenTableBRQNode;
+    RecordSet* NodeTable();
+    std::function<void()> OpenTableStat;
+    RecordSet* StatTable();
     qint32 Port = 0;         // current port of the current board (0..215)
     qint32 NextFreePort = 0; // the port of the placeholders ending in L
     qint32 PortFrom = 0;

@@ -259,7 +259,7 @@ void TGenerationDriver::BindTables() {
 
 void TGenerationDriver::OpenTables(bool withSubscribers, bool nodeTableCursor) {
     Db.Open(session_.Path());
-    for (RecordSet* t : {&TableKRMB, &TableGlobal, &TableBRQNode, &TableStat})
+    for (RecordSet* t : {&TableKRMB, &TableGlobal})
         t->Open();
     if (nodeTableCursor) TableKRMB2.Open();
     if (withSubscribers) {
@@ -276,6 +276,8 @@ void TGenerationDriver::OpenTables(bool withSubscribers, bool nodeTableCursor) {
     res.TableBS = &TableBS;
     // The base stations are read when a template or a section first needs them.
     res.OpenTableBS = [this] { TableBS.Open(); };
+    res.OpenTableBRQNode = [this] { TableBRQNode.Open(); };
+    res.OpenTableStat = [this] { TableStat.Open(); };
     res.QueryUser = QueryUser.get();
     res.Context = Request().NetMember ? ContextNetwork : ContextGeneration;
     res.QmxVersion = quint8(TableGlobal.FieldByName("QMX_VERS").AsInteger());
@@ -295,6 +297,8 @@ void TGenerationDriver::CloseTables() {
     res.QueryUser = nullptr;
     res.OpenTableUser = nullptr;
     res.OpenTableBS = nullptr;
+    res.OpenTableBRQNode = nullptr;
+    res.OpenTableStat = nullptr;
     QueryUser.reset();
     Db.Close();
 }
@@ -638,7 +642,7 @@ bool TGenerationDriver::CheckGlobalSettings(QStringList& findings) {
     }
     const bool shelfNodes = Request().Switches.ShelfNodes;
     if ((!shelfNodes && TableGlobal.FieldByName("NODE_NR").AsString().isEmpty()) ||
-        (shelfNodes && TableBRQNode.IsEmpty())) {
+        (shelfNodes && GenerateParam.Res.NodeTable()->IsEmpty())) {
         findings << Translate("BRQ-Knotennummer fehlt");
         ok = false;
     }

@@ -134,7 +134,7 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
                 if (!delta) {
                     if (prefixSet) gen.ProcessTemplate(TplBS);
                     if (gen.Res.Switches.SingleUpgradeRun || gen.NetworkRun) {
-                        RecordSet& stat = *gen.Res.TableStat;
+                        RecordSet& stat = *gen.Res.StatTable();
                         const qint64 number = board.FieldByName("KRMB").AsInteger();
                         if (!statFiltered) {
                             // A board without statistics rows (not read back yet) gives every station none.
@@ -165,7 +165,7 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
             }
         }
         if (statFiltered) {
-            RecordSet& stat = *gen.Res.TableStat;
+            RecordSet& stat = *gen.Res.StatTable();
             stat.Close();
             stat.SetFilter(QString());
             stat.Open();

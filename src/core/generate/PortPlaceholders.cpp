@@ -297,7 +297,7 @@ QString GetKN_NAME(const PlaceholderContext& c) {
     const int node = c.BoardField("BRQ_OWN_NODE_ID").trimmed().toInt(&isNumber);
     QString name;
     if (isNumber) {
-        RecordSet* nodes = c.Res().TableBRQNode;
+        RecordSet* nodes = c.Res().NodeTable();
         name = nodes ? NodeNameFromTable(*nodes, node) : GetNodeName(BoardFolder(c), node);
     }
     // A refused name is named by the node row it came from, not by the placeholder.

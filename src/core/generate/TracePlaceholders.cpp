@@ -149,7 +149,7 @@ ValueFunction TracerGroups(int first, int last) {
 
 ValueFunction VersionBytes(const char* field, int bytes) {
     return [name = QString::fromLatin1(field), bytes](const PlaceholderContext& c) {
-        const QString v = TableText(c.Res().TableStat, name);
+        const QString v = TableText(c.Res().StatTable(), name);
         return v.isEmpty() ? FillBytes(bytes, QStringLiteral("FF"))
                            : c.CharCodeBytes(v, bytes, QStringLiteral("FF"));
     };
@@ -225,7 +225,7 @@ QString GetTR_BS_RUFNUM(const PlaceholderContext& c) {
 // --- Base-station versions ---
 
 QString GetHW_VERSION(const PlaceholderContext& c) {
-    const QString v = TableText(c.Res().TableStat, QStringLiteral("FP_HW_Vers"));
+    const QString v = TableText(c.Res().StatTable(), QStringLiteral("FP_HW_Vers"));
     if (v.isEmpty()) return QStringLiteral("FF-FF");
     // A short version is filled with "F" as unset digits.
     const QString digits = v.leftJustified(4, u'F', true);

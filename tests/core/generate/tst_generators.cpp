@@ -53,6 +53,7 @@ private Q_SLOTS:
     void stationLocationsOfManyStations_data();
     void stationLocationsOfManyStations();
     void gacAndLoadware();
+    void nodeAndStatisticsTablesReadWhenFirstUsed();
     void subscriberCreate();
     void subscriberDelete();
     void subscriberDeleteReportsDatabaseError();
@@ -165,6 +166,25 @@ void TestGenerators::gacAndLoadware() {
     GenerateLoadwareChange(gen.g, true);
     QVERIFY(GenerateGAC(gen.g, false));
     QCOMPARE(gen.Lines(), QStringList({"T31", "T32", "T157"}));
+}
+
+// A generation reads the node and statistics tables only when a template or section first asks for them,
+// and then as they are.
+void TestGenerators::nodeAndStatisticsTablesReadWhenFirstUsed() {
+    StubNodeFixture node;
+    ScriptedUserInterface ui;
+    node.Exec("INSERT INTO BRQNode (NodeNr, NodeName) VALUES (3, 'Nord')");
+    node.Exec("INSERT INTO STAT (BRQ_NR, PORT, FP_HW_Vers) VALUES (1, 0, 'A1'), (1, 1, 'B2')");
+    Gen gen(node, true);
+    QVERIFY(!gen.d.TableBRQNode.IsOpen() && !gen.d.TableStat.IsOpen());
+    RecordSet* nodes = gen.g.Res.NodeTable();
+    QVERIFY(nodes && nodes->IsOpen());
+    QVERIFY(nodes->Locate("NodeNr", 3));
+    QCOMPARE(nodes->FieldByName("NodeName").AsString(), QString("Nord"));
+    RecordSet* stat = gen.g.Res.StatTable();
+    QVERIFY(stat && stat->IsOpen());
+    QCOMPARE(stat->RecordCount(), 2);
+    QCOMPARE(gen.g.Res.StatTable(), stat); // read once
 }
 
 void TestGenerators::subscriberCreate() {
