@@ -42,17 +42,19 @@ bool CopyRange(int from, int to, qint64 offset, qint64 length) {
         return false;
     }
 #endif
-    std::vector<char> buffer(size_t(256 * 1024));
+    if (in >= end) return true;
+    // Not zeroed: a fresh buffer's pages are touched only by what is read into them.
+    constexpr size_t kBuffer = 256 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[kBuffer]);
     while (in < end) {
-        const ssize_t got =
-            ::pread(from, buffer.data(), size_t(qMin<qint64>(qint64(buffer.size()), end - in)), in);
+        const ssize_t got = ::pread(from, buffer.get(), size_t(qMin<qint64>(qint64(kBuffer), end - in)), in);
         if (got == 0) return false;
         if (got < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::pwrite(to, buffer.data() + done, size_t(got - done), out + done);
+            const ssize_t put = ::pwrite(to, buffer.get() + done, size_t(got - done), out + done);
             if (put < 0 && errno == EINTR) continue;
             if (put <= 0) return false;
             done += put;

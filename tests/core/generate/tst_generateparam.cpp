@@ -9,6 +9,7 @@
 #include "support/ScriptedUserInterface.h"
 #include "support/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void mirrorsTakeTheOutputAsItIsWritten_data();
     void mirrorsTakeTheOutputAsItIsWritten();
     void mirrorOfAShorterSourceIsIncomplete();
+    void rangeCopiedWithinAndAcrossFileSystems_data();
+    void rangeCopiedWithinAndAcrossFileSystems();
     void refusedBytesAreReported_data();
     void refusedBytesAreReported();
 
@@ -385,6 +388,39 @@ void TestGenerateParam::mirrorOfAShorterSourceIsIncomplete() {
     mirrors.Finish(100);
     QVERIFY(!mirrors.Complete(file("short.amo")));
     QVERIFY(!mirrors.Complete(file("other.amo")));
+}
+
+void TestGenerateParam::rangeCopiedWithinAndAcrossFileSystems_data() {
+    QTest::addColumn<bool>("acrossFileSystems"); // from memory (/dev/shm) to the test's folder
+    QTest::newRow("one file system") << false;
+    QTest::newRow("across file systems") << true;
+}
+
+// A range of a file lands at its own offset in the copy, also where the system cannot copy between the
+// files itself and the bytes go through a buffer, several buffers' worth.
+void TestGenerateParam::rangeCopiedWithinAndAcrossFileSystems() {
+    QFETCH(bool, acrossFileSystems);
+    if (acrossFileSystems && !QFileInfo(QStringLiteral("/dev/shm")).isWritable()) QSKIP("no /dev/shm here");
+    QByteArray bytes(700 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char('a' + (i * 7 + i / 4096) % 26);
+    const QString source =
+        acrossFileSystems
+            ? QStringLiteral("/dev/shm/cordavo-range-%1").arg(QCoreApplication::applicationPid())
+            : file("range-source");
+    QVERIFY(test::TestEnvironment::WriteFile(source, bytes));
+    QFile in(source), out(file("range-copy"));
+    QVERIFY(in.open(QIODevice::ReadOnly) && out.open(QIODevice::ReadWrite));
+    const qint64 offset = 1000, length = 600 * 1024;
+    QVERIFY(CopyRange(in.handle(), out.handle(), offset, length));
+    QVERIFY(!CopyRange(in.handle(), out.handle(), qint64(bytes.size()) - 10, 20)); // past the source's end
+    in.close();
+    out.close();
+    if (acrossFileSystems) QFile::remove(source);
+    const QByteArray copy = test::TestEnvironment::ReadFile(file("range-copy"));
+    QVERIFY(copy.size() >= offset + length);
+    QCOMPARE(copy.mid(offset, length), bytes.mid(offset, length));
+    QCOMPARE(copy.left(offset), QByteArray(offset, '\0'));
 }
 
 // A file that takes no bytes (a full disk): the loss is reported, at the latest when the output is closed.
