@@ -113,9 +113,12 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
         // after the board's stations (each reopening reads it whole).
         bool statFiltered = false;
         bool boardHasStat = false;
+        std::array<Field, 24> stateFields;
+        for (int i = 0; i <= 23; ++i)
+            stateFields[size_t(i)] = board.FieldByKey(FieldKey::Literal(kStationStates[i]));
         for (int i = 0; i <= 23; ++i) {
             gen.Res.Port = i;
-            switch (board.FieldByKey(FieldKey::Literal(kStationStates[i])).AsInteger()) {
+            switch (stateFields[size_t(i)].AsInteger()) {
             case 3:
                 if (delta) {
                     if (prefixSet) gen.ProcessTemplate(TplBS);
@@ -174,13 +177,13 @@ bool GenerateBaseStations(TGenerateParam& gen, bool delta) {
         // a board whose states stay as they are is not written at all.
         bool statesChange = false;
         for (int i = 0; i <= 23 && !statesChange; ++i) {
-            const Field field = board.FieldByKey(FieldKey::Literal(kStationStates[i]));
+            const Field& field = stateFields[size_t(i)];
             statesChange = field.IsNull() || field.AsInteger() != states[i];
         }
         if (statesChange) {
             board.Edit();
             for (int i = 0; i <= 23; ++i)
-                board.FieldByKey(FieldKey::Literal(kStationStates[i])).SetAsInteger(states[i]);
+                stateFields[size_t(i)].SetAsInteger(states[size_t(i)]);
             board.Post();
         }
         if (changed && generated) SetRecordStatus(board, 8);

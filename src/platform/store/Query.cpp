@@ -122,12 +122,14 @@ void Query::Walk(const std::function<bool(const Field::StoredView*)>& visit) {
 void Query::OpenTableRows(const QString& table, const QString& where, const QVariantList& params) {
     Close();
     db_.CheckOpen();
-    const QString from = " FROM " + QuoteIdentifier(table) + " WHERE (" + where + ")";
+    // The columns from the table's definition (read once per process), not from a statement prepared for
+    // them alone.
+    const TableDef def = db_.ReadTableDef(table);
+    const QString from = " FROM " + QuoteIdentifier(def.name) + " WHERE (" + where + ")";
     std::vector<Column> cols;
-    {
-        SqlConnection::Lease lease(*db_.Connection(), "SELECT *" + from);
-        cols = ColumnsOf(*lease);
-    }
+    cols.reserve(size_t(def.fields.size()));
+    for (const FieldDef& f : def.fields)
+        cols.push_back(Column{f.name, f.type, f.size, true});
     SqlConnection* connection = db_.Connection();
     const bool packed = connection->rowPacker != nullptr;
     QString select = QStringLiteral("SELECT rowid,*");
