@@ -1,8 +1,7 @@
 // The store's hot paths beside plain SQLite on the same table in the same run: scanning a node's subscriber
 // table (10,000 and 100,000 rows) through the record set, and keyed look-ups of single rows through the
-// store's statements. Limits: the scan within 1.5x plain SQLite in processor time, the median of the
-// ratios of scans taken in turn (1.29x to 1.38x in repeated runs on a quiet machine), the look-up within
-// 1.5x (1.0x to 1.3x).
+// store's statements. Limits: both within 1.5x plain SQLite in processor time, the median of the ratios of
+// runs taken in turn (the scan 1.29x to 1.38x in repeated runs on a quiet machine).
 #include "BenchRatio.h"
 #include "platform/store/FolderDatabase.h"
 #include "platform/store/RecordSet.h"
@@ -86,44 +85,44 @@ bool PlainScan(Fixture& f) {
     return rows == f.rows;
 }
 
-void BM_KeyedLookup(benchmark::State& state) {
-    Fixture& f = Data(100000);
-    for (auto _ : state) {
-        qint64 sum = 0;
-        Transaction read(f.db); // the look-ups of one loop share one read transaction
-        for (int i = 0; i < kLookups; ++i)
-            sum += f.db.QueryValue(QStringLiteral("SELECT Name FROM USER WHERE Rufnummer = ?"),
-                                   {QString::number(100000 + (i * 7919) % f.rows)})
-                       .toString()
-                       .size();
-        read.Commit();
-        if (sum == 0) state.SkipWithError("nothing found");
-        benchmark::DoNotOptimize(sum);
+// The look-ups through the store's statements; false when a row is missing.
+bool KeyedLookup(Fixture& f) {
+    qint64 sum = 0;
+    int found = 0;
+    Transaction read(f.db); // the look-ups of one loop share one read transaction
+    for (int i = 0; i < kLookups; ++i) {
+        const QVariant name = f.db.QueryValue(QStringLiteral("SELECT Name FROM USER WHERE Rufnummer = ?"),
+                                              {QString::number(100000 + (i * 7919) % f.rows)});
+        found += name.isValid();
+        sum += name.toString().size();
     }
+    read.Commit();
+    benchmark::DoNotOptimize(sum);
+    return found == kLookups;
 }
-BENCHMARK(BM_KeyedLookup)->Unit(benchmark::kMillisecond);
 
-void BM_PlainSqliteLookup(benchmark::State& state) {
-    Fixture& f = Data(100000);
+// The same look-ups in plain SQLite on the same connection.
+bool PlainLookup(Fixture& f) {
     sqlite3* db = f.db.Connection()->Db();
-    for (auto _ : state) {
-        qint64 sum = 0;
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT Name FROM USER WHERE Rufnummer = ?", -1, &st, nullptr);
-        for (int i = 0; i < kLookups; ++i) {
-            const QByteArray key = QByteArray::number(100000 + (i * 7919) % f.rows);
-            sqlite3_bind_text(st, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW) sum += Text(st, 0).size();
-            sqlite3_reset(st);
+    qint64 sum = 0;
+    int found = 0;
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Name FROM USER WHERE Rufnummer = ?", -1, &st, nullptr);
+    for (int i = 0; i < kLookups; ++i) {
+        const QByteArray key = QByteArray::number(100000 + (i * 7919) % f.rows);
+        sqlite3_bind_text(st, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            ++found;
+            sum += Text(st, 0).size();
         }
-        sqlite3_finalize(st);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-        if (sum == 0) state.SkipWithError("nothing found");
-        benchmark::DoNotOptimize(sum);
+        sqlite3_reset(st);
     }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    benchmark::DoNotOptimize(sum);
+    return found == kLookups;
 }
-BENCHMARK(BM_PlainSqliteLookup)->Unit(benchmark::kMillisecond);
 
 // The processor seconds of this thread: the scans wait for nothing, and a busy machine disturbs this less
 // than the wall clock.
@@ -133,37 +132,37 @@ double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The record set scan and the plain scan in turn, pair by pair: the machine's speed drifts between and
-// within runs of this program (both sides ran 1.6x slower in some runs), which the fastest of repeated runs
-// of each side did not even out and the ratio of a pair does.
-bool ScanInTurn(const char* what, int rows, int pairs, double limit) {
+// The store's side and the plain side in turn, pair by pair: the machine's speed drifts between and within
+// runs of this program (both sides of the scan ran 1.6x slower in some runs, the look-ups' fastest runs gave
+// 0.9x to 1.5x), which the fastest of repeated runs of each side did not even out and the ratio of a pair
+// does.
+bool InTurn(const char* what, int rows, int pairs, double limit, bool (*store)(Fixture&),
+            bool (*plain)(Fixture&)) {
     Fixture& f = Data(rows);
-    const auto timed = [&f](bool (*scan)(Fixture&)) {
-        return [&f, scan](std::string& error) {
+    const auto timed = [&f](bool (*side)(Fixture&)) {
+        return [&f, side](std::string& error) {
             const double start = ThreadSeconds();
-            if (!scan(f)) {
+            if (!side(f)) {
                 error = "rows missing";
                 return -1.0;
             }
             return ThreadSeconds() - start;
         };
     };
-    return cordavo::bench::CheckInTurn(
-        what, cordavo::bench::TimeInTurn(timed(RecordSetScan), timed(PlainScan), pairs), limit);
+    return cordavo::bench::CheckInTurn(what, cordavo::bench::TimeInTurn(timed(store), timed(plain), pairs),
+                                       limit);
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    cordavo::bench::RatioReporter reporter;
-    cordavo::bench::RunAll(argc, argv, reporter);
-    reporter.Check("keyed look-up, 10,000 rows found, against plain SQLite", "BM_KeyedLookup",
-                   "BM_PlainSqliteLookup", 1.5);
-    bool ok = !reporter.failed;
-    ok = ScanInTurn("record set scan, 10,000 rows, against plain SQLite (processor time)", 10000, 41, 1.5) &&
+int main() {
+    bool ok = InTurn("keyed look-up, 10,000 rows found, against plain SQLite (processor time)", 100000, 15,
+                     1.5, KeyedLookup, PlainLookup);
+    ok = InTurn("record set scan, 10,000 rows, against plain SQLite (processor time)", 10000, 41, 1.5,
+                RecordSetScan, PlainScan) &&
          ok;
-    ok =
-        ScanInTurn("record set scan, 100,000 rows, against plain SQLite (processor time)", 100000, 15, 1.5) &&
-        ok;
+    ok = InTurn("record set scan, 100,000 rows, against plain SQLite (processor time)", 100000, 15, 1.5,
+                RecordSetScan, PlainScan) &&
+         ok;
     return ok ? 0 : 1;
 }
