@@ -1,9 +1,10 @@
 // The unattended first generation of a large synthetic node (100 boards, 2,400 base stations, 10,000 and
 // 50,000 subscribers) on the shipped templates, into a file, measured twice:
 // - inside this process, through the program's own driver and sections, beside a baseline that only reads
-//   the same rows and writes as many bytes, and syncs its file to the disk once. Limits, from repeated runs
-//   with margin: 10,000 subscribers within 4x its baseline (2.4x to 2.6x on a quiet machine), 50,000 within
-//   6x the time of 10,000 (3.6x to 4.0x for 3.4 times the lines; quadratic time gave 30x).
+//   the same rows and writes as many bytes, and syncs its file to the disk once, the two in turn, the median
+//   of the pairs' ratios. Limits, from repeated runs with margin: 10,000 subscribers within 4x its baseline
+//   (2.4x to 2.6x on a quiet machine), 50,000 within 6x the time of 10,000 (3.6x to 4.0x for 3.4 times the
+//   lines; quadratic time gave 30x).
 // - as a user runs it: the whole program started unattended with a launch file ("cordavo7 /SilentMode"),
 //   from its start to its exit, against a plain C program on the SQLite C API that reads the same rows,
 //   writes the batch's bytes into as many files and makes the syncs the generation needs at its end; the
@@ -199,9 +200,9 @@ std::string CheckBatch(const QByteArray& batch, int subscribers, bool older = fa
     return {};
 }
 
-// One first generation of the node through the driver, timed by state when given; empty when its batch is
-// right, else what went wrong.
-std::string GenerateInProcess(Node& node, int subscribers, benchmark::State* state, bool older = false) {
+// One first generation of the node through the driver, its seconds in seconds when given; empty when its
+// batch is right, else what went wrong.
+std::string GenerateInProcess(Node& node, int subscribers, double* seconds, bool older = false) {
     // cordavo3 runs in a context of its own program, on the same folders.
     std::unique_ptr<ProgramScope> olderProgram;
     if (older) {
@@ -220,9 +221,9 @@ std::string GenerateInProcess(Node& node, int subscribers, benchmark::State* sta
     GenerationRequest request;
     request.ChooseFile = [](const FileRequest&) { return Env().ui.target; };
     request.Switches = GenerationSwitchesOf(Program());
-    if (state) state->ResumeTiming();
-    const bool done = driver.StartFirstGeneration(request);
-    if (state) state->PauseTiming();
+    bool done = false;
+    const double took = bench::Seconds([&] { done = driver.StartFirstGeneration(request); });
+    if (seconds) *seconds = took;
     if (!done) return "generation failed: " + request.Fb.Texts().join(" | ").toStdString();
     QFile f(Env().ui.target);
     f.open(QIODevice::ReadOnly);
@@ -231,66 +232,17 @@ std::string GenerateInProcess(Node& node, int subscribers, benchmark::State* sta
     return CheckBatch(node.batch, subscribers, older);
 }
 
-void BM_FirstGeneration(benchmark::State& state) {
-    const int subscribers = int(state.range(0));
-    Node& node = NodeOf(subscribers);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string wrong = GenerateInProcess(node, subscribers, &state);
-        if (!wrong.empty()) {
-            state.SkipWithError(wrong.c_str());
-            break;
-        }
-        state.ResumeTiming();
-    }
-    state.counters["lines"] = double(node.batch.count('\n'));
-}
-BENCHMARK(BM_FirstGeneration)
-    ->Arg(10000)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_FirstGeneration)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// The same first generation by cordavo3 of a node of its own generation.
-void BM_OlderFirstGeneration(benchmark::State& state) {
-    const int subscribers = int(state.range(0));
-    Node& node = NodeOf(subscribers, 5);
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::string wrong = GenerateInProcess(node, subscribers, &state, true);
-        if (!wrong.empty()) {
-            state.SkipWithError(wrong.c_str());
-            break;
-        }
-        state.ResumeTiming();
-    }
-    state.counters["lines"] = double(node.batch.count('\n'));
-}
-BENCHMARK(BM_OlderFirstGeneration)
-    ->Arg(10000)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-
 // Reads every field of the rows the generation reads (global, boards, base stations, subscribers) and writes
-// as many bytes as the batch of the same node.
-void BM_ReadRowsWriteBytes(benchmark::State& state) {
-    Node& node = NodeOf(int(state.range(0)));
-    // The runs come in any order: the batch's size is learnt from a generation of its own when none ran yet.
+// as many bytes as the batch of the same node; its seconds, or negative with error set.
+double ReadRowsWriteBytes(int subscribers, std::string& error) {
+    Node& node = NodeOf(subscribers);
+    // The batch's size is learnt from a generation of its own when none ran yet.
     if (node.batchBytes == 0) {
-        const std::string wrong = GenerateInProcess(node, int(state.range(0)), nullptr);
-        if (!wrong.empty()) {
-            state.SkipWithError(wrong.c_str());
-            return;
-        }
+        error = GenerateInProcess(node, subscribers, nullptr);
+        if (!error.empty()) return -1.0;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        node.Reset();
-        state.ResumeTiming();
+    node.Reset();
+    return bench::Seconds([&] {
         FolderDatabase db(node.folder);
         for (const char* table : {"GLOBAL", "KRMB", "BS", "USER"}) {
             RecordSet rs(db, table);
@@ -309,15 +261,29 @@ void BM_ReadRowsWriteBytes(benchmark::State& state) {
         file.flush();
         ::fsync(file.handle());
         file.close();
-    }
+    });
 }
-// Short: more runs keep its noise out of the ratio.
-BENCHMARK(BM_ReadRowsWriteBytes)
-    ->Arg(10000)
-    ->Iterations(10)
-    ->Repetitions(5)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+
+// One first generation in this process (cordavo3's of a node of its own generation when older); its
+// seconds, or negative with error set.
+double FirstGeneration(int subscribers, bool older, std::string& error) {
+    Node& node = older ? NodeOf(subscribers, 5) : NodeOf(subscribers);
+    double seconds = 0;
+    error = GenerateInProcess(node, subscribers, &seconds, older);
+    return error.empty() ? seconds : -1.0;
+}
+
+// The first generation in this process and its floor in turn, pair by pair: the fastest of each side's
+// repeated runs came from different phases of a machine whose speed drifts (4.5x once, 2.7x to 3.7x else).
+bool InProcessInTurn(const char* what, int pairs, double limit, int subscribers, bool older, int floorOf,
+                     bool floorIsGeneration) {
+    const auto product = [=](std::string& error) { return FirstGeneration(subscribers, older, error); };
+    const auto floor = [=](std::string& error) {
+        return floorIsGeneration ? FirstGeneration(floorOf, false, error)
+                                 : ReadRowsWriteBytes(floorOf, error);
+    };
+    return bench::CheckInTurn(what, bench::TimeInTurn(product, floor, pairs), limit);
+}
 
 // --- The whole program, started unattended as a sibling build or a script starts it ---
 
@@ -451,15 +417,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     Program().SetSwitchWord(0);
     Env();
-    cordavo::bench::RatioReporter reporter;
-    cordavo::bench::RunAll(argc, argv, reporter);
-    reporter.Check("first generation, 10,000 subscribers, against reading and writing as much",
-                   "BM_FirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 4.0);
-    reporter.Check("cordavo3 first generation, 10,000 subscribers, against reading and writing as much",
-                   "BM_OlderFirstGeneration/10000", "BM_ReadRowsWriteBytes/10000", 4.0);
-    reporter.Check("first generation, 50,000 against 10,000 subscribers", "BM_FirstGeneration/50000",
-                   "BM_FirstGeneration/10000", 6.0);
-    bool ok = !reporter.failed;
+    bool ok = InProcessInTurn("first generation, 10,000 subscribers, against reading and writing as much", 9,
+                              4.0, 10000, false, 10000, false);
+    ok = InProcessInTurn("cordavo3 first generation, 10,000 subscribers, against reading and writing as much",
+                         9, 4.0, 10000, true, 10000, false) &&
+         ok;
+    ok = InProcessInTurn("first generation, 50,000 against 10,000 subscribers", 3, 6.0, 50000, false, 10000,
+                         true) &&
+         ok;
     // Medians of enough pairs that one run disturbed by the machine does not decide: a delta run is short.
     ok = WholeFirstGeneration(10000, 11, 3.0) && ok;
     ok = WholeFirstGeneration(50000, 5, 2.5) && ok;
