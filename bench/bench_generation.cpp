@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <unistd.h>
@@ -275,13 +276,18 @@ double FirstGeneration(int subscribers, bool older, std::string& error) {
 
 // The first generation in this process and its floor in turn, pair by pair: the fastest of each side's
 // repeated runs came from different phases of a machine whose speed drifts (4.5x once, 2.7x to 3.7x else).
-bool InProcessInTurn(const char* what, int pairs, double limit, int subscribers, bool older, int floorOf,
-                     bool floorIsGeneration) {
-    const auto product = [=](std::string& error) { return FirstGeneration(subscribers, older, error); };
-    const auto floor = [=](std::string& error) {
-        return floorIsGeneration ? FirstGeneration(floorOf, false, error)
-                                 : ReadRowsWriteBytes(floorOf, error);
-    };
+// One side timed in this process: its seconds, or negative with error set.
+using Timed = std::function<double(std::string&)>;
+
+Timed Generation(int subscribers, bool older = false) {
+    return [=](std::string& error) { return FirstGeneration(subscribers, older, error); };
+}
+
+Timed Floor(int subscribers) {
+    return [=](std::string& error) { return ReadRowsWriteBytes(subscribers, error); };
+}
+
+bool InProcessInTurn(const char* what, int pairs, double limit, const Timed& product, const Timed& floor) {
     return bench::CheckInTurn(what, bench::TimeInTurn(product, floor, pairs), limit);
 }
 
@@ -418,12 +424,12 @@ int main(int argc, char** argv) {
     Program().SetSwitchWord(0);
     Env();
     bool ok = InProcessInTurn("first generation, 10,000 subscribers, against reading and writing as much", 9,
-                              4.0, 10000, false, 10000, false);
+                              4.0, Generation(10000), Floor(10000));
     ok = InProcessInTurn("cordavo3 first generation, 10,000 subscribers, against reading and writing as much",
-                         9, 4.0, 10000, true, 10000, false) &&
+                         9, 4.0, Generation(10000, true), Floor(10000)) &&
          ok;
-    ok = InProcessInTurn("first generation, 50,000 against 10,000 subscribers", 3, 6.0, 50000, false, 10000,
-                         true) &&
+    ok = InProcessInTurn("first generation, 50,000 against 10,000 subscribers", 3, 6.0, Generation(50000),
+                         Generation(10000)) &&
          ok;
     // Medians of enough pairs that one run disturbed by the machine does not decide: a delta run is short.
     ok = WholeFirstGeneration(10000, 11, 3.0) && ok;

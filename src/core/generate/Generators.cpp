@@ -260,7 +260,8 @@ void GenerateMacroPrompt(TGenerateParam& gen) {
 
 void GenerateLoadwareChange(TGenerateParam& gen, bool delta) {
     const QString folder = gen.Res.TableKRMB->DatabaseName();
-    // A delta asks only whether such a board exists: the first row found answers it.
+    // A delta asks only whether such a board exists: the first row found answers it, through the index of
+    // the boards not at Status 1 (which the pending term lets the statement use).
     if (!delta || QueryCount(folder, QStringLiteral("SELECT 1 FROM KRMB WHERE %1 AND Status = 0 LIMIT 1")
                                          .arg(QLatin1String(kPendingMark))) > 0)
         gen.ProcessTemplate(TplBRQ24LWChange);

@@ -145,7 +145,7 @@ void Query::OpenTableRows(const QString& table, const QString& where, const QVar
     db_.CheckMayRun(st);
     st.BindAll(params);
     SetColumns(std::move(cols));
-    LoadRows(st, true, packed, packed && parts == 0 ? connection->rowPacker : nullptr, parts);
+    LoadRows(st, true, packed, packed ? connection->rowPacker : nullptr, parts);
     open_ = true;
     ResetPosition();
 }

@@ -121,7 +121,7 @@ void RecordSet::Load(qint64 keepRowid) {
     SqlConnection::Lease lease(*db_.Connection(), loadSql_);
     SqlStatement& st = *lease;
     st.BindAll(filterParams_);
-    LoadRows(st, true, true, parts_ > 0 ? nullptr : db_.Connection()->rowPacker, parts_);
+    LoadRows(st, true, true, db_.Connection()->rowPacker, parts_);
     ResetPosition();
     if (keepRowid) {
         for (size_t i = 0; i < rows_.size(); ++i) {

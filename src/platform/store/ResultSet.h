@@ -171,7 +171,7 @@ protected:
     // Reads all rows of a prepared statement; column 0 is the rowid when withRowid. packed: column 1 is
     // the whole row packed by the row function of the statement's connection, given as rowPacker (the rows
     // are then packed straight into this set's memory), or with parts > 0 the columns from 1 on are the
-    // row's parts (see PackedSelectList); else every column is one value.
+    // row's parts (see PackedSelectList, rowPacker unused); else every column is one value.
     void LoadRows(class SqlStatement& st, bool withRowid, bool packed = false,
                   store_detail::RowPacker* rowPacker = nullptr, int parts = 0);
     void SetColumns(std::vector<Column> columns);

@@ -44,43 +44,18 @@ void TestIniFile::readRules_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("number");
     QTest::addColumn<bool>("flag");
-    QTest::newRow("case-insensitive section and key") << "PROPERTIES"
-                                                      << "language"
-                                                      << "1" << 1 << true;
-    QTest::newRow("blanks trimmed, inner kept") << "Properties"
-                                                << "Name"
-                                                << "Zentrale Nord" << -1 << false;
-    QTest::newRow("quotes kept as written") << "Properties"
-                                            << "Quoted"
-                                            << "\"a;b\"" << -1 << false;
-    QTest::newRow("dollar hex") << "Properties"
-                                << "Hex"
-                                << "$1F" << 31 << true;
-    QTest::newRow("0x hex") << "Properties"
-                            << "hex2"
-                            << "0x10" << 16 << true;
-    QTest::newRow("any non-zero is true") << "Properties"
-                                          << "Flag"
-                                          << "7" << 7 << true;
-    QTest::newRow("zero is false") << "Properties"
-                                   << "Zero"
-                                   << "0" << 0 << false;
-    QTest::newRow("not a number gives default") << "Properties"
-                                                << "Bad"
-                                                << "abc" << -1 << false;
-    QTest::newRow("no escaping") << "Properties"
-                                 << "Path"
-                                 << "C:\\Cordavo\\n"
-                                 << -1 << false;
-    QTest::newRow("LF-only lines") << "Desktop"
-                                   << "INFO"
-                                   << "1" << 1 << true;
-    QTest::newRow("missing key") << "Desktop"
-                                 << "Nope"
-                                 << "" << -1 << false;
-    QTest::newRow("missing section") << "Nope"
-                                     << "Info"
-                                     << "" << -1 << false;
+    QTest::newRow("case-insensitive section and key") << "PROPERTIES" << "language" << "1" << 1 << true;
+    QTest::newRow("blanks trimmed, inner kept") << "Properties" << "Name" << "Zentrale Nord" << -1 << false;
+    QTest::newRow("quotes kept as written") << "Properties" << "Quoted" << "\"a;b\"" << -1 << false;
+    QTest::newRow("dollar hex") << "Properties" << "Hex" << "$1F" << 31 << true;
+    QTest::newRow("0x hex") << "Properties" << "hex2" << "0x10" << 16 << true;
+    QTest::newRow("any non-zero is true") << "Properties" << "Flag" << "7" << 7 << true;
+    QTest::newRow("zero is false") << "Properties" << "Zero" << "0" << 0 << false;
+    QTest::newRow("not a number gives default") << "Properties" << "Bad" << "abc" << -1 << false;
+    QTest::newRow("no escaping") << "Properties" << "Path" << "C:\\Cordavo\\n" << -1 << false;
+    QTest::newRow("LF-only lines") << "Desktop" << "INFO" << "1" << 1 << true;
+    QTest::newRow("missing key") << "Desktop" << "Nope" << "" << -1 << false;
+    QTest::newRow("missing section") << "Nope" << "Info" << "" << -1 << false;
 }
 
 void TestIniFile::readRules() {
@@ -139,20 +114,13 @@ void TestIniFile::missingFileAndFailedWrite() {
 void TestIniFile::resolvePath_data() {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("existing exact") << "Data/User12.DB/tables.sqlite"
-                                    << "Data/User12.DB/tables.sqlite";
-    QTest::newRow("other case") << "DATA/user12.db/TABLES.SQLITE"
-                                << "Data/User12.DB/tables.sqlite";
-    QTest::newRow("missing leaf keeps spelling") << "data/USER12.db/Delta.ZDV"
-                                                 << "Data/User12.DB/Delta.ZDV";
-    QTest::newRow("missing folder keeps rest") << "data/User13.DB/GLOBAL"
-                                               << "Data/User13.DB/GLOBAL";
-    QTest::newRow("trailing slash kept") << "data/user12.db/"
-                                         << "Data/User12.DB/";
-    QTest::newRow("hidden entry") << "data/.HIDDEN"
-                                  << "Data/.hidden";
-    QTest::newRow("of several spellings the first in order") << "data/tWICE"
-                                                             << "Data/TWICE";
+    QTest::newRow("existing exact") << "Data/User12.DB/tables.sqlite" << "Data/User12.DB/tables.sqlite";
+    QTest::newRow("other case") << "DATA/user12.db/TABLES.SQLITE" << "Data/User12.DB/tables.sqlite";
+    QTest::newRow("missing leaf keeps spelling") << "data/USER12.db/Delta.ZDV" << "Data/User12.DB/Delta.ZDV";
+    QTest::newRow("missing folder keeps rest") << "data/User13.DB/GLOBAL" << "Data/User13.DB/GLOBAL";
+    QTest::newRow("trailing slash kept") << "data/user12.db/" << "Data/User12.DB/";
+    QTest::newRow("hidden entry") << "data/.HIDDEN" << "Data/.hidden";
+    QTest::newRow("of several spellings the first in order") << "data/tWICE" << "Data/TWICE";
 }
 
 void TestIniFile::resolvePath() {
