@@ -179,10 +179,10 @@ void verifyConverted(TdtmDBUpdate& dtm, FolderDatabase& db, FolderDatabase& temp
             continue;
         }
         const TableDef def = db.ReadTableDef(name);
-        for (const ConversionField& f : t.fields) {
-            const FieldDef* have = def.Field(f.def.name);
-            if (!have) throw StoreError(QStringLiteral("Table %1 lacks field %2").arg(name, f.def.name));
-        }
+        const FieldLookup have(def.fields);
+        for (const ConversionField& f : t.fields)
+            if (have.IndexOf(f.def.name) < 0)
+                throw StoreError(QStringLiteral("Table %1 lacks field %2").arg(name, f.def.name));
         if (templates.TableExists(t.name)) {
             const QStringList key = templates.ReadTableDef(t.name).primaryKey;
             if (key.join(QLatin1Char(';'))
@@ -458,31 +458,40 @@ bool TdtmDBUpdate::TableIsRebuilt(const QString& path) const {
 }
 
 void TdtmDBUpdate::loadMetadata(FolderDatabase& metadata) {
+    // The field lists in one pass, by table number in their order (a query per table read them all again
+    // for each); a table's fields are checked when the table is read, as before.
+    struct FieldRow {
+        QString name, dataType, defaultText;
+        qint64 size = 0;
+        bool required = false;
+    };
+    QHash<qint64, QList<FieldRow>> fieldsOf;
+    Query fields(metadata, QStringLiteral("SELECT tbl, FieldName, DataType, Size, Required, \"Default\" "
+                                          "FROM Fields ORDER BY rowid"));
+    fields.Open();
+    for (; !fields.Eof(); fields.Next())
+        if (!fields.Fields(0).IsNull()) // a blank table number matched no table
+            fieldsOf[fields.Fields(0).AsInteger()] << FieldRow{
+                fields.Fields(1).AsString().trimmed(), fields.Fields(2).AsString(),
+                fields.Fields(5).AsString(), fields.Fields(3).AsInteger(), fields.Fields(4).AsInteger() != 0};
     Query tables(metadata,
                  QStringLiteral("SELECT Tbl, Tbl_Name, \"Update\" FROM Tabels ORDER BY Tbl, Tbl_Name"));
     tables.Open();
-    Query fields(metadata,
-                 QStringLiteral("SELECT FieldName, DataType, Size, Required, \"Default\" FROM Fields "
-                                "WHERE tbl = ? ORDER BY rowid"));
     for (; !tables.Eof(); tables.Next()) {
         ConversionTable t;
-        t.name = tables.FieldByName("Tbl_Name").AsString().trimmed();
-        t.update = tables.FieldByName("Update").AsBoolean();
+        t.name = tables.Fields(1).AsString().trimmed();
+        t.update = tables.Fields(2).AsBoolean();
         // Only names the store accepts reach SQL, and only quoted.
         if (!IsValidIdentifier(t.name))
             throw StoreError(QStringLiteral("Bad table name in Tabels: %1").arg(t.name));
-        fields.Close();
-        fields.SetParams({tables.FieldByName("Tbl").AsInteger()});
-        fields.Open();
-        for (; !fields.Eof(); fields.Next()) {
+        for (const FieldRow& row : fieldsOf.value(tables.Fields(0).AsInteger())) {
             ConversionField f;
-            f.def.name = fields.FieldByName("FieldName").AsString().trimmed();
-            if (!IsValidIdentifier(f.def.name) ||
-                !FieldTypeFromConversionName(fields.FieldByName("DataType").AsString(), f.def.type))
+            f.def.name = row.name;
+            if (!IsValidIdentifier(f.def.name) || !FieldTypeFromConversionName(row.dataType, f.def.type))
                 throw StoreError(QStringLiteral("Field %1 of %2 has no usable type").arg(f.def.name, t.name));
-            f.def.size = FieldTypeHasSize(f.def.type) ? int(fields.FieldByName("Size").AsInteger()) : 0;
-            f.def.required = fields.FieldByName("Required").AsInteger() != 0;
-            f.defaultText = fields.FieldByName("Default").AsString();
+            f.def.size = FieldTypeHasSize(f.def.type) ? int(row.size) : 0;
+            f.def.required = row.required;
+            f.defaultText = row.defaultText;
             t.fields << f;
         }
         tables_ << t;
@@ -491,13 +500,13 @@ void TdtmDBUpdate::loadMetadata(FolderDatabase& metadata) {
                 QStringLiteral("SELECT Tabelle, Feld, FieldLength, NewDataType FROM Types ORDER BY rowid"));
     types.Open();
     for (; !types.Eof(); types.Next()) {
-        const QString table = FolderDatabase::TableName(types.FieldByName("Tabelle").AsString()).toUpper();
+        const QString table = FolderDatabase::TableName(types.Fields(0).AsString()).toUpper();
         FieldDef f;
-        f.name = types.FieldByName("Feld").AsString().trimmed();
+        f.name = types.Fields(1).AsString().trimmed();
         if (!IsValidIdentifier(table) || !IsValidIdentifier(f.name) ||
-            !FieldTypeFromConversionName(types.FieldByName("NewDataType").AsString(), f.type))
+            !FieldTypeFromConversionName(types.Fields(3).AsString(), f.type))
             throw StoreError(QStringLiteral("Type rule %1.%2 is not usable").arg(table, f.name));
-        f.size = FieldTypeHasSize(f.type) ? int(types.FieldByName("FieldLength").AsInteger()) : 0;
+        f.size = FieldTypeHasSize(f.type) ? int(types.Fields(2).AsInteger()) : 0;
         if (!typeRules_.contains(table)) typeRuleTables_ << table;
         typeRules_[table] << f;
     }
@@ -538,8 +547,9 @@ void ConvertTable(TdtmDBUpdate& dtm, FolderDatabase& db, const QString& node, co
     // Added fields go to the end of the table, as a rebuild would put them; only a required field that has
     // a default needs the rebuild (the store keeps no default in the table's definition).
     bool rebuild = false;
+    const FieldLookup oldFields(old.fields);
     for (const ConversionField& f : table.fields) {
-        if (old.FieldIndex(f.def.name) >= 0) continue;
+        if (oldFields.IndexOf(f.def.name) >= 0) continue;
         ConversionField field = f;
         // A required field without a default cannot be added to rows that exist.
         if (field.def.required && f.defaultText.isEmpty()) field.def.required = false;

@@ -85,6 +85,7 @@ void ConvertFieldTypes(TdtmDBUpdate& dtm, FolderDatabase& db) {
         const QString name = db.ResolveTable(table);
         if (name.isEmpty()) continue;
         const QList<FieldDef>& rules = dtm.TypeRules().value(table.toUpper());
+        const FieldLookup ruleOf(rules);
         const TableDef old = db.ReadTableDef(name);
         TableDef target = old;
         QStringList exprs;
@@ -92,12 +93,8 @@ void ConvertFieldTypes(TdtmDBUpdate& dtm, FolderDatabase& db) {
         for (int i = 0; i < old.fields.size(); ++i) {
             const FieldDef& f = old.fields[i];
             const QString q = QuoteIdentifier(f.name);
-            const FieldDef* rule = nullptr;
-            for (const FieldDef& r : rules)
-                if (r.name.compare(f.name, Qt::CaseInsensitive) == 0) {
-                    rule = &r;
-                    break;
-                }
+            const int r = ruleOf.IndexOf(f.name);
+            const FieldDef* rule = r < 0 ? nullptr : &rules[r];
             if (!rule || sameType(f, *rule)) {
                 exprs << q;
                 continue;

@@ -55,6 +55,16 @@ const FieldDef* TableDef::Field(const QString& fieldName) const {
     return i < 0 ? nullptr : &fields[i];
 }
 
+FieldLookup::FieldLookup(const QList<FieldDef>& fields) {
+    byName_.reserve(fields.size());
+    for (int i = int(fields.size()) - 1; i >= 0; --i) // the first of a name written last
+        byName_.insert(fields[i].name.toCaseFolded(), i);
+}
+
+int FieldLookup::IndexOf(const QString& fieldName) const {
+    return byName_.value(fieldName.toCaseFolded(), -1);
+}
+
 QString FieldTypeName(FieldType type) {
     return QString::fromLatin1(Info(type).name);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -50,6 +51,18 @@ struct TableDef {
     // Index of the field (case-insensitive), -1 when missing.
     int FieldIndex(const QString& fieldName) const;
     const FieldDef* Field(const QString& fieldName) const;
+};
+
+// The fields of one definition by name (case-insensitive, the first of a name as FieldIndex finds it), for
+// looking up many names in one table without a scan each. It holds positions: build it again after the
+// list changes.
+class FieldLookup {
+public:
+    explicit FieldLookup(const QList<FieldDef>& fields);
+    int IndexOf(const QString& fieldName) const; // -1 when missing
+
+private:
+    QHash<QString, int> byName_;
 };
 
 // "Alpha", "Short", ... and back (case-insensitive); false for an unknown name.

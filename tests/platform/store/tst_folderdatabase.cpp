@@ -60,6 +60,7 @@ private slots:
     void tableManagement();
     void fieldTypesReadBack_data();
     void fieldTypesReadBack();
+    void fieldLookupFindsWhatTheScanFinds();
     void invalidNamesNeverReachSql();
     void copyTableBetweenFolders();
     void copyTableInsideOneFolder();
@@ -384,6 +385,23 @@ void TestFolderDatabase::fieldTypesReadBack() {
     QVERIFY(FieldTypeFromSql(SqlTypeOf(field.type, size), back, backSize));
     QCOMPARE(int(back), type);
     QCOMPARE(backSize, size);
+}
+
+void TestFolderDatabase::fieldLookupFindsWhatTheScanFinds() {
+    // A name twice in other spellings: both find the first; case never matters, a missing name is -1.
+    const TableDef def{"T",
+                       {{"Rufnummer", FieldType::Alpha, 14}, {"KRMB", FieldType::Short},
+                        {"Status", FieldType::Short}, {"STATUS", FieldType::Long}, {"Ä_Feld", FieldType::Long}},
+                       {},
+                       {}};
+    const FieldLookup lookup(def.fields);
+    for (const QString& name : {"Rufnummer", "RUFNUMMER", "krmb", "status", "Status", "STATUS", "ä_feld",
+                                "Ä_FELD", "Rufnummer ", "Port", ""}) {
+        QCOMPARE(lookup.IndexOf(name), def.FieldIndex(name));
+    }
+    QCOMPARE(lookup.IndexOf("status"), 2);
+    QCOMPARE(lookup.IndexOf("Port"), -1);
+    QCOMPARE(FieldLookup({}).IndexOf("KRMB"), -1);
 }
 
 void TestFolderDatabase::invalidNamesNeverReachSql() {
