@@ -2,8 +2,8 @@
 // subscribers, through the network generation driver into a folder on the shipped templates (each member's
 // batch checked), beside a baseline in the same run that reads every field of the rows the generation reads
 // (a member's own tables, the other members' boards and subscribers), keeps the dial plan's rows of the
-// other members' numbers and writes as many bytes into as many files, each synced to the disk once. Limit:
-// within 4x.
+// other members' numbers and writes as many bytes into as many files, each synced to the disk once; the two
+// in turn, pair by pair. Limit: within 4x.
 #include "BenchRatio.h"
 #include "core/app/NetGeneration.h"
 #include "core/base/ProgramContext.h"
@@ -27,6 +27,7 @@ constexpr int kBoards = 100;
 constexpr int kStationsPerBoard = 24;
 constexpr int kSubscribers = 3000;
 constexpr double kLimit = 4.0;
+constexpr int kPairs = 9;
 
 struct Fixture {
     QTemporaryDir dir;
@@ -147,37 +148,30 @@ std::string Generate(Fixture& f) {
     return {};
 }
 
-void BM_NetFirstGeneration(benchmark::State& state) {
+// One first generation of the network on fresh copies of the members; its seconds, or negative with error
+// set.
+double NetFirstGeneration(std::string& error) {
     Fixture& f = Data();
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.Reset();
-        state.ResumeTiming();
-        const std::string wrong = Generate(f);
-        if (!wrong.empty()) {
-            state.SkipWithError(wrong.c_str());
-            break;
-        }
+    f.Reset();
+    std::string wrong;
+    const double seconds = bench::Seconds([&] { wrong = Generate(f); });
+    if (!wrong.empty()) {
+        error = wrong;
+        return -1.0;
     }
+    return seconds;
 }
-BENCHMARK(BM_NetFirstGeneration)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Reads every field of the rows each member's generation reads, keeps the dial plan's rows and writes as many
-// bytes as its batch, synced.
-void BM_ReadRowsWriteBytes(benchmark::State& state) {
+// bytes as its batch, synced (the sizes the generation, which runs first in every pair, wrote).
+double ReadRowsWriteBytes(std::string& error) {
     Fixture& f = Data();
     if (f.batchBytes.isEmpty()) {
-        f.Reset();
-        const std::string wrong = Generate(f);
-        if (!wrong.empty()) {
-            state.SkipWithError(wrong.c_str());
-            return;
-        }
+        error = "no batch sizes to write";
+        return -1.0;
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        f.Reset();
-        state.ResumeTiming();
+    f.Reset();
+    return bench::Seconds([&] {
         for (int m = 1; m <= kMembers; ++m) {
             FolderDatabase db(f.Node(m));
             const auto readAll = [](FolderDatabase& from, const char* table) {
@@ -219,17 +213,16 @@ void BM_ReadRowsWriteBytes(benchmark::State& state) {
             ::fsync(file.handle());
             file.close();
         }
-    }
+    });
 }
-BENCHMARK(BM_ReadRowsWriteBytes)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-int main(int argc, char** argv) {
-    cordavo::bench::RatioReporter reporter;
-    cordavo::bench::RunAll(argc, argv, reporter);
-    reporter.Check("whole-network first generation, 3 members of 100 boards and 3,000 subscribers, against "
-                   "reading the rows and writing the bytes",
-                   "BM_NetFirstGeneration", "BM_ReadRowsWriteBytes", kLimit);
-    return reporter.failed ? 1 : 0;
+int main() {
+    return bench::CheckInTurn(
+               "whole-network first generation, 3 members of 100 boards and 3,000 subscribers, "
+               "against reading the rows and writing the bytes",
+               bench::TimeInTurn(NetFirstGeneration, ReadRowsWriteBytes, kPairs), kLimit)
+               ? 0
+               : 1;
 }
