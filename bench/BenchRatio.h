@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <map>
+#include <sched.h>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,18 @@ inline void RunAll(int& argc, char** argv, RatioReporter& reporter) {
 }
 
 // --- Two sides timed in turn, pair by pair ---
+
+// Keeps this process and the threads it starts on the processor it runs on now. For work that runs on one
+// thread at a time (a worker while the caller only waits): where the scheduler puts each new thread, and how
+// awake that processor is, gave such a run two speeds between runs of the program, apart from its work.
+inline void StayOnOneProcessor() {
+    const int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
 
 inline double Median(std::vector<double> values) {
     if (values.empty()) return 0.0;

@@ -1,7 +1,8 @@
 // Converting a node of an older structure is what every opening after an update waits for: a version-55 node
 // of 10,000 subscribers and 100 boards converted in place (staged copy, added fields, data steps, checks,
-// swap) beside a plain SQLite copy of the same tables and rows into a new file, in the same run, in turn. The
-// conversion must stay within twice the plain copy; the run prints the ratio and fails above it.
+// swap) beside a plain SQLite copy of the same tables and rows into a new file, in the same run, in turn, on
+// one processor. The conversion must stay within twice the plain copy; the run prints the ratio and fails
+// above it.
 #include "BenchRatio.h"
 #include "core/base/WorkingDir.h"
 #include "core/db/DbUpdate.h"
@@ -130,6 +131,8 @@ double PlainCopyOnce(std::string& error) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The conversion runs on a worker while this thread waits; the plain copy on this thread.
+    cordavo::bench::StayOnOneProcessor();
     const cordavo::bench::PairTimes times = cordavo::bench::TimeInTurn(ConvertOnce, PlainCopyOnce, kPairs);
     return cordavo::bench::CheckInTurn("conversion of a version-55 node against a plain SQLite copy", times,
                                        kLimit)
