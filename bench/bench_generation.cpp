@@ -3,8 +3,8 @@
 // - inside this process, through the program's own driver and sections, beside a baseline that only reads
 //   the same rows and writes as many bytes, and syncs its file to the disk once, the two in turn, the median
 //   of the pairs' ratios. Limits, from repeated runs with margin: 10,000 subscribers within 4x its baseline
-//   (2.4x to 2.6x on a quiet machine), 50,000 within 6x the time of 10,000 (3.6x to 4.0x for 3.4 times the
-//   lines; quadratic time gave 30x).
+//   (2.7x to 3.2x in pairs on a quiet machine), 50,000 within 6x the time of 10,000 (3.2x to 4.5x for 3.4
+//   times the lines; quadratic time gave 30x).
 // - as a user runs it: the whole program started unattended with a launch file ("cordavo7 /SilentMode"),
 //   from its start to its exit, against a plain C program on the SQLite C API that reads the same rows,
 //   writes the batch's bytes into as many files and makes the syncs the generation needs at its end; the
@@ -201,8 +201,8 @@ std::string CheckBatch(const QByteArray& batch, int subscribers, bool older = fa
     return {};
 }
 
-// One first generation of the node through the driver, its seconds in seconds when given; empty when its
-// batch is right, else what went wrong.
+// One first generation of the node through the driver, the time it took in seconds when asked for; empty
+// when its batch is right, else what went wrong.
 std::string GenerateInProcess(Node& node, int subscribers, double* seconds, bool older = false) {
     // cordavo3 runs in a context of its own program, on the same folders.
     std::unique_ptr<ProgramScope> olderProgram;
@@ -274,9 +274,9 @@ double FirstGeneration(int subscribers, bool older, std::string& error) {
     return error.empty() ? seconds : -1.0;
 }
 
-// The first generation in this process and its floor in turn, pair by pair: the fastest of each side's
-// repeated runs came from different phases of a machine whose speed drifts (4.5x once, 2.7x to 3.7x else).
-// One side timed in this process: its seconds, or negative with error set.
+// One side timed in this process: its seconds, or negative with error set. The first generation and its
+// floor run in turn, pair by pair: the fastest of each side's repeated runs came from different phases of a
+// machine whose speed drifts (4.5x once, 2.7x to 3.7x else).
 using Timed = std::function<double(std::string&)>;
 
 Timed Generation(int subscribers, bool older = false) {
